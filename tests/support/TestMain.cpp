@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The main() of every test program: a private environment for the whole run
+// (so that nothing reaches the real home folder, hives or desktop) and a
+// QApplication on the platform that ctest chose (offscreen by default).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "TestEnv.h"
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TestEnv processEnv;
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// An Xvfb server of the test's own, started with -noreset so that root
+// pixmaps, RandR monitors and screensaver settings survive between clients.
+// While it runs, DISPLAY names it; the previous DISPLAY comes back after.
+class XvfbServer
+{
+public:
+    // Starts a server whose single screen is width x height x 24.
+    XvfbServer(int width = 1920, int height = 1080);
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool isRunning() const { return m_pid > 0; }
+    QString display() const { return m_display; }
+
+    // Runs a program (xrandr, xset, xdotool ...) against this server and
+    // returns its exit code; output goes to *output when given.
+    int run(const QString& program, const QStringList& args, QString* output = nullptr) const;
+
+    // Defines a RandR monitor, e.g. addMonitor("*LEFT", 1920, 1080, 0, 0, "screen").
+    bool addMonitor(const QString& name, int w, int h, int x, int y, const QString& output = "none") const;
+
+private:
+    long m_pid = -1;
+    QString m_display;
+    QString m_previousDisplay;
+    bool m_hadDisplay = false;
+};
