@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include "platform/system/SystemResult.h"
+
+// Shows a 24-bit BMP file as the desktop wallpaper, once over the whole
+// virtual desktop (the bitmap has the virtual desktop's size; a smaller one
+// is tiled). The file itself is only read, never changed.
+class IDesktopWallpaperSetter
+{
+  public:
+    virtual ~IDesktopWallpaperSetter() = default;
+    virtual SystemResult showWallpaper(const QString& bmpPath) = 0;
+};
+
+// The setter the program uses: the X root window, plus the desktop's own
+// background settings where a desktop paints its own background. Tests
+// replace it. Safe to call from any thread.
+std::shared_ptr<IDesktopWallpaperSetter> currentWallpaperSetter();
+
+// Replaces the process-wide setter; null brings the real one back. Returns the
+// previous one.
+std::shared_ptr<IDesktopWallpaperSetter> setCurrentWallpaperSetter(std::shared_ptr<IDesktopWallpaperSetter> setter);

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <functional>
+#include <mutex>
+
+#include <QList>
+
+#include "platform/system/ProcessStarter.h"
+
+// Records what would be started and lets the test decide the outcomes.
+class FakeProcessStarter : public IProcessStarter
+{
+  public:
+    struct Call
+    {
+        QString program;
+        QStringList arguments; // argv[1] onwards
+        QString commandLine;   // as given to start(), or the joined form for startArgs()
+    };
+
+    ProcessId start(const QString& program, const QString& commandLine) override;
+    ProcessId startArgs(const QString& program, const QStringList& arguments) override;
+    ProcessWait wait(ProcessId id, int timeoutMs = -1) override;
+    bool end(ProcessId id, int graceMs = 2000) override;
+    std::optional<QByteArray> runForOutput(const QString& program, const QStringList& arguments,
+                                           int timeoutMs = 10000) override;
+
+    // Decides whether starts succeed (default: yes).
+    void setStartSucceeds(bool succeeds);
+    // What wait() answers (default: exited with code 0).
+    void setWaitResult(ProcessWait result);
+    // Answers runForOutput(); default: empty output.
+    void setOutputHandler(std::function<std::optional<QByteArray>(const Call&)> handler);
+
+    QList<Call> calls() const;
+    QList<ProcessId> waited() const;
+    QList<ProcessId> ended() const;
+
+  private:
+    ProcessId record(Call call);
+
+    mutable std::mutex m_mutex;
+    QList<Call> m_calls;
+    QList<ProcessId> m_waited;
+    QList<ProcessId> m_ended;
+    bool m_startSucceeds = true;
+    ProcessWait m_waitResult{ProcessWait::State::Exited, 0};
+    std::function<std::optional<QByteArray>(const Call&)> m_output;
+    qint64 m_nextId = 1000;
+};

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include <QList>
+
+#include "platform/system/ScreensaverControl.h"
+
+// A screensaver switch for tests: the state is what the test sets, applied
+// settings are recorded.
+class FakeScreensaverControl : public IScreensaverControl
+{
+  public:
+    struct Applied
+    {
+        bool active = false;
+        int timeoutSeconds = 0;
+    };
+
+    bool isServerScreensaverOn() override { return m_on; }
+    SystemResult applySettings(bool active, int timeoutSeconds) override;
+
+    void setServerScreensaverOn(bool on) { m_on = on; }
+    QList<Applied> applied() const;
+
+  private:
+    std::atomic<bool> m_on{false};
+    mutable std::mutex m_mutex;
+    QList<Applied> m_applied;
+};

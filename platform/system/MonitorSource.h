@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QRect>
+#include <QString>
+
+// One display monitor as the desktop reports it.
+//
+// Rectangles are QRects in screen coordinates. Mind that QRect::right() and
+// QRect::bottom() are INCLUSIVE (x + width - 1). Code that follows the
+// Windows convention of exclusive right and bottom edges converts with
+// toEdgeRect() / fromEdgeRect() below, and nowhere else.
+struct MonitorDesc
+{
+    QRect rect;     // the monitor's area
+    QRect workArea; // the part not covered by panels; the whole rect when unknown
+    bool primary = false;
+    QString name; // the monitor's name as the X server gives it (e.g. "DP-1"), may be empty
+
+    bool operator==(const MonitorDesc&) const = default;
+};
+
+// A rectangle with exclusive right and bottom edges: (0, 0, 1920, 1080) is a
+// 1920 x 1080 monitor.
+struct EdgeRect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const EdgeRect&) const = default;
+};
+
+inline EdgeRect toEdgeRect(const QRect& r)
+{
+    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}
+
+inline QRect fromEdgeRect(const EdgeRect& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// The list of monitors, in the order in which the display server enumerates
+// them. An empty list means no display or no monitor could be read; it is a
+// normal answer, never an error that stops the caller.
+class IMonitorSource
+{
+  public:
+    virtual ~IMonitorSource() = default;
+    virtual QList<MonitorDesc> monitors() const = 0;
+};
+
+// The source the program uses (the X server's unless a test replaced it).
+// Safe to call from any thread.
+std::shared_ptr<IMonitorSource> currentMonitorSource();
+
+// Replaces the process-wide source; a null pointer brings the real one back.
+// Returns the previous source.
+std::shared_ptr<IMonitorSource> setCurrentMonitorSource(std::shared_ptr<IMonitorSource> source);
+
+// Applies the rule for monitors without a primary flag: when none is flagged,
+// the monitor at (0, 0) becomes primary, else the first. Used by the real
+// sources; fakes give their lists as they are.
+void choosePrimaryMonitor(QList<MonitorDesc>& monitors);

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include "platform/system/SystemResult.h"
+
+// A process that was started; id is the process id (or a fake's number).
+struct ProcessId
+{
+    qint64 value = -1;
+    bool isValid() const { return value > 0; }
+    bool operator==(const ProcessId&) const = default;
+};
+
+// How a wait ended.
+struct ProcessWait
+{
+    enum class State
+    {
+        Exited,
+        Signalled,
+        TimedOut,
+        Failed
+    };
+    State state = State::Failed;
+    int code = 0; // exit code, or the signal number when Signalled
+
+    bool finished() const { return state == State::Exited || state == State::Signalled; }
+};
+
+// Starts and ends processes without a shell. All functions may be called from
+// any thread (the screensaver starter waits on its own worker thread).
+class IProcessStarter
+{
+  public:
+    virtual ~IProcessStarter() = default;
+
+    // Starts a program the way Windows does: `program` is the file to run and
+    // `commandLine` the whole Windows-style command line, whose first token is
+    // the program again. "\"/opt/My Savers/a.scr\" /s" runs that file with
+    // argv[1] = "/s". An empty `program` takes the first token of the line.
+    virtual ProcessId start(const QString& program, const QString& commandLine) = 0;
+
+    // Starts `program` with the given arguments (argv[1] onwards) as they are.
+    virtual ProcessId startArgs(const QString& program, const QStringList& arguments) = 0;
+
+    // Waits until the process ends, at most timeoutMs (negative: no limit),
+    // and reaps it when it ended.
+    virtual ProcessWait wait(ProcessId id, int timeoutMs = -1) = 0;
+
+    // Ends a process: asks its X windows to close, then SIGTERM, then SIGKILL
+    // after graceMs each, and reaps it. True when it is gone.
+    virtual bool end(ProcessId id, int graceMs = 2000) = 0;
+
+    // Runs a program to its end (at most timeoutMs) and gives its standard
+    // output; nothing when it could not start, failed or timed out.
+    virtual std::optional<QByteArray> runForOutput(const QString& program, const QStringList& arguments,
+                                                   int timeoutMs = 10000) = 0;
+};
+
+// The starter the program uses; tests replace it. Safe from any thread.
+std::shared_ptr<IProcessStarter> currentProcessStarter();
+
+// Replaces the process-wide starter; null brings the real one back. Returns the
+// previous one.
+std::shared_ptr<IProcessStarter> setCurrentProcessStarter(std::shared_ptr<IProcessStarter> starter);

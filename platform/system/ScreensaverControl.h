@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <memory>
+
+#include "platform/system/SystemResult.h"
+
+// The display server's screensaver: whether it is running now, and its
+// on/off switch and idle time.
+class IScreensaverControl
+{
+  public:
+    virtual ~IScreensaverControl() = default;
+
+    // True while the X server's screensaver is on (XScreenSaver extension).
+    virtual bool isServerScreensaverOn() = 0;
+
+    // Sets the server's screensaver: on with the idle time in seconds, or
+    // off. Fails (changing nothing) when there is no display.
+    virtual SystemResult applySettings(bool active, int timeoutSeconds) = 0;
+};
+
+std::shared_ptr<IScreensaverControl> currentScreensaverControl();
+std::shared_ptr<IScreensaverControl> setCurrentScreensaverControl(std::shared_ptr<IScreensaverControl> control);
+
+// The program's own mark that it is starting a screensaver right now (set for
+// the whole run of the screensaver starter). Any thread.
+void setScreensaverStartUnderWay(bool underWay);
+bool isScreensaverStartUnderWay();
+
+// "A screensaver is running": the program's own start is under way, or the
+// display server's screensaver is on.
+bool isScreensaverRunning();

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <memory>
+
+#include <QUrl>
+
+// Where an address came from. Addresses from outside the program (a
+// downloaded document, a theme-list file) may only open web pages.
+enum class UrlOrigin
+{
+    Program, // built into the program or chosen by the user: any scheme the desktop handles
+    Outside, // from outside: http and https only
+};
+
+// Opens a web page or a document with the desktop's default handler.
+class IUrlOpener
+{
+  public:
+    virtual ~IUrlOpener() = default;
+    // False when the address is refused (see UrlOrigin) or the desktop could
+    // not open it.
+    virtual bool openUrl(const QUrl& url, UrlOrigin origin) = 0;
+};
+
+// True when an address of that origin may be opened at all.
+bool isUrlAllowed(const QUrl& url, UrlOrigin origin);
+
+std::shared_ptr<IUrlOpener> currentUrlOpener();
+std::shared_ptr<IUrlOpener> setCurrentUrlOpener(std::shared_ptr<IUrlOpener> opener);
