@@ -1,0 +1,517 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/image/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <QFile>
+#include <QPainter>
+#include <QSaveFile>
+
+#include "platform/image/ImageCodecs.h"
+#include "platform/image/ParallelRows.h"
+
+namespace {
+
+int RowStride(int width)
+{
+    return int(((std::int64_t(width) * 3) + 3) & ~std::int64_t(3));
+}
+
+template <typename T> void PutLe(std::uint8_t* p, T value)
+{
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        p[i] = std::uint8_t((std::uint64_t(value) >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+RgbQuad ColorRefToRgbQuad(ColorRef color)
+{
+    return MakeRgbQuad(ColorRefRed(color), ColorRefGreen(color), ColorRefBlue(color), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+CxImage::CxImage(int /*type*/) {}
+
+CxImage::CxImage(const CxImage& other) = default;
+CxImage& CxImage::operator=(const CxImage& other) = default;
+
+CxImage::CxImage(CxImage&& other) noexcept
+    : m_width(other.m_width), m_height(other.m_height), m_stride(other.m_stride), m_decodedType(other.m_decodedType),
+      m_bits(std::move(other.m_bits)), m_alpha(std::move(other.m_alpha))
+{
+    other.m_width = other.m_height = other.m_stride = 0;
+    other.m_bits.clear();
+    other.m_alpha.clear();
+}
+
+CxImage& CxImage::operator=(CxImage&& other) noexcept
+{
+    if (this != &other) {
+        m_width = other.m_width;
+        m_height = other.m_height;
+        m_stride = other.m_stride;
+        m_decodedType = other.m_decodedType;
+        m_bits = std::move(other.m_bits);
+        m_alpha = std::move(other.m_alpha);
+        other.m_width = other.m_height = other.m_stride = 0;
+        other.m_bits.clear();
+        other.m_alpha.clear();
+    }
+    return *this;
+}
+
+CxImage::~CxImage() = default;
+
+bool CxImage::Create(int width, int height, int bpp)
+{
+    Destroy();
+    if (bpp != 24 || !ImageCodecs::SizeWithinBudget(width, height))
+        return false;
+    const int stride = RowStride(width);
+    try {
+        // Not initialised: the caller fills it (vector value-initialises, but
+        // the pages stay untouched zero pages until written).
+        m_bits.resize(std::size_t(stride) * std::size_t(height));
+    } catch (const std::bad_alloc&) {
+        m_bits.clear();
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    m_stride = stride;
+    return true;
+}
+
+void CxImage::Destroy()
+{
+    m_width = m_height = m_stride = 0;
+    std::vector<std::uint8_t>().swap(m_bits);
+    std::vector<std::uint8_t>().swap(m_alpha);
+}
+
+bool CxImage::IncreaseImageBitDepth(int bpp)
+{
+    return IsImageValid() && bpp == 24;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool CxImage::LoadImageFile(const QString& path, int type)
+{
+    Destroy();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (size <= 0)
+        return false;
+    // Mapped, so nothing is allocated for the file itself; the decoders
+    // bound every read by the mapped size.
+    uchar* mapped = file.map(0, size);
+    if (mapped)
+        return LoadImageData(mapped, std::size_t(size), type);
+    const QByteArray bytes = file.readAll();
+    return LoadImageData(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), type);
+}
+
+bool CxImage::LoadImageData(const std::uint8_t* data, std::size_t size, int type)
+{
+    Destroy();
+    m_decodedType = ImageTypeUnknown;
+    if (!data || size == 0)
+        return false;
+    using Decoder = bool (*)(const std::uint8_t*, std::size_t, CxImage&);
+    const auto decoderFor = [](int t) -> Decoder {
+        switch (t) {
+        case ImageTypeBmp:
+            return ImageCodecs::DecodeBmp;
+        case ImageTypeGif:
+            return ImageCodecs::DecodeGif;
+        case ImageTypeJpeg:
+            return ImageCodecs::DecodeJpeg;
+        case ImageTypePng:
+            return ImageCodecs::DecodePng;
+        case ImageTypeTiff:
+            return ImageCodecs::DecodeTiff;
+        case ImageTypeJpeg2000:
+            return ImageCodecs::DecodeJpeg2000;
+        case ImageTypeMng:
+        case ImageTypeJng:
+            return ImageCodecs::DecodeMng;
+        case ImageTypePsd:
+            return ImageCodecs::DecodePsd;
+        case ImageTypeRaw:
+            return ImageCodecs::DecodeRaw;
+        default:
+            return nullptr;
+        }
+    };
+    // The named type first, but only when the content does not plainly say
+    // it is something else (a PNG named .jpg decodes as PNG).
+    const ImageType detected = ImageCodecs::DetectImageType(data, size);
+    const int first = (detected != ImageTypeUnknown) ? detected : type;
+    if (Decoder d = decoderFor(first)) {
+        if (d(data, size, *this)) {
+            m_decodedType = first;
+            return true;
+        }
+        Destroy();
+    }
+    // Then by content: a TIFF container that libtiff cannot show may be a
+    // camera raw, and files without a known signature may be raws too.
+    if (first != ImageTypeRaw && (detected == ImageTypeTiff || detected == ImageTypeUnknown)) {
+        if (ImageCodecs::DecodeRaw(data, size, *this)) {
+            m_decodedType = ImageTypeRaw;
+            return true;
+        }
+        Destroy();
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// BMP output
+
+QByteArray CxImage::EncodeBmp() const
+{
+    if (!IsImageValid())
+        return {};
+    QByteArray out;
+    const std::uint64_t total = 54 + m_bits.size();
+    if (total > 0x7FFFFFFF)
+        return {};
+    out.resize(qsizetype(total));
+    auto* p = reinterpret_cast<std::uint8_t*>(out.data());
+    std::memset(p, 0, 54);
+    p[0] = 'B';
+    p[1] = 'M';
+    PutLe<std::uint32_t>(p + 2, std::uint32_t(total));
+    PutLe<std::uint32_t>(p + 10, 54);
+    PutLe<std::uint32_t>(p + 14, 40);
+    PutLe<std::int32_t>(p + 18, m_width);
+    PutLe<std::int32_t>(p + 22, m_height);
+    PutLe<std::uint16_t>(p + 26, 1);
+    PutLe<std::uint16_t>(p + 28, 24);
+    PutLe<std::uint32_t>(p + 34, std::uint32_t(m_bits.size()));
+    std::memcpy(p + 54, m_bits.data(), m_bits.size());
+    return out;
+}
+
+bool CxImage::SaveImageFile(const QString& path, int type) const
+{
+    if (!IsImageValid() || type != ImageTypeBmp || path.isEmpty())
+        return false;
+    const std::uint64_t total = 54 + m_bits.size();
+    if (total > 0xFFFFFFFFu)
+        return false; // the BMP size fields are 32 bits
+    std::uint8_t header[54] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLe<std::uint32_t>(header + 2, std::uint32_t(total));
+    PutLe<std::uint32_t>(header + 10, 54);
+    PutLe<std::uint32_t>(header + 14, 40);
+    PutLe<std::int32_t>(header + 18, m_width);
+    PutLe<std::int32_t>(header + 22, m_height);
+    PutLe<std::uint16_t>(header + 26, 1);
+    PutLe<std::uint16_t>(header + 28, 24);
+    PutLe<std::uint32_t>(header + 34, std::uint32_t(m_bits.size()));
+
+    // Whole-file write: a temporary file beside the target, renamed over it
+    // only when every byte was written, so a failed save leaves the previous
+    // wallpaper intact.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (file.write(reinterpret_cast<const char*>(header), 54) != 54) {
+        file.cancelWriting();
+        return false;
+    }
+    const char* bits = reinterpret_cast<const char*>(m_bits.data());
+    qint64 left = qint64(m_bits.size());
+    while (left > 0) {
+        const qint64 n = file.write(bits, left);
+        if (n <= 0) {
+            file.cancelWriting();
+            return false;
+        }
+        bits += n;
+        left -= n;
+    }
+    return file.commit();
+}
+
+// ---------------------------------------------------------------------------
+// Pixels
+
+RgbQuad CxImage::GetImagePixel(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return {};
+    const std::uint8_t* p = GetRowBits(y) + std::size_t(x) * 3;
+    return RgbQuad{p[0], p[1], p[2], m_alpha.empty() ? std::uint8_t(0) : GetAlphaRow(y)[x]};
+}
+
+void CxImage::SetImagePixel(int x, int y, RgbQuad color, bool setAlpha)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    std::uint8_t* p = GetRowBits(y) + std::size_t(x) * 3;
+    p[0] = color.rgbBlue;
+    p[1] = color.rgbGreen;
+    p[2] = color.rgbRed;
+    if (setAlpha && !m_alpha.empty())
+        GetAlphaRow(y)[x] = color.rgbReserved;
+}
+
+void CxImage::SetImagePixelColorRef(int x, int y, ColorRef color)
+{
+    SetImagePixel(x, y, ColorRefToRgbQuad(color));
+}
+
+void CxImage::BlendImagePixel(int x, int y, RgbQuad color, float weight)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    int a = int(weight * 256.0f);
+    a = std::clamp(a, 0, 256);
+    std::uint8_t* p = GetRowBits(y) + std::size_t(x) * 3;
+    p[0] = std::uint8_t((color.rgbBlue * a + p[0] * (256 - a)) >> 8);
+    p[1] = std::uint8_t((color.rgbGreen * a + p[1] * (256 - a)) >> 8);
+    p[2] = std::uint8_t((color.rgbRed * a + p[2] * (256 - a)) >> 8);
+}
+
+bool CxImage::CreateAlphaPlane()
+{
+    if (!IsImageValid())
+        return false;
+    if (m_alpha.empty())
+        m_alpha.assign(std::size_t(m_width) * std::size_t(m_height), 255);
+    return true;
+}
+
+void CxImage::DeleteAlphaPlane()
+{
+    std::vector<std::uint8_t>().swap(m_alpha);
+}
+
+std::uint8_t CxImage::GetImageAlpha(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 0;
+    return m_alpha.empty() ? 255 : GetAlphaRow(y)[x];
+}
+
+void CxImage::SetImageAlpha(int x, int y, std::uint8_t alpha)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_alpha.empty())
+        return;
+    GetAlphaRow(y)[x] = alpha;
+}
+
+void CxImage::FloodFillImage(int x, int y, RgbQuad color, std::uint8_t tolerance, std::uint8_t opacity,
+                             std::uint8_t alpha)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return;
+    const int a = opacity + (opacity > 127 ? 1 : 0); // 255 -> 256: the exact colour
+    const auto paint = [&](std::uint8_t* p) {
+        if (a >= 256) {
+            p[0] = color.rgbBlue;
+            p[1] = color.rgbGreen;
+            p[2] = color.rgbRed;
+        } else {
+            p[0] = std::uint8_t((color.rgbBlue * a + p[0] * (256 - a)) >> 8);
+            p[1] = std::uint8_t((color.rgbGreen * a + p[1] * (256 - a)) >> 8);
+            p[2] = std::uint8_t((color.rgbRed * a + p[2] * (256 - a)) >> 8);
+        }
+    };
+    const bool hasAlpha = !m_alpha.empty();
+    if (tolerance == 255) {
+        // Every pixel lies within the tolerance: fill the whole image.
+        ParallelRows(m_height, 64, [&](int begin, int end) {
+            for (int row = begin; row < end; ++row) {
+                std::uint8_t* p = GetRowBits(row);
+                if (a >= 256 && color.rgbBlue == color.rgbGreen && color.rgbGreen == color.rgbRed) {
+                    std::memset(p, color.rgbBlue, std::size_t(m_width) * 3);
+                } else {
+                    for (int i = 0; i < m_width; ++i, p += 3)
+                        paint(p);
+                }
+                if (hasAlpha)
+                    std::memset(GetAlphaRow(row), alpha, std::size_t(m_width));
+            }
+        });
+        return;
+    }
+    // A connected area around the seed: scan-line fill over a visited map.
+    const std::uint8_t* seed = GetRowBits(y) + std::size_t(x) * 3;
+    const std::uint8_t s0 = seed[0], s1 = seed[1], s2 = seed[2];
+    const auto within = [&](const std::uint8_t* p) {
+        return std::abs(p[0] - s0) <= tolerance && std::abs(p[1] - s1) <= tolerance && std::abs(p[2] - s2) <= tolerance;
+    };
+    std::vector<std::uint8_t> visited(std::size_t(m_width) * std::size_t(m_height), 0);
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        std::uint8_t* row = GetRowBits(sy);
+        std::uint8_t* seen = visited.data() + std::size_t(sy) * m_width;
+        if (seen[sx] || !within(row + std::size_t(sx) * 3))
+            continue;
+        int left = sx, right = sx;
+        while (left > 0 && !seen[left - 1] && within(row + std::size_t(left - 1) * 3))
+            --left;
+        while (right + 1 < m_width && !seen[right + 1] && within(row + std::size_t(right + 1) * 3))
+            ++right;
+        for (int i = left; i <= right; ++i) {
+            seen[i] = 1;
+            for (int ny : {sy - 1, sy + 1}) {
+                if (ny >= 0 && ny < m_height && !visited[std::size_t(ny) * m_width + i])
+                    stack.emplace_back(i, ny);
+            }
+        }
+        // Paint after the walk of this span so that the tolerance is judged
+        // on the original colours.
+        for (int i = left; i <= right; ++i) {
+            paint(row + std::size_t(i) * 3);
+            if (hasAlpha)
+                GetAlphaRow(sy)[i] = alpha;
+        }
+    }
+}
+
+void CxImage::DrawImageLine(int x1, int x2, int y1, int y2, RgbQuad color, bool setAlpha)
+{
+    // Bresenham, both end points included.
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    for (;;) {
+        SetImagePixel(x, y, color, setAlpha);
+        if (x == x2 && y == y2)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void CxImage::NegateImage()
+{
+    ParallelRows(m_height, 64, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            std::uint8_t* p = GetRowBits(row);
+            for (int i = 0, n = m_width * 3; i < n; ++i)
+                p[i] = std::uint8_t(255 - p[i]);
+        }
+    });
+}
+
+void CxImage::ThresholdImage(int level)
+{
+    ParallelRows(m_height, 64, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            std::uint8_t* p = GetRowBits(row);
+            for (int i = 0; i < m_width; ++i, p += 3) {
+                const int grey = (306 * p[2] + 601 * p[1] + 117 * p[0]) >> 10;
+                const std::uint8_t v = grey > level ? 255 : 0;
+                p[0] = p[1] = p[2] = v;
+            }
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// QImage conversions
+
+bool CxImage::CreateImageFromBitmap(const QImage& bitmap)
+{
+    Destroy();
+    if (bitmap.isNull())
+        return false;
+    const bool withAlpha = bitmap.hasAlphaChannel();
+    const QImage src = bitmap.convertToFormat(withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!Create(src.width(), src.height()))
+        return false;
+    if (withAlpha)
+        CreateAlphaPlane();
+    ParallelRows(m_height, 64, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            const auto* s = reinterpret_cast<const std::uint32_t*>(src.constScanLine(m_height - 1 - row));
+            std::uint8_t* d = GetRowBits(row);
+            std::uint8_t* a = withAlpha ? GetAlphaRow(row) : nullptr;
+            for (int i = 0; i < m_width; ++i, d += 3) {
+                const std::uint32_t v = s[i];
+                d[0] = std::uint8_t(v);
+                d[1] = std::uint8_t(v >> 8);
+                d[2] = std::uint8_t(v >> 16);
+                if (a)
+                    a[i] = std::uint8_t(v >> 24);
+            }
+        }
+    });
+    return true;
+}
+
+QImage CxImage::MakeImageBitmap() const
+{
+    if (!IsImageValid())
+        return {};
+    QImage out(m_width, m_height, QImage::Format_RGB888);
+    if (out.isNull())
+        return {};
+    ParallelRows(m_height, 64, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row) {
+            const std::uint8_t* s = GetRowBits(m_height - 1 - row);
+            std::uint8_t* d = out.scanLine(row);
+            for (int i = 0; i < m_width; ++i, s += 3, d += 3) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+            }
+        }
+    });
+    return out;
+}
+
+void CxImage::DrawImageToDC(QPainter& painter, int x, int y) const
+{
+    if (!IsImageValid() || !painter.device())
+        return;
+    const QRect device(0, 0, painter.device()->width(), painter.device()->height());
+    const QRect placed(x, y, m_width, m_height);
+    const QRect visible = painter.transform().isIdentity() ? (device & placed) : placed;
+    if (visible.isEmpty())
+        return;
+    // Convert only the part that lands on the device: the calendar paints a
+    // small window of a 25-megapixel canvas.
+    QImage part(visible.width(), visible.height(), QImage::Format_RGB888);
+    if (part.isNull())
+        return;
+    const int left = visible.left() - x;
+    const int top = visible.top() - y;
+    for (int row = 0; row < part.height(); ++row) {
+        const std::uint8_t* s = GetRowBits(m_height - 1 - (top + row)) + std::size_t(left) * 3;
+        std::uint8_t* d = part.scanLine(row);
+        for (int i = 0; i < part.width(); ++i, s += 3, d += 3) {
+            d[0] = s[2];
+            d[1] = s[1];
+            d[2] = s[0];
+        }
+    }
+    painter.drawImage(visible.topLeft(), part);
+}

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/image/Image.h"
+
+// The decoders behind CxImage::LoadImageData. Each takes the whole file in
+// memory, checks sizes against the pixel budget before allocating, never
+// lets a library abort the process, and on success leaves a 24-bit image
+// (transparency composed over black). On failure the image is left empty.
+namespace ImageCodecs {
+
+// The type the first bytes announce, ImageTypeUnknown when none matches
+// (camera raw files are recognised by trying the raw decoder).
+ImageType DetectImageType(const std::uint8_t* data, std::size_t size);
+
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, CxImage& image);
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image);
+bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image);
+bool DecodeGif(const std::uint8_t* data, std::size_t size, CxImage& image);
+bool DecodeTiff(const std::uint8_t* data, std::size_t size, CxImage& image);
+bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, CxImage& image);
+bool DecodeMng(const std::uint8_t* data, std::size_t size, CxImage& image);
+bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image);
+bool DecodeRaw(const std::uint8_t* data, std::size_t size, CxImage& image);
+
+// True when width x height is a size the decoders may allocate.
+bool SizeWithinBudget(std::int64_t width, std::int64_t height);
+
+} // namespace ImageCodecs
