@@ -1,0 +1,402 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "engine/ScreensaverManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "engine/RandomSource.h"
+#include "engine/Settings.h"
+#include "engine/ScreensaverThemeList.h"
+#include "lib/FileHelpers.h"
+#include "platform/core/Locations.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/system/ProcessStarter.h"
+#include "platform/system/ScreensaverControl.h"
+#include "platform/system/VersionBlock.h"
+
+std::atomic<bool> g_bScreensaverRunning{false};
+
+namespace {
+
+const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+const QString kTimeOutValue = QStringLiteral("ScreenSaveTimeOut");
+constexpr int kMinTimeOutMinutes = 1;
+constexpr int kMaxTimeOutMinutes = 9999;
+
+// Until the engine's theme-list name check is in, the same rules stand here.
+namespace ScreensaverAccess {
+bool IsOwnScreensaverMode()
+{
+    return GetScreensaverMode() == ScreensaverModeOwn;
+}
+
+QString SystemScreensaverPath()
+{
+    return GetSystemScreensaverPath();
+}
+
+bool IsUsableThemeListName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'/'))
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+bool NameIsTaken(const QStringList& names, const QString& name)
+{
+    return names.contains(name, Qt::CaseInsensitive);
+}
+} // namespace ScreensaverAccess
+
+// The path with links resolved, or the path itself when it does not exist.
+QString CanonicalOrSelf(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+// True when both paths name the same file: the same file after links are
+// resolved (compared without regard to case, as the product compares paths),
+// or the same device and inode (a hard link).
+bool IsSameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (CanonicalOrSelf(a).compare(CanonicalOrSelf(b), Qt::CaseInsensitive) == 0)
+        return true;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(std::filesystem::path(a.toStdString()),
+                                                  std::filesystem::path(b.toStdString()), error);
+    return !error && same;
+}
+
+QString RunningProgramPath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+// Marks a start as under way for exactly as long as the object lives.
+class StartUnderWay
+{
+  public:
+    StartUnderWay() { setScreensaverStartUnderWay(true); }
+    ~StartUnderWay()
+    {
+        setScreensaverStartUnderWay(false);
+        g_bScreensaverRunning.store(false);
+    }
+    StartUnderWay(const StartUnderWay&) = delete;
+    StartUnderWay& operator=(const StartUnderWay&) = delete;
+};
+
+QString WithoutTrailingSlashes(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- manager
+
+CScreensaverManager& GetScreensaverManager()
+{
+    static CScreensaverManager manager;
+    return manager;
+}
+
+QString CScreensaverManager::GetDataFolder() const
+{
+    std::lock_guard lock(m_lock);
+    return m_texts.dataFolder;
+}
+
+QString CScreensaverManager::GetNoScreensaverMessage() const
+{
+    std::lock_guard lock(m_lock);
+    return m_texts.noScreensaverMessage;
+}
+
+QString CScreensaverManager::GetActiveThemeListName() const
+{
+    std::lock_guard lock(m_lock);
+    return m_texts.activeThemeListName;
+}
+
+void CScreensaverManager::SetDataFolder(const QString& folder)
+{
+    std::lock_guard lock(m_lock);
+    m_texts.dataFolder = folder;
+}
+
+void CScreensaverManager::SetNoScreensaverMessage(const QString& text)
+{
+    std::lock_guard lock(m_lock);
+    m_texts.noScreensaverMessage = text;
+}
+
+void CScreensaverManager::SetActiveThemeListName(const QString& name)
+{
+    std::lock_guard lock(m_lock);
+    m_texts.activeThemeListName = name;
+}
+
+CScreensaverManager::Texts CScreensaverManager::GetTexts() const
+{
+    std::lock_guard lock(m_lock);
+    return m_texts;
+}
+
+void CScreensaverManager::SetTexts(const Texts& texts)
+{
+    std::lock_guard lock(m_lock);
+    m_texts = texts;
+}
+
+void CScreensaverManager::StartScreensaver(const ScreensaverStarterServices& services)
+{
+    bool expected = false;
+    if (!g_bScreensaverRunning.compare_exchange_strong(expected, true))
+        return;
+    const StartUnderWay underWay;
+
+    // One consistent copy: the user may switch the active list meanwhile.
+    const Texts texts = GetTexts();
+
+    QString chosenPath;
+    if (ScreensaverAccess::IsOwnScreensaverMode()) {
+        CScreensaverThemeList list(texts.dataFolder);
+        list.Load(texts.activeThemeListName);
+        CScreensaverPathArray installed;
+        EnumerateInstalledScreensavers(installed);
+        ApplyScreensaverThemeList(installed, list);
+
+        QStringList candidates;
+        for (const CScreensaverPath& entry : installed) {
+            if (entry.active)
+                candidates.append(entry.path);
+        }
+        if (candidates.isEmpty())
+            return;
+
+        CRandomGenerator fallback(CRandomGenerator::TimeSeed());
+        IRandomSource& random = services.random ? *services.random : fallback;
+        // The first number after seeding follows the time too closely to be
+        // worth much: it is thrown away.
+        random.Next();
+        chosenPath = candidates.at(RandomIndex(random, int(candidates.size())));
+    } else {
+        chosenPath = ScreensaverAccess::SystemScreensaverPath();
+        if (chosenPath.isEmpty()) {
+            if (services.showInformation)
+                services.showInformation(texts.noScreensaverMessage);
+            return;
+        }
+    }
+
+    // Never start this very program again, whatever folder or link names it.
+    const QString ownPath = services.ownProgramPath.isEmpty() ? RunningProgramPath() : services.ownProgramPath;
+    if (IsSameFile(chosenPath, ownPath))
+        return;
+
+    std::shared_ptr<IProcessStarter> holder;
+    IProcessStarter* starter = services.processStarter;
+    if (!starter) {
+        holder = currentProcessStarter();
+        starter = holder.get();
+    }
+    if (!starter)
+        return;
+    const QString commandLine = QLatin1Char('"') + chosenPath + QStringLiteral("\" /s");
+    const ProcessId process = starter->start(chosenPath, commandLine);
+    if (!process.isValid())
+        return;
+    starter->wait(process, -1);
+}
+
+// ---------------------------------------------------------------- theme-list folders
+
+QString GetScreensaverThemeListsFolder(const CScreensaverManager& manager)
+{
+    return JoinPath(manager.GetDataFolder(), QString::fromLatin1(kScreensaverThemeListsFolderName));
+}
+
+QString GetScreensaverThemeListFolder(const CScreensaverManager& manager, const QString& name)
+{
+    return CScreensaverThemeList::ListFolderPath(manager.GetDataFolder(), name);
+}
+
+bool IsDefaultScreensaverThemeList(const QString& name)
+{
+    return name.compare(QString::fromLatin1(kDefaultScreensaverThemeListName), Qt::CaseInsensitive) == 0;
+}
+
+void GetScreensaverThemeListNames(const CScreensaverManager& manager, QStringList& names)
+{
+    names.clear();
+    const QString folder = GetScreensaverThemeListsFolder(manager);
+    if (!folder.isEmpty())
+        ListSubfolders(folder, names);
+    const bool hasDefault = std::any_of(names.cbegin(), names.cend(), IsDefaultScreensaverThemeList);
+    if (!hasDefault)
+        names.append(QString::fromLatin1(kDefaultScreensaverThemeListName));
+}
+
+bool CreateScreensaverThemeList(const CScreensaverManager& manager, const QString& name)
+{
+    if (!ScreensaverAccess::IsUsableThemeListName(name))
+        return false;
+    QStringList existing;
+    GetScreensaverThemeListNames(manager, existing);
+    if (ScreensaverAccess::NameIsTaken(existing, name))
+        return false;
+    const QString folder = GetScreensaverThemeListFolder(manager, name);
+    if (folder.isEmpty() || FolderExists(folder))
+        return false;
+    return CreateFolderPath(folder);
+}
+
+bool DeleteScreensaverThemeList(const CScreensaverManager& manager, const QString& name)
+{
+    // A name such as ".." would reach the folders above the lists.
+    if (IsDefaultScreensaverThemeList(name) || !ScreensaverAccess::IsUsableThemeListName(name))
+        return false;
+    const QString folder = GetScreensaverThemeListFolder(manager, name);
+    if (folder.isEmpty())
+        return false;
+    return DeleteFolder(folder);
+}
+
+bool RenameScreensaverThemeList(const CScreensaverManager& manager, const QString& oldName, const QString& newName)
+{
+    if (IsDefaultScreensaverThemeList(oldName) || !ScreensaverAccess::IsUsableThemeListName(oldName) ||
+        !ScreensaverAccess::IsUsableThemeListName(newName))
+        return false;
+    // Another list whose name matches in another case is taken; the list's own
+    // name in another case is a plain change of case.
+    QStringList existing;
+    GetScreensaverThemeListNames(manager, existing);
+    existing.removeIf([&](const QString& n) { return n.compare(oldName, Qt::CaseInsensitive) == 0; });
+    if (ScreensaverAccess::NameIsTaken(existing, newName))
+        return false;
+    const QString from = GetScreensaverThemeListFolder(manager, oldName);
+    const QString to = GetScreensaverThemeListFolder(manager, newName);
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    return MoveFileWithRetry(from, to);
+}
+
+int CountActiveScreensaversInThemeList(const QString& name)
+{
+    CScreensaverThemeList list;
+    list.Load(name);
+    CScreensaverPathArray installed;
+    EnumerateInstalledScreensavers(installed);
+    ApplyScreensaverThemeList(installed, list);
+    return CountActiveScreensavers(installed);
+}
+
+// ---------------------------------------------------------------- installed screensavers
+
+void EnumerateInstalledScreensavers(CScreensaverPathArray& entries)
+{
+    entries.clear();
+    for (const QString& location : {Locations::WindowsFolder(), Locations::SystemFolder()}) {
+        const QString folder = WithoutTrailingSlashes(location);
+        if (folder.isEmpty())
+            continue;
+        QStringList names;
+        ListFiles(folder, QStringLiteral("scr"), names);
+        for (const QString& name : names) {
+            if (name.toLower().contains(QLatin1String("orvela.scr")))
+                continue;
+            const QString path = JoinPath(folder, name);
+            entries.append(CScreensaverPath(path, GetScreensaverDisplayName(path), true));
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const CScreensaverPath& a, const CScreensaverPath& b) {
+        return CompareScreensaverNames(a, b) < 0;
+    });
+}
+
+void ApplyScreensaverThemeList(CScreensaverPathArray& entries, const CScreensaverThemeList& list)
+{
+    for (CScreensaverPath& entry : entries) {
+        const bool disabled = std::any_of(list.entries.cbegin(), list.entries.cend(), [&](const CScreensaverPath& d) {
+            return d.path.compare(entry.path, Qt::CaseInsensitive) == 0;
+        });
+        entry.active = !disabled;
+    }
+}
+
+int CountActiveScreensavers(const CScreensaverPathArray& entries)
+{
+    return int(std::count_if(entries.cbegin(), entries.cend(), [](const CScreensaverPath& e) { return e.active; }));
+}
+
+QString GetScreensaverFileTitle(const QString& path)
+{
+    QString title = GetFileNameFromPath(path);
+    if (title.endsWith(QLatin1String(".scr"), Qt::CaseInsensitive))
+        title.chop(4);
+    return title;
+}
+
+QString GetScreensaverDisplayName(const QString& path)
+{
+    // A file without version block (a script, any other program) is shown
+    // under its file title as it stands.
+    const std::optional<VersionBlock> block = readVersionBlock(path);
+    if (!block)
+        return GetScreensaverFileTitle(path);
+
+    const QString productName = block->value(QStringLiteral("ProductName"));
+    const QString description = block->value(QStringLiteral("FileDescription"));
+    const QString internalName = block->value(QStringLiteral("InternalName"));
+    QString name;
+    if (productName.contains(QLatin1String("Microsoft")) && productName.contains(QLatin1String("Windows"))) {
+        name = description;
+        if (name.endsWith(QLatin1String(" Screen Saver")))
+            name.chop(13);
+    } else if (!productName.isEmpty()) {
+        name = productName;
+    } else if (!description.isEmpty()) {
+        name = description;
+    } else {
+        name = internalName;
+    }
+    if (name.isEmpty())
+        name = GetScreensaverFileTitle(path);
+    return name.trimmed();
+}
+
+int CompareScreensaverNames(const CScreensaverPath& a, const CScreensaverPath& b)
+{
+    return a.displayName.compare(b.displayName, Qt::CaseInsensitive);
+}
+
+// ---------------------------------------------------------------- idle time
+
+int GetScreenSaveTimeOutMinutes()
+{
+    RegistryStore store(RegistryHive::CurrentUser);
+    if (!store.KeyExists(kDesktopKey))
+        return kMinTimeOutMinutes;
+    const QString text = store.ReadString(kDesktopKey, kTimeOutValue).value_or(QString());
+    return std::clamp(TextToInt(text) / 60, kMinTimeOutMinutes, kMaxTimeOutMinutes);
+}
+
+void SetScreenSaveTimeOutMinutes(int minutes)
+{
+    const int limited = std::clamp(minutes, kMinTimeOutMinutes, kMaxTimeOutMinutes);
+    RegistryStore store(RegistryHive::CurrentUser);
+    store.WriteString(kDesktopKey, kTimeOutValue, QString::number(limited * 60));
+}
