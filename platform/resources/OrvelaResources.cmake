@@ -1,0 +1,123 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: Kestrune
+
+# orvela_add_resources(PROGRAM <name> DIR <resource folder> [TARGET <target>...] [FRENCH_DIR <folder>])
+#
+# Builds the two resource modules of one program from plain sources:
+#   <DIR>/*.rc                 English text resources (string tables, menus, dialogs; several files merge)
+#   <DIR>/bitmaps/<id>[-name].png, <DIR>/icons/<id>[-name].png   images by id
+#   <DIR>/fr/*.rc, <DIR>/fr/bitmaps/, <DIR>/fr/icons/            the French module (images not given
+#                                                                there are taken from the English ones)
+# The English module becomes the object library <name>_resources, compiled into
+# every TARGET (an executable, or a static library that passes the objects on)
+# and into anything that links <name>_resources. The French module is written to
+# ${ORVELA_INSTALL_TREE}/LanguageFrench/<name>.rcc (or FRENCH_DIR/<name>.rcc) and is built whenever the
+# English one is. At run time: InitResources("<name>") and
+# LoadFrenchResources(path) (platform/resources/Resources.h).
+function(orvela_add_resources)
+  cmake_parse_arguments(R "" "PROGRAM;DIR;FRENCH_DIR" "TARGET" ${ARGN})
+  if(NOT R_PROGRAM OR NOT R_DIR)
+    message(FATAL_ERROR "orvela_add_resources: PROGRAM and DIR are required")
+  endif()
+  get_filename_component(_dir "${R_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(_out "${CMAKE_CURRENT_BINARY_DIR}/${R_PROGRAM}-resources")
+
+  # The class library's own texts come first, so that a program may replace them.
+  file(GLOB _en_rc CONFIGURE_DEPENDS "${ORVELA_COMMON_RESOURCES}/*.rc" "${_dir}/*.rc")
+  file(GLOB _en_bitmaps CONFIGURE_DEPENDS "${_dir}/bitmaps/*.png")
+  file(GLOB _en_icons CONFIGURE_DEPENDS "${_dir}/icons/*.png")
+  file(GLOB _fr_rc CONFIGURE_DEPENDS "${ORVELA_COMMON_RESOURCES}/fr/*.rc" "${_dir}/fr/*.rc")
+  file(GLOB _fr_bitmaps CONFIGURE_DEPENDS "${_dir}/fr/bitmaps/*.png")
+  file(GLOB _fr_icons CONFIGURE_DEPENDS "${_dir}/fr/icons/*.png")
+
+  # English module: compiled in under :/orvela-res/<program>/en
+  set(_qrc "<RCC>\n<qresource prefix=\"/orvela-res/${R_PROGRAM}/en\">\n")
+  set(_en_files ${_en_rc} ${_en_bitmaps} ${_en_icons})
+  foreach(_f IN LISTS _en_rc)
+    orvela_resource_text_alias("${_f}" _n)
+    string(APPEND _qrc "  <file alias=\"${_n}\">${_f}</file>\n")
+  endforeach()
+  foreach(_kind bitmaps icons)
+    foreach(_f IN LISTS _en_${_kind})
+      get_filename_component(_n "${_f}" NAME)
+      string(APPEND _qrc "  <file alias=\"${_kind}/${_n}\">${_f}</file>\n")
+    endforeach()
+  endforeach()
+  string(APPEND _qrc "</qresource>\n</RCC>\n")
+  file(CONFIGURE OUTPUT "${_out}/english.qrc" CONTENT "${_qrc}" @ONLY)
+  add_custom_command(
+    OUTPUT "${_out}/english_qrc.cpp"
+    COMMAND Qt6::rcc --name "${R_PROGRAM}_english" --output "${_out}/english_qrc.cpp" "${_out}/english.qrc"
+    DEPENDS "${_out}/english.qrc" ${_en_files} Qt6::rcc
+    VERBATIM)
+  add_library(${R_PROGRAM}_resources OBJECT "${_out}/english_qrc.cpp")
+  target_link_libraries(${R_PROGRAM}_resources PUBLIC Qt6::Core)
+
+  # French module: a binary resource file registered at run time.
+  set(_qrc "<RCC>\n<qresource prefix=\"/\">\n")
+  set(_fr_files ${_fr_rc})
+  foreach(_f IN LISTS _fr_rc)
+    orvela_resource_text_alias("${_f}" _n)
+    string(APPEND _qrc "  <file alias=\"${_n}\">${_f}</file>\n")
+  endforeach()
+  foreach(_kind bitmaps icons)
+    set(_given "")
+    foreach(_f IN LISTS _fr_${_kind})
+      get_filename_component(_n "${_f}" NAME)
+      list(APPEND _given "${_n}")
+      list(APPEND _fr_files "${_f}")
+      string(APPEND _qrc "  <file alias=\"${_kind}/${_n}\">${_f}</file>\n")
+    endforeach()
+    foreach(_f IN LISTS _en_${_kind})
+      get_filename_component(_n "${_f}" NAME)
+      if(NOT _n IN_LIST _given)
+        list(APPEND _fr_files "${_f}")
+        string(APPEND _qrc "  <file alias=\"${_kind}/${_n}\">${_f}</file>\n")
+      endif()
+    endforeach()
+  endforeach()
+  string(APPEND _qrc "</qresource>\n</RCC>\n")
+  file(CONFIGURE OUTPUT "${_out}/french.qrc" CONTENT "${_qrc}" @ONLY)
+  if(NOT R_FRENCH_DIR)
+    set(R_FRENCH_DIR "${ORVELA_INSTALL_TREE}/LanguageFrench")
+  endif()
+  set(_rcc "${R_FRENCH_DIR}/${R_PROGRAM}.rcc")
+  add_custom_command(
+    OUTPUT "${_rcc}"
+    COMMAND Qt6::rcc --binary --output "${_rcc}" "${_out}/french.qrc"
+    DEPENDS "${_out}/french.qrc" ${_fr_files} Qt6::rcc
+    VERBATIM)
+  add_custom_target(${R_PROGRAM}_french_resources ALL DEPENDS "${_rcc}")
+  add_dependencies(${R_PROGRAM}_resources ${R_PROGRAM}_french_resources)
+
+  foreach(_t IN LISTS R_TARGET)
+    orvela_link_resources(TARGET ${_t} PROGRAM ${R_PROGRAM})
+  endforeach()
+endfunction()
+
+# Name of a text resource inside a module: the class library's files sort
+# before the program's, so the program's entries win.
+function(orvela_resource_text_alias file out)
+  get_filename_component(_n "${file}" NAME)
+  get_filename_component(_d "${file}" DIRECTORY)
+  get_filename_component(_d "${_d}" REALPATH)
+  get_filename_component(_c "${ORVELA_COMMON_RESOURCES}" REALPATH)
+  if(_d STREQUAL _c OR _d STREQUAL "${_c}/fr")
+    set(_n "00-common-${_n}")
+  endif()
+  set(${out} "${_n}" PARENT_SCOPE)
+endfunction()
+
+# orvela_link_resources(TARGET <target> PROGRAM <name>)
+# Compiles the English module of <name> into <target> (a program or a test).
+function(orvela_link_resources)
+  cmake_parse_arguments(L "" "TARGET;PROGRAM" "" ${ARGN})
+  get_target_property(_type ${L_TARGET} TYPE)
+  if(_type STREQUAL "STATIC_LIBRARY" OR _type STREQUAL "INTERFACE_LIBRARY")
+    # A static library would drop the unreferenced objects: hand them to its users.
+    target_sources(${L_TARGET} INTERFACE $<TARGET_OBJECTS:${L_PROGRAM}_resources>)
+    add_dependencies(${L_TARGET} ${L_PROGRAM}_resources)
+  else()
+    target_link_libraries(${L_TARGET} PRIVATE ${L_PROGRAM}_resources)
+  endif()
+endfunction()

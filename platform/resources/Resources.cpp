@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/resources/Resources.h"
+
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QResource>
+
+namespace {
+
+struct State
+{
+    std::mutex mutex;
+    QString program;
+    std::shared_ptr<const ResourceModule> english;
+    std::shared_ptr<const ResourceModule> current;
+    QString registeredFile; // French .rcc registered now
+    QString registeredRoot;
+};
+
+State& TheState()
+{
+    static State state;
+    return state;
+}
+
+void UnregisterLocked(State& state)
+{
+    if (!state.registeredFile.isEmpty()) {
+        // The module read everything into memory, so nothing refers to the
+        // mapped file any more.
+        QResource::unregisterResource(state.registeredFile, state.registeredRoot);
+        state.registeredFile.clear();
+        state.registeredRoot.clear();
+    }
+}
+
+template <typename Get> auto LookUp(Get get)
+{
+    std::shared_ptr<const ResourceModule> current;
+    std::shared_ptr<const ResourceModule> english;
+    {
+        State& state = TheState();
+        std::lock_guard lock(state.mutex);
+        current = state.current;
+        english = state.english;
+    }
+    return get(current.get(), english.get());
+}
+
+} // namespace
+
+QString EnglishResourceRoot(const QString& program)
+{
+    return QStringLiteral(":/orvela-res/%1/en").arg(program);
+}
+
+QString FrenchResourceRoot(const QString& program)
+{
+    return QStringLiteral(":/orvela-res/%1/fr").arg(program);
+}
+
+QString DefaultFrenchResourcePath(const QString& program)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/LanguageFrench/") + program +
+           QStringLiteral(".rcc");
+}
+
+bool InitResources(const QString& program, QString* error)
+{
+    std::shared_ptr<const ResourceModule> module =
+        ResourceModule::Load(EnglishResourceRoot(program), QStringLiteral("english"), error);
+    if (!module)
+        return false;
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    UnregisterLocked(state);
+    state.program = program;
+    state.english = module;
+    state.current = module;
+    return true;
+}
+
+bool LoadFrenchResources(const QString& rccPath, QString* error)
+{
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    if (state.program.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no program resources in force");
+        return false;
+    }
+    if (!QFileInfo(rccPath).isFile()) {
+        if (error)
+            *error = QStringLiteral("%1: no such file").arg(rccPath);
+        return false;
+    }
+    UnregisterLocked(state);
+    const QString root = FrenchResourceRoot(state.program);
+    const QString mapRoot = root.mid(1); // without the leading ':'
+    if (!QResource::registerResource(rccPath, mapRoot)) {
+        if (error)
+            *error = QStringLiteral("%1: not a resource file").arg(rccPath);
+        state.current = state.english;
+        return false;
+    }
+    std::shared_ptr<const ResourceModule> module = ResourceModule::Load(root, QStringLiteral("french"), error);
+    if (!module) {
+        QResource::unregisterResource(rccPath, mapRoot);
+        state.current = state.english;
+        return false;
+    }
+    state.registeredFile = rccPath;
+    state.registeredRoot = mapRoot;
+    state.current = module;
+    return true;
+}
+
+void UseEnglishResources()
+{
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    UnregisterLocked(state);
+    state.current = state.english;
+}
+
+QString ResourceProgram()
+{
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    return state.program;
+}
+
+QString ResourceLanguage()
+{
+    return FrenchResourcesInForce() ? QStringLiteral("french") : QStringLiteral("english");
+}
+
+bool FrenchResourcesInForce()
+{
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    return state.current && state.current != state.english;
+}
+
+std::shared_ptr<const ResourceModule> CurrentResources()
+{
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    return state.current;
+}
+
+std::shared_ptr<const ResourceModule> EnglishResources()
+{
+    State& state = TheState();
+    std::lock_guard lock(state.mutex);
+    return state.english;
+}
+
+QString LoadResString(int id)
+{
+    return LookUp([id](const ResourceModule* current, const ResourceModule* english) {
+        if (current && current->HasString(id))
+            return current->String(id);
+        if (english)
+            return english->String(id);
+        return QString();
+    });
+}
+
+std::optional<ResMenu> LoadResMenu(int id)
+{
+    return LookUp([id](const ResourceModule* current, const ResourceModule* english) -> std::optional<ResMenu> {
+        for (const ResourceModule* module : {current, english}) {
+            if (module && module->Menu(id))
+                return *module->Menu(id);
+        }
+        return std::nullopt;
+    });
+}
+
+std::optional<ResDialog> LoadResDialog(int id)
+{
+    return LookUp([id](const ResourceModule* current, const ResourceModule* english) -> std::optional<ResDialog> {
+        for (const ResourceModule* module : {current, english}) {
+            if (module && module->Dialog(id))
+                return *module->Dialog(id);
+        }
+        return std::nullopt;
+    });
+}
+
+QImage LoadResBitmap(int id)
+{
+    return LookUp([id](const ResourceModule* current, const ResourceModule* english) {
+        for (const ResourceModule* module : {current, english}) {
+            if (module && module->HasBitmap(id))
+                return module->Bitmap(id);
+        }
+        return QImage();
+    });
+}
+
+QImage LoadResIcon(int id)
+{
+    return LookUp([id](const ResourceModule* current, const ResourceModule* english) {
+        for (const ResourceModule* module : {current, english}) {
+            if (module && module->HasIcon(id))
+                return module->Icon(id);
+        }
+        return QImage();
+    });
+}

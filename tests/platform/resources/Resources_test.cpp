@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/resources/Resources.h"
+
+namespace {
+
+class ResourcesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(InitResources(QStringLiteral("ResourceSample"), &error)) << error.toStdString();
+    }
+    void TearDown() override { UseEnglishResources(); }
+};
+
+TEST_F(ResourcesTest, StringsOfSeveralFilesMerge)
+{
+    EXPECT_EQ(LoadResString(100), QStringLiteral("January"));
+    EXPECT_EQ(LoadResString(101), QStringLiteral("Line one\nLine two"));
+    EXPECT_EQ(LoadResString(200), QStringLiteral("February"));
+    EXPECT_EQ(LoadResString(999), QString());
+}
+
+TEST_F(ResourcesTest, MenuKeepsPopupsSeparatorsFlagsAndShortcutText)
+{
+    const std::optional<ResMenu> menu = LoadResMenu(109);
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->items.size(), 1);
+    const ResMenuItem& tray = menu->items[0];
+    EXPECT_EQ(tray.kind, ResMenuItem::Popup);
+    ASSERT_EQ(tray.children.size(), 4);
+    EXPECT_EQ(tray.children[0].id, 32771);
+    EXPECT_TRUE(tray.children[0].isDefault);
+    EXPECT_EQ(tray.children[1].kind, ResMenuItem::Separator);
+    EXPECT_EQ(tray.children[2].kind, ResMenuItem::Popup);
+    EXPECT_TRUE(tray.children[2].children[0].checked);
+    EXPECT_EQ(tray.children[3].text, QStringLiteral("E&xit\tAlt+F4"));
+    EXPECT_FALSE(LoadResMenu(110));
+}
+
+TEST_F(ResourcesTest, DialogTemplateHoldsControlsInDialogUnits)
+{
+    const std::optional<ResDialog> dialog = LoadResDialog(130);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->caption, QStringLiteral("Sample"));
+    EXPECT_EQ(dialog->rect.size(), QSize(200, 100));
+    EXPECT_EQ(dialog->fontPointSize, 8);
+    ASSERT_EQ(dialog->controls.size(), 6);
+    const ResDialogControl* edit = dialog->control(1001);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->kind, ResControlKind::Edit);
+    EXPECT_EQ(edit->rect, QRect(14, 20, 60, 14));
+    EXPECT_TRUE(edit->hasFlag(QStringLiteral("number")));
+    const ResDialogControl* custom = dialog->control(1005);
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->kind, ResControlKind::Custom);
+    EXPECT_EQ(custom->kindName, QStringLiteral("PreviewBox"));
+    EXPECT_EQ(dialog->controls[2].id, -1);
+}
+
+TEST_F(ResourcesTest, BitmapByIdFromItsFileName)
+{
+    const QImage image = LoadResBitmap(3009);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    EXPECT_EQ(image.pixelColor(3, 3), QColor(0, 128, 0));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 255));
+    EXPECT_TRUE(LoadResBitmap(3010).isNull());
+}
+
+TEST_F(ResourcesTest, FrenchModuleSwitchesStringsAndMenusAndBack)
+{
+    QString error;
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(SAMPLE_FRENCH_RCC), &error)) << error.toStdString();
+    EXPECT_TRUE(FrenchResourcesInForce());
+    EXPECT_EQ(ResourceLanguage(), QStringLiteral("french"));
+    EXPECT_EQ(LoadResString(100), QStringLiteral("Janvier"));
+    EXPECT_EQ(LoadResString(200), QStringLiteral("Février"));
+    // Not translated: the English text rather than nothing.
+    EXPECT_EQ(LoadResString(102), QStringLiteral("Only in English"));
+    EXPECT_EQ(LoadResMenu(109)->items[0].children[3].text, QStringLiteral("&Quitter\tAlt+F4"));
+    // The French module carries the English bitmaps it does not replace.
+    EXPECT_TRUE(CurrentResources()->HasBitmap(3009));
+
+    UseEnglishResources();
+    EXPECT_FALSE(FrenchResourcesInForce());
+    EXPECT_EQ(LoadResString(100), QStringLiteral("January"));
+    EXPECT_EQ(LoadResMenu(109)->items[0].children[3].text, QStringLiteral("E&xit\tAlt+F4"));
+
+    // Switching again works: the file was unregistered and registers anew.
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(SAMPLE_FRENCH_RCC), &error)) << error.toStdString();
+    EXPECT_EQ(LoadResString(100), QStringLiteral("Janvier"));
+}
+
+TEST_F(ResourcesTest, MissingOrBadFrenchFileKeepsTheModuleInForce)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("bad.rcc"));
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a resource file");
+    file.close();
+    for (const QString& path : {dir.filePath(QStringLiteral("missing.rcc")), bad, dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        EXPECT_FALSE(LoadFrenchResources(path, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(FrenchResourcesInForce());
+        EXPECT_EQ(LoadResString(100), QStringLiteral("January"));
+    }
+}
+
+TEST(ResourcesInit, UnknownProgramFails)
+{
+    QString error;
+    EXPECT_FALSE(InitResources(QStringLiteral("NoSuchProgram"), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+struct BadText
+{
+    const char* text;
+    const char* where;
+};
+
+constexpr BadText kBadTexts[] = {
+    {"STRINGTABLE {\n 1 \"a\"\n", "end of file"},
+    {"STRINGTABLE {\n one \"a\"\n}\n", "line 2"},
+    {"STRINGTABLE {\n 1 \"open\n}\n", "line 2"},
+    {"MENU 1 {\n ITEM x \"a\"\n}\n", "line 2"},
+    {"MENU 1 {\n ITEM 5 \"a\" BOLD\n}\n", "line 2"},
+    {"DIALOG 1 0 0 10 {\n}\n", "line 1"},
+    {"DIALOG 1 0 0 10 10 {\n BUTTONISH 5 \"\" 0 0 1 1\n}\n", "line 2"},
+    {"DIALOG 1 0 0 10 10 {\n EDIT 5 \"\" 0 0 1\n}\n", "line 2"},
+    {"ICONS 3\n", "line 1"},
+};
+
+TEST(ResourceText, MalformedSourceNamesTheLine)
+{
+    for (const BadText& bad : kBadTexts) {
+        SCOPED_TRACE(bad.text);
+        ResourceModule module;
+        QString error;
+        EXPECT_FALSE(module.ParseText(QString::fromUtf8(bad.text), QStringLiteral("x.rc"), &error));
+        EXPECT_TRUE(error.contains(QLatin1String(bad.where))) << error.toStdString();
+    }
+}
+
+} // namespace
