@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "engine/ProductFolders.h"
+
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
+
+#include <QFile>
+
+#include "engine/Settings.h"
+#include "lib/FileHelpers.h"
+#include "lib/PZRegistryManager.h"
+#include "platform/core/Locations.h"
+#include "platform/system/HelpViewer.h"
+
+namespace {
+
+// Deep enough for any real picture collection, shallow enough for the stack.
+constexpr int kMaxFolderDepth = 128;
+
+using FolderId = std::pair<quint64, quint64>; // device, inode
+
+bool GetFolderId(const QString& folder, FolderId& id)
+{
+    struct stat info
+    {
+    };
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    id = {static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
+    return true;
+}
+
+QString ChildPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : AppendBackslash(folder) + name;
+}
+
+void EnumerateInto(QStringList& files, const QString& folder, std::set<FolderId>& visited, int depth)
+{
+    FolderId id;
+    if (depth > kMaxFolderDepth || !GetFolderId(folder, id) || !visited.insert(id).second)
+        return;
+
+    QStringList names;
+    ListFiles(folder, kImageFileExtensions, names);
+    for (const QString& name : std::as_const(names))
+        files.append(ChildPath(folder, name));
+
+    QStringList subfolders;
+    ListSubfolders(folder, subfolders);
+    for (const QString& name : std::as_const(subfolders))
+        EnumerateInto(files, ChildPath(folder, name), visited, depth + 1);
+}
+
+} // namespace
+
+QString GetAppVersion()
+{
+    return QStringLiteral("1.00");
+}
+
+QString GetAppReleaseDate()
+{
+    return QStringLiteral("2015/11/10");
+}
+
+QString GetInstallDir()
+{
+    CPZRegistryManager registry;
+    QString folder;
+    if (registry.OpenKey(RegistryHive::LocalMachine, kSettingsKey))
+        registry.ReadString(QStringLiteral("InstallDir"), folder);
+    registry.CloseKey();
+    // Trailing separators go, but the root folder stays the root.
+    while (folder.size() > 1 && folder.endsWith(u'/'))
+        folder.chop(1);
+    return folder;
+}
+
+QString GetDataFolder()
+{
+    return JoinPath({GetAppDataFolder(), QStringLiteral("Kestrune"), QStringLiteral("Orvela")});
+}
+
+QString GetDesktopWallpaperBmpPath()
+{
+    return JoinPath(GetDataFolder(), QStringLiteral("Desktop Wallpaper.bmp"));
+}
+
+void EnumerateImageFiles(QStringList& files, const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    std::set<FolderId> visited;
+    EnumerateInto(files, folder, visited, 0);
+}
+
+QString AppendBackslash(const QString& text)
+{
+    return text + QLatin1Char('/');
+}
+
+QString GetHelpFilePath()
+{
+    return JoinPath({GetInstallDir(), QStringLiteral("Help"), QStringLiteral("Orvela - %1.chm").arg(GetLanguage())});
+}
+
+void ShowHelp(int context)
+{
+    const std::shared_ptr<IHelpViewer> viewer = currentHelpViewer();
+    if (viewer)
+        viewer->showHelp(GetHelpFilePath(), context);
+}

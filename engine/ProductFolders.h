@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the product finds its places, and who it is. Nothing here keeps
+// state; every answer is worked out at each call, on any thread.
+
+// The product's version, "1.00" (beta 7, shown and passed on literally).
+QString GetAppVersion();
+// The release date, "2015/11/10".
+QString GetAppReleaseDate();
+
+// The installation folder (InstallDir of the machine key
+// Software\Kestrune\Orvela) without trailing "/"; empty when it is not set.
+QString GetInstallDir();
+
+// The user's data folder: <application data>/Kestrune/Orvela. Never created
+// here; empty when the application-data folder cannot be found.
+QString GetDataFolder();
+
+// <data folder>/Desktop Wallpaper.bmp, the composed wallpaper.
+QString GetDesktopWallpaperBmpPath();
+
+// The image files the wallpaper engine reads, as a ";" list of extensions.
+inline const QString kImageFileExtensions = QStringLiteral("bmp;jpg;jpeg;gif;png");
+
+// Appends the full path of every image file below the folder: the folder's
+// own files first, then each subfolder in turn, names sorted without regard
+// to case. A folder reached twice through links is walked once, so a link
+// loop ends; a folder that cannot be listed adds nothing.
+void EnumerateImageFiles(QStringList& files, const QString& folder);
+
+// The text followed by one path separator, always.
+QString AppendBackslash(const QString& text);
+
+// The help file, "<install>/Help/Orvela - <language>.chm".
+QString GetHelpFilePath();
+
+// Opens the help file at a context number (0: its start topic) with the
+// desktop's help viewer. Reports nothing.
+void ShowHelp(int context);
