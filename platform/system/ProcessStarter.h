@@ -71,3 +71,9 @@ std::shared_ptr<IProcessStarter> currentProcessStarter();
 // Replaces the process-wide starter; null brings the real one back. Returns the
 // previous one.
 std::shared_ptr<IProcessStarter> setCurrentProcessStarter(std::shared_ptr<IProcessStarter> starter);
+
+// Starts a program that runs on its own (a viewer, a browser); it is waited
+// for on a background thread so that it leaves no zombie. False when it could
+// not be started.
+bool startDetached(const std::shared_ptr<IProcessStarter>& starter, const QString& program,
+                   const QStringList& arguments);

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <thread>
+
+#include "platform/system/ProcessStarter.h"
+
+bool startDetached(const std::shared_ptr<IProcessStarter>& starter, const QString& program,
+                   const QStringList& arguments)
+{
+    if (!starter)
+        return false;
+    const ProcessId id = starter->startArgs(program, arguments);
+    if (!id.isValid())
+        return false;
+    std::thread([starter, id] { starter->wait(id, -1); }).detach();
+    return true;
+}

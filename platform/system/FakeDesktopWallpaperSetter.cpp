@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/system/FakeDesktopWallpaperSetter.h"
+
+SystemResult FakeDesktopWallpaperSetter::showWallpaper(const QString& bmpPath)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls << bmpPath;
+    return m_result;
+}
+
+void FakeDesktopWallpaperSetter::setResult(SystemResult result)
+{
+    std::lock_guard lock(m_mutex);
+    m_result = std::move(result);
+}
+
+QStringList FakeDesktopWallpaperSetter::calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}

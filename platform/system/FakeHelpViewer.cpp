@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/system/FakeHelpViewer.h"
+
+bool FakeHelpViewer::showHelp(const QString& helpFilePath, int context)
+{
+    std::lock_guard lock(m_mutex);
+    m_calls << Call{helpFilePath, context};
+    return true;
+}
+
+QList<FakeHelpViewer::Call> FakeHelpViewer::calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}

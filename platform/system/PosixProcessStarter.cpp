@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/system/PosixProcessStarter.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include "platform/system/CommandLine.h"
+#include "platform/system/X11WindowCloser.h"
+
+extern char** environ;
+
+namespace {
+
+// Output of runForOutput() beyond this is dropped: the programs it runs
+// answer with a few lines.
+constexpr qsizetype kMaxOutput = 4 * 1024 * 1024;
+
+// Spawns `file` (searched on PATH when it holds no '/') with argv, in a new
+// process group, with default signal handling, an empty signal mask and only
+// descriptors 0, 1 and 2. stdoutFd, when not -1, becomes the child's output
+// and stdin then reads /dev/null.
+pid_t spawn(const QString& file, const QStringList& argv, int stdoutFd = -1)
+{
+    if (file.isEmpty())
+        return -1;
+    const QByteArray path = QFile::encodeName(file);
+    std::vector<QByteArray> args;
+    args.reserve(static_cast<size_t>(argv.size()));
+    for (const QString& a : argv)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> pointers;
+    for (QByteArray& a : args)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attr, &mask);
+    sigset_t defaults;
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+    pid_t pid = -1;
+    const bool searchPath = !path.contains('/');
+    const int error = searchPath ? posix_spawnp(&pid, path.constData(), &actions, &attr, pointers.data(), environ)
+                                 : posix_spawn(&pid, path.constData(), &actions, &attr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return error == 0 ? pid : -1;
+}
+
+ProcessWait fromStatus(int status)
+{
+    if (WIFEXITED(status))
+        return {ProcessWait::State::Exited, WEXITSTATUS(status)};
+    if (WIFSIGNALED(status))
+        return {ProcessWait::State::Signalled, WTERMSIG(status)};
+    return {ProcessWait::State::Failed, 0};
+}
+
+// Signals the program's process group, or the process alone when it has
+// left its group.
+void signalProcess(pid_t pid, int signal)
+{
+    if (::kill(-pid, signal) != 0)
+        ::kill(pid, signal);
+}
+
+} // namespace
+
+ProcessId PosixProcessStarter::start(const QString& program, const QString& commandLine)
+{
+    QStringList argv = splitWindowsCommandLine(commandLine);
+    const QString file = program.isEmpty() ? argv.value(0) : program;
+    if (argv.isEmpty())
+        argv << file;
+    return {spawn(file, argv)};
+}
+
+ProcessId PosixProcessStarter::startArgs(const QString& program, const QStringList& arguments)
+{
+    return {spawn(program, QStringList{program} + arguments)};
+}
+
+ProcessWait PosixProcessStarter::wait(ProcessId id, int timeoutMs)
+{
+    if (!id.isValid())
+        return {};
+    const pid_t pid = static_cast<pid_t>(id.value);
+    int status = 0;
+    if (timeoutMs < 0) {
+        for (;;) {
+            const pid_t r = ::waitpid(pid, &status, 0);
+            if (r == pid)
+                return fromStatus(status);
+            if (r < 0 && errno != EINTR)
+                return {};
+        }
+    }
+    // With a limit: look at the process now and then, more rarely the longer
+    // it runs (1 ms up to 25 ms), until the deadline.
+    QDeadlineTimer deadline(timeoutMs);
+    unsigned long pause = 1;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return fromStatus(status);
+        if (r < 0 && errno != EINTR)
+            return {};
+        if (deadline.hasExpired())
+            return {ProcessWait::State::TimedOut, 0};
+        QThread::msleep(std::min<unsigned long>(pause, static_cast<unsigned long>(deadline.remainingTime()) + 1));
+        pause = std::min<unsigned long>(pause * 2, 25);
+    }
+}
+
+bool PosixProcessStarter::end(ProcessId id, int graceMs)
+{
+    if (!id.isValid())
+        return false;
+    const pid_t pid = static_cast<pid_t>(id.value);
+    const int grace = std::max(graceMs, 0);
+
+    ProcessWait state = wait(id, 0);
+    if (state.state != ProcessWait::State::TimedOut)
+        return state.finished() || errno == ECHILD;
+
+    if (requestCloseWindowsOfProcess(id.value) > 0) {
+        if (wait(id, grace).state != ProcessWait::State::TimedOut)
+            return true;
+    }
+    // The whole group hears it, so what the program started ends with it.
+    signalProcess(pid, SIGTERM);
+    if (wait(id, grace).state != ProcessWait::State::TimedOut)
+        return true;
+    signalProcess(pid, SIGKILL);
+    return wait(id, -1).finished();
+}
+
+std::optional<QByteArray> PosixProcessStarter::runForOutput(const QString& program, const QStringList& arguments,
+                                                            int timeoutMs)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return std::nullopt;
+    const pid_t pid = spawn(program, QStringList{program} + arguments, fds[1]);
+    ::close(fds[1]);
+    if (pid <= 0) {
+        ::close(fds[0]);
+        return std::nullopt;
+    }
+    QByteArray output;
+    QDeadlineTimer deadline(timeoutMs < 0 ? -1 : timeoutMs);
+    bool timedOut = false;
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int wait = deadline.isForever() ? -1 : static_cast<int>(deadline.remainingTime());
+        const int r = ::poll(&p, 1, wait);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r == 0) {
+            timedOut = true;
+            break;
+        }
+        if (r < 0)
+            break;
+        char buffer[8192];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (output.size() < kMaxOutput)
+            output.append(buffer, std::min<qsizetype>(n, kMaxOutput - output.size()));
+    }
+    ::close(fds[0]);
+    const ProcessId id{pid};
+    if (timedOut) {
+        end(id, 500);
+        return std::nullopt;
+    }
+    const int remaining = deadline.isForever() ? -1 : static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
+    const ProcessWait result = wait(id, remaining);
+    if (result.state == ProcessWait::State::TimedOut) {
+        end(id, 500);
+        return std::nullopt;
+    }
+    if (result.state != ProcessWait::State::Exited || result.code != 0)
+        return std::nullopt;
+    return output;
+}

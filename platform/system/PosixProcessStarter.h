@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include "platform/system/ProcessStarter.h"
+
+// The real process starter: posix_spawn without a shell, waitpid, and the
+// close request / SIGTERM / SIGKILL sequence. Each started program gets its own
+// process group, so that ending it also ends what it started (a screensaver
+// script and its children). The child inherits the environment and the
+// current folder, but no file descriptor beyond 0, 1 and 2.
+class PosixProcessStarter : public IProcessStarter
+{
+  public:
+    ProcessId start(const QString& program, const QString& commandLine) override;
+    ProcessId startArgs(const QString& program, const QStringList& arguments) override;
+    ProcessWait wait(ProcessId id, int timeoutMs = -1) override;
+    bool end(ProcessId id, int graceMs = 2000) override;
+    std::optional<QByteArray> runForOutput(const QString& program, const QStringList& arguments,
+                                           int timeoutMs = 10000) override;
+};

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/system/RootWindowWallpaper.h"
+
+#include <cstring>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include "platform/system/X11Connection.h"
+
+namespace {
+
+// Rows sent per XPutImage: keeps the client-side buffer small.
+constexpr int kStripRows = 128;
+
+int maskShift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+int maskBits(unsigned long mask)
+{
+    int bits = 0;
+    mask >>= maskShift(mask);
+    while (mask & 1) {
+        mask >>= 1;
+        ++bits;
+    }
+    return bits;
+}
+
+unsigned long scaleChannel(int value, unsigned long mask)
+{
+    const int bits = maskBits(mask);
+    if (bits == 0)
+        return 0;
+    const unsigned long v =
+        bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : static_cast<unsigned long>(value) >> (8 - bits);
+    return (v << maskShift(mask)) & mask;
+}
+
+// Copies the image into a drawable of the screen's visual, a strip of rows
+// at a time. The common 24-bit TrueColor layout is a plain row copy; other
+// layouts go pixel by pixel.
+bool putImage(Display* display, Drawable target, GC gc, Visual* visual, int depth, const QImage& rgb32)
+{
+    const int width = rgb32.width();
+    const int height = rgb32.height();
+    for (int top = 0; top < height; top += kStripRows) {
+        const int rows = std::min(kStripRows, height - top);
+        XImage* strip = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                     static_cast<unsigned>(width), static_cast<unsigned>(rows), 32, 0);
+        if (!strip)
+            return false;
+        std::vector<char> data(static_cast<size_t>(strip->bytes_per_line) * static_cast<size_t>(rows));
+        strip->data = data.data();
+        const bool plain = strip->bits_per_pixel == 32 && strip->byte_order == LSBFirst &&
+                           visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
+                           QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+        for (int y = 0; y < rows; ++y) {
+            const auto* source = reinterpret_cast<const quint32*>(rgb32.constScanLine(top + y));
+            if (plain) {
+                std::memcpy(strip->data + static_cast<size_t>(y) * static_cast<size_t>(strip->bytes_per_line), source,
+                            static_cast<size_t>(width) * 4);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                const QRgb c = source[x];
+                XPutPixel(strip, x, y,
+                          scaleChannel(qRed(c), visual->red_mask) | scaleChannel(qGreen(c), visual->green_mask) |
+                              scaleChannel(qBlue(c), visual->blue_mask));
+            }
+        }
+        XPutImage(display, target, gc, strip, 0, 0, 0, top, static_cast<unsigned>(width), static_cast<unsigned>(rows));
+        strip->data = nullptr; // the vector owns it
+        XDestroyImage(strip);
+    }
+    return true;
+}
+
+} // namespace
+
+SystemResult RootWindowWallpaper::show(const QImage& image)
+{
+    if (image.isNull())
+        return SystemResult::failure(QStringLiteral("The wallpaper image is empty."));
+    X11Connection x;
+    if (!x)
+        return SystemResult::failure(QStringLiteral("There is no X display."));
+    Display* display = x.display();
+    const int screen = DefaultScreen(display);
+    const Window root = x.root();
+    const int depth = DefaultDepth(display, screen);
+    Visual* visual = DefaultVisual(display, screen);
+    if (visual->c_class != TrueColor && visual->c_class != DirectColor)
+        return SystemResult::failure(QStringLiteral("The X display has no true-colour visual."));
+    const int rootWidth = DisplayWidth(display, screen);
+    const int rootHeight = DisplayHeight(display, screen);
+    const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
+
+    // The image in a pixmap of its own, then tiled over one of the root's size.
+    const Pixmap tile = XCreatePixmap(display, root, static_cast<unsigned>(rgb32.width()),
+                                      static_cast<unsigned>(rgb32.height()), static_cast<unsigned>(depth));
+    const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(rootWidth),
+                                        static_cast<unsigned>(rootHeight), static_cast<unsigned>(depth));
+    GC gc = XCreateGC(display, tile, 0, nullptr);
+    if (x.syncAndTakeError() != 0) {
+        XFreeGC(display, gc);
+        XFreePixmap(display, tile);
+        XFreePixmap(display, pixmap);
+        return SystemResult::failure(QStringLiteral("The X server could not make the wallpaper pixmap."));
+    }
+    bool ok = putImage(display, tile, gc, visual, depth, rgb32);
+    XSetTile(display, gc, tile);
+    XSetFillStyle(display, gc, FillTiled);
+    XSetTSOrigin(display, gc, 0, 0);
+    XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(rootWidth), static_cast<unsigned>(rootHeight));
+    XFreeGC(display, gc);
+    XFreePixmap(display, tile);
+    if (!ok || x.syncAndTakeError() != 0) {
+        XFreePixmap(display, pixmap);
+        return SystemResult::failure(QStringLiteral("The wallpaper could not be drawn into its pixmap."));
+    }
+
+    // The previous setter's pixmap: freed by ending its kept-alive client,
+    // but only when both properties name it (then it was left by a setter
+    // like this one, not by a running program).
+    const Atom rootPmap = x.atom("_XROOTPMAP_ID");
+    const Atom esetroot = x.atom("ESETROOT_PMAP_ID");
+    const QList<unsigned long> oldRoot = x.cardinalProperty(root, "_XROOTPMAP_ID", XA_PIXMAP);
+    const QList<unsigned long> oldEsetroot = x.cardinalProperty(root, "ESETROOT_PMAP_ID", XA_PIXMAP);
+
+    XSetWindowBackgroundPixmap(display, root, pixmap);
+    XClearWindow(display, root);
+    const unsigned long id = pixmap;
+    XChangeProperty(display, root, rootPmap, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&id), 1);
+    XChangeProperty(display, root, esetroot, XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&id), 1);
+    if (!oldEsetroot.isEmpty() && oldEsetroot[0] != 0 && oldEsetroot[0] != id &&
+        (oldRoot.isEmpty() || oldRoot[0] == oldEsetroot[0])) {
+        XKillClient(display, static_cast<XID>(oldEsetroot[0]));
+    }
+    // Keep the pixmap after this connection (and the program) ends.
+    XSetCloseDownMode(display, RetainPermanent);
+    // A failed kill of an already freed pixmap (BadValue) is no failure.
+    x.syncAndTakeError();
+    return SystemResult::success();
+}

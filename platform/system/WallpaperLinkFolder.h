@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+
+// Desktops that paint their own background load the file again only when
+// its name changes, while the program rewrites one wallpaper file under one
+// name. Each update therefore hands the desktop a fresh name in this folder:
+// a symbolic link to the wallpaper file (a copy where no link can be made).
+// The folder lives in the user's cache folder, so the name stays valid across
+// log-ins; links of earlier updates are removed.
+class WallpaperLinkFolder
+{
+  public:
+    explicit WallpaperLinkFolder(QString folder = defaultFolder());
+
+    // <cache>/Orvela/Wallpaper
+    static QString defaultFolder();
+
+    QString folder() const { return m_folder; }
+
+    // A new name that shows the image; empty when none could be made.
+    QString makeLink(const QString& imagePath) const;
+
+    // Removes every earlier link in the folder except `keep`.
+    void removeOthers(const QString& keep) const;
+
+  private:
+    QString m_folder;
+};

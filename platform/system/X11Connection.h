@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include <X11/Xlib.h>
+
+// One private connection to the X server named by DISPLAY, closed when the
+// object goes. X errors on it are recorded instead of ending the program
+// (Xlib's default handler exits on BadWindow and the like). Use it on one
+// thread only.
+class X11Connection
+{
+  public:
+    X11Connection();
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    explicit operator bool() const { return m_display != nullptr; }
+    Display* display() const { return m_display; }
+    Window root() const;
+
+    // Waits for the server to handle every request so far and gives the
+    // first X error code since the previous call (0: none).
+    int syncAndTakeError();
+
+    Atom atom(const char* name, bool onlyIfExists = false) const;
+
+    // A 32-bit-format property of a window as a list of numbers (CARDINAL,
+    // WINDOW, PIXMAP, ATOM ...); empty when missing or of another type.
+    QList<unsigned long> cardinalProperty(Window window, const char* name, Atom type) const;
+
+  private:
+    Display* m_display = nullptr;
+};

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/system/X11ScreensaverControl.h"
+
+#include <climits>
+
+#include <X11/extensions/scrnsaver.h>
+
+#include "platform/system/X11Connection.h"
+
+bool X11ScreensaverControl::isServerScreensaverOn()
+{
+    X11Connection x;
+    if (!x)
+        return false;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XScreenSaverQueryExtension(x.display(), &eventBase, &errorBase))
+        return false;
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (!info)
+        return false;
+    bool on = false;
+    if (XScreenSaverQueryInfo(x.display(), x.root(), info))
+        on = info->state == ScreenSaverOn;
+    XFree(info);
+    return on;
+}
+
+SystemResult X11ScreensaverControl::applySettings(bool active, int timeoutSeconds)
+{
+    X11Connection x;
+    if (!x)
+        return SystemResult::failure(
+            QStringLiteral("There is no X display: the screensaver settings stay stored only."));
+    int timeout = 0;
+    int interval = 0;
+    int preferBlanking = 0;
+    int allowExposures = 0;
+    XGetScreenSaver(x.display(), &timeout, &interval, &preferBlanking, &allowExposures);
+    // The server counts in seconds in a 16-bit field; 0 switches it off.
+    const int seconds = active ? std::clamp(timeoutSeconds, 1, SHRT_MAX) : 0;
+    XSetScreenSaver(x.display(), seconds, interval, preferBlanking, allowExposures);
+    if (x.syncAndTakeError() != 0)
+        return SystemResult::failure(QStringLiteral("The X server refused the screensaver settings."));
+    return SystemResult::success();
+}
