@@ -1,0 +1,513 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/core/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <random>
+
+#include <QFile>
+
+namespace FileSystem {
+
+namespace {
+
+QByteArray Native(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Closes a descriptor when the scope ends.
+class Fd
+{
+  public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        close();
+        m_fd = fd;
+    }
+    bool valid() const { return m_fd >= 0; }
+    // Closes now and reports whether the close succeeded.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int m_fd;
+};
+
+// The permission bits a new file gets: 0666 less the process's umask.
+mode_t NewFileMode()
+{
+    static mode_t mode = [] {
+        const mode_t mask = ::umask(0022);
+        ::umask(mask);
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
+}
+
+EntryKind KindOf(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+// The raw names of a folder opened as `dirFd` (the descriptor stays open).
+QList<QByteArray> RawNames(int dirFd)
+{
+    QList<QByteArray> names;
+    const int copy = ::dup(dirFd);
+    if (copy < 0)
+        return names;
+    DIR* dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool WriteAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(std::min<qint64>(size, 1 << 20)));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Creates a new, empty temporary file in the folder `dirFd` that no other
+// process can have opened; returns its descriptor and name.
+int CreateTempAt(int dirFd, const QByteArray& baseName, QByteArray& tempName)
+{
+    static std::mutex mutex;
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        quint64 tag;
+        {
+            std::lock_guard lock(mutex);
+            tag = random();
+        }
+        tempName = "." + baseName.left(100) + "." + QByteArray::number(tag, 36) + ".tmp";
+        const int fd =
+            ::openat(dirFd, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Writes `bytes` (or the content of `sourceFd`) to a temporary file in
+// `dirFd` and renames it to `name`, replacing what was there (a link is
+// replaced, never written through).
+bool ReplaceAt(int dirFd, const QByteArray& name, const QByteArray* bytes, int sourceFd, mode_t mode)
+{
+    QByteArray tempName;
+    Fd out(CreateTempAt(dirFd, name, tempName));
+    if (!out.valid())
+        return false;
+    bool ok = true;
+    if (bytes) {
+        ok = WriteAll(out.get(), bytes->constData(), bytes->size());
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(sourceFd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            if (!WriteAll(out.get(), buffer, got)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    ok = ok && ::fchmod(out.get(), mode) == 0;
+    ok = ok && ::fdatasync(out.get()) == 0;
+    ok = out.close() && ok;
+    ok = ok && ::renameat(dirFd, tempName.constData(), dirFd, name.constData()) == 0;
+    if (!ok)
+        ::unlinkat(dirFd, tempName.constData(), 0);
+    return ok;
+}
+
+// Splits a path into its folder (opened) and its last name.
+bool OpenParent(const QString& path, Fd& dirFd, QByteArray& name)
+{
+    const QByteArray native = Native(path);
+    if (native.isEmpty() || native.endsWith('/'))
+        return false;
+    const qsizetype slash = native.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
+    name = native.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return false;
+    dirFd.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dirFd.valid();
+}
+
+bool RemoveContentsAt(int dirFd, int depthLeft)
+{
+    bool ok = true;
+    for (const QByteArray& name : RawNames(dirFd)) {
+        struct stat st
+        {
+        };
+        if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            Fd sub(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub.valid() || depthLeft <= 0) {
+                ok = false;
+                continue;
+            }
+            if (!RemoveContentsAt(sub.get(), depthLeft - 1))
+                ok = false;
+            sub.close();
+            if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0)
+                ok = false;
+        } else if (::unlinkat(dirFd, name.constData(), 0) != 0) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool CopyContentsAt(int sourceFd, int targetFd, int depthLeft)
+{
+    bool ok = true;
+    for (const QByteArray& name : RawNames(sourceFd)) {
+        struct stat st
+        {
+        };
+        if (::fstatat(sourceFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        struct stat existing
+        {
+        };
+        const bool targetExists = ::fstatat(targetFd, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+        if (S_ISLNK(st.st_mode)) {
+            // The link itself is copied, with its text unchanged.
+            QByteArray linkText(qsizetype(st.st_size > 0 ? st.st_size + 1 : 4096), '\0');
+            const ssize_t length = ::readlinkat(sourceFd, name.constData(), linkText.data(), size_t(linkText.size()));
+            if (length < 0 || length >= linkText.size()) {
+                ok = false;
+                continue;
+            }
+            linkText.truncate(length);
+            if (targetExists && (S_ISDIR(existing.st_mode) || ::unlinkat(targetFd, name.constData(), 0) != 0)) {
+                ok = false;
+                continue;
+            }
+            if (::symlinkat(linkText.constData(), targetFd, name.constData()) != 0)
+                ok = false;
+        } else if (S_ISREG(st.st_mode)) {
+            Fd in(::openat(sourceFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!in.valid() || (targetExists && S_ISDIR(existing.st_mode)) ||
+                !ReplaceAt(targetFd, name, nullptr, in.get(), st.st_mode & 07777))
+                ok = false;
+        } else if (S_ISDIR(st.st_mode)) {
+            if (depthLeft <= 0) {
+                ok = false;
+                continue;
+            }
+            if (!targetExists && ::mkdirat(targetFd, name.constData(), 0777) != 0) {
+                ok = false;
+                continue;
+            }
+            Fd from(::openat(sourceFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            // O_NOFOLLOW: a link in the target's place is never written through.
+            Fd to(::openat(targetFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!from.valid() || !to.valid() || !CopyContentsAt(from.get(), to.get(), depthLeft - 1))
+                ok = false;
+        } else {
+            ok = false; // devices, pipes and sockets are not copied
+        }
+    }
+    return ok;
+}
+
+bool MakeFolderPath(const QString& path)
+{
+    const QStringList pieces = path.split('/');
+    QString built = path.startsWith('/') ? QStringLiteral("/") : QString();
+    for (const QString& piece : pieces) {
+        if (piece.isEmpty())
+            continue;
+        built += piece;
+        if (!MakeFolder(built))
+            return false;
+        built += '/';
+    }
+    return IsFolder(path);
+}
+
+} // namespace
+
+QList<Entry> ListFolder(const QString& folder)
+{
+    QList<Entry> entries;
+    if (folder.isEmpty())
+        return entries;
+    Fd dir(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return entries;
+    for (const QByteArray& raw : RawNames(dir.get())) {
+        struct stat st
+        {
+        };
+        if (::fstatat(dir.get(), raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        Entry entry;
+        entry.name = QFile::decodeName(raw);
+        entry.isLink = S_ISLNK(st.st_mode);
+        if (entry.isLink) {
+            struct stat target
+            {
+            };
+            entry.kind =
+                ::fstatat(dir.get(), raw.constData(), &target, 0) == 0 ? KindOf(target.st_mode) : EntryKind::Other;
+        } else {
+            entry.kind = KindOf(st.st_mode);
+        }
+        entries.append(entry);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int order = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    return entries;
+}
+
+bool Exists(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return !path.isEmpty() && ::lstat(Native(path).constData(), &st) == 0;
+}
+
+bool IsFolder(const QString& path)
+{
+    struct stat st
+    {
+    };
+    return !path.isEmpty() && ::stat(Native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool MakeFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (::mkdir(Native(path).constData(), 0777) == 0)
+        return true;
+    return errno == EEXIST && IsFolder(path);
+}
+
+bool RemoveTree(const QString& folder, int maxDepth)
+{
+    if (folder.isEmpty())
+        return false;
+    const QByteArray native = Native(folder);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return ::unlink(native.constData()) == 0; // the link goes, never what it points to
+    if (!S_ISDIR(st.st_mode))
+        return false;
+    Fd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid())
+        return false;
+    bool ok = RemoveContentsAt(dir.get(), maxDepth);
+    dir.close();
+    if (::rmdir(native.constData()) != 0)
+        ok = false;
+    return ok;
+}
+
+bool RemoveFile(const QString& path)
+{
+    struct stat st
+    {
+    };
+    const QByteArray native = Native(path);
+    if (path.isEmpty() || ::lstat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return ::unlink(native.constData()) == 0;
+}
+
+bool CopyTree(const QString& source, const QString& target, int maxDepth)
+{
+    if (source.isEmpty() || target.isEmpty())
+        return false;
+    bool ok = true;
+    if (!IsFolder(target) && !MakeFolderPath(target))
+        ok = false;
+    Fd from(::open(Native(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!from.valid())
+        return ok && IsFolder(target); // nothing to copy
+    Fd to(::open(Native(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!to.valid())
+        return false;
+    return CopyContentsAt(from.get(), to.get(), maxDepth) && ok;
+}
+
+bool CopyFile(const QString& source, const QString& target)
+{
+    Fd in(::open(Native(source).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st
+    {
+    };
+    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    Fd dir;
+    QByteArray name;
+    if (!OpenParent(target, dir, name))
+        return false;
+    struct stat existing
+    {
+    };
+    if (::fstatat(dir.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
+        return false;
+    return ReplaceAt(dir.get(), name, nullptr, in.get(), st.st_mode & 07777);
+}
+
+bool MoveNoReplace(const QString& from, const QString& to, bool* transient)
+{
+    if (transient)
+        *transient = false;
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+    const QByteArray source = Native(from);
+    const QByteArray target = Native(to);
+    int error = 0;
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        // The file system cannot refuse to replace: a file is linked under its
+        // new name (which fails when that name exists) and then unlinked; a
+        // folder is renamed only after checking that nothing has the new name.
+        struct stat st
+        {
+        };
+        if (::lstat(source.constData(), &st) != 0) {
+            error = errno;
+        } else if (!S_ISDIR(st.st_mode) && ::link(source.constData(), target.constData()) == 0) {
+            ::unlink(source.constData());
+            return true;
+        } else {
+            struct stat existing
+            {
+            };
+            if (::lstat(target.constData(), &existing) == 0)
+                error = EEXIST;
+            else if (::rename(source.constData(), target.constData()) == 0)
+                return true;
+            else
+                error = errno;
+        }
+    }
+    if (transient) {
+        *transient = error == EBUSY || error == EAGAIN || error == EINTR || error == ETXTBSY || error == EACCES ||
+                     error == EPERM;
+    }
+    return false;
+}
+
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes)
+{
+    Fd dir;
+    QByteArray name;
+    if (!OpenParent(path, dir, name))
+        return false;
+    struct stat existing
+    {
+    };
+    mode_t mode = NewFileMode();
+    if (::fstatat(dir.get(), name.constData(), &existing, 0) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return false;
+        mode = existing.st_mode & 07777;
+    }
+    return ReplaceAt(dir.get(), name, &bytes, -1, mode);
+}
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
+{
+    if (path.isEmpty())
+        return false;
+    Fd in(::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st
+    {
+    };
+    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
+        return false;
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (data.size() + got > maxBytes)
+            return false;
+        data.append(buffer, got);
+    }
+    bytes = data;
+    return true;
+}
+
+} // namespace FileSystem

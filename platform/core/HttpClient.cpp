@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/core/HttpClient.h"
+
+#include <chrono>
+#include <mutex>
+
+#include <curl/curl.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QUrl>
+
+namespace {
+
+struct Transfer
+{
+    const HttpRequest* request = nullptr;
+    QByteArray body;
+    bool tooLarge = false;
+    bool stalled = false;
+    bool cancelled = false;
+    curl_off_t lastReceived = -1;
+    std::chrono::steady_clock::time_point lastProgress;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer->body.size() + qint64(bytes) > transfer->request->maxBodyBytes) {
+        transfer->tooLarge = true;
+        return 0; // ends the transfer with CURLE_WRITE_ERROR
+    }
+    transfer->body.append(data, qsizetype(bytes));
+    return bytes;
+}
+
+// Called by libcurl at least once a second, also while nothing arrives: the
+// cancel flag and the stall time-out are checked here.
+int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    if (transfer->request->cancel && transfer->request->cancel->load()) {
+        transfer->cancelled = true;
+        return 1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const curl_off_t moved = received + sent;
+    if (moved != transfer->lastReceived) {
+        transfer->lastReceived = moved;
+        transfer->lastProgress = now;
+        return 0;
+    }
+    if (now - transfer->lastProgress > std::chrono::milliseconds(transfer->request->stallTimeoutMs)) {
+        transfer->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+HttpResult Failure(HttpError error, int code, const QString& message)
+{
+    HttpResult result;
+    result.error = error;
+    result.code = code;
+    result.message = message;
+    return result;
+}
+
+QMutex& ClientMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<HttpClient>& OverrideClient()
+{
+    static std::shared_ptr<HttpClient> client;
+    return client;
+}
+
+} // namespace
+
+HttpClient::~HttpClient() = default;
+
+HttpResult CurlHttpClient::Get(const HttpRequest& request)
+{
+    const QUrl url(request.url, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty())
+        return Failure(HttpError::BadUrl, 0, QStringLiteral("Not an http or https address: %1").arg(request.url));
+
+    GlobalInit();
+    CURL* curl = curl_easy_init();
+    if (!curl)
+        return Failure(HttpError::Transfer, 0, QStringLiteral("The download could not be started."));
+
+    Transfer transfer;
+    transfer.request = &request;
+    transfer.lastProgress = std::chrono::steady_clock::now();
+    char errorText[CURL_ERROR_SIZE] = {};
+    const QByteArray urlBytes = url.toEncoded();
+    const QByteArray agent = request.userAgent.toUtf8();
+
+    curl_slist* headers = nullptr;
+    headers = curl_slist_append(headers, "Cache-Control: no-cache");
+    headers = curl_slist_append(headers, "Pragma: no-cache");
+
+    curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(request.maxRedirects));
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (!agent.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    if (request.maxBodyBytes >= 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
+
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+
+    if (code == CURLE_OK) {
+        HttpResult result;
+        result.status = int(status);
+        result.body = std::move(transfer.body);
+        return result;
+    }
+    const QString detail = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
+    HttpResult result;
+    if (transfer.cancelled)
+        result = Failure(HttpError::Cancelled, code, QStringLiteral("The download was cancelled."));
+    else if (transfer.stalled)
+        result = Failure(HttpError::TimedOut, code, QStringLiteral("The server stopped sending: %1").arg(detail));
+    else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        result = Failure(HttpError::BodyTooLarge, code,
+                         QStringLiteral("The document is larger than %1 bytes.").arg(request.maxBodyBytes));
+    else if (code == CURLE_OPERATION_TIMEDOUT)
+        result = Failure(HttpError::TimedOut, code, detail);
+    else if (code == CURLE_TOO_MANY_REDIRECTS)
+        result = Failure(HttpError::TooManyRedirects, code, detail);
+    else if (code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT)
+        result = Failure(HttpError::BadUrl, code, detail);
+    else if (code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY ||
+             code == CURLE_COULDNT_CONNECT || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION)
+        result = Failure(HttpError::CouldNotConnect, code, detail);
+    else
+        result = Failure(HttpError::Transfer, code, detail);
+    result.status = int(status);
+    return result;
+}
+
+std::shared_ptr<HttpClient> CurrentHttpClient()
+{
+    QMutexLocker locker(&ClientMutex());
+    if (!OverrideClient())
+        OverrideClient() = std::make_shared<CurlHttpClient>();
+    return OverrideClient();
+}
+
+void SetHttpClient(std::shared_ptr<HttpClient> client)
+{
+    QMutexLocker locker(&ClientMutex());
+    OverrideClient() = std::move(client);
+}
+
+HttpResult HttpGet(const HttpRequest& request)
+{
+    return CurrentHttpClient()->Get(request);
+}

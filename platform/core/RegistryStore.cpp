@@ -1,0 +1,587 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/core/RegistryStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include "platform/core/FileSystem.h"
+#include "platform/core/Locations.h"
+
+namespace {
+
+const char kHeader[] = "Windows Registry Editor Version 5.00";
+
+struct Value
+{
+    QString name;
+    RegistryValueType type = RegistryValueType::String;
+    QString text;
+    uint32_t dword = 0;
+};
+
+struct Key
+{
+    QString path;         // as first spelt, "" for the hive's root
+    QList<Value> values;  // in file order
+    QStringList rawLines; // lines of this section that we cannot read, kept as they are
+};
+
+// One hive's content. Keys are found by a folded form of their path, which
+// also sorts parents before their children.
+struct HiveData
+{
+    QMap<QString, Key> keys;
+    QStringList preamble;           // unreadable lines before the first section
+    QList<QStringList> rawSections; // sections we cannot read (header line first)
+};
+
+struct FileIdentity
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct CacheEntry
+{
+    FileIdentity identity;
+    HiveData data;
+};
+
+QMutex& StoreMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, CacheEntry>& Cache()
+{
+    static QHash<QString, CacheEntry> cache;
+    return cache;
+}
+
+QStringList SplitKeyPath(const QString& path)
+{
+    return path.split('\\', Qt::SkipEmptyParts);
+}
+
+QString FoldKey(const QStringList& pieces)
+{
+    // \x01 between pieces sorts a key right before the keys below it.
+    return pieces.join(QChar(1)).toCaseFolded();
+}
+
+QString FoldKey(const QString& path)
+{
+    return FoldKey(SplitKeyPath(path));
+}
+
+FileIdentity Identify(const QString& filePath)
+{
+    FileIdentity id;
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(filePath).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+// Adds the key and every key above it; returns the key.
+Key& EnsureKey(HiveData& data, const QStringList& pieces)
+{
+    for (qsizetype n = 0; n <= pieces.size(); ++n) {
+        const QStringList head = pieces.mid(0, n);
+        const QString folded = FoldKey(head);
+        if (!data.keys.contains(folded))
+            data.keys.insert(folded, Key{head.join('\\'), {}, {}});
+    }
+    return data.keys[FoldKey(pieces)];
+}
+
+QString Escape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    for (QChar c : text) {
+        if (c == '\\')
+            out += QLatin1String("\\\\");
+        else if (c == '"')
+            out += QLatin1String("\\\"");
+        else if (c == '\n')
+            out += QLatin1String("\\n");
+        else if (c == '\r')
+            out += QLatin1String("\\r");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Reads a quoted string starting at line[pos] == '"'; pos ends past the
+// closing quote. False when the quote is not closed.
+bool ReadQuoted(const QString& line, qsizetype& pos, QString& out)
+{
+    out.clear();
+    ++pos;
+    while (pos < line.size()) {
+        const QChar c = line.at(pos++);
+        if (c == '"')
+            return true;
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (pos >= line.size())
+            return false;
+        const QChar e = line.at(pos++);
+        out += e == 'n' ? QChar('\n') : e == 'r' ? QChar('\r') : e;
+    }
+    return false;
+}
+
+// Parses one value line ("name"=data or @=data).
+bool ParseValueLine(const QString& line, Value& value)
+{
+    qsizetype pos = 0;
+    if (line.startsWith('@')) {
+        value.name.clear();
+        pos = 1;
+    } else if (line.startsWith('"')) {
+        if (!ReadQuoted(line, pos, value.name))
+            return false;
+    } else {
+        return false;
+    }
+    while (pos < line.size() && line.at(pos).isSpace())
+        ++pos;
+    if (pos >= line.size() || line.at(pos) != '=')
+        return false;
+    ++pos;
+    while (pos < line.size() && line.at(pos).isSpace())
+        ++pos;
+    const QStringView data = QStringView(line).mid(pos).trimmed();
+    if (data.startsWith('"')) {
+        qsizetype at = pos;
+        if (!ReadQuoted(line, at, value.text) || !QStringView(line).mid(at).trimmed().isEmpty())
+            return false;
+        value.type = RegistryValueType::String;
+        return true;
+    }
+    if (data.startsWith(QLatin1String("dword:"), Qt::CaseInsensitive)) {
+        const QStringView digits = data.mid(6);
+        bool ok = false;
+        const qulonglong number = digits.toULongLong(&ok, 16);
+        if (!ok || digits.isEmpty() || digits.size() > 8 || digits.startsWith('+') || digits.startsWith('-'))
+            return false;
+        value.type = RegistryValueType::Dword;
+        value.dword = uint32_t(number);
+        return true;
+    }
+    return false;
+}
+
+QString DecodeHiveText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE")) {
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    }
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    return QString::fromUtf8(bytes);
+}
+
+HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& filePath)
+{
+    HiveData data;
+    EnsureKey(data, {});
+    const QString text = DecodeHiveText(bytes);
+    Key* current = nullptr;
+    QStringList* rawSection = nullptr;
+    int unreadable = 0;
+    int firstBad = 0;
+    bool sawHeader = false;
+    const QStringList lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!sawHeader && (trimmed == QLatin1String(kHeader) || trimmed == QLatin1String("REGEDIT4"))) {
+            sawHeader = true;
+            continue;
+        }
+        auto keepRaw = [&](bool damaged) {
+            if (damaged && unreadable++ == 0)
+                firstBad = int(i + 1);
+            if (rawSection)
+                rawSection->append(line);
+            else if (current)
+                current->rawLines.append(line);
+            else
+                data.preamble.append(line);
+        };
+        if (trimmed.startsWith(';')) {
+            keepRaw(false); // a comment
+            continue;
+        }
+        if (trimmed.startsWith('[')) {
+            current = nullptr;
+            rawSection = nullptr;
+            const QStringList pieces = trimmed.endsWith(']') && !trimmed.startsWith(QLatin1String("[-"))
+                                           ? SplitKeyPath(trimmed.mid(1, trimmed.size() - 2))
+                                           : QStringList();
+            if (!pieces.isEmpty() && pieces.first().compare(hiveName, Qt::CaseInsensitive) == 0) {
+                current = &EnsureKey(data, pieces.mid(1));
+            } else {
+                if (unreadable++ == 0)
+                    firstBad = int(i + 1);
+                data.rawSections.append(QStringList{line});
+                rawSection = &data.rawSections.last();
+            }
+            continue;
+        }
+        Value value;
+        if (rawSection || !current || !ParseValueLine(trimmed, value)) {
+            keepRaw(true);
+            continue;
+        }
+        bool replaced = false;
+        for (Value& existing : current->values) {
+            if (existing.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+                existing = value;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            current->values.append(value);
+    }
+    if (unreadable > 0) {
+        std::fprintf(stderr,
+                     "Orvela: %d unreadable line(s) in the registry file \"%s\" (first at line %d) were skipped; "
+                     "they are kept in the file as they are.\n",
+                     unreadable, QFile::encodeName(filePath).constData(), firstBad);
+    }
+    return data;
+}
+
+QByteArray Serialize(const HiveData& data, const QString& hiveName)
+{
+    QString out = QLatin1String(kHeader) + QLatin1String("\r\n\r\n");
+    if (!data.preamble.isEmpty())
+        out += data.preamble.join(QLatin1String("\r\n")) + QLatin1String("\r\n\r\n");
+    for (const Key& key : data.keys) {
+        if (key.path.isEmpty() && key.values.isEmpty() && key.rawLines.isEmpty())
+            continue;
+        out += '[' + hiveName + (key.path.isEmpty() ? QString() : '\\' + key.path) + QLatin1String("]\r\n");
+        for (const Value& value : key.values) {
+            out += value.name.isEmpty() ? QStringLiteral("@") : '"' + Escape(value.name) + '"';
+            if (value.type == RegistryValueType::Dword)
+                out += QStringLiteral("=dword:%1\r\n").arg(value.dword, 8, 16, QChar('0'));
+            else
+                out += QLatin1String("=\"") + Escape(value.text) + QLatin1String("\"\r\n");
+        }
+        for (const QString& raw : key.rawLines)
+            out += raw + QLatin1String("\r\n");
+        out += QLatin1String("\r\n");
+    }
+    for (const QStringList& section : data.rawSections)
+        out += section.join(QLatin1String("\r\n")) + QLatin1String("\r\n\r\n");
+    return out.toUtf8();
+}
+
+// The hive as it is on disk now (from the cache when the file did not
+// change). Call with the store's mutex held.
+const HiveData& Load(const QString& filePath, const QString& hiveName)
+{
+    CacheEntry& entry = Cache()[filePath];
+    const FileIdentity id = Identify(filePath);
+    if (entry.identity == id && !entry.data.keys.isEmpty())
+        return entry.data;
+    QByteArray bytes;
+    if (id.exists && !FileSystem::ReadWholeFile(filePath, bytes, qint64(64) << 20)) {
+        std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be read.\n",
+                     QFile::encodeName(filePath).constData());
+    }
+    entry.data = Parse(bytes, hiveName, filePath);
+    entry.identity = Identify(filePath) == id ? id : FileIdentity{};
+    return entry.data;
+}
+
+const Key* FindKey(const HiveData& data, const QString& key)
+{
+    const auto it = data.keys.constFind(FoldKey(key));
+    return it == data.keys.cend() ? nullptr : &it.value();
+}
+
+const Value* FindValue(const HiveData& data, const QString& key, const QString& name)
+{
+    const Key* found = FindKey(data, key);
+    if (!found)
+        return nullptr;
+    for (const Value& value : found->values) {
+        if (value.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &value;
+    }
+    return nullptr;
+}
+
+// Holds the hive's lock file for the life of the object.
+class HiveLock
+{
+  public:
+    explicit HiveLock(const QString& filePath)
+    {
+        m_fd = ::open(QFile::encodeName(filePath + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            return;
+        int result;
+        do {
+            result = ::flock(m_fd, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+        m_locked = result == 0;
+    }
+    ~HiveLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // also releases the lock
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+    bool locked() const { return m_locked; }
+
+  private:
+    int m_fd = -1;
+    bool m_locked = false;
+};
+
+bool MakeFolders(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QString built = folder.startsWith('/') ? QStringLiteral("/") : QString();
+    for (const QString& piece : folder.split('/', Qt::SkipEmptyParts)) {
+        built += piece;
+        if (!FileSystem::MakeFolder(built))
+            return false;
+        built += '/';
+    }
+    return true;
+}
+
+// Read-modify-write of the whole hive under its lock. `change` edits the
+// data and returns false when nothing changed (then nothing is written).
+template <typename Change> bool Modify(const QString& filePath, const QString& hiveName, Change change)
+{
+    if (filePath.isEmpty())
+        return false;
+    QMutexLocker locker(&StoreMutex());
+    const qsizetype slash = filePath.lastIndexOf('/');
+    if (slash > 0 && !MakeFolders(filePath.left(slash))) {
+        std::fprintf(stderr, "Orvela: the folder of the registry file \"%s\" cannot be created.\n",
+                     QFile::encodeName(filePath).constData());
+        return false;
+    }
+    HiveLock lock(filePath);
+    if (!lock.locked()) {
+        std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be locked.\n",
+                     QFile::encodeName(filePath).constData());
+        return false;
+    }
+    HiveData data = Load(filePath, hiveName);
+    if (!change(data))
+        return true;
+    if (!FileSystem::WriteFileAtomic(filePath, Serialize(data, hiveName))) {
+        std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be written.\n",
+                     QFile::encodeName(filePath).constData());
+        return false;
+    }
+    CacheEntry& entry = Cache()[filePath];
+    entry.data = std::move(data);
+    entry.identity = Identify(filePath);
+    return true;
+}
+
+bool SetValue(HiveData& data, const QString& key, const Value& value)
+{
+    Key& target = EnsureKey(data, SplitKeyPath(key));
+    for (Value& existing : target.values) {
+        if (existing.name.compare(value.name, Qt::CaseInsensitive) == 0) {
+            existing.type = value.type;
+            existing.text = value.text;
+            existing.dword = value.dword;
+            return true;
+        }
+    }
+    target.values.append(value);
+    return true;
+}
+
+} // namespace
+
+QString RegistryHiveName(RegistryHive hive)
+{
+    return hive == RegistryHive::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
+                                             : QStringLiteral("HKEY_LOCAL_MACHINE");
+}
+
+RegistryStore::RegistryStore(RegistryHive hive) : m_hive(hive) {}
+
+RegistryStore::RegistryStore(RegistryHive hive, const QString& filePath) : m_hive(hive), m_filePath(filePath) {}
+
+QString RegistryStore::FilePath() const
+{
+    if (!m_filePath.isEmpty())
+        return m_filePath;
+    return m_hive == RegistryHive::CurrentUser ? Locations::UserHivePath() : Locations::MachineHivePath();
+}
+
+std::optional<QString> RegistryStore::ReadString(const QString& key, const QString& name) const
+{
+    const QString path = FilePath();
+    if (path.isEmpty())
+        return std::nullopt;
+    QMutexLocker locker(&StoreMutex());
+    const Value* value = FindValue(Load(path, RegistryHiveName(m_hive)), key, name);
+    if (!value || value->type != RegistryValueType::String)
+        return std::nullopt;
+    return value->text;
+}
+
+std::optional<uint32_t> RegistryStore::ReadDword(const QString& key, const QString& name) const
+{
+    const QString path = FilePath();
+    if (path.isEmpty())
+        return std::nullopt;
+    QMutexLocker locker(&StoreMutex());
+    const Value* value = FindValue(Load(path, RegistryHiveName(m_hive)), key, name);
+    if (!value || value->type != RegistryValueType::Dword)
+        return std::nullopt;
+    return value->dword;
+}
+
+std::optional<RegistryValueType> RegistryStore::ValueType(const QString& key, const QString& name) const
+{
+    const QString path = FilePath();
+    if (path.isEmpty())
+        return std::nullopt;
+    QMutexLocker locker(&StoreMutex());
+    const Value* value = FindValue(Load(path, RegistryHiveName(m_hive)), key, name);
+    if (!value)
+        return std::nullopt;
+    return value->type;
+}
+
+bool RegistryStore::WriteString(const QString& key, const QString& name, const QString& value)
+{
+    return Modify(FilePath(), RegistryHiveName(m_hive), [&](HiveData& data) {
+        return SetValue(data, key, Value{name, RegistryValueType::String, value, 0});
+    });
+}
+
+bool RegistryStore::WriteDword(const QString& key, const QString& name, uint32_t value)
+{
+    return Modify(FilePath(), RegistryHiveName(m_hive), [&](HiveData& data) {
+        return SetValue(data, key, Value{name, RegistryValueType::Dword, QString(), value});
+    });
+}
+
+bool RegistryStore::DeleteValue(const QString& key, const QString& name)
+{
+    return Modify(FilePath(), RegistryHiveName(m_hive), [&](HiveData& data) {
+        auto it = data.keys.find(FoldKey(key));
+        if (it == data.keys.end())
+            return false;
+        return it->values.removeIf([&](const Value& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; }) > 0;
+    });
+}
+
+bool RegistryStore::DeleteKey(const QString& key)
+{
+    const QStringList pieces = SplitKeyPath(key);
+    if (pieces.isEmpty())
+        return false; // the hive's root cannot be deleted
+    return Modify(FilePath(), RegistryHiveName(m_hive), [&](HiveData& data) {
+        const QString folded = FoldKey(pieces);
+        const QString below = folded + QChar(1);
+        bool changed = false;
+        for (auto it = data.keys.begin(); it != data.keys.end();) {
+            if (it.key() == folded || it.key().startsWith(below)) {
+                it = data.keys.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+        return changed;
+    });
+}
+
+bool RegistryStore::KeyExists(const QString& key) const
+{
+    const QString path = FilePath();
+    if (path.isEmpty())
+        return false;
+    QMutexLocker locker(&StoreMutex());
+    return FindKey(Load(path, RegistryHiveName(m_hive)), key) != nullptr;
+}
+
+QStringList RegistryStore::EnumSubkeys(const QString& key) const
+{
+    QStringList names;
+    const QString path = FilePath();
+    if (path.isEmpty())
+        return names;
+    QMutexLocker locker(&StoreMutex());
+    const HiveData& data = Load(path, RegistryHiveName(m_hive));
+    const QStringList pieces = SplitKeyPath(key);
+    if (!data.keys.contains(FoldKey(pieces)))
+        return names;
+    const QString prefix = pieces.isEmpty() ? QString() : FoldKey(pieces) + QChar(1);
+    for (auto it = data.keys.lowerBound(prefix); it != data.keys.cend() && it.key().startsWith(prefix); ++it) {
+        if (it.key().size() > prefix.size() && !it.key().mid(prefix.size()).contains(QChar(1)))
+            names.append(SplitKeyPath(it->path).constLast());
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
+
+QStringList RegistryStore::EnumValues(const QString& key) const
+{
+    QStringList names;
+    const QString path = FilePath();
+    if (path.isEmpty())
+        return names;
+    QMutexLocker locker(&StoreMutex());
+    if (const Key* found = FindKey(Load(path, RegistryHiveName(m_hive)), key)) {
+        for (const Value& value : found->values)
+            names.append(value.name);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
