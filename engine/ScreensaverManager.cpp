@@ -11,6 +11,7 @@
 
 #include "engine/RandomSource.h"
 #include "engine/Settings.h"
+#include "engine/ThemeListNames.h"
 #include "engine/ScreensaverThemeList.h"
 #include "lib/FileHelpers.h"
 #include "platform/core/Locations.h"
@@ -27,31 +28,6 @@ const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 const QString kTimeOutValue = QStringLiteral("ScreenSaveTimeOut");
 constexpr int kMinTimeOutMinutes = 1;
 constexpr int kMaxTimeOutMinutes = 9999;
-
-// Until the engine's theme-list name check is in, the same rules stand here.
-namespace ScreensaverAccess {
-bool IsOwnScreensaverMode()
-{
-    return GetScreensaverMode() == ScreensaverModeOwn;
-}
-
-QString SystemScreensaverPath()
-{
-    return GetSystemScreensaverPath();
-}
-
-bool IsUsableThemeListName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'/'))
-        return false;
-    return std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
-}
-
-bool NameIsTaken(const QStringList& names, const QString& name)
-{
-    return names.contains(name, Qt::CaseInsensitive);
-}
-} // namespace ScreensaverAccess
 
 // The path with links resolved, or the path itself when it does not exist.
 QString CanonicalOrSelf(const QString& path)
@@ -172,7 +148,7 @@ void CScreensaverManager::StartScreensaver(const ScreensaverStarterServices& ser
     const Texts texts = GetTexts();
 
     QString chosenPath;
-    if (ScreensaverAccess::IsOwnScreensaverMode()) {
+    if (GetScreensaverMode() == ScreensaverModeOwn) {
         CScreensaverThemeList list(texts.dataFolder);
         list.Load(texts.activeThemeListName);
         CScreensaverPathArray installed;
@@ -194,7 +170,7 @@ void CScreensaverManager::StartScreensaver(const ScreensaverStarterServices& ser
         random.Next();
         chosenPath = candidates.at(RandomIndex(random, int(candidates.size())));
     } else {
-        chosenPath = ScreensaverAccess::SystemScreensaverPath();
+        chosenPath = GetSystemScreensaverPath();
         if (chosenPath.isEmpty()) {
             if (services.showInformation)
                 services.showInformation(texts.noScreensaverMessage);
@@ -236,62 +212,28 @@ QString GetScreensaverThemeListFolder(const CScreensaverManager& manager, const 
 
 bool IsDefaultScreensaverThemeList(const QString& name)
 {
-    return name.compare(QString::fromLatin1(kDefaultScreensaverThemeListName), Qt::CaseInsensitive) == 0;
+    return IsDefaultThemeListName(name);
 }
 
 void GetScreensaverThemeListNames(const CScreensaverManager& manager, QStringList& names)
 {
     names.clear();
-    const QString folder = GetScreensaverThemeListsFolder(manager);
-    if (!folder.isEmpty())
-        ListSubfolders(folder, names);
-    const bool hasDefault = std::any_of(names.cbegin(), names.cend(), IsDefaultScreensaverThemeList);
-    if (!hasDefault)
-        names.append(QString::fromLatin1(kDefaultScreensaverThemeListName));
+    GetThemeListNames(GetScreensaverThemeListsFolder(manager), names);
 }
 
 bool CreateScreensaverThemeList(const CScreensaverManager& manager, const QString& name)
 {
-    if (!ScreensaverAccess::IsUsableThemeListName(name))
-        return false;
-    QStringList existing;
-    GetScreensaverThemeListNames(manager, existing);
-    if (ScreensaverAccess::NameIsTaken(existing, name))
-        return false;
-    const QString folder = GetScreensaverThemeListFolder(manager, name);
-    if (folder.isEmpty() || FolderExists(folder))
-        return false;
-    return CreateFolderPath(folder);
+    return CreateThemeListFolder(GetScreensaverThemeListsFolder(manager), name);
 }
 
 bool DeleteScreensaverThemeList(const CScreensaverManager& manager, const QString& name)
 {
-    // A name such as ".." would reach the folders above the lists.
-    if (IsDefaultScreensaverThemeList(name) || !ScreensaverAccess::IsUsableThemeListName(name))
-        return false;
-    const QString folder = GetScreensaverThemeListFolder(manager, name);
-    if (folder.isEmpty())
-        return false;
-    return DeleteFolder(folder);
+    return DeleteThemeListFolder(GetScreensaverThemeListsFolder(manager), name);
 }
 
 bool RenameScreensaverThemeList(const CScreensaverManager& manager, const QString& oldName, const QString& newName)
 {
-    if (IsDefaultScreensaverThemeList(oldName) || !ScreensaverAccess::IsUsableThemeListName(oldName) ||
-        !ScreensaverAccess::IsUsableThemeListName(newName))
-        return false;
-    // Another list whose name matches in another case is taken; the list's own
-    // name in another case is a plain change of case.
-    QStringList existing;
-    GetScreensaverThemeListNames(manager, existing);
-    existing.removeIf([&](const QString& n) { return n.compare(oldName, Qt::CaseInsensitive) == 0; });
-    if (ScreensaverAccess::NameIsTaken(existing, newName))
-        return false;
-    const QString from = GetScreensaverThemeListFolder(manager, oldName);
-    const QString to = GetScreensaverThemeListFolder(manager, newName);
-    if (from.isEmpty() || to.isEmpty())
-        return false;
-    return MoveFileWithRetry(from, to);
+    return RenameThemeListFolder(GetScreensaverThemeListsFolder(manager), oldName, newName);
 }
 
 int CountActiveScreensaversInThemeList(const QString& name)

@@ -3,6 +3,7 @@
 #include "engine/ScreensaverThemeList.h"
 
 #include "engine/ScreensaverManager.h"
+#include "engine/ThemeListNames.h"
 #include "lib/FileHelpers.h"
 #include "lib/PZXMLParser.h"
 #include "lib/TextFile.h"
@@ -14,12 +15,15 @@ CScreensaverThemeList::CScreensaverThemeList(const QString& folder) : dataFolder
 
 QString CScreensaverThemeList::ListFolderPath(const QString& dataFolder, const QString& listName)
 {
-    return JoinPath({dataFolder, QString::fromLatin1(kScreensaverThemeListsFolderName), listName});
+    // An existing folder whose name differs only in case is the same list.
+    return ResolveThemeListFolder(JoinPath(dataFolder, QString::fromLatin1(kScreensaverThemeListsFolderName)),
+                                  listName);
 }
 
 QString CScreensaverThemeList::ListFilePath(const QString& dataFolder, const QString& listName)
 {
-    return JoinPath(ListFolderPath(dataFolder, listName), QString::fromLatin1(kDisabledScreensaversFileName));
+    const QString folder = ListFolderPath(dataFolder, listName);
+    return folder.isEmpty() ? QString() : JoinPath(folder, QString::fromLatin1(kDisabledScreensaversFileName));
 }
 
 bool CScreensaverThemeList::AddPath(const CScreensaverPath& entry)

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <functional>
+
+#include "screensaver/KestruneScreensaverWnd.h"
+#include "screensaver/ScreensaverTexts.h"
+
+class IRandomSource;
+
+// Orvela's screensaver window: shows nothing of its own; started full
+// screen, it launches a real screensaver with the engine's starter and waits
+// for its end.
+class CScreensaverWnd : public CKestruneScreensaverWnd
+{
+  public:
+    // `random`: the generator of the program's thread; `showInformation`
+    // shows the starter's notice under the program's caption.
+    CScreensaverWnd(const QIcon& icon, IRandomSource* random, std::function<void(const QString&)> showInformation,
+                    QString ownProgramPath);
+
+    ScreensaverStartResult StartScreensaver() override;
+    void AnimateOnIdle() override {}
+
+    AppLanguage language = AppLanguageEnglish;
+
+  private:
+    IRandomSource* m_random;
+    std::function<void(const QString&)> m_showInformation;
+    QString m_ownProgramPath;
+};
