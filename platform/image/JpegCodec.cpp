@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// JPEG through libjpeg-turbo, decoded straight into the image's bottom-up
+// BGR rows. Errors come back through setjmp instead of ending the process,
+// and a file that ends early is refused rather than shown half grey.
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/image/ImageCodecs.h"
+#include "platform/image/ParallelRows.h"
+
+namespace ImageCodecs {
+
+namespace {
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void OnMessage(j_common_ptr cinfo, int level)
+{
+    // A premature end of the data is a truncated file: stop at once.
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+} // namespace
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    err.pub.output_message = [](j_common_ptr) {};
+    // Everything that must survive a longjmp lives outside this frame's
+    // registers: the vectors below are declared before setjmp.
+    std::vector<JSAMPROW> rows;
+    std::vector<JSAMPLE> cmyk;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        image.Destroy();
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (!SizeWithinBudget(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGR;
+    cinfo.dct_method = JDCT_ISLOW;
+    // Full size always: reduced-size decoding would change the pixels that
+    // the resampling averages.
+    cinfo.scale_num = cinfo.scale_denom = 1;
+    jpeg_start_decompress(&cinfo);
+    const int w = int(cinfo.output_width), h = int(cinfo.output_height);
+    if (!image.Create(w, h)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (!isCmyk) {
+        rows.resize(std::size_t(h));
+        for (int i = 0; i < h; ++i)
+            rows[std::size_t(i)] = image.GetRowBits(h - 1 - i);
+        while (cinfo.output_scanline < cinfo.output_height)
+            jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline,
+                                cinfo.output_height - cinfo.output_scanline);
+    } else {
+        // Adobe writes CMYK inverted (255 = no ink): R = C x K / 255.
+        cmyk.resize(std::size_t(w) * 4);
+        JSAMPROW row = cmyk.data();
+        const bool inverted = cinfo.saw_Adobe_marker;
+        while (cinfo.output_scanline < cinfo.output_height) {
+            const int line = int(cinfo.output_scanline);
+            jpeg_read_scanlines(&cinfo, &row, 1);
+            std::uint8_t* d = image.GetRowBits(h - 1 - line);
+            for (int x = 0; x < w; ++x, d += 3) {
+                int c = cmyk[std::size_t(x) * 4], m = cmyk[std::size_t(x) * 4 + 1], y = cmyk[std::size_t(x) * 4 + 2],
+                    k = cmyk[std::size_t(x) * 4 + 3];
+                if (!inverted) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    y = 255 - y;
+                    k = 255 - k;
+                }
+                d[0] = std::uint8_t((y * k + 127) / 255);
+                d[1] = std::uint8_t((m * k + 127) / 255);
+                d[2] = std::uint8_t((c * k + 127) / 255);
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+} // namespace ImageCodecs

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// PNG through libpng: every colour type and depth raised to 8-bit BGR, any
+// transparency composed over black (the wallpaper holds no transparency).
+// Errors come back through setjmp; sizes are checked before any row buffer.
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "platform/image/ImageCodecs.h"
+
+namespace ImageCodecs {
+
+namespace {
+
+struct Reader
+{
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos;
+};
+
+void ReadData(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+    if (length > r->size - r->pos)
+        png_error(png, "truncated");
+    std::memcpy(out, r->data + r->pos, length);
+    r->pos += length;
+}
+
+void OnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// Composes a BGRA row over black into BGR.
+void ComposeOverBlack(const std::uint8_t* s, std::uint8_t* d, int w)
+{
+    for (int x = 0; x < w; ++x, s += 4, d += 3) {
+        const int a = s[3];
+        d[0] = std::uint8_t((s[0] * a + 127) / 255);
+        d[1] = std::uint8_t((s[1] * a + 127) / 255);
+        d[2] = std::uint8_t((s[2] * a + 127) / 255);
+    }
+}
+
+} // namespace
+
+bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
+{
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    Reader reader{data, size, 0};
+    std::vector<std::uint8_t> buffer;
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        image.Destroy();
+        return false;
+    }
+    png_set_read_fn(png, &reader, ReadData);
+    png_set_user_limits(png, ImageMaxSide, ImageMaxSide);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (!SizeWithinBudget(w, h)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    const int colorType = png_get_color_type(png, info);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    if (channels != 3 && channels != 4) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    if (!image.Create(int(w), int(h))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    if (channels == 3) {
+        rows.resize(h);
+        for (png_uint_32 i = 0; i < h; ++i)
+            rows[i] = image.GetRowBits(int(h - 1 - i));
+        png_read_image(png, rows.data());
+    } else if (passes == 1) {
+        buffer.resize(std::size_t(w) * 4);
+        for (png_uint_32 i = 0; i < h; ++i) {
+            png_read_row(png, buffer.data(), nullptr);
+            ComposeOverBlack(buffer.data(), image.GetRowBits(int(h - 1 - i)), int(w));
+        }
+    } else {
+        // Interlaced with alpha: the passes need the whole image at once.
+        buffer.resize(std::size_t(w) * 4 * h);
+        rows.resize(h);
+        for (png_uint_32 i = 0; i < h; ++i)
+            rows[i] = buffer.data() + std::size_t(i) * w * 4;
+        png_read_image(png, rows.data());
+        for (png_uint_32 i = 0; i < h; ++i)
+            ComposeOverBlack(rows[i], image.GetRowBits(int(h - 1 - i)), int(w));
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+} // namespace ImageCodecs
