@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "engine/DesktopWallpaperObject.h"
+
+#include <ctime>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "engine/AppData.h"
+#include "engine/ProductFolders.h"
+#include "engine/RandomSource.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperEffects.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/system/DesktopWallpaperSetter.h"
+
+namespace {
+
+const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+
+// The bitmap goes into the data folder, which a fresh user may not have yet.
+bool WriteCanvas(const CxImage& canvas, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return canvas.SaveImageFile(path, ImageTypeBmp);
+}
+
+} // namespace
+
+CDesktopWallpaperObject::~CDesktopWallpaperObject() = default;
+
+void CDesktopWallpaperObject::ReadSettings()
+{
+    m_updateStyle = GetWallpaperUpdateStyle();
+    m_multiScreenLayout = GetWallpaperMultiScreenLayout();
+    m_position = GetWallpaperPosition();
+    m_emptySpaceFill = GetWallpaperEmptySpaceFill();
+    m_customColor = ColorRef(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor));
+    m_bShowCalendar = GetProfileInt(Setting::Wallpapers::CalendarShow) == 1;
+    m_bShowInfo = GetProfileInt(Setting::Wallpapers::InfoShow) == 1;
+}
+
+bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
+{
+    const QString outputPath = GetDesktopWallpaperBmpPath();
+    ReadSettings();
+    const bool composed = m_sourceImagePath.isEmpty() ? ComposeWithoutImage(outputPath) : ComposeWithImage(outputPath);
+    if (!composed)
+        return false;
+    return SetDesktopWallpaperFile(outputPath);
+}
+
+DesktopLayout CDesktopWallpaperObject::CurrentDesktop() const
+{
+    const CDesktopInfo& table = m_pDesktopInfo ? *m_pDesktopInfo : theAppData.m_desktopInfo;
+    QSize size = table.GetVirtualSize();
+    if (size.isEmpty() && !m_pDesktopInfo)
+        size = GetVirtualScreenSize();
+    return MakeDesktopLayout(table, size.width(), size.height());
+}
+
+IRandomSource& CDesktopWallpaperObject::Random() const
+{
+    return m_pRandom ? *m_pRandom : EngineRandomSource();
+}
+
+void CDesktopWallpaperObject::ApplyEffects(CxImage& canvas, IRandomSource& random) const
+{
+    if (!m_pEffects)
+        return;
+    QList<WallpaperEffectChoice> choices;
+    choices.reserve(m_pEffects->size());
+    for (const CWallpaperEffect& effect : *m_pEffects)
+        choices.append(WallpaperEffectChoice{effect.type, effect.probability});
+    ApplyWallpaperEffects(canvas, &choices, random);
+}
+
+bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
+{
+    if (m_sourceImagePath.isEmpty())
+        return false;
+    const ImageType type = GetImageTypeFromExtension(m_sourceImagePath);
+    if (type == ImageTypeUnknown)
+        return false;
+    CxImage source;
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->load : nullptr);
+        if (!source.LoadImageFile(m_sourceImagePath, type))
+            return false;
+        source.IncreaseImageBitDepth(24);
+    }
+    if (!source.IsImageValid())
+        return false;
+
+    const DesktopLayout desktop = CurrentDesktop();
+    if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, false))
+        return false;
+    IRandomSource& random = Random();
+    PlacementSettings placement;
+    placement.style = m_updateStyle;
+    placement.layout = m_multiScreenLayout;
+    placement.position = m_position;
+    placement.fill = m_emptySpaceFill;
+    placement.customColor = m_customColor;
+    PlaceSourceOnCanvas(
+        source, m_canvas, desktop, placement, random, [&](CxImage& canvas) { ApplyEffects(canvas, random); },
+        m_pStageTimes);
+
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->overlays : nullptr);
+        if (m_bShowCalendar)
+            DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time(nullptr));
+        // The information text names one image: the Collage shows many.
+        if (m_bShowInfo && GetWallpaperUpdateStyle() != WallpaperCompose::StyleCollage)
+            DrawInfoOverlay(m_canvas, desktop, ReadInfoOverlaySettings(), m_sourceImagePath);
+    }
+
+    if (m_bPreviewOnly)
+        return true;
+    ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
+    return WriteCanvas(m_canvas, outputPath);
+}
+
+bool CDesktopWallpaperObject::ComposeWithoutImage(const QString& outputPath)
+{
+    const DesktopLayout desktop = CurrentDesktop();
+    if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, true))
+        return false;
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->effects : nullptr);
+        ApplyEffects(m_canvas, Random());
+    }
+    if (GetProfileInt(Setting::Wallpapers::CalendarShow) == 1) {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->overlays : nullptr);
+        DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time(nullptr));
+    }
+    ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
+    return WriteCanvas(m_canvas, outputPath);
+}
+
+bool RenderWallpaperPreview(int style, int emptySpaceFill, ColorRef customColor, int layout, int position,
+                            CDesktopWallpaperObject& object)
+{
+    object.m_updateStyle = style;
+    object.m_emptySpaceFill = emptySpaceFill;
+    object.m_customColor = customColor;
+    object.m_multiScreenLayout = layout;
+    object.m_position = position;
+    object.m_bShowCalendar = false;
+    object.m_bShowInfo = false;
+    return object.ComposeWithImage(QString());
+}
+
+bool SetDesktopWallpaperFile(const QString& path)
+{
+    RegistryStore user(RegistryHive::CurrentUser);
+    // Written in this order, as the desktop's own control panel does; when
+    // the hive cannot be written the desktop is still asked to show the file.
+    user.WriteString(kDesktopKey, QStringLiteral("ConvertedWallpaper"), path);
+    user.WriteString(kDesktopKey, QStringLiteral("PrevWallpaper"), path);
+    user.WriteString(kDesktopKey, QStringLiteral("WallpaperStyle"), QStringLiteral("0"));
+    user.WriteString(kDesktopKey, QStringLiteral("TileWallpaper"), QStringLiteral("1"));
+    user.WriteString(kDesktopKey, QStringLiteral("PrevTileWallpaper"), QStringLiteral("1"));
+    if (path.size() >= 260)
+        return false;
+    const SystemResult shown = currentWallpaperSetter()->showWallpaper(path);
+    if (!shown)
+        return false;
+    // The desktop's record of what it shows; IsDesktopWallpaperManaged reads it.
+    user.WriteString(kDesktopKey, QStringLiteral("Wallpaper"), path);
+    return true;
+}
+
+CalendarOverlay ReadCalendarOverlaySettings()
+{
+    CalendarOverlay calendar;
+    calendar.sizePercent = GetProfileInt(Setting::Wallpapers::CalendarSize);
+    calendar.posXPercent = GetProfileInt(Setting::Wallpapers::CalendarPosX);
+    calendar.posYPercent = GetProfileInt(Setting::Wallpapers::CalendarPosY);
+    return calendar;
+}
+
+InfoOverlay ReadInfoOverlaySettings()
+{
+    InfoOverlay info;
+    info.fontName = GetInfoFontName();
+    info.fontSizePercent = GetProfileInt(Setting::Wallpapers::InfoFontSize);
+    info.align = GetInfoTextAlign();
+    info.monitor = GetProfileInt(Setting::Wallpapers::InfoMonitor);
+    info.barShown = GetProfileInt(Setting::Wallpapers::InfoBarShow) != 0;
+    info.barOpacityPercent = GetProfileInt(Setting::Wallpapers::InfoBarOpacity);
+    info.barColor = ColorRef(GetProfileInt(Setting::Wallpapers::InfoBarColor));
+    info.posYPercent = GetProfileInt(Setting::Wallpapers::InfoPosY);
+    info.text = GetInfoText();
+    return info;
+}
