@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QUrl>
+
+#include "platform/system/DesktopHelpViewer.h"
+#include "platform/system/DesktopUrlOpener.h"
+#include "platform/system/FakeProcessStarter.h"
+#include "platform/system/FakeScreensaverControl.h"
+#include "platform/system/FakeUrlOpener.h"
+#include "platform/system/VersionBlock.h"
+#include "TestEnv.h"
+
+namespace {
+
+// The bytes of a literal with its inner zeros, without the final one.
+template <size_t N> QByteArray bytesOf(const char (&text)[N])
+{
+    return QByteArray(text, static_cast<qsizetype>(N - 1));
+}
+
+// Puts a fake process starter in place for one test.
+class WithFakeStarter : public ::testing::Test
+{
+  protected:
+    void SetUp() override { previous = setCurrentProcessStarter(starter); }
+    void TearDown() override { setCurrentProcessStarter(previous); }
+
+    // The detached starts are waited for on a thread: by the time a call
+    // is recorded, the test may look.
+    QList<FakeProcessStarter::Call> calls() const { return starter->calls(); }
+
+    std::shared_ptr<FakeProcessStarter> starter = std::make_shared<FakeProcessStarter>();
+    std::shared_ptr<IProcessStarter> previous;
+};
+
+TEST(UrlOpener, OutsideAddressesOpenOnlyWebPages)
+{
+    const struct
+    {
+        const char* url;
+        bool program;
+        bool outside;
+    } cases[] = {
+        {"https://www.example.com/wallpapers", true, true},
+        {"http://example.com", true, true},
+        {"HTTPS://EXAMPLE.COM/", true, true},
+        {"file:///etc/passwd", true, false},
+        {"mailto:someone@example.com", true, false},
+        {"javascript:alert(1)", true, false},
+        {"smb://server/share", true, false},
+        {"http://", true, false}, // no host: no web page
+        {"", false, false},
+        {"no scheme at all", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QUrl url(QString::fromUtf8(c.url));
+        EXPECT_EQ(isUrlAllowed(url, UrlOrigin::Program), c.program);
+        EXPECT_EQ(isUrlAllowed(url, UrlOrigin::Outside), c.outside);
+    }
+    FakeUrlOpener fake;
+    EXPECT_FALSE(fake.openUrl(QUrl("file:///etc/passwd"), UrlOrigin::Outside));
+    EXPECT_TRUE(fake.openUrl(QUrl("https://example.com"), UrlOrigin::Outside));
+    EXPECT_EQ(fake.opened(), QList<QUrl>{QUrl("https://example.com")});
+}
+
+using DesktopOpeners = WithFakeStarter;
+
+TEST_F(DesktopOpeners, UrlsGoToXdgOpenAsOneArgument)
+{
+    DesktopUrlOpener opener;
+    EXPECT_TRUE(opener.openUrl(QUrl("https://example.com/a b?x=1;y=2"), UrlOrigin::Outside));
+    EXPECT_FALSE(opener.openUrl(QUrl("file:///etc/passwd"), UrlOrigin::Outside));
+    ASSERT_EQ(calls().size(), 1);
+    EXPECT_EQ(calls()[0].program, "xdg-open");
+    EXPECT_EQ(calls()[0].arguments, QStringList{"https://example.com/a%20b?x=1;y=2"});
+}
+
+TEST_F(DesktopOpeners, HelpOpensAtItsContextWhereTheViewerTakesOne)
+{
+    TestEnv env;
+    const QString help = env.writeFile("Help/Orvela - english.chm", "ITSF");
+    DesktopHelpViewer withXchm(
+        [](const QString& name) { return name == "xchm" ? QString("/usr/bin/xchm") : QString(); });
+    DesktopHelpViewer withoutViewer([](const QString&) { return QString(); });
+
+    EXPECT_TRUE(withXchm.showHelp(help, 1021));
+    EXPECT_TRUE(withXchm.showHelp(help, 0));
+    EXPECT_TRUE(withoutViewer.showHelp(help, 1021));
+    EXPECT_FALSE(withXchm.showHelp(env.root() + "/Help/missing.chm", 1021));
+
+    const auto c = calls();
+    ASSERT_EQ(c.size(), 3);
+    EXPECT_EQ(c[0].program, "/usr/bin/xchm");
+    EXPECT_EQ(c[0].arguments, QStringList({"--contextid=1021", help}));
+    const QString url = QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(c[1].program, "xdg-open");
+    EXPECT_EQ(c[1].arguments, QStringList{url});
+    EXPECT_EQ(c[2].arguments, QStringList{url});
+}
+
+TEST(ScreensaverState, RunningWhileOurStartIsUnderWayOrTheServerSaverIsOn)
+{
+    auto fake = std::make_shared<FakeScreensaverControl>();
+    auto previous = setCurrentScreensaverControl(fake);
+    EXPECT_FALSE(isScreensaverRunning());
+    setScreensaverStartUnderWay(true);
+    EXPECT_TRUE(isScreensaverRunning());
+    setScreensaverStartUnderWay(false);
+    fake->setServerScreensaverOn(true);
+    EXPECT_TRUE(isScreensaverRunning());
+    fake->setServerScreensaverOn(false);
+    EXPECT_FALSE(isScreensaverRunning());
+    setCurrentScreensaverControl(previous);
+}
+
+TEST(VersionBlockParse, ReadsKeysAndRefusesDamage)
+{
+    const QByteArray good = bytesOf("ORVELA-VERSION-1\0FileDescription\0Orvela Screensaver\0FileVersion\0"
+                                    "1.0.0.1\0\0");
+    const auto block = parseVersionBlock(good);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->value("FileDescription"), "Orvela Screensaver");
+    EXPECT_EQ(block->value("FileVersion"), "1.0.0.1");
+    EXPECT_EQ(block->value("ProductName"), "");
+
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } bad[] = {
+        {"empty", QByteArray()},
+        {"other magic", bytesOf("ORVELA-VERSION-2\0\0")},
+        {"no end", bytesOf("ORVELA-VERSION-1\0Key\0Value")},
+        {"key without value", bytesOf("ORVELA-VERSION-1\0Key\0")},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        EXPECT_FALSE(parseVersionBlock(b.bytes).has_value());
+    }
+}
+
+TEST(VersionBlockParse, FilesWithoutABlockGiveNothing)
+{
+    TestEnv env;
+    const QString script = env.writeFile("saver.scr", "#!/bin/sh\necho ORVELA-VERSION-1\n");
+    const QString empty = env.writeFile("empty.scr", "");
+    QByteArray fakeElf = bytesOf("\x7f"
+                                 "ELF\x02\x01\x01");
+    fakeElf.append(200, '\xff'); // section table far outside the file
+    const QString damaged = env.writeFile("damaged.scr", fakeElf);
+    for (const QString& path : {script, empty, damaged, env.root() + "/missing.scr", env.root()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(readVersionBlock(path).has_value());
+    }
+}
+
+} // namespace

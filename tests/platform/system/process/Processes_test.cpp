@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+
+#include <QDir>
+#include <QFile>
+
+#include "platform/system/CommandLine.h"
+#include "platform/system/PosixProcessStarter.h"
+#include "TestEnv.h"
+
+namespace {
+
+class Processes : public ::testing::Test
+{
+  protected:
+    // A shell script in a folder with blanks in its name.
+    QString script(const QString& name, const QByteArray& body)
+    {
+        const QString path = env.writeFile("folder with blanks/" + name, "#!/bin/sh\n" + body);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QStringList argvWritten() const
+    {
+        QFile file(argvFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {"<no argv file>"};
+        QStringList result;
+        for (const QByteArray& part : file.readAll().split('\0'))
+            result << QString::fromUtf8(part);
+        result.removeLast(); // after the last terminator
+        return result;
+    }
+
+    QString argvFile() const { return env.root() + "/argv.bin"; }
+
+    TestEnv env;
+    PosixProcessStarter starter;
+};
+
+TEST_F(Processes, RunsTheProgramWithoutAShell)
+{
+    const QString saver = script("my saver.scr", "printf '%s\\0' \"$0\" \"$@\" > \"$ARGV_OUT\"\n");
+    env.set("ARGV_OUT", argvFile());
+    const struct
+    {
+        const char* tail;
+        QStringList expected;
+    } cases[] = {
+        {" /s", {"/s"}},
+        {" /p 1234", {"/p", "1234"}},
+        // Nothing a shell would act on is acted on.
+        {" $HOME `id` ; rm -rf x | y > z", {"$HOME", "`id`", ";", "rm", "-rf", "x", "|", "y", ">", "z"}},
+        {" \"a b\" c\\\"d \\\\srv\\share", {"a b", "c\"d", "\\\\srv\\share"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        QFile::remove(argvFile());
+        const QString line = "\"" + saver + "\"" + QString::fromUtf8(c.tail);
+        const ProcessId id = starter.start(saver, line);
+        ASSERT_TRUE(id.isValid());
+        const ProcessWait result = starter.wait(id, 10000);
+        EXPECT_EQ(result.state, ProcessWait::State::Exited);
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(argvWritten(), QStringList{saver} + c.expected);
+    }
+    // Without a separate program, the first token of the line is run.
+    QFile::remove(argvFile());
+    const ProcessId id = starter.start({}, joinWindowsCommandLine({saver, "/s"}));
+    ASSERT_TRUE(id.isValid());
+    EXPECT_TRUE(starter.wait(id, 10000).finished());
+    EXPECT_EQ(argvWritten(), QStringList({saver, "/s"}));
+}
+
+TEST_F(Processes, ReportsExitCodesAndStartFailures)
+{
+    const ProcessId id = starter.startArgs(script("seven.sh", "exit 7\n"), {});
+    ASSERT_TRUE(id.isValid());
+    const ProcessWait result = starter.wait(id);
+    EXPECT_EQ(result.state, ProcessWait::State::Exited);
+    EXPECT_EQ(result.code, 7);
+    // Reaped: waiting again fails instead of hanging.
+    EXPECT_EQ(starter.wait(id, 100).state, ProcessWait::State::Failed);
+
+    EXPECT_FALSE(starter.start(env.root() + "/missing.scr", "\"" + env.root() + "/missing.scr\" /s").isValid());
+    EXPECT_FALSE(starter.start({}, "").isValid());
+    const QString notExecutable = env.writeFile("plain.txt", "text");
+    EXPECT_FALSE(starter.startArgs(notExecutable, {}).isValid());
+    EXPECT_FALSE(starter.wait({}, 100).finished());
+}
+
+TEST_F(Processes, WaitsWithATimeLimit)
+{
+    const ProcessId id = starter.startArgs(script("long.sh", "sleep 30\n"), {});
+    ASSERT_TRUE(id.isValid());
+    EXPECT_EQ(starter.wait(id, 50).state, ProcessWait::State::TimedOut);
+    EXPECT_EQ(starter.wait(id, 0).state, ProcessWait::State::TimedOut);
+    EXPECT_TRUE(starter.end(id, 2000));
+    EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
+}
+
+void ignoreSignal(int) {}
+
+TEST_F(Processes, WaitGoesOnWhenASignalInterruptsIt)
+{
+    struct sigaction action = {};
+    action.sa_handler = ignoreSignal; // without SA_RESTART: waitpid returns EINTR
+    struct sigaction old = {};
+    sigaction(SIGUSR1, &action, &old);
+
+    const ProcessId id = starter.startArgs(script("short.sh", "sleep 0.3\nexit 3\n"), {});
+    ASSERT_TRUE(id.isValid());
+    std::atomic<bool> done{false};
+    const pthread_t waiter = pthread_self();
+    std::thread interrupter([&] {
+        while (!done) {
+            pthread_kill(waiter, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    const ProcessWait unlimited = starter.wait(id);
+    done = true;
+    interrupter.join();
+    sigaction(SIGUSR1, &old, nullptr);
+    EXPECT_EQ(unlimited.state, ProcessWait::State::Exited);
+    EXPECT_EQ(unlimited.code, 3);
+}
+
+TEST_F(Processes, EndsAProgramThatIgnoresTermination)
+{
+    const QString stubborn = script("stubborn.sh", "trap '' TERM\necho started > \"$READY\"\n"
+                                                   "while :; do sleep 0.05; done\n");
+    env.set("READY", env.root() + "/ready");
+    const ProcessId id = starter.startArgs(stubborn, {});
+    ASSERT_TRUE(id.isValid());
+    // Let it install its trap first.
+    for (int i = 0; i < 500 && !QFile::exists(env.root() + "/ready"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(QFile::exists(env.root() + "/ready"));
+    EXPECT_EQ(starter.wait(id, 300).state, ProcessWait::State::TimedOut);
+    ::kill(static_cast<pid_t>(id.value), SIGTERM);
+    EXPECT_EQ(starter.wait(id, 200).state, ProcessWait::State::TimedOut); // really ignores it
+
+    EXPECT_TRUE(starter.end(id, 200));
+    EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0); // gone and reaped
+    // Its children went with it: the process group empties (the orphaned
+    // children are reaped by init, which may take a moment).
+    bool groupGone = false;
+    for (int i = 0; i < 500 && !groupGone; ++i) {
+        groupGone = ::kill(-static_cast<pid_t>(id.value), 0) != 0;
+        if (!groupGone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(groupGone);
+}
+
+TEST_F(Processes, CollectsTheOutputOfATool)
+{
+    EXPECT_EQ(starter.runForOutput(script("hello.sh", "printf 'hello %s' \"$1\"\n"), {"a b"}),
+              std::optional<QByteArray>("hello a b"));
+    EXPECT_EQ(starter.runForOutput(script("fails.sh", "echo partial; exit 1\n"), {}), std::nullopt);
+    EXPECT_EQ(starter.runForOutput(script("hangs.sh", "sleep 30\n"), {}, 200), std::nullopt);
+    EXPECT_EQ(starter.runForOutput(env.root() + "/missing", {}), std::nullopt);
+    // Searched on PATH when given without a folder.
+    EXPECT_EQ(starter.runForOutput("printf", {"%s", "x"}), std::optional<QByteArray>("x"));
+}
+
+} // namespace
