@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/AppData.h"
+#include "engine/DesktopInfo.h"
+#include "platform/system/FakeMonitorSource.h"
+
+namespace {
+
+class EngineMonitorTableTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { m_previous = setCurrentMonitorSource(source); }
+    void TearDown() override { setCurrentMonitorSource(m_previous); }
+
+    std::shared_ptr<FakeMonitorSource> source = std::make_shared<FakeMonitorSource>();
+
+  private:
+    std::shared_ptr<IMonitorSource> m_previous;
+};
+
+TEST_F(EngineMonitorTableTest, OneMonitor)
+{
+    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "DP-1")});
+    CDesktopInfo table;
+    table.Rebuild();
+
+    ASSERT_EQ(table.m_monitors.size(), 1);
+    const CMonitorInfo& monitor = table.m_monitors[0];
+    EXPECT_EQ(monitor.GetMonitorRect(), (EdgeRect{0, 0, 1920, 1080}));
+    EXPECT_TRUE(monitor.IsPrimary());
+    EXPECT_EQ(monitor.GetName(), "DP-1");
+    EXPECT_EQ(table.GetOrigin(), QPoint(0, 0));
+    EXPECT_EQ(table.GetVirtualSize(), QSize(1920, 1080));
+    EXPECT_EQ(table.GetPrimaryMonitor(), &monitor);
+    EXPECT_EQ(table.GetMonitorRectRelative(monitor.GetMonitorRect()), (EdgeRect{0, 0, 1920, 1080}));
+    EXPECT_FALSE(table.HasChanged());
+}
+
+TEST_F(EngineMonitorTableTest, MonitorLeftOfThePrimaryMovesTheOrigin)
+{
+    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "DP-1"),
+                         FakeMonitorSource::monitor(-1280, 0, 1280, 1024, false, "HDMI-1")});
+    CDesktopInfo table;
+    table.Rebuild();
+
+    ASSERT_EQ(table.m_monitors.size(), 2);
+    EXPECT_EQ(table.GetOrigin(), QPoint(-1280, 0));
+    EXPECT_EQ(table.GetVirtualSize(), QSize(3200, 1080));
+    const CMonitorInfo* primary = table.GetPrimaryMonitor();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->GetName(), "DP-1");
+    EXPECT_EQ(table.GetMonitorRectRelative(primary->GetMonitorRect()), (EdgeRect{1280, 0, 3200, 1080}));
+    EXPECT_EQ(table.GetMonitorRectRelative(table.m_monitors[1].GetMonitorRect()), (EdgeRect{0, 0, 1280, 1024}));
+
+    // The plain enumeration gives the same table and origin.
+    QList<CMonitorInfo> list{CMonitorInfo()};
+    QPoint origin(5, 5);
+    EnumerateMonitors(list, origin);
+    EXPECT_EQ(list, table.m_monitors);
+    EXPECT_EQ(origin, QPoint(-1280, 0));
+    EXPECT_EQ(GetVirtualScreenSize(), QSize(3200, 1080));
+}
+
+TEST_F(EngineMonitorTableTest, WhatCountsAsAChange)
+{
+    const QList<MonitorDesc> base{FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "DP-1"),
+                                  FakeMonitorSource::monitor(1920, 0, 1280, 1024, false, "DP-2")};
+    auto withWorkArea = [&] {
+        QList<MonitorDesc> m = base;
+        m[0].workArea = QRect(0, 0, 1920, 1040); // the panel moved
+        return m;
+    };
+    auto swapped = [&] { return QList<MonitorDesc>{base[1], base[0]}; };
+    auto renamed = [&] {
+        QList<MonitorDesc> m = base;
+        m[1].name = "dp-2";
+        return m;
+    };
+    auto otherPrimary = [&] {
+        QList<MonitorDesc> m = base;
+        m[0].primary = false;
+        m[1].primary = true;
+        return m;
+    };
+    auto moved = [&] {
+        QList<MonitorDesc> m = base;
+        m[1].rect = QRect(1920, 56, 1280, 1024); // same virtual width, other place
+        m[1].workArea = m[1].rect;
+        return m;
+    };
+    auto resized = [&] {
+        QList<MonitorDesc> m = base;
+        m[1].rect = QRect(1920, 0, 1024, 768);
+        return m;
+    };
+    auto added = [&] {
+        QList<MonitorDesc> m = base;
+        m.append(FakeMonitorSource::monitor(0, 0, 800, 600, false, "VGA"));
+        return m;
+    };
+    struct Case
+    {
+        const char* what;
+        QList<MonitorDesc> monitors;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"same", base, false},
+        {"work area only", withWorkArea(), false},
+        {"other order", swapped(), true},
+        {"name differs in case", renamed(), true},
+        {"other primary", otherPrimary(), true},
+        {"moved inside the same bounds", moved(), true},
+        {"resized", resized(), true},
+        {"monitor added inside the bounds", added(), true},
+        {"no monitor left", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->setMonitors(base);
+        CDesktopInfo table;
+        table.Rebuild();
+        source->setMonitors(c.monitors);
+        EXPECT_EQ(table.HasChanged(), c.changed);
+    }
+}
+
+TEST_F(EngineMonitorTableTest, NoPrimaryAndNoMonitors)
+{
+    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1024, 768, false)});
+    CDesktopInfo table;
+    table.Rebuild();
+    EXPECT_EQ(table.GetPrimaryMonitor(), nullptr);
+
+    // An X server may report no monitor at all: the table is empty, not broken.
+    source->setMonitors({});
+    table.Rebuild();
+    EXPECT_TRUE(table.m_monitors.isEmpty());
+    EXPECT_EQ(table.GetOrigin(), QPoint(0, 0));
+    EXPECT_EQ(table.GetVirtualSize(), QSize(0, 0));
+    EXPECT_EQ(table.GetPrimaryMonitor(), nullptr);
+    EXPECT_FALSE(table.HasChanged());
+    EXPECT_EQ(table.GetMonitorRectRelative(EdgeRect{1, 2, 3, 4}), (EdgeRect{1, 2, 3, 4}));
+
+    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1024, 768, true)});
+    EXPECT_TRUE(table.HasChanged());
+}
+
+TEST_F(EngineMonitorTableTest, GlobalHolderAndCopies)
+{
+    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "A"),
+                         FakeMonitorSource::monitor(1920, 0, 1920, 1080, false, "B")});
+    theAppData.m_desktopInfo.Rebuild();
+    EXPECT_EQ(theAppData.m_desktopInfo.m_monitors.size(), 2);
+    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(3840, 1080));
+
+    QList<CMonitorInfo> copy;
+    CopyMonitorInfos(copy, theAppData.m_desktopInfo.m_monitors);
+    EXPECT_EQ(copy, theAppData.m_desktopInfo.m_monitors);
+    CMonitorInfo run[2];
+    CopyMonitorInfos(run, theAppData.m_desktopInfo.m_monitors.constData(), 2);
+    EXPECT_EQ(run[1].GetName(), "B");
+    EXPECT_EQ(run[1].GetWorkRect(), (EdgeRect{1920, 0, 3840, 1080}));
+
+    source->setMonitors({});
+    theAppData.m_desktopInfo.Rebuild();
+}
+
+} // namespace

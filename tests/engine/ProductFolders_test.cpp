@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "TestEnv.h"
+#include "engine/ProductFolders.h"
+#include "engine/Settings.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/system/FakeHelpViewer.h"
+
+namespace {
+
+class EngineProductFoldersTest : public ::testing::Test
+{
+  protected:
+    void SetInstallDir(const QString& folder)
+    {
+        RegistryStore(RegistryHive::LocalMachine).WriteString("Software\\Kestrune\\Orvela", "InstallDir", folder);
+    }
+
+    TestEnv env;
+};
+
+TEST_F(EngineProductFoldersTest, IdentityAndPlaces)
+{
+    EXPECT_EQ(GetAppVersion(), "1.00");
+    EXPECT_EQ(GetAppReleaseDate(), "2015/11/10");
+    EXPECT_EQ(GetDataFolder(), env.dataHome() + "/Kestrune/Orvela");
+    EXPECT_EQ(GetDesktopWallpaperBmpPath(), env.dataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
+    // Asking never creates the data folder.
+    EXPECT_FALSE(QFile::exists(GetDataFolder()));
+    EXPECT_EQ(AppendBackslash("a"), "a/");
+    EXPECT_EQ(AppendBackslash("a/"), "a//");
+    EXPECT_EQ(AppendBackslash(""), "/");
+}
+
+TEST_F(EngineProductFoldersTest, InstallDirLosesTrailingSeparatorsOnly)
+{
+    EXPECT_EQ(GetInstallDir(), ""); // no machine hive
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/orvela", "/opt/orvela"},
+        {"/opt/orvela//", "/opt/orvela"},
+        {"/", "/"},
+        {"", ""},
+    };
+    for (const auto& [stored, expected] : cases) {
+        SCOPED_TRACE(stored);
+        SetInstallDir(stored);
+        EXPECT_EQ(GetInstallDir(), expected);
+    }
+}
+
+TEST_F(EngineProductFoldersTest, ShowHelpOpensTheFileOfTheLanguage)
+{
+    auto viewer = std::make_shared<FakeHelpViewer>();
+    const auto previous = setCurrentHelpViewer(viewer);
+    SetInstallDir("/opt/orvela/");
+
+    ShowHelp(1021);
+    ShowHelp(0);
+    WriteProfileString(Setting::Language, "French");
+    ShowHelp(3009);
+    setCurrentHelpViewer(previous);
+
+    const QList<FakeHelpViewer::Call> calls = viewer->calls();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0].path, "/opt/orvela/Help/Orvela - english.chm");
+    EXPECT_EQ(calls[0].context, 1021);
+    EXPECT_EQ(calls[1].path, "/opt/orvela/Help/Orvela - english.chm");
+    EXPECT_EQ(calls[1].context, 0);
+    EXPECT_EQ(calls[2].path, "/opt/orvela/Help/Orvela - french.chm");
+    EXPECT_EQ(calls[2].context, 3009);
+}
+
+TEST_F(EngineProductFoldersTest, ImageFilesDepthFirstSortedWithoutCase)
+{
+    const QString root = env.root() + "/pictures";
+    for (const char* name : {"b.png", "PHOTO.JPEG", "notes.txt", "a.tif", "c.tiff", "d.bmpx", "Apple.bmp", "sub/c.gif",
+                             "sub/deeper/z.jpg", "Another/x.JPG", "noext"})
+        env.writeFile(QString("pictures/") + name, "x");
+
+    QStringList files{"kept"};
+    EnumerateImageFiles(files, root);
+    const QStringList expected{"kept",
+                               root + "/Apple.bmp",
+                               root + "/b.png",
+                               root + "/PHOTO.JPEG",
+                               root + "/Another/x.JPG",
+                               root + "/sub/c.gif",
+                               root + "/sub/deeper/z.jpg"};
+    EXPECT_EQ(files, expected);
+
+    QStringList none;
+    EnumerateImageFiles(none, env.root() + "/missing");
+    EnumerateImageFiles(none, "");
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST_F(EngineProductFoldersTest, ImageFilesFollowNoLinkLoop)
+{
+    const QString root = env.root() + "/pictures";
+    env.writeFile("pictures/a.jpg", "x");
+    env.writeFile("pictures/sub/b.jpg", "x");
+    env.writeFile("elsewhere/c.png", "x");
+    // A link back to an ancestor, and a link to a folder outside the tree.
+    ASSERT_TRUE(QFile::link(root, root + "/sub/back"));
+    ASSERT_TRUE(QFile::link(env.root() + "/elsewhere", root + "/outside"));
+
+    QStringList files;
+    EnumerateImageFiles(files, root);
+    const QStringList expected{root + "/a.jpg", root + "/outside/c.png", root + "/sub/b.jpg"};
+    EXPECT_EQ(files, expected);
+}
+
+} // namespace
