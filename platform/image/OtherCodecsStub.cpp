@@ -2,10 +2,6 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/image/ImageCodecs.h"
 namespace ImageCodecs {
-bool DecodeTiff(const std::uint8_t*, std::size_t, CxImage&)
-{
-    return false;
-}
 bool DecodeJpeg2000(const std::uint8_t*, std::size_t, CxImage&)
 {
     return false;
@@ -15,10 +11,6 @@ bool DecodeMng(const std::uint8_t*, std::size_t, CxImage&)
     return false;
 }
 bool DecodePsd(const std::uint8_t*, std::size_t, CxImage&)
-{
-    return false;
-}
-bool DecodeRaw(const std::uint8_t*, std::size_t, CxImage&)
 {
     return false;
 }
