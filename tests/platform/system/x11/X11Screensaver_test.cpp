@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "TestEnv.h"
+#include "XvfbServer.h"
+// Xlib's macros (Status, None, Bool) last, after every Qt header.
+#include "platform/system/X11ScreensaverControl.h"
+#include "platform/system/X11Connection.h"
+
+namespace {
+
+bool waitForState(X11ScreensaverControl& control, bool on, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (control.isServerScreensaverOn() != on) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+int serverTimeout()
+{
+    X11Connection x;
+    int timeout = -1;
+    int interval = 0;
+    int blanking = 0;
+    int exposures = 0;
+    XGetScreenSaver(x.display(), &timeout, &interval, &blanking, &exposures);
+    return timeout;
+}
+
+TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
+{
+    XvfbServer server(64, 48);
+    ASSERT_TRUE(server.isRunning());
+    X11ScreensaverControl control;
+    ASSERT_TRUE(server.run("xset", {"s", "off"}) == 0);
+    EXPECT_FALSE(control.isServerScreensaverOn());
+
+    ASSERT_TRUE(control.applySettings(true, 600).ok);
+    EXPECT_EQ(serverTimeout(), 600);
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    EXPECT_TRUE(waitForState(control, true, 5000));
+    ASSERT_EQ(server.run("xset", {"s", "reset"}), 0);
+    EXPECT_TRUE(waitForState(control, false, 5000));
+
+    // A short idle time turns it on by itself.
+    ASSERT_TRUE(control.applySettings(true, 1).ok);
+    EXPECT_EQ(serverTimeout(), 1);
+    EXPECT_TRUE(waitForState(control, true, 10000));
+
+    ASSERT_TRUE(control.applySettings(false, 600).ok);
+    EXPECT_EQ(serverTimeout(), 0);
+    // Beyond the server's range: the longest it takes.
+    ASSERT_TRUE(control.applySettings(true, 600000).ok);
+    EXPECT_EQ(serverTimeout(), 32767);
+}
+
+TEST(X11Screensaver, WithoutADisplayNothingIsApplied)
+{
+    TestEnv env;
+    env.set("DISPLAY", "");
+    X11ScreensaverControl control;
+    const SystemResult result = control.applySettings(true, 60);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.message.isEmpty());
+    EXPECT_FALSE(control.isServerScreensaverOn());
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include "platform/system/FakeProcessStarter.h"
+#include "platform/system/SystemWallpaperSetter.h"
+#include "TestEnv.h"
+#include "XvfbServer.h"
+// Xlib's macros (Status, None, Bool) last, after every Qt header.
+#include "platform/system/X11Connection.h"
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// A 24-bit BMP whose every pixel differs from its neighbours.
+QImage pattern(int w, int h, int seed)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 13 + seed) & 255, (x * y + seed * 3) & 255));
+    return image;
+}
+
+QImage rootPixels()
+{
+    X11Connection x;
+    const int screen = DefaultScreen(x.display());
+    const int w = DisplayWidth(x.display(), screen);
+    const int h = DisplayHeight(x.display(), screen);
+    XImage* grabbed =
+        XGetImage(x.display(), x.root(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    QImage result(w, h, QImage::Format_RGB32);
+    for (int y = 0; grabbed && y < h; ++y)
+        for (int xx = 0; xx < w; ++xx)
+            result.setPixel(xx, y, 0xff000000u | static_cast<QRgb>(XGetPixel(grabbed, xx, y)));
+    if (grabbed)
+        XDestroyImage(grabbed);
+    return result;
+}
+
+// Compares two images and names the first differing pixel.
+::testing::AssertionResult samePixels(const QImage& expected, const QImage& actual)
+{
+    if (expected.size() != actual.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if ((expected.pixel(x, y) & 0xffffff) != (actual.pixel(x, y) & 0xffffff))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
+                                                     << actual.pixel(x, y) << " instead of " << expected.pixel(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+unsigned long pixmapProperty(const char* name)
+{
+    X11Connection x;
+    const QList<unsigned long> values = x.cardinalProperty(x.root(), name, XA_PIXMAP);
+    return values.isEmpty() ? 0 : values[0];
+}
+
+bool pixmapExists(unsigned long id)
+{
+    X11Connection x;
+    Window root = 0;
+    int px = 0;
+    int py = 0;
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(x.display(), id, &root, &px, &py, &w, &h, &border, &depth);
+    return x.syncAndTakeError() == 0;
+}
+
+class X11Wallpaper : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(server.isRunning()); }
+
+    SystemResult show(const QImage& image)
+    {
+        const QString path = env.root() + "/Desktop Wallpaper.bmp";
+        EXPECT_TRUE(image.save(path, "BMP"));
+        // No desktop that paints its own background: the root window only.
+        return SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links")
+            .showWallpaper(path);
+    }
+
+    TestEnv env;
+    XvfbServer server{96, 64};
+};
+
+TEST_F(X11Wallpaper, ShowsTheBitmapOnTheRootWindowAndKeepsIt)
+{
+    const QImage image = pattern(96, 64, 1);
+    const SystemResult result = show(image);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    // Read from another connection after the setter's has closed.
+    EXPECT_TRUE(samePixels(image, rootPixels()));
+    const unsigned long id = pixmapProperty("_XROOTPMAP_ID");
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), id);
+    EXPECT_TRUE(pixmapExists(id));
+}
+
+TEST_F(X11Wallpaper, ASecondWallpaperFreesTheFirstPixmap)
+{
+    ASSERT_TRUE(show(pattern(96, 64, 1)).ok);
+    const unsigned long first = pixmapProperty("_XROOTPMAP_ID");
+    const QImage second = pattern(96, 64, 99);
+    ASSERT_TRUE(show(second).ok);
+    const unsigned long now = pixmapProperty("_XROOTPMAP_ID");
+    EXPECT_NE(now, first);
+    EXPECT_FALSE(pixmapExists(first));
+    EXPECT_TRUE(pixmapExists(now));
+    EXPECT_TRUE(samePixels(second, rootPixels()));
+}
+
+TEST_F(X11Wallpaper, ASmallerBitmapIsTiledFromTheTopLeft)
+{
+    const QImage tile = pattern(40, 30, 5);
+    ASSERT_TRUE(show(tile).ok);
+    QImage expected(96, 64, QImage::Format_RGB32);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            expected.setPixel(x, y, tile.pixel(x % 40, y % 30));
+    EXPECT_TRUE(samePixels(expected, rootPixels()));
+}
+
+TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
+{
+    const QImage image = pattern(96, 64, 7);
+    ASSERT_TRUE(show(image).ok);
+    const unsigned long id = pixmapProperty("_XROOTPMAP_ID");
+    const QString truncated = env.root() + "/truncated.bmp";
+    QFile file(truncated);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM\x36\x00\x00\x00", 6);
+    file.close();
+    EXPECT_FALSE(SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links")
+                     .showWallpaper(truncated)
+                     .ok);
+    EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), id);
+    EXPECT_TRUE(samePixels(image, rootPixels()));
+}
+
+} // namespace
