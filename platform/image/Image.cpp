@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <QFile>
@@ -112,6 +113,25 @@ bool CxImage::LoadImageFile(const QString& path, int type)
     const qint64 size = file.size();
     if (size <= 0)
         return false;
+    // JPEG, the usual photo, streams from the file: no copy of the file
+    // stays in memory beside the pixels.
+    if (size > 3) {
+        const QByteArray head = file.peek(3);
+        if (head.size() == 3 &&
+            ImageCodecs::DetectImageType(reinterpret_cast<const std::uint8_t*>(head.constData()), 3) == ImageTypeJpeg) {
+            std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+            if (stream) {
+                const bool ok = ImageCodecs::DecodeJpegFile(stream, *this);
+                std::fclose(stream);
+                if (ok) {
+                    m_decodedType = ImageTypeJpeg;
+                    return true;
+                }
+                Destroy();
+                return false;
+            }
+        }
+    }
     // Mapped, so nothing is allocated for the file itself; the decoders
     // bound every read by the mapped size.
     uchar* mapped = file.map(0, size);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/image/Image.h"
 
@@ -19,6 +20,8 @@ ImageType DetectImageType(const std::uint8_t* data, std::size_t size);
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image);
+// The same from an open file, read from its current position.
+bool DecodeJpegFile(std::FILE* file, CxImage& image);
 bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeGif(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, CxImage& image);

@@ -37,7 +37,11 @@ void OnMessage(j_common_ptr cinfo, int level)
 
 } // namespace
 
-bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image)
+namespace {
+
+// The source is either a memory block or an open file read in small pieces
+// (so a large photo costs no memory beyond its pixels).
+bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage& image)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -55,7 +59,10 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image)
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (file)
+        jpeg_stdio_src(&cinfo, file);
+    else
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -110,6 +117,18 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image)
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
+}
+
+} // namespace
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image)
+{
+    return Decode(data, size, nullptr, image);
+}
+
+bool DecodeJpegFile(std::FILE* file, CxImage& image)
+{
+    return Decode(nullptr, 0, file, image);
 }
 
 } // namespace ImageCodecs
