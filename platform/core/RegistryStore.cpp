@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include <QFile>
 #include <QHash>
@@ -60,7 +61,9 @@ struct FileIdentity
 struct CacheEntry
 {
     FileIdentity identity;
+    bool settled = false; // the file was older than the clock's coarseness when read
     HiveData data;
+    size_t reportedDigest = 0; // content whose unreadable lines were last reported
 };
 
 QMutex& StoreMutex()
@@ -105,6 +108,19 @@ FileIdentity Identify(const QString& filePath)
     id.size = st.st_size;
     id.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return id;
+}
+
+// A file changed in place within the file system's clock step can keep its
+// size and time stamp: only an identity taken well after the last change is
+// trusted to stand for the content (a missing file always is).
+bool IsSettled(const FileIdentity& id)
+{
+    if (!id.exists)
+        return true;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 nowNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return nowNs - id.mtimeNs > qint64(2) * 1000000000;
 }
 
 // Adds the key and every key above it; returns the key.
@@ -211,7 +227,7 @@ QString DecodeHiveText(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
-HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& filePath)
+HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& filePath, size_t& reportedDigest)
 {
     HiveData data;
     EnsureKey(data, {});
@@ -279,7 +295,9 @@ HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& 
         if (!replaced)
             current->values.append(value);
     }
-    if (unreadable > 0) {
+    const size_t digest = qHash(bytes) | 1;
+    if (unreadable > 0 && digest != reportedDigest) {
+        reportedDigest = digest;
         std::fprintf(stderr,
                      "Orvela: %d unreadable line(s) in the registry file \"%s\" (first at line %d) were skipped; "
                      "they are kept in the file as they are.\n",
@@ -319,15 +337,16 @@ const HiveData& Load(const QString& filePath, const QString& hiveName)
 {
     CacheEntry& entry = Cache()[filePath];
     const FileIdentity id = Identify(filePath);
-    if (entry.identity == id && !entry.data.keys.isEmpty())
+    if (entry.settled && entry.identity == id && !entry.data.keys.isEmpty())
         return entry.data;
     QByteArray bytes;
     if (id.exists && !FileSystem::ReadWholeFile(filePath, bytes, qint64(64) << 20)) {
         std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be read.\n",
                      QFile::encodeName(filePath).constData());
     }
-    entry.data = Parse(bytes, hiveName, filePath);
+    entry.data = Parse(bytes, hiveName, filePath, entry.reportedDigest);
     entry.identity = Identify(filePath) == id ? id : FileIdentity{};
+    entry.settled = IsSettled(entry.identity);
     return entry.data;
 }
 
@@ -414,7 +433,8 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
     HiveData data = Load(filePath, hiveName);
     if (!change(data))
         return true;
-    if (!FileSystem::WriteFileAtomic(filePath, Serialize(data, hiveName))) {
+    const QByteArray bytes = Serialize(data, hiveName);
+    if (!FileSystem::WriteFileAtomic(filePath, bytes)) {
         std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be written.\n",
                      QFile::encodeName(filePath).constData());
         return false;
@@ -422,6 +442,9 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
     CacheEntry& entry = Cache()[filePath];
     entry.data = std::move(data);
     entry.identity = Identify(filePath);
+    entry.settled = IsSettled(entry.identity);
+    if (entry.reportedDigest != 0)
+        entry.reportedDigest = qHash(bytes) | 1; // the lines kept were reported already
     return true;
 }
 

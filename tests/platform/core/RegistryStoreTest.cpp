@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The registry hives: the file format, escapes, names without regard to case,
+// damaged files, changes made by others, and writers on several threads.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "TestEnv.h"
+#include "platform/core/RegistryStore.h"
+
+namespace {
+
+const QString kOrvela = "Software\\Kestrune\\Orvela";
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(RegistryStore, WritesTheRegExportFormat)
+{
+    TestEnv env;
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteString(kOrvela + "\\Wallpapers", "ActiveThemeList", "Orvela"));
+    ASSERT_TRUE(user.WriteDword(kOrvela + "\\Wallpapers", "UpdateSecondInterval", 60));
+    ASSERT_TRUE(user.WriteString("Control Panel\\Desktop", "Wallpaper", "C:\\a \"b\""));
+    EXPECT_EQ(ReadBytes(env.userHive()), "Windows Registry Editor Version 5.00\r\n"
+                                         "\r\n"
+                                         "[HKEY_CURRENT_USER\\Control Panel]\r\n"
+                                         "\r\n"
+                                         "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+                                         "\"Wallpaper\"=\"C:\\\\a \\\"b\\\"\"\r\n"
+                                         "\r\n"
+                                         "[HKEY_CURRENT_USER\\Software]\r\n"
+                                         "\r\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Kestrune]\r\n"
+                                         "\r\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n"
+                                         "\r\n"
+                                         "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Wallpapers]\r\n"
+                                         "\"ActiveThemeList\"=\"Orvela\"\r\n"
+                                         "\"UpdateSecondInterval\"=dword:0000003c\r\n"
+                                         "\r\n");
+    EXPECT_FALSE(QFileInfo::exists(env.machineHive()));
+}
+
+TEST(RegistryStore, EscapesRoundTripThroughTheFile)
+{
+    TestEnv env;
+    const QStringList texts = {"",
+                               "plain",
+                               "back\\slash\\\\double",
+                               "\"quoted\"",
+                               "ends with \\",
+                               "line\r\nbreaks\n",
+                               "= [Section] @ ; not a comment",
+                               QString::fromUtf8("été € 𝄞"),
+                               "\\n is not a line break",
+                               "\t tabs \t"};
+    RegistryStore writer(RegistryHive::CurrentUser);
+    for (int i = 0; i < texts.size(); ++i) {
+        ASSERT_TRUE(writer.WriteString(kOrvela, QString("Value %1").arg(i), texts[i]));
+        ASSERT_TRUE(writer.WriteString(kOrvela + "\\Names", texts[i], QString::number(i)));
+    }
+    ASSERT_TRUE(writer.WriteDword(kOrvela, "Max", 0xFFFFFFFFu));
+    ASSERT_TRUE(writer.WriteDword(kOrvela, "Zero", 0));
+
+    // A copy of the file is read from scratch.
+    const QString copy = env.root() + "/copy.reg";
+    ASSERT_TRUE(QFile::copy(env.userHive(), copy));
+    const RegistryStore reader(RegistryHive::CurrentUser, copy);
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        EXPECT_EQ(reader.ReadString(kOrvela, QString("Value %1").arg(i)), texts[i]);
+        EXPECT_EQ(reader.ReadString(kOrvela + "\\Names", texts[i]), QString::number(i));
+    }
+    EXPECT_EQ(reader.ReadDword(kOrvela, "Max"), 0xFFFFFFFFu);
+    EXPECT_EQ(reader.ReadDword(kOrvela, "Zero"), 0u);
+    EXPECT_EQ(reader.ReadString(kOrvela, "Max"), std::nullopt); // another type
+    EXPECT_EQ(reader.ReadDword(kOrvela, "Value 1"), std::nullopt);
+    EXPECT_EQ(reader.ValueType(kOrvela, "Max"), RegistryValueType::Dword);
+    EXPECT_EQ(reader.ReadString(kOrvela, "Missing"), std::nullopt);
+}
+
+TEST(RegistryStore, KeyAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling)
+{
+    TestEnv env;
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteString(kOrvela + "\\Settings", "Language", "English"));
+    ASSERT_TRUE(user.WriteString("SOFTWARE\\kestrune\\ORVELA\\settings", "LANGUAGE", "French"));
+    EXPECT_EQ(user.ReadString("software\\KESTRUNE\\orvela\\SETTINGS", "language"), "French");
+    EXPECT_EQ(user.EnumValues(kOrvela + "\\Settings"), QStringList{"Language"});
+    EXPECT_EQ(user.EnumSubkeys(kOrvela), QStringList{"Settings"});
+    EXPECT_TRUE(user.KeyExists("\\Software\\\\Kestrune\\")); // stray separators do no harm
+    EXPECT_TRUE(ReadBytes(env.userHive()).contains("[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Settings]"));
+    EXPECT_TRUE(ReadBytes(env.userHive()).contains("\"Language\"=\"French\""));
+}
+
+TEST(RegistryStore, KeysValuesAndDeletion)
+{
+    TestEnv env;
+    RegistryStore user(RegistryHive::CurrentUser);
+    EXPECT_FALSE(user.KeyExists(kOrvela)); // a missing hive reads as empty
+    EXPECT_TRUE(user.EnumSubkeys(kOrvela).isEmpty());
+    for (const char* section : {"Wallpapers", "screensavers", "BackupData"})
+        ASSERT_TRUE(user.WriteDword(kOrvela + "\\" + section, "X", 1));
+    ASSERT_TRUE(user.WriteString(kOrvela + "\\Wallpapers\\Deep\\Deeper", "", "default value"));
+    ASSERT_TRUE(user.WriteString(kOrvela + "\\Wallpapers", "b", "2"));
+    ASSERT_TRUE(user.WriteString(kOrvela + "\\Wallpapers", "A", "1"));
+    EXPECT_EQ(user.EnumSubkeys(kOrvela), (QStringList{"BackupData", "screensavers", "Wallpapers"}));
+    EXPECT_EQ(user.EnumValues(kOrvela + "\\Wallpapers"), (QStringList{"A", "b", "X"}));
+    EXPECT_EQ(user.EnumSubkeys(""), QStringList{"Software"});
+    EXPECT_EQ(user.ReadString(kOrvela + "\\Wallpapers\\Deep\\Deeper", ""), "default value");
+    EXPECT_TRUE(ReadBytes(env.userHive()).contains("@=\"default value\""));
+
+    EXPECT_TRUE(user.DeleteValue(kOrvela + "\\Wallpapers", "a"));
+    EXPECT_TRUE(user.DeleteValue(kOrvela + "\\Wallpapers", "a")); // already gone
+    EXPECT_EQ(user.ReadString(kOrvela + "\\Wallpapers", "A"), std::nullopt);
+    EXPECT_TRUE(user.KeyExists(kOrvela + "\\Wallpapers"));
+
+    EXPECT_TRUE(user.DeleteKey(kOrvela + "\\WALLPAPERS"));
+    EXPECT_FALSE(user.KeyExists(kOrvela + "\\Wallpapers"));
+    EXPECT_FALSE(user.KeyExists(kOrvela + "\\Wallpapers\\Deep\\Deeper"));
+    EXPECT_TRUE(user.KeyExists(kOrvela + "\\BackupData"));
+    EXPECT_TRUE(user.DeleteKey(kOrvela + "\\Wallpapers")); // already gone
+    EXPECT_FALSE(user.DeleteKey(""));                      // not the whole hive
+    EXPECT_EQ(user.EnumSubkeys(kOrvela), (QStringList{"BackupData", "screensavers"}));
+}
+
+TEST(RegistryStore, DamagedLinesAreSkippedAndKept)
+{
+    TestEnv env;
+    WriteBytes(env.userHive(), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                               "garbage before any key\n"
+                               "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Settings]\n"
+                               "\"Language\"=\"French\"\n"
+                               "\"Broken\"=\"no closing quote\n"
+                               "\"Binary\"=hex:01,02,03\n"
+                               "\"TooBig\"=dword:123456789\n"
+                               "\"Number\"=dword:0000002A\n"
+                               "; a comment\n"
+                               "[HKEY_CLASSES_ROOT\\Other]\n"
+                               "\"Elsewhere\"=\"x\"\n"
+                               "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Wallpapers\n"
+                               "\"Lost\"=\"y\"\n"
+                               "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Screensavers]\n"
+                               "\"Active\"=\"Default\"   \n");
+    RegistryStore user(RegistryHive::CurrentUser);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(user.ReadString(kOrvela + "\\Settings", "Language"), "French");
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("unreadable"), std::string::npos);
+    EXPECT_NE(message.find(env.userHive().toStdString()), std::string::npos);
+    EXPECT_EQ(user.ReadDword(kOrvela + "\\Settings", "Number"), 42u);
+    EXPECT_EQ(user.ReadString(kOrvela + "\\Settings", "Broken"), std::nullopt);
+    EXPECT_EQ(user.ReadDword(kOrvela + "\\Settings", "TooBig"), std::nullopt);
+    EXPECT_EQ(user.ReadString(kOrvela + "\\Screensavers", "Active"), "Default");
+    EXPECT_FALSE(user.KeyExists(kOrvela + "\\Wallpapers"));
+    EXPECT_EQ(user.EnumValues(kOrvela + "\\Settings"), (QStringList{"Language", "Number"}));
+
+    // A write keeps every line it could not read.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(user.WriteString(kOrvela + "\\Settings", "Language", "English"));
+    testing::internal::GetCapturedStderr();
+    const QByteArray after = ReadBytes(env.userHive());
+    for (const char* kept : {"garbage before any key", "\"Binary\"=hex:01,02,03", "\"TooBig\"=dword:123456789",
+                             "; a comment", "[HKEY_CLASSES_ROOT\\Other]", "\"Elsewhere\"=\"x\"", "\"Lost\"=\"y\""}) {
+        SCOPED_TRACE(kept);
+        EXPECT_TRUE(after.contains(kept));
+    }
+    const RegistryStore reread(RegistryHive::CurrentUser, env.userHive());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(reread.ReadString(kOrvela + "\\Settings", "Language"), "English");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reread.ReadDword(kOrvela + "\\Settings", "Number"), 42u);
+}
+
+TEST(RegistryStore, BinaryGarbageNeverStopsTheProgram)
+{
+    TestEnv env;
+    QByteArray junk;
+    for (int i = 0; i < 70000; ++i)
+        junk.append(char((i * 7919) % 256));
+    WriteBytes(env.userHive(), junk);
+    RegistryStore user(RegistryHive::CurrentUser);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(user.ReadString(kOrvela, "X"), std::nullopt);
+    EXPECT_TRUE(user.WriteString(kOrvela, "X", "y"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(user.ReadString(kOrvela, "X"), "y");
+}
+
+TEST(RegistryStore, ReadsSeeChangesMadeByOthersAndUtf16Exports)
+{
+    TestEnv env;
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteString(kOrvela, "Language", "English"));
+    EXPECT_EQ(user.ReadString(kOrvela, "Language"), "English");
+    // Another program rewrites the file in place with the same size.
+    QByteArray bytes = ReadBytes(env.userHive());
+    bytes.replace("English", "Deutsch");
+    WriteBytes(env.userHive(), bytes);
+    EXPECT_EQ(user.ReadString(kOrvela, "language"), "Deutsch");
+
+    // A file exported by the registry editor, in UTF-16 with its mark.
+    const QString exported = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n\"Language\"=\"Français\"\r\n";
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(exported.utf16()), exported.size() * 2);
+    WriteBytes(env.userHive(), utf16);
+    EXPECT_EQ(user.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
+}
+
+TEST(RegistryStore, HiveFolderIsCreatedAndAnUnwritableHiveIsReported)
+{
+    TestEnv env;
+    const QString nested = env.root() + "/new/folders/HKEY_CURRENT_USER.reg";
+    RegistryStore user(RegistryHive::CurrentUser, nested);
+    EXPECT_TRUE(user.WriteDword(kOrvela, "X", 1));
+    EXPECT_EQ(user.ReadDword(kOrvela, "X"), 1u);
+
+    WriteBytes(env.root() + "/file", "x");
+    RegistryStore blocked(RegistryHive::CurrentUser, env.root() + "/file/HKEY_CURRENT_USER.reg");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(blocked.WriteDword(kOrvela, "X", 1));
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(blocked.ReadDword(kOrvela, "X"), std::nullopt);
+}
+
+TEST(RegistryStore, WritersOnSeveralThreadsLoseNothing)
+{
+    TestEnv env;
+    constexpr int kThreads = 4;
+    constexpr int kValues = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            RegistryStore user(RegistryHive::CurrentUser);
+            for (int i = 0; i < kValues; ++i) {
+                user.WriteDword(kOrvela, QString("T%1-%2").arg(t).arg(i), uint32_t(t * 1000 + i));
+                user.ReadDword(kOrvela, QString("T%1-%2").arg((t + 1) % kThreads).arg(i));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
+    EXPECT_EQ(fresh.EnumValues(kOrvela).size(), kThreads * kValues);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(fresh.ReadDword(kOrvela, QString("T%1-%2").arg(t).arg(i)), uint32_t(t * 1000 + i));
+    }
+}
