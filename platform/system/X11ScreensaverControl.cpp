@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include <X11/Xatom.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include "platform/system/X11Connection.h"
@@ -13,6 +14,8 @@ bool X11ScreensaverControl::isServerScreensaverOn()
     X11Connection x;
     if (!x)
         return false;
+    if (!x.cardinalProperty(x.root(), kScreensaverRunningProperty, XA_CARDINAL).isEmpty())
+        return true;
     int eventBase = 0;
     int errorBase = 0;
     if (!XScreenSaverQueryExtension(x.display(), &eventBase, &errorBase))

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include "platform/core/RegistryStore.h"
+#include "platform/system/PosixProcessStarter.h"
+#include "platform/system/VersionBlock.h"
+#include "TestEnv.h"
+#include "XvfbServer.h"
+// Xlib's macros last.
+#include "platform/system/X11ScreensaverControl.h"
+#include "platform/system/X11Connection.h"
+
+namespace {
+
+const QString kDesktopKey = "Control Panel\\Desktop";
+
+bool waitFor(const std::function<bool()>& condition, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+int serverTimeout()
+{
+    X11Connection x;
+    int timeout = -1;
+    int interval = 0;
+    int blanking = 0;
+    int exposures = 0;
+    XGetScreenSaver(x.display(), &timeout, &interval, &blanking, &exposures);
+    return timeout;
+}
+
+class Activator : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.isRunning());
+        activatorPath = QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator";
+        ASSERT_TRUE(QFile::exists(activatorPath));
+        env.set("SAVER_LOG", env.root() + "/saver.log");
+        env.set("SAVER_RELEASE", env.root() + "/release");
+    }
+
+    void TearDown() override
+    {
+        release(); // a screensaver still running ends
+        if (activator.isValid()) {
+            EXPECT_TRUE(starter.end(activator, 2000));
+        }
+    }
+
+    // A screensaver in a folder with blanks: logs its name and arguments,
+    // then runs until the test releases it.
+    QString saver(const QString& name)
+    {
+        const QString path = env.writeFile(
+            "Screen Savers/" + name, "#!/bin/sh\n"
+                                     "printf '%s|%s|%s\\n' \"$(basename \"$0\")\" \"$#\" \"$1\" >> \"$SAVER_LOG\"\n"
+                                     "i=0\n"
+                                     "while [ ! -f \"$SAVER_RELEASE\" ] && [ $i -lt 400 ]; do sleep 0.05; "
+                                     "i=$((i+1)); done\n"
+                                     "rm -f \"$SAVER_RELEASE\"\n");
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    QStringList log() const
+    {
+        QFile file(env.root() + "/saver.log");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    void release() { env.writeFile("release", "go"); }
+
+    void setValues(const QString& active, const QString& timeout, const QString& program)
+    {
+        RegistryStore user(RegistryHive::CurrentUser);
+        ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", active));
+        ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveTimeOut", timeout));
+        ASSERT_TRUE(user.WriteString(kDesktopKey, "SCRNSAVE.EXE", program));
+    }
+
+    TestEnv env;
+    XvfbServer server{64, 48};
+    PosixProcessStarter starter;
+    ProcessId activator;
+    QString activatorPath;
+};
+
+TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
+{
+    const QString first = saver("first saver.scr");
+    setValues("1", "1", first); // one second of idle time
+    activator = starter.startArgs(activatorPath, {});
+    ASSERT_TRUE(activator.isValid());
+
+    // Idle for a second: the server activates and the screensaver runs with /s.
+    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000)) << log().join(';').toStdString();
+    EXPECT_EQ(log().at(0), "first saver.scr|1|/s");
+    // While it runs, the screensaver counts as running for everyone.
+    EXPECT_TRUE(X11ScreensaverControl().isServerScreensaverOn());
+    release();
+    ASSERT_TRUE(waitFor([&] { return !X11ScreensaverControl().isServerScreensaverOn(); }, 10000));
+
+    // The values are read again at the next activation.
+    const QString second = saver("second.scr");
+    setValues("1", "600", second);
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(waitFor([&] { return log().size() == 2; }, 15000)) << log().join(';').toStdString();
+    EXPECT_EQ(log().at(1), "second.scr|1|/s");
+    release();
+    ASSERT_TRUE(waitFor([&] { return !X11ScreensaverControl().isServerScreensaverOn(); }, 10000));
+
+    // Switched off: an activation starts nothing.
+    setValues("0", "600", second);
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    EXPECT_FALSE(waitFor([&] { return log().size() > 2; }, 1500));
+}
+
+TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
+{
+    setValues("1", "601", env.root() + "/missing.scr");
+    activator = starter.startArgs(activatorPath, {});
+    ASSERT_TRUE(activator.isValid());
+    // It listens once it has applied the stored idle time.
+    ASSERT_TRUE(waitFor([] { return serverTimeout() == 601; }, 10000));
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    // Still alive and still serving afterwards.
+    EXPECT_EQ(starter.wait(activator, 1000).state, ProcessWait::State::TimedOut);
+    const QString late = saver("late.scr");
+    setValues("1", "600", late);
+    ASSERT_EQ(server.run("xset", {"s", "reset"}), 0);
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
+    release();
+}
+
+TEST_F(Activator, CarriesAVersionBlock)
+{
+    const auto block = readVersionBlock(activatorPath);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->value("FileDescription"), "Orvela screensaver activation");
+    EXPECT_EQ(block->value("FileVersion"), "1.0.0.0");
+}
+
+TEST(ActivatorWithoutDisplay, EndsAtOnceWithAnError)
+{
+    TestEnv env;
+    env.set("DISPLAY", "");
+    PosixProcessStarter starter;
+    const ProcessId id = starter.startArgs(QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator", {});
+    ASSERT_TRUE(id.isValid());
+    const ProcessWait result = starter.wait(id, 10000);
+    EXPECT_EQ(result.state, ProcessWait::State::Exited);
+    EXPECT_EQ(result.code, 1);
+}
+
+} // namespace
