@@ -1,0 +1,534 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/ui/ResourceDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabBar>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include "platform/resources/Resources.h"
+#include "platform/ui/ClickSlider.h"
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/MenuButton.h"
+#include "platform/ui/PreviewPicture.h"
+#include "platform/ui/ReportListView.h"
+#include "platform/ui/ResImages.h"
+#include "platform/ui/UpDownControl.h"
+
+namespace {
+
+ResourceDialog::HelpHook& TheHelpHook()
+{
+    static ResourceDialog::HelpHook hook;
+    return hook;
+}
+
+// Windows' MulDiv: a * b / c rounded half away from zero.
+int MulDiv(int a, int b, int c)
+{
+    const long long p = static_cast<long long>(a) * b;
+    return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+// A flag written NAME:value, e.g. BITMAP:3015; -1 when absent.
+int FlagValue(const ResDialogControl& control, const QString& name)
+{
+    for (const QString& flag : control.flags) {
+        if (flag.startsWith(name + QLatin1Char(':'), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const int value = flag.mid(name.size() + 1).toInt(&ok);
+            if (ok)
+                return value;
+        }
+    }
+    return -1;
+}
+
+// A '&' that marks no mnemonic is shown once.
+QString WithoutMnemonic(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) {
+            ++i;
+        }
+        out.append(text[i]);
+    }
+    return out;
+}
+
+constexpr const char* kIdProperty = "orvelaControlId";
+
+} // namespace
+
+ResourceDialog::ResourceDialog(int templateId, QWidget* parent) : QDialog(parent)
+{
+    const std::optional<ResDialog> found = LoadResDialog(templateId);
+    m_templateFound = found.has_value();
+    if (found)
+        m_template = *found;
+    else
+        m_template.id = templateId;
+    Build();
+}
+
+ResourceDialog::ResourceDialog(const ResDialog& dialogTemplate, QWidget* parent)
+    : QDialog(parent), m_template(dialogTemplate), m_templateFound(true)
+{
+    Build();
+}
+
+ResourceDialog::~ResourceDialog() = default;
+
+QFont ResourceDialog::TemplateFont(const ResDialog& dialogTemplate)
+{
+    QString family = dialogTemplate.fontName;
+    // The Windows dialog fonts resolve to the metric twin of Arial.
+    static const char* const kShellFonts[] = {"MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Microsoft Sans Serif",
+                                              "Tahoma",       "Segoe UI",       "Arial"};
+    for (const char* shell : kShellFonts) {
+        if (family.compare(QLatin1String(shell), Qt::CaseInsensitive) == 0)
+            family = QStringLiteral("Liberation Sans");
+    }
+    QFont font(family);
+    font.setPointSize(dialogTemplate.fontPointSize > 0 ? dialogTemplate.fontPointSize : 8);
+    return font;
+}
+
+QSize ResourceDialog::DialogBaseUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((width / 26 + 1) / 2, metrics.height());
+}
+
+QRect ResourceDialog::MapDialogRect(const QRect& du) const
+{
+    const int left = MulDiv(du.x(), m_baseUnits.width(), 4);
+    const int top = MulDiv(du.y(), m_baseUnits.height(), 8);
+    const int right = MulDiv(du.x() + du.width(), m_baseUnits.width(), 4);
+    const int bottom = MulDiv(du.y() + du.height(), m_baseUnits.height(), 8);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+void ResourceDialog::Build()
+{
+    setObjectName(QString::number(m_template.id));
+    const QFont font = TemplateFont(m_template);
+    setFont(font);
+    m_baseUnits = DialogBaseUnits(font);
+    setWindowTitle(m_template.caption);
+    // No "?" button in the title bar: help comes from the Help button and F1.
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    QFont bold = font;
+    bold.setWeight(QFont::Bold);
+
+    QWidget* previous = nullptr;
+    QButtonGroup* radioGroup = nullptr;
+    QList<QWidget*> lowered;
+    for (const ResDialogControl& control : m_template.controls) {
+        QWidget* widget = CreateControl(control, previous);
+        widget->setObjectName(QString::number(control.id));
+        widget->setProperty(kIdProperty, control.id);
+        QRect pixels = MapDialogRect(control.rect);
+        if (control.kind == ResControlKind::ComboBox) {
+            // A combo's template height includes its drop-down list.
+            pixels.setHeight(widget->sizeHint().height());
+        }
+        widget->setGeometry(pixels);
+        if (control.hasFlag(QStringLiteral("DISABLED")))
+            widget->setEnabled(false);
+        if (control.hasFlag(QStringLiteral("HIDDEN")))
+            widget->setVisible(false);
+
+        if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+            if (!radioGroup || control.hasFlag(QStringLiteral("GROUP"))) {
+                radioGroup = new QButtonGroup(this);
+                m_radioGroups.append(radioGroup);
+            }
+            radioGroup->addButton(radio);
+        } else {
+            radioGroup = nullptr;
+        }
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            // CPZFont: the group boxes' titles in a bold copy of the dialog
+            // font. The controls "inside" are siblings, so they stay normal.
+            group->setFont(bold);
+            lowered.append(group);
+        }
+        if (qobject_cast<QTabBar*>(widget))
+            lowered.append(widget);
+        previous = widget;
+    }
+    // Frames drawn behind the controls they surround, and never catching
+    // their clicks.
+    for (QWidget* widget : lowered)
+        widget->lower();
+
+    const QSize size = MapDialogRect(QRect(QPoint(0, 0), m_template.rect.size())).size();
+    if (m_template.hasStyle(QStringLiteral("RESIZE"))) {
+        resize(size);
+        setMinimumSize(size);
+        setSizeGripEnabled(true);
+    } else {
+        setFixedSize(size);
+    }
+}
+
+QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget* previous)
+{
+    const QString& text = control.text;
+    switch (control.kind) {
+    case ResControlKind::LText:
+    case ResControlKind::RText:
+    case ResControlKind::CText: {
+        auto* label = new QLabel(this);
+        Qt::Alignment align = control.kind == ResControlKind::LText   ? Qt::AlignLeft
+                              : control.kind == ResControlKind::RText ? Qt::AlignRight
+                                                                      : Qt::AlignHCenter;
+        if (control.hasFlag(QStringLiteral("CENTERIMAGE")))
+            align |= Qt::AlignVCenter;
+        else
+            align |= Qt::AlignTop;
+        label->setAlignment(align);
+        label->setWordWrap(!control.hasFlag(QStringLiteral("NOWRAP")));
+        label->setTextFormat(Qt::PlainText);
+        label->setText(control.hasFlag(QStringLiteral("NOPREFIX")) ? text : WithoutMnemonic(text));
+        if (control.hasFlag(QStringLiteral("SUNKEN")) || control.hasFlag(QStringLiteral("BORDER")))
+            label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        return label;
+    }
+    case ResControlKind::Edit: {
+        if (control.hasFlag(QStringLiteral("MULTILINE"))) {
+            auto* edit = new QPlainTextEdit(this);
+            edit->setPlainText(text);
+            edit->setReadOnly(control.hasFlag(QStringLiteral("READONLY")));
+            edit->setTabChangesFocus(true);
+            if (!control.hasFlag(QStringLiteral("WORDWRAP")))
+                edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+            return edit;
+        }
+        auto* edit = new QLineEdit(text, this);
+        edit->setReadOnly(control.hasFlag(QStringLiteral("READONLY")));
+        if (control.hasFlag(QStringLiteral("PASSWORD")))
+            edit->setEchoMode(QLineEdit::Password);
+        if (control.hasFlag(QStringLiteral("NUMBER"))) {
+            // Digits only, as a number edit takes them; the range is checked
+            // by the data exchange.
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        }
+        if (control.hasFlag(QStringLiteral("RIGHT")))
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return edit;
+    }
+    case ResControlKind::PushButton:
+    case ResControlKind::DefPushButton:
+    case ResControlKind::MenuButton:
+    case ResControlKind::ColorButton: {
+        QPushButton* button = nullptr;
+        if (control.kind == ResControlKind::MenuButton)
+            button = new MenuButton(this);
+        else if (control.kind == ResControlKind::ColorButton)
+            button = new ColorButton(this);
+        else
+            button = new QPushButton(this);
+        if (control.kind != ResControlKind::ColorButton)
+            button->setText(text);
+        button->setAutoDefault(true);
+        if (control.kind == ResControlKind::DefPushButton)
+            button->setDefault(true);
+        int bitmap = FlagValue(control, QStringLiteral("BITMAP"));
+        const bool plain = control.kind == ResControlKind::PushButton || control.kind == ResControlKind::DefPushButton;
+        if (bitmap < 0 && plain) {
+            if (control.id == IDOK)
+                bitmap = kBitmapOk;
+            else if (control.id == IDCANCEL)
+                bitmap = kBitmapCancel;
+            else if (control.id == IDHELP)
+                bitmap = kBitmapHelp;
+        }
+        if (bitmap >= 0) {
+            const QPixmap image = LoadMaskedBitmap(bitmap);
+            if (!image.isNull()) {
+                button->setIcon(QIcon(image));
+                button->setIconSize(image.size());
+            }
+        }
+        if (control.kind != ResControlKind::MenuButton && control.kind != ResControlKind::ColorButton)
+            ConnectButton(button, control.id);
+        return button;
+    }
+    case ResControlKind::CheckBox: {
+        auto* box = new QCheckBox(text, this);
+        box->setTristate(control.hasFlag(QStringLiteral("3STATE")));
+        return box;
+    }
+    case ResControlKind::RadioButton:
+        return new QRadioButton(text, this);
+    case ResControlKind::GroupBox: {
+        auto* group = new QGroupBox(text, this);
+        group->setFocusPolicy(Qt::NoFocus);
+        return group;
+    }
+    case ResControlKind::ComboBox: {
+        auto* combo = new QComboBox(this);
+        combo->setEditable(control.hasFlag(QStringLiteral("DROPDOWN")));
+        return combo;
+    }
+    case ResControlKind::ListBox:
+        return new QListWidget(this);
+    case ResControlKind::ListView: {
+        auto* list = new ReportListView(this);
+        list->SetCheckBoxes(control.hasFlag(QStringLiteral("CHECKBOXES")));
+        if (control.hasFlag(QStringLiteral("SINGLESEL")))
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+        else
+            list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        if (control.hasFlag(QStringLiteral("NOCOLUMNHEADER")))
+            list->setHeaderHidden(true);
+        return list;
+    }
+    case ResControlKind::TreeView: {
+        auto* tree = new QTreeWidget(this);
+        tree->setHeaderHidden(true);
+        return tree;
+    }
+    case ResControlKind::Slider:
+        return new ClickSlider(control.hasFlag(QStringLiteral("VERT")) ? Qt::Vertical : Qt::Horizontal, this);
+    case ResControlKind::UpDown: {
+        auto* upDown = new UpDownControl(this);
+        if (control.hasFlag(QStringLiteral("AUTOBUDDY"))) {
+            if (auto* buddy = qobject_cast<QLineEdit*>(previous))
+                upDown->SetBuddy(buddy);
+        }
+        return upDown;
+    }
+    case ResControlKind::Progress: {
+        auto* bar = new QProgressBar(this);
+        bar->setTextVisible(false);
+        return bar;
+    }
+    case ResControlKind::Picture: {
+        auto* picture = new PreviewPicture(this);
+        picture->SetCentered(control.hasFlag(QStringLiteral("CENTERIMAGE")));
+        picture->SetFramed(control.hasFlag(QStringLiteral("SUNKEN")) || control.hasFlag(QStringLiteral("BORDER")));
+        bool ok = false;
+        const int image = text.toInt(&ok);
+        if (ok && control.hasFlag(QStringLiteral("ICON")))
+            picture->SetPicture(LoadIconResource(image).pixmap(32, 32));
+        else if (ok && control.hasFlag(QStringLiteral("BITMAP")))
+            picture->SetPicture(LoadMaskedBitmap(image));
+        return picture;
+    }
+    case ResControlKind::HyperLink: {
+        // Stands in until the owner puts its link control in place.
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
+    case ResControlKind::TimePicker: {
+        auto* time = new QTimeEdit(this);
+        time->setDisplayFormat(QStringLiteral("H:mm AP"));
+        return time;
+    }
+    case ResControlKind::Tab:
+        return new QTabBar(this);
+    case ResControlKind::Custom: {
+        auto* frame = new QFrame(this);
+        if (control.hasFlag(QStringLiteral("BORDER")) || control.hasFlag(QStringLiteral("SUNKEN")))
+            frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        return frame;
+    }
+    }
+    return new QWidget(this);
+}
+
+void ResourceDialog::ConnectButton(QAbstractButton* button, int id)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, id] {
+        if (id == IDOK)
+            OnOK();
+        else if (id == IDCANCEL)
+            OnCancel();
+        else if (id == IDHELP)
+            OnHelp();
+        else
+            OnCommand(id);
+    });
+}
+
+QWidget* ResourceDialog::Item(int id) const
+{
+    const QString name = QString::number(id);
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->objectName() == name && widget->property(kIdProperty).isValid())
+            return widget;
+    }
+    return nullptr;
+}
+
+int ResourceDialog::ControlId(const QWidget* control)
+{
+    if (!control)
+        return 0;
+    const QVariant id = control->property(kIdProperty);
+    return id.isValid() ? id.toInt() : 0;
+}
+
+void ResourceDialog::ReplaceItem(int id, QWidget* control)
+{
+    QWidget* old = Item(id);
+    control->setParent(this);
+    control->setObjectName(QString::number(id));
+    control->setProperty(kIdProperty, id);
+    if (!old)
+        return;
+    control->setGeometry(old->geometry());
+    control->setEnabled(old->isEnabled());
+    control->setVisible(old->isVisibleTo(this) || !old->isHidden());
+    control->setFont(old->font());
+    if (auto* label = qobject_cast<QLabel*>(old)) {
+        if (auto* target = qobject_cast<QLabel*>(control)) {
+            target->setText(label->text());
+            target->setAlignment(label->alignment());
+        }
+    }
+    control->stackUnder(old);
+    QWidget::setTabOrder(old, control);
+    old->setParent(nullptr);
+    delete old;
+}
+
+QList<QAbstractButton*> ResourceDialog::RadioGroup(int firstId) const
+{
+    QWidget* first = Item(firstId);
+    for (QButtonGroup* group : m_radioGroups) {
+        const QList<QAbstractButton*> buttons = group->buttons();
+        if (!buttons.isEmpty() && buttons.first() == first)
+            return buttons;
+    }
+    return {};
+}
+
+int ResourceDialog::DoModal()
+{
+    return exec();
+}
+
+void ResourceDialog::EndDialog(int result)
+{
+    done(result);
+}
+
+bool ResourceDialog::UpdateData(bool saveAndValidate)
+{
+    DataExchange dx(this, saveAndValidate);
+    DoDataExchange(dx);
+    if (dx.Failed())
+        return false;
+    dx.Commit();
+    return true;
+}
+
+void ResourceDialog::SetHelpHook(HelpHook hook)
+{
+    TheHelpHook() = std::move(hook);
+}
+
+bool ResourceDialog::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void ResourceDialog::DoDataExchange(DataExchange&) {}
+
+void ResourceDialog::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    EndDialog(IDOK);
+}
+
+void ResourceDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+void ResourceDialog::OnHelp()
+{
+    if (TheHelpHook())
+        TheHelpHook()(m_template.id);
+}
+
+void ResourceDialog::OnCommand(int) {}
+
+void ResourceDialog::setVisible(bool visible)
+{
+    if (visible && !m_initialized) {
+        m_initialized = true;
+        OnInitDialog();
+    }
+    QDialog::setVisible(visible);
+}
+
+void ResourceDialog::reject()
+{
+    OnCancel();
+}
+
+void ResourceDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~(Qt::KeypadModifier)) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (m_escapeIsCancel)
+            OnCancel();
+        return;
+    case Qt::Key_F1:
+        if (Item(IDHELP))
+            OnHelp();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            if (button->isEnabled())
+                button->click();
+            return;
+        }
+        for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->isDefault() && button->isVisible()) {
+                if (button->isEnabled())
+                    button->click();
+                return;
+            }
+        }
+        if (m_enterIsOk)
+            OnOK();
+        return;
+    }
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+#include <QList>
+
+#include "platform/resources/ResourceModule.h"
+
+class DataExchange;
+class QAbstractButton;
+class QButtonGroup;
+
+// Command ids of the standard dialog buttons.
+enum StandardDialogId : int
+{
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDYES = 6,
+    IDNO = 7,
+    IDHELP = 9
+};
+
+// Bitmaps of the image buttons (main program's resources).
+enum StandardButtonBitmap : int
+{
+    kBitmapHelp = 3009,
+    kBitmapOk = 3015,
+    kBitmapCancel = 3007
+};
+
+// A dialog built from its template in the resource module in force: every
+// control of the template is made, placed by converting dialog units to
+// pixels from the dialog font as Windows does, and named after its resource
+// id (objectName "1001"; find it with Item(1001)).
+//
+// Behaviour shared by every dialog of the programs:
+// - OnInitDialog runs once, just before the dialog first shows; the default
+//   writes the members into the controls (UpdateData(false)).
+// - Button 1 runs OnOK (read the controls back with checks, then close with
+//   IDOK), button 2 and Escape and the window's close button run OnCancel,
+//   button 9 and F1 run OnHelp; every other button runs OnCommand(id).
+// - Enter clicks the focused push button, else the default button, else runs
+//   OnOK (SetEnterIsOk(false) makes Enter do nothing there).
+// - Buttons 1, 2 and 9 show the bitmaps 3015, 3007 and 3009 when the module
+//   has them; any push button takes another with the flag BITMAP:<id>.
+// - Group boxes show a bold copy of the dialog font (CPZFont) without making
+//   anything else bold.
+// - The template's STYLE RESIZE makes the dialog resizable (never smaller
+//   than created); otherwise its size is fixed.
+// - DoModal returns IDOK, IDCANCEL or the value given to EndDialog.
+class ResourceDialog : public QDialog
+{
+    Q_OBJECT
+  public:
+    explicit ResourceDialog(int templateId, QWidget* parent = nullptr);
+    // For a template made in code (tests, generated dialogs).
+    explicit ResourceDialog(const ResDialog& dialogTemplate, QWidget* parent = nullptr);
+    ~ResourceDialog() override;
+
+    int DialogId() const { return m_template.id; }
+    const ResDialog& Template() const { return m_template; }
+    bool TemplateFound() const { return m_templateFound; }
+
+    int DoModal();
+    void EndDialog(int result);
+
+    // The control with that resource id (GetDlgItem), null when there is none.
+    QWidget* Item(int id) const;
+    template <typename T> T* Item(int id) const { return qobject_cast<T*>(Item(id)); }
+    static int ControlId(const QWidget* control);
+
+    // Puts a control of our own in place of a template control (as
+    // subclassing a control does): it takes the place, id, text, font,
+    // visibility, enabled state and tab position; the template's control is
+    // deleted. Returns the new control.
+    template <typename T> T* SubclassItem(int id, T* control)
+    {
+        ReplaceItem(id, control);
+        return control;
+    }
+    void ReplaceItem(int id, QWidget* control);
+
+    // Dialog units to pixels from this dialog's font.
+    QRect MapDialogRect(const QRect& dialogUnits) const;
+    // Average character width and height of a font as Windows measures them.
+    static QSize DialogBaseUnits(const QFont& font);
+    // The font a template names, as it resolves here.
+    static QFont TemplateFont(const ResDialog& dialogTemplate);
+
+    // Moves values between the members and the controls through
+    // DoDataExchange. Reading back (true) runs every check; on the first
+    // failure the message is shown, the focus goes to that control and no
+    // member is written. Returns false when a check failed.
+    bool UpdateData(bool saveAndValidate = true);
+
+    void SetEnterIsOk(bool on) { m_enterIsOk = on; }
+    void SetEscapeIsCancel(bool on) { m_escapeIsCancel = on; }
+
+    // The help of all dialogs: called with the dialog's id (its help context)
+    // by the Help button and F1, in dialogs that have a Help button.
+    using HelpHook = std::function<void(int contextId)>;
+    static void SetHelpHook(HelpHook hook);
+
+    // The radio buttons of the group that starts with firstId, in order.
+    QList<QAbstractButton*> RadioGroup(int firstId) const;
+
+  protected:
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange(DataExchange& dx);
+    virtual void OnOK();
+    virtual void OnCancel();
+    virtual void OnHelp();
+    // A button other than OK, Cancel and Help was clicked.
+    virtual void OnCommand(int id);
+
+    void setVisible(bool visible) override;
+    void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void Build();
+    QWidget* CreateControl(const ResDialogControl& control, QWidget* previous);
+    void ConnectButton(QAbstractButton* button, int id);
+
+    ResDialog m_template;
+    bool m_templateFound = false;
+    bool m_initialized = false;
+    bool m_enterIsOk = true;
+    bool m_escapeIsCancel = true;
+    QSize m_baseUnits;
+    QList<QButtonGroup*> m_radioGroups;
+};

@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "TestEnv.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/ClickSlider.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResImages.h"
+#include "platform/ui/ResourceDialog.h"
+#include "platform/ui/UpDownControl.h"
+
+namespace {
+
+class UiFixture : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("UiSample")));
+        SetAppTitle(QStringLiteral("Sample"));
+        ClearMessageBoxAnswers();
+    }
+    void TearDown() override
+    {
+        UseEnglishResources();
+        ResourceDialog::SetHelpHook({});
+    }
+    TestEnv env; // its own message-box log
+};
+
+// The dialog of the sample program with its members, as a program's dialog
+// class would be written.
+class SampleDialog : public ResourceDialog
+{
+  public:
+    SampleDialog() : ResourceDialog(200) {}
+    int seconds = 30;
+    QString name = QStringLiteral("Holiday");
+    bool calendar = true;
+    int order = 1;
+    int opacity = 40;
+
+  protected:
+    bool OnInitDialog() override
+    {
+        Item<UpDownControl>(1002)->SetRange(1, 59);
+        Item<QSlider>(1020)->setRange(0, 100);
+        return ResourceDialog::OnInitDialog();
+    }
+    void DoDataExchange(DataExchange& dx) override
+    {
+        dx.Text(1003, name, 10);
+        dx.Int(1001, seconds, 1, 59);
+        dx.Check(1004, calendar);
+        dx.Radio(1010, order);
+        dx.Slider(1020, opacity);
+    }
+};
+
+TEST_F(UiFixture, TemplateControlsAreNamedByIdAndPlacedInDialogUnits)
+{
+    ResourceDialog dialog(200);
+    ASSERT_TRUE(dialog.TemplateFound());
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sample settings"));
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("200"));
+
+    const QSize base = ResourceDialog::DialogBaseUnits(dialog.font());
+    ASSERT_GT(base.width(), 0);
+    ASSERT_GT(base.height(), 0);
+    // Dialog units by the Windows rule: x * base / 4, y * base / 8, rounded.
+    auto px = [](int units, int baseUnit, int divisor) { return (units * baseUnit + divisor / 2) / divisor; };
+
+    auto* edit = dialog.Item<QLineEdit>(1001);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->objectName(), QStringLiteral("1001"));
+    EXPECT_EQ(ResourceDialog::ControlId(edit), 1001);
+    EXPECT_EQ(edit->geometry().x(), px(14, base.width(), 4));
+    EXPECT_EQ(edit->geometry().y(), px(20, base.height(), 8));
+    EXPECT_EQ(edit->geometry().width(), px(54, base.width(), 4) - px(14, base.width(), 4));
+    EXPECT_EQ(dialog.size(), QSize(px(220, base.width(), 4), px(140, base.height(), 8)));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "a dialog without RESIZE keeps its size";
+
+    EXPECT_TRUE(dialog.Item<QCheckBox>(1004));
+    EXPECT_TRUE(dialog.Item<ClickSlider>(1020));
+    EXPECT_TRUE(dialog.Item<QComboBox>(1021));
+    EXPECT_EQ(dialog.RadioGroup(1010).size(), 3);
+    EXPECT_EQ(dialog.Item<UpDownControl>(1002)->Buddy(), edit);
+    EXPECT_EQ(dialog.Item(4242), nullptr);
+
+    // Bold group box; the controls inside its frame stay in the dialog font.
+    auto* group = dialog.Item<QGroupBox>(1000);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->font().weight(), QFont::Bold);
+    EXPECT_EQ(edit->font().weight(), QFont::Normal);
+    EXPECT_EQ(dialog.Item<QCheckBox>(1004)->font().weight(), QFont::Normal);
+    EXPECT_TRUE(group->geometry().contains(edit->geometry()));
+
+    // Image buttons: OK, Cancel and Help by convention, Apply by its flag.
+    for (int id : {1, 2, 9, 1030}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(dialog.Item<QPushButton>(id)->icon().isNull());
+    }
+    EXPECT_TRUE(dialog.Item<QPushButton>(1)->isDefault());
+}
+
+TEST_F(UiFixture, ButtonBitmapsTakeMagentaAsTransparent)
+{
+    const QImage image = LoadMaskedBitmap(3015).toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(8, 8), QColor(0, 128, 0));
+}
+
+TEST_F(UiFixture, ResizableTemplateNeverShrinksBelowItsSize)
+{
+    ResourceDialog dialog(201);
+    EXPECT_EQ(dialog.minimumSize(), dialog.size());
+    EXPECT_GT(dialog.maximumSize().width(), dialog.size().width());
+}
+
+TEST_F(UiFixture, ValuesReachTheControlsWithoutFiringChangeHandlers)
+{
+    SampleDialog dialog;
+    int changes = 0;
+    QObject::connect(dialog.Item<QLineEdit>(1001), &QLineEdit::textChanged, [&] { ++changes; });
+    QObject::connect(dialog.Item<QCheckBox>(1004), &QCheckBox::stateChanged, [&] { ++changes; });
+    QObject::connect(dialog.Item<QSlider>(1020), &QSlider::valueChanged, [&] { ++changes; });
+    dialog.show();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(dialog.Item<QLineEdit>(1001)->text(), QStringLiteral("30"));
+    EXPECT_EQ(dialog.Item<QLineEdit>(1003)->text(), QStringLiteral("Holiday"));
+    EXPECT_TRUE(dialog.Item<QCheckBox>(1004)->isChecked());
+    EXPECT_TRUE(dialog.Item<QRadioButton>(1011)->isChecked());
+    EXPECT_EQ(dialog.Item<QSlider>(1020)->value(), 40);
+}
+
+struct BadEntry
+{
+    const char* seconds;
+    const char* name;
+    const char* message;
+};
+
+constexpr BadEntry kBadEntries[] = {
+    {"75", "Beach", "Sample|warning|Please enter an integer between 1 and 59."},
+    {"0", "Beach", "Sample|warning|Please enter an integer between 1 and 59."},
+    {"", "Beach", "Sample|warning|Please enter an integer."},
+    {"99999999999", "Beach", "Sample|warning|Please enter an integer."},
+};
+
+// OK with a bad entry: the message names the rule, the focus goes to the
+// edit, the dialog stays open and not one member changes (not even the name,
+// exchanged before the failing edit).
+TEST_F(UiFixture, FailedCheckShowsTheMessageFocusesTheEditAndStoresNothing)
+{
+    for (const BadEntry& bad : kBadEntries) {
+        SCOPED_TRACE(bad.seconds);
+        QFile::remove(env.messageBoxLog());
+        SampleDialog dialog;
+        dialog.show();
+        dialog.Item<QLineEdit>(1003)->setText(QString::fromUtf8(bad.name));
+        auto* edit = dialog.Item<QLineEdit>(1001);
+        edit->setText(QString::fromUtf8(bad.seconds));
+        dialog.Item<QCheckBox>(1004)->setChecked(false);
+        QTest::mouseClick(dialog.Item<QPushButton>(1), Qt::LeftButton);
+
+        EXPECT_EQ(env.messageBoxLines(), QStringList{QString::fromUtf8(bad.message)});
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.focusWidget(), edit);
+        EXPECT_EQ(edit->selectedText(), edit->text());
+        EXPECT_EQ(dialog.seconds, 30);
+        EXPECT_EQ(dialog.name, QStringLiteral("Holiday"));
+        EXPECT_TRUE(dialog.calendar);
+    }
+}
+
+TEST_F(UiFixture, OverlongTextFailsWithTheLengthMessage)
+{
+    SampleDialog dialog;
+    dialog.name = QStringLiteral("A stored name of 28 letters");
+    dialog.show();
+    // A longer stored text is shown whole, and fails the check.
+    EXPECT_EQ(dialog.Item<QLineEdit>(1003)->text(), dialog.name);
+    EXPECT_FALSE(dialog.UpdateData(true));
+    EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
+    EXPECT_EQ(dialog.focusWidget(), dialog.Item<QLineEdit>(1003));
+
+    // A fitting text takes no more than the limit from the keyboard.
+    SampleDialog fresh;
+    fresh.show();
+    auto* edit = fresh.Item<QLineEdit>(1003);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("abcdefghijklmn"));
+    EXPECT_EQ(edit->text(), QStringLiteral("abcdefghij"));
+}
+
+TEST_F(UiFixture, GoodEntriesAreStoredAndOkEndsTheDialog)
+{
+    SampleDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.Item<QLineEdit>(1001)->setText(QStringLiteral("45"));
+        dialog.Item<QLineEdit>(1003)->setText(QStringLiteral("Beach"));
+        dialog.Item<QRadioButton>(1012)->setChecked(true);
+        dialog.Item<QSlider>(1020)->setValue(70);
+        QTest::keyClick(dialog.Item<QLineEdit>(1001), Qt::Key_Return);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.seconds, 45);
+    EXPECT_EQ(dialog.name, QStringLiteral("Beach"));
+    EXPECT_EQ(dialog.order, 2);
+    EXPECT_EQ(dialog.opacity, 70);
+    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+}
+
+TEST_F(UiFixture, EscapeCancelsAndStoresNothing)
+{
+    SampleDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.Item<QLineEdit>(1001)->setText(QStringLiteral("45"));
+        QTest::keyClick(dialog.Item<QLineEdit>(1001), Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.seconds, 30);
+}
+
+// The arrows step within the range; a number typed out of range is left as
+// typed so that OK reports it instead of a silent correction.
+TEST_F(UiFixture, UpDownStepsInRangeAndLeavesTypedValuesToTheCheck)
+{
+    SampleDialog dialog;
+    dialog.seconds = 58;
+    dialog.show();
+    auto* edit = dialog.Item<QLineEdit>(1001);
+    auto* upDown = dialog.Item<UpDownControl>(1002);
+    upDown->Step(1);
+    EXPECT_EQ(edit->text(), QStringLiteral("59"));
+    upDown->Step(1);
+    EXPECT_EQ(edit->text(), QStringLiteral("59"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(edit->text(), QStringLiteral("58"));
+
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("7x5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("75")) << "a number edit takes digits only";
+    dialog.Item<QLineEdit>(1003)->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("75"));
+    QTest::mouseClick(dialog.Item<QPushButton>(1), Qt::LeftButton);
+    EXPECT_EQ(env.messageBoxLines(),
+              QStringList{QStringLiteral("Sample|warning|Please enter an integer between 1 and 59.")});
+    EXPECT_EQ(dialog.seconds, 58);
+}
+
+TEST_F(UiFixture, HelpButtonAndF1AskForTheDialogsHelpContext)
+{
+    QList<int> contexts;
+    ResourceDialog::SetHelpHook([&](int context) { contexts.append(context); });
+    SampleDialog dialog;
+    dialog.show();
+    QTest::mouseClick(dialog.Item<QPushButton>(9), Qt::LeftButton);
+    QTest::keyClick(dialog.Item<QLineEdit>(1003), Qt::Key_F1);
+    EXPECT_EQ(contexts, (QList<int>{200, 200}));
+
+    // A dialog without a Help button offers no help on F1.
+    contexts.clear();
+    ResourceDialog plain(201);
+    plain.show();
+    QTest::keyClick(&plain, Qt::Key_F1);
+    EXPECT_TRUE(contexts.isEmpty());
+}
+
+TEST_F(UiFixture, SliderReportsTheReleaseOfAGrooveClick)
+{
+    ClickSlider slider(Qt::Horizontal);
+    slider.setRange(0, 100);
+    slider.setPageStep(10);
+    slider.resize(200, 24);
+    slider.show();
+    QSignalSpy released(&slider, &ClickSlider::released);
+    QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(180, 12));
+    ASSERT_EQ(released.size(), 1);
+    EXPECT_GT(released.first().first().toInt(), 0);
+}
+
+TEST_F(UiFixture, FrenchModuleGivesTheFrenchDialog)
+{
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(UISAMPLE_FRENCH_RCC)));
+    ResourceDialog french(200);
+    EXPECT_EQ(french.windowTitle(), QStringLiteral("Réglages exemple"));
+    EXPECT_EQ(french.Item<QCheckBox>(1004)->text(), QStringLiteral("Afficher le calendrier"));
+    // Bitmaps not given in French come from the English module.
+    EXPECT_FALSE(french.Item<QPushButton>(1)->icon().isNull());
+    UseEnglishResources();
+    ResourceDialog english(200);
+    EXPECT_EQ(english.windowTitle(), QStringLiteral("Sample settings"));
+}
+
+} // namespace
