@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <gif_lib.h>
+#include <openjpeg.h>
 #include <tiffio.h>
 #include <zlib.h>
 
@@ -376,4 +377,183 @@ TEST(ImageLoadTraps, OnePixelWideStrip)
         ASSERT_TRUE(image.ResampleImage(1920, 1080, 0));
         ASSERT_TRUE(image.RotateImage(90.0f));
     }
+}
+
+namespace {
+
+void Be32(QByteArray& b, std::uint32_t v)
+{
+    b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+}
+
+QByteArray Chunk(const char* type, const QByteArray& payload)
+{
+    QByteArray c;
+    Be32(c, std::uint32_t(payload.size()));
+    QByteArray body = QByteArray(type, 4) + payload;
+    c.append(body);
+    Be32(c, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    return c;
+}
+
+// The PNG chunks IHDR, IDAT, IEND of a w x h RGB picture of one colour.
+QByteArray PngChunks(int w, int h, int r, int g, int b)
+{
+    QByteArray ihdr;
+    Be32(ihdr, std::uint32_t(w));
+    Be32(ihdr, std::uint32_t(h));
+    ihdr.append(Bytes({8, 2, 0, 0, 0}));
+    QByteArray raw;
+    for (int y = 0; y < h; ++y) {
+        raw.append('\0');
+        for (int x = 0; x < w; ++x)
+            raw.append(char(r)).append(char(g)).append(char(b));
+    }
+    uLongf len = compressBound(uLong(raw.size()));
+    QByteArray z(qsizetype(len), '\0');
+    compress(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(raw.constData()),
+             uLong(raw.size()));
+    z.resize(qsizetype(len));
+    return Chunk("IHDR", ihdr) + Chunk("IDAT", z) + Chunk("IEND", {});
+}
+
+// A Photoshop file: header, empty colour/resources/layers sections, then
+// the composite (compression 0 raw or 1 PackBits) of the given planes.
+QByteArray MakePsd(int w, int h, int depth, int mode, const std::vector<QByteArray>& planes, bool packBits)
+{
+    QByteArray b("8BPS");
+    b.append(Bytes({0, 1, 0, 0, 0, 0, 0, 0}));
+    b.append(char(0)).append(char(planes.size()));
+    Be32(b, std::uint32_t(h));
+    Be32(b, std::uint32_t(w));
+    b.append(char(0)).append(char(depth)).append(char(0)).append(char(mode));
+    Be32(b, 0);
+    Be32(b, 0);
+    Be32(b, 0);
+    b.append(char(0)).append(char(packBits ? 1 : 0));
+    const int rowBytes = w * depth / 8;
+    if (!packBits) {
+        for (const QByteArray& p : planes)
+            b.append(p);
+        return b;
+    }
+    // Each row as one literal run.
+    QByteArray counts, runs;
+    for (const QByteArray& p : planes)
+        for (int y = 0; y < h; ++y) {
+            counts.append(char(0)).append(char(rowBytes + 1));
+            runs.append(char(rowBytes - 1)).append(p.mid(y * rowBytes, rowBytes));
+        }
+    return b + counts + runs;
+}
+
+} // namespace
+
+TEST(ImageLoad, PhotoshopComposite)
+{
+    // 2 x 2 on screen: red green / blue white.
+    const QByteArray R = Bytes({255, 0, 0, 255}), G = Bytes({0, 255, 0, 255}), B = Bytes({0, 0, 255, 255});
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+    };
+    const Case cases[] = {
+        {"RGB raw", MakePsd(2, 2, 8, 3, {R, G, B}, false)},
+        {"RGB PackBits", MakePsd(2, 2, 8, 3, {R, G, B}, true)},
+        {"RGB 16 bits", MakePsd(2, 2, 16, 3,
+                                {Bytes({255, 1, 0, 0, 0, 0, 255, 2}), Bytes({0, 0, 255, 3, 0, 0, 255, 4}),
+                                 Bytes({0, 0, 0, 0, 255, 5, 255, 6})},
+                                false)},
+        // CMYK stored inverted: 255 = no ink.
+        {"CMYK", MakePsd(2, 2, 8, 4,
+                         {Bytes({255, 0, 0, 255}), Bytes({0, 255, 0, 255}), Bytes({0, 0, 255, 255}),
+                          Bytes({255, 255, 255, 255})},
+                         true)},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage image;
+        ASSERT_TRUE(image.LoadImageFile(WriteFile(dir, "layers.psd", c.file)));
+        EXPECT_EQ(image.GetDecodedType(), ImageTypePsd);
+        ExpectTwoByTwo(image);
+        // Cut in the composite: refused.
+        const QByteArray cut = c.file.left(c.file.size() - 2);
+        EXPECT_FALSE(
+            image.LoadImageData(reinterpret_cast<const std::uint8_t*>(cut.constData()), std::size_t(cut.size())));
+    }
+    CxImage grey;
+    ASSERT_TRUE(grey.LoadImageFile(WriteFile(dir, "grey.psd", MakePsd(3, 1, 8, 1, {Bytes({0, 128, 255})}, true))));
+    EXPECT_EQ(grey.GetImagePixel(1, 0), MakeRgbQuad(128, 128, 128));
+}
+
+TEST(ImageLoad, Jpeg2000Lossless)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("scan.jp2");
+    opj_image_cmptparm_t parms[3];
+    std::memset(parms, 0, sizeof parms);
+    for (auto& p : parms) {
+        p.dx = p.dy = 1;
+        p.w = 2;
+        p.h = 2;
+        p.prec = 8;
+    }
+    opj_image_t* img = opj_image_create(3, parms, OPJ_CLRSPC_SRGB);
+    ASSERT_NE(img, nullptr);
+    img->x1 = 2;
+    img->y1 = 2;
+    // Rows from the top: red green / blue white.
+    const int rgb[3][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 4; ++i)
+            img->comps[c].data[i] = rgb[c][i];
+    opj_cparameters_t params;
+    opj_set_default_encoder_parameters(&params);
+    params.numresolution = 1;
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
+    ASSERT_TRUE(opj_setup_encoder(codec, &params, img));
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.toLocal8Bit().constData(), OPJ_FALSE);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(opj_start_compress(codec, img, stream));
+    ASSERT_TRUE(opj_encode(codec, stream));
+    ASSERT_TRUE(opj_end_compress(codec, stream));
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(img);
+
+    CxImage image;
+    ASSERT_TRUE(image.LoadImageFile(path, GetImageTypeFromExtension(path)));
+    EXPECT_EQ(image.GetDecodedType(), ImageTypeJpeg2000);
+    ExpectTwoByTwo(image);
+}
+
+TEST(ImageLoad, MngAndJngFirstFrame)
+{
+    QByteArray mhdr;
+    for (std::uint32_t v : {3u, 2u, 1000u, 0u, 0u, 0u, 1u})
+        Be32(mhdr, v);
+    const QByteArray mng = QByteArray("\x8AMNG\r\n\x1A\n", 8) + Chunk("MHDR", mhdr) + PngChunks(3, 2, 10, 20, 30) +
+                           PngChunks(3, 2, 255, 0, 0) + Chunk("MEND", {});
+    QTemporaryDir dir;
+    CxImage image;
+    ASSERT_TRUE(image.LoadImageFile(WriteFile(dir, "anim.mng", mng)));
+    EXPECT_EQ(image.GetDecodedType(), ImageTypeMng);
+    ASSERT_EQ(image.GetImageWidth(), 3);
+    EXPECT_TRUE(AllPixelsNear(image, 10, 20, 30));
+
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(40, 160, 220));
+    QByteArray jhdr;
+    Be32(jhdr, 4);
+    Be32(jhdr, 4);
+    jhdr.append(Bytes({10, 8, 8, 0, 0, 0, 0, 0}));
+    const QByteArray jng = QByteArray("\x8BJNG\r\n\x1A\n", 8) + Chunk("JHDR", jhdr) +
+                           Chunk("JDAT", Encode(picture, "JPG", 100)) + Chunk("IEND", {});
+    ASSERT_TRUE(image.LoadImageFile(WriteFile(dir, "photo.jng", jng)));
+    EXPECT_TRUE(AllPixelsNear(image, 40, 160, 220, 4));
+
+    const QByteArray cut = mng.left(60);
+    EXPECT_FALSE(image.LoadImageData(reinterpret_cast<const std::uint8_t*>(cut.constData()), std::size_t(cut.size())));
 }
