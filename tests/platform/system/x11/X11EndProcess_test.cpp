@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include "platform/system/PosixProcessStarter.h"
+#include "TestEnv.h"
+#include "XvfbServer.h"
+
+namespace {
+
+class EndWindowedProgram : public ::testing::Test
+{
+  protected:
+    ProcessId startWindow(const QStringList& extra = {})
+    {
+        const ProcessId id = starter.startArgs(ORVELA_TEST_WINDOW_PROGRAM, QStringList{env.root()} + extra);
+        QDeadlineTimer deadline(10000);
+        while (!QFile::exists(env.root() + "/ready") && !deadline.hasExpired())
+            QThread::msleep(10);
+        EXPECT_TRUE(QFile::exists(env.root() + "/ready"));
+        return id;
+    }
+
+    TestEnv env;
+    XvfbServer server{64, 48};
+    PosixProcessStarter starter;
+};
+
+TEST_F(EndWindowedProgram, AsksItsWindowToCloseFirst)
+{
+    ASSERT_TRUE(server.isRunning());
+    const ProcessId id = startWindow();
+    ASSERT_TRUE(id.isValid());
+    // It ignores SIGTERM, so only the close request can end it gently.
+    EXPECT_TRUE(starter.end(id, 5000));
+    EXPECT_TRUE(QFile::exists(env.root() + "/closed"));
+    EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
+}
+
+TEST_F(EndWindowedProgram, EndsAProgramThatIgnoresTheRequestAndSigterm)
+{
+    ASSERT_TRUE(server.isRunning());
+    const ProcessId id = startWindow({"--stubborn"});
+    ASSERT_TRUE(id.isValid());
+    EXPECT_TRUE(starter.end(id, 200));
+    EXPECT_TRUE(QFile::exists(env.root() + "/asked"));
+    EXPECT_FALSE(QFile::exists(env.root() + "/closed"));
+    EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
+}
+
+} // namespace
