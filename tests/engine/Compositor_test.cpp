@@ -5,11 +5,21 @@
 // monitors, and the Collage photo with a fixed random sequence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 
+#include <QDir>
+#include <QImage>
+
+#include "TestEnv.h"
 #include "engine/ComposeWallpaper.h"
+#include "engine/DesktopInfo.h"
+#include "engine/DesktopWallpaperObject.h"
 #include "engine/RandomSource.h"
+#include "engine/Settings.h"
 #include "platform/image/Image.h"
+#include "platform/system/FakeMonitorSource.h"
 
 using namespace WallpaperCompose;
 
@@ -475,4 +485,137 @@ TEST(ExpandInfoTextVariables, FileAndFolderNames)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExpandInfoTextVariables(c.text, c.path), QString(c.expected)) << c.text << " " << c.path;
+}
+
+// ---- The compositor object with its settings -----------------------------
+
+
+namespace {
+
+// Two monitors side by side (the right one shorter), the settings of a
+// private store, a plain grey image; the object composes without writing.
+class CompositorObjectTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_previous = setCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
+            QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 300, 200, true, "LEFT"),
+                               FakeMonitorSource::monitor(300, 0, 200, 150, false, "RIGHT")}));
+        m_desktop.Rebuild();
+        m_image = m_env.root() + "/grey.png";
+        QImage grey(10, 10, QImage::Format_RGB888);
+        grey.fill(qRgb(128, 128, 128));
+        ASSERT_TRUE(grey.save(m_image, "PNG"));
+        m_object.m_pDesktopInfo = &m_desktop;
+        m_object.m_pRandom = &m_random;
+        m_object.m_sourceImagePath = m_image;
+        m_object.m_bPreviewOnly = true;
+        SetWallpaperPosition(WallpaperPositionStretchFillScreen);
+        SetWallpaperMultiScreenLayout(WallpaperLayoutMirror);
+    }
+    void TearDown() override { setCurrentMonitorSource(m_previous); }
+
+    CxImage Compose()
+    {
+        m_object.ReadSettings();
+        EXPECT_TRUE(m_object.ComposeWithImage(QString()));
+        return m_object.m_canvas;
+    }
+
+    // The bounding box (canvas coordinates, rows from the top) of the pixels
+    // that differ between two canvases; empty when none differ.
+    static ImageRect Changed(const CxImage& a, const CxImage& b)
+    {
+        ImageRect box{a.GetImageWidth(), a.GetImageHeight(), 0, 0};
+        for (int yTop = 0; yTop < a.GetImageHeight(); ++yTop)
+            for (int x = 0; x < a.GetImageWidth(); ++x)
+                if (PixelTop(a, x, yTop) != PixelTop(b, x, yTop)) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, yTop);
+                    box.right = std::max(box.right, x + 1);
+                    box.bottom = std::max(box.bottom, yTop + 1);
+                }
+        return box.right == 0 ? ImageRect{} : box;
+    }
+
+    TestEnv m_env;
+    CDesktopInfo m_desktop;
+    CSequenceRandomSource m_random;
+    CDesktopWallpaperObject m_object;
+    QString m_image;
+    std::shared_ptr<IMonitorSource> m_previous;
+};
+
+} // namespace
+
+// The information text and its bar stay on the chosen monitor; an index
+// outside the table means the first monitor.
+TEST_F(CompositorObjectTest, InformationTextIsDrawnOnItsMonitor)
+{
+    const CxImage plain = Compose();
+    WriteProfileInt(Setting::Wallpapers::InfoShow, 1);
+    WriteProfileString(Setting::Wallpapers::InfoText, "$FILENAME_NOEXTENSION");
+    struct Case
+    {
+        int monitor;
+        ImageRect area;
+    };
+    const Case cases[] = {
+        {1, {300, 0, 500, 150}}, {0, {0, 0, 300, 200}}, {3, {0, 0, 300, 200}}, {-1, {0, 0, 300, 200}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monitor);
+        WriteProfileInt(Setting::Wallpapers::InfoMonitor, c.monitor);
+        const ImageRect changed = Changed(plain, Compose());
+        ASSERT_GT(changed.width(), 0);
+        EXPECT_GE(changed.left, c.area.left);
+        EXPECT_LE(changed.right, c.area.right);
+        EXPECT_GE(changed.top, c.area.top);
+        EXPECT_LE(changed.bottom, c.area.bottom);
+        // The bar spans the monitor's width.
+        EXPECT_EQ(changed.left, c.area.left);
+        EXPECT_EQ(changed.right, c.area.right);
+    }
+    // Not in the Collage style.
+    SetWallpaperUpdateStyle(WallpaperUpdateStyleCollage);
+    m_object.m_canvas = plain;
+    m_object.ReadSettings();
+    m_object.m_updateStyle = WallpaperUpdateStyleCycle; // place as before, only the stored style says Collage
+    ASSERT_TRUE(m_object.ComposeWithImage(QString()));
+    EXPECT_EQ(Changed(plain, m_object.m_canvas), ImageRect{});
+}
+
+TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
+{
+    const CxImage plain = Compose();
+    WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
+    WriteProfileInt(Setting::Wallpapers::CalendarSize, 50);
+    WriteProfileInt(Setting::Wallpapers::CalendarPosX, 100);
+    WriteProfileInt(Setting::Wallpapers::CalendarPosY, 100);
+    const ImageRect changed = Changed(plain, Compose());
+    // 100 rows high, 80 wide, in the primary monitor's bottom-right corner.
+    EXPECT_EQ(changed, (ImageRect{220, 100, 300, 200}));
+
+    // No primary monitor: no calendar.
+    for (CMonitorInfo& m : m_desktop.m_monitors)
+        m = CMonitorInfo(FakeMonitorSource::monitor(m.GetMonitorRect().left, 0, m.GetMonitorRect().width(),
+                                                    m.GetMonitorRect().height(), false));
+    EXPECT_EQ(Changed(plain, Compose()), ImageRect{});
+}
+
+// The layout dialog's preview: its own values, no overlays, nothing written.
+TEST_F(CompositorObjectTest, PreviewWritesNothingAndDrawsNoOverlay)
+{
+    WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
+    WriteProfileInt(Setting::Wallpapers::InfoShow, 1);
+    m_object.m_bShowCalendar = true;
+    m_object.m_bShowInfo = true;
+    ASSERT_TRUE(RenderWallpaperPreview(WallpaperUpdateStyleCycle, WallpaperFillCustomColor, MakeColorRef(1, 2, 3),
+                                       WallpaperLayoutExtend, WallpaperPositionCenter, m_object));
+    EXPECT_FALSE(m_object.m_bShowCalendar);
+    EXPECT_FALSE(m_object.m_bShowInfo);
+    EXPECT_EQ(PixelTop(m_object.m_canvas, 0, 0), MakeColorRef(1, 2, 3));
+    EXPECT_EQ(PixelTop(m_object.m_canvas, 250, 100), MakeColorRef(128, 128, 128));
+    EXPECT_EQ(PixelTop(m_object.m_canvas, 499, 199), MakeColorRef(1, 2, 3));
+    EXPECT_TRUE(QDir(m_env.dataHome()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// compose_bench: runs the product's wallpaper compositor on one image over
+// monitors given on the command line, without a display and without touching
+// the user's settings (a private settings store in a temporary folder), and
+// prints the time of each stage: load, place, effects, overlays, write.
+//
+//   compose_bench --monitors 1920x1080+0+0,2560x1440+1920+0 [--primary N]
+//                 --image PATH [--style Cycle|Collage] [--layout Extend|Mirror]
+//                 [--position StretchSmart|StretchFillScreen|TileIdentical|TileFlip|Center]
+//                 [--fill GlobalTint|CustomColor|RandomColor] [--color RRGGBB]
+//                 [--effects Blur:100,Negative:50] [--calendar] [--info "text"]
+//                 [--seed N] [--repeat N] [--out PATH]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "engine/DesktopInfo.h"
+#include "engine/DesktopWallpaperObject.h"
+#include "engine/RandomSource.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperEffect.h"
+#include "platform/system/FakeMonitorSource.h"
+
+namespace {
+
+int Fail(const QString& message)
+{
+    std::fprintf(stderr, "compose_bench: %s\n", qPrintable(message));
+    return 2;
+}
+
+double Ms(std::int64_t ns)
+{
+    return double(ns) / 1e6;
+}
+
+bool ParseMonitors(const QString& text, int primary, QList<MonitorDesc>& monitors)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)x(\\d+)([+-]\\d+)([+-]\\d+)$"));
+    const QStringList items = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QRegularExpressionMatch m = pattern.match(items[i].trimmed());
+        if (!m.hasMatch())
+            return false;
+        monitors.append(FakeMonitorSource::monitor(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                                                   m.captured(2).toInt(), i == primary));
+    }
+    return !monitors.isEmpty();
+}
+
+// Stores a setting by its stored word after checking that it is one.
+bool StoreWord(const TextSetting& setting, const QString& word, const QStringList& allowed)
+{
+    if (!allowed.contains(word))
+        return false;
+    WriteProfileString(setting, word);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // A private settings store and data folder: never the user's.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return Fail("cannot make a temporary folder");
+    qputenv("ORVELA_USER_HIVE", (scratch.path() + "/HKEY_CURRENT_USER.reg").toUtf8());
+    qputenv("ORVELA_MACHINE_HIVE", (scratch.path() + "/HKEY_LOCAL_MACHINE.reg").toUtf8());
+    qputenv("XDG_DATA_HOME", (scratch.path() + "/data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
+
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+
+    QString monitorsText = QStringLiteral("1920x1080+0+0");
+    int primary = 0;
+    QString imagePath;
+    QString outPath = scratch.path() + "/Desktop Wallpaper.bmp";
+    QString effectsText;
+    quint32 seed = CRandomGenerator::TimeSeed();
+    int repeat = 1;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
+        bool ok = true;
+        if (a == "--monitors")
+            monitorsText = value();
+        else if (a == "--primary")
+            primary = value().toInt(&ok);
+        else if (a == "--image")
+            imagePath = value();
+        else if (a == "--style")
+            ok = StoreWord(Setting::Wallpapers::WallpaperUpdateStyle, value(), {"Cycle", "Collage"});
+        else if (a == "--layout")
+            ok = StoreWord(Setting::Wallpapers::WallpaperMultiScreenLayout, value(), {"Extend", "Mirror"});
+        else if (a == "--position")
+            ok = StoreWord(Setting::Wallpapers::WallpaperPosition, value(),
+                           {"StretchSmart", "StretchFillScreen", "TileIdentical", "TileFlip", "Center"});
+        else if (a == "--fill")
+            ok = StoreWord(Setting::Wallpapers::WallpaperEmptySpaceFill, value(),
+                           {"GlobalTint", "CustomColor", "RandomColor", "TileIdentical", "TileFlip"});
+        else if (a == "--color") {
+            const uint rgb = value().toUInt(&ok, 16);
+            WriteProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor,
+                            int(MakeColorRef(int(rgb >> 16), int(rgb >> 8), int(rgb))));
+        } else if (a == "--effects")
+            effectsText = value();
+        else if (a == "--calendar")
+            WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
+        else if (a == "--info") {
+            WriteProfileInt(Setting::Wallpapers::InfoShow, 1);
+            WriteProfileString(Setting::Wallpapers::InfoText, value());
+        } else if (a == "--seed")
+            seed = value().toUInt(&ok);
+        else if (a == "--repeat")
+            repeat = value().toInt(&ok);
+        else if (a == "--out")
+            outPath = value();
+        else
+            return Fail("unknown argument " + a);
+        if (!ok)
+            return Fail("bad value for " + a);
+    }
+    if (imagePath.isEmpty())
+        return Fail("--image PATH is required");
+
+    QList<MonitorDesc> monitors;
+    if (!ParseMonitors(monitorsText, primary, monitors))
+        return Fail("bad --monitors (WxH+X+Y,...): " + monitorsText);
+    setCurrentMonitorSource(std::make_shared<FakeMonitorSource>(monitors));
+    CDesktopInfo desktop;
+    desktop.Rebuild();
+
+    QList<CWallpaperEffect> effects;
+    for (const QString& item : effectsText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        const int type = GetEffectTypeFromName(parts[0]);
+        if (type == 0)
+            return Fail("unknown effect " + parts[0]);
+        effects.append(CWallpaperEffect(type, parts.size() > 1 ? parts[1].toInt() : 100));
+    }
+
+    CRandomGenerator random(seed);
+    CDesktopWallpaperObject wallpaper;
+    wallpaper.m_pDesktopInfo = &desktop;
+    wallpaper.m_pRandom = &random;
+    wallpaper.m_pEffects = &effects;
+    wallpaper.m_sourceImagePath = imagePath;
+
+    std::printf("canvas %dx%d, %lld monitor(s), image %s\n", desktop.GetVirtualSize().width(),
+                desktop.GetVirtualSize().height(), static_cast<long long>(monitors.size()), qPrintable(imagePath));
+    std::printf("%-6s %9s %9s %9s %9s %9s %9s\n", "run", "load", "place", "effects", "overlays", "write", "total");
+    std::vector<double> totals;
+    for (int run = 1; run <= std::max(repeat, 1); ++run) {
+        ComposeStageTimes times;
+        wallpaper.m_pStageTimes = &times;
+        const auto start = std::chrono::steady_clock::now();
+        wallpaper.ReadSettings();
+        const bool ok = wallpaper.ComposeWithImage(outPath);
+        const double total =
+            Ms(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+        if (!ok)
+            return Fail("the composition failed (unreadable image, no monitors or the output cannot be written)");
+        totals.push_back(total);
+        std::printf("%-6d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", run, Ms(times.load), Ms(times.place),
+                    Ms(times.effects), Ms(times.overlays), Ms(times.write), total);
+    }
+    std::sort(totals.begin(), totals.end());
+    std::printf("median total %.1f ms (milliseconds), written to %s\n", totals[totals.size() / 2], qPrintable(outPath));
+    return 0;
+}

@@ -1,0 +1,471 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The wallpaper manager over real theme-list files and image files in a
+// private data folder: the choice of the next image in each order, the
+// history, the pending image, an empty list, and the whole road from a theme
+// list to Desktop Wallpaper.bmp and the desktop back-end (a fake here).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "TestEnv.h"
+#include "engine/DesktopInfo.h"
+#include "engine/ProductFolders.h"
+#include "engine/RandomSource.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/system/FakeDesktopWallpaperSetter.h"
+#include "platform/system/FakeMonitorSource.h"
+
+namespace {
+
+const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+
+QString DesktopValue(const QString& name)
+{
+    return RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, name).value_or(QStringLiteral("<missing>"));
+}
+
+// A private home, data folder and hives, two small monitors, a fake desktop
+// back-end and a fixed random sequence; a manager of the test's own.
+class WallpaperManagerTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_previousMonitors = setCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
+            QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 40, 30, true, "LEFT"),
+                               FakeMonitorSource::monitor(40, 0, 24, 30, false, "RIGHT")}));
+        m_desktop.Rebuild();
+        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+        m_manager = std::make_unique<CWallpaperManager>();
+        m_manager->SetRandomSource(&m_random);
+        m_manager->m_wallpaper.m_pRandom = &m_random;
+        m_manager->m_wallpaper.m_pDesktopInfo = &m_desktop;
+        m_images = m_env.root() + "/images";
+        QDir().mkpath(m_images);
+    }
+    void TearDown() override
+    {
+        setCurrentWallpaperSetter(m_previousSetter);
+        setCurrentMonitorSource(m_previousMonitors);
+    }
+
+    // A PNG of one colour.
+    QString MakeImage(const QString& relative, QRgb color, int w = 8, int h = 6)
+    {
+        const QString path = m_images + "/" + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QImage image(w, h, QImage::Format_RGB888);
+        image.fill(color);
+        EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
+        return path;
+    }
+
+    // Writes a theme list's three files through the list's own savers.
+    void WriteList(const QString& name, const QList<CWallpaperPath>& paths, int cycle,
+                   const QString& lastImage = QString(), const QList<CWallpaperEffect>& effects = {})
+    {
+        CWallpaperThemeList list;
+        list.paths = paths;
+        list.effects = effects;
+        list.wallpaperCycle = cycle;
+        list.lastWallpaperImagePath = lastImage;
+        ASSERT_TRUE(list.SavePaths(name));
+        ASSERT_TRUE(list.SaveEffects(name));
+        ASSERT_TRUE(list.SaveParameters(name));
+    }
+
+    // n images named 00.png, 01.png ... in one folder, as a folder entry.
+    QStringList MakeNumberedFolder(int n)
+    {
+        QStringList paths;
+        for (int i = 0; i < n; ++i)
+            paths << MakeImage(QString("numbered/%1.png").arg(i, 2, 10, QLatin1Char('0')), qRgb(i * 10, 0, 0), 2, 2);
+        return paths;
+    }
+
+    TestEnv m_env;
+    CDesktopInfo m_desktop;
+    CSequenceRandomSource m_random;
+    std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
+    std::shared_ptr<IMonitorSource> m_previousMonitors;
+    std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
+    std::unique_ptr<CWallpaperManager> m_manager;
+    QString m_images;
+};
+
+} // namespace
+
+TEST_F(WallpaperManagerTest, ChooseNextImageFollowsTheListOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int cycle;
+        int count;
+        int index;  // current index
+        int pathAt; // current path: the entry at this index, or -1 for a path no longer listed
+        int random; // the number drawn for the Random order
+        int expected;
+    };
+    constexpr Case cases[] = {
+        {"random: number mod n", WallpaperCycleRandom, 5, 0, 0, 13, 3},
+        {"one image, random", WallpaperCycleRandom, 1, 0, 0, 32767, 0},
+        {"one image, ascending", WallpaperCycleAscending, 1, 0, 0, 0, 0},
+        {"one image, descending", WallpaperCycleDescending, 1, 0, 0, 0, 0},
+        {"ascending goes on", WallpaperCycleAscending, 4, 1, 1, 0, 2},
+        {"ascending wraps to the first", WallpaperCycleAscending, 4, 3, 3, 0, 0},
+        {"descending wraps to the last", WallpaperCycleDescending, 4, 0, 0, 0, 3},
+        {"ascending finds a moved image by its path", WallpaperCycleAscending, 4, 0, 2, 0, 3},
+        {"ascending after an unlisted image: the second", WallpaperCycleAscending, 4, 2, -1, 0, 1},
+        {"descending after an unlisted image: the last", WallpaperCycleDescending, 4, 2, -1, 0, 3},
+        {"unknown order: the first", 7, 4, 2, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_manager->m_imageList.clear();
+        for (int i = 0; i < c.count; ++i)
+            m_manager->m_imageList << QString("/pics/Image%1.png").arg(i);
+        m_manager->m_themeList.wallpaperCycle = c.cycle;
+        m_random.SetValues({c.random});
+        int index = c.index;
+        // Paths compare without regard to case.
+        QString path = c.pathAt < 0 ? QString("/pics/gone.png") : QString("/PICS/image%1.PNG").arg(c.pathAt);
+        ASSERT_TRUE(m_manager->ChooseNextImage(index, path));
+        EXPECT_EQ(index, c.expected);
+        EXPECT_EQ(path, m_manager->m_imageList[c.expected]);
+    }
+
+    m_manager->m_imageList.clear();
+    int index = 3;
+    QString path = "/pics/x.png";
+    EXPECT_FALSE(m_manager->ChooseNextImage(index, path));
+    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(path.isEmpty());
+    EXPECT_EQ(m_manager->FindImageIndex("/pics/x.png"), -1);
+    EXPECT_FALSE(m_manager->IsImageAt(0, "/pics/x.png"));
+}
+
+// Beyond 32768 images one draw cannot reach every index: two draws are
+// combined, and only then.
+TEST(RandomIndex, ReachesEveryEntryOfALongList)
+{
+    CSequenceRandomSource random({1, 2});
+    EXPECT_EQ(RandomIndex(random, 100000), ((1 << 15) | 2) % 100000);
+    EXPECT_EQ(random.DrawCount(), 2);
+    CSequenceRandomSource high({32767, 32767});
+    EXPECT_EQ(RandomIndex(high, 1 << 30), (1 << 30) - 1);
+    CSequenceRandomSource small({32767, 5});
+    EXPECT_EQ(RandomIndex(small, 32768), 32767);
+    EXPECT_EQ(small.DrawCount(), 1);
+    EXPECT_EQ(RandomIndex(small, 0), -1);
+}
+
+TEST(RandomGenerator, IsTheClassicCLibraryGenerator)
+{
+    CRandomGenerator generator(1);
+    // The first numbers of the classic generator seeded with 1.
+    EXPECT_EQ(generator.Next(), 41);
+    EXPECT_EQ(generator.Next(), 18467);
+    EXPECT_EQ(generator.Next(), 6334);
+    EXPECT_EQ(generator.Next(), 26500);
+    generator.Seed(1);
+    EXPECT_EQ(generator.Next(), 41);
+}
+
+TEST_F(WallpaperManagerTest, ImageListExpandsFoldersAndKeepsFileEntries)
+{
+    const QString a = MakeImage("f/a.png", qRgb(1, 1, 1));
+    const QString b = MakeImage("f/sub/b.png", qRgb(2, 2, 2));
+    const QString missing = m_images + "/missing.png";
+    WriteList(
+        "Mine",
+        {{WallpaperPathTypeFile, missing}, {WallpaperPathTypeFolder, m_images + "/f"}, {WallpaperPathTypeFile, a}},
+        WallpaperCycleAscending);
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Mine", false));
+    // A missing file stays listed; duplicates stay as often as they occur.
+    EXPECT_EQ(m_manager->GetImageList(), (QStringList{missing, a, b, a}));
+    EXPECT_EQ(GetActiveWallpaperThemeList(), QString("Mine"));
+
+    // A folder entry with a trailing separator expands all the same.
+    m_manager->m_themeList.paths = {{WallpaperPathTypeFolder, m_images + "/f/"}};
+    m_manager->BuildImageList();
+    EXPECT_EQ(m_manager->GetImageList(), (QStringList{a, b}));
+}
+
+TEST_F(WallpaperManagerTest, ActivatingAListResumesAfterItsLastImage)
+{
+    const QStringList images = MakeNumberedFolder(4);
+    WriteList("Resume", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleAscending, images[1]);
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Resume", false));
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[1]);
+    EXPECT_EQ(m_manager->GetCurrentWallpaperIndex(), 1);
+    ASSERT_TRUE(m_manager->NextWallpaper());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[2]);
+    // The list records what it shows.
+    EXPECT_EQ(m_manager->GetThemeList().lastWallpaperImagePath, images[2]);
+    EXPECT_EQ(m_manager->GetThemeList().lastWallpaperImagePathIndex, 2);
+
+    // A list whose last image is no longer listed keeps it as current.
+    WriteList("Stale", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleAscending, "/gone.png");
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Stale", true));
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), QString("/gone.png"));
+    EXPECT_EQ(m_manager->GetCurrentWallpaperIndex(), 0);
+    ASSERT_TRUE(m_manager->NextWallpaper());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[1]);
+}
+
+// Twelve changes starting with no current image leave the ten images shown
+// before the current one; the first shown has been dropped. (Ascending from
+// no image starts with the second image, as from any image no longer listed.)
+TEST_F(WallpaperManagerTest, HistoryKeepsTheTenImagesBeforeTheCurrentOne)
+{
+    const QStringList images = MakeNumberedFolder(14);
+    WriteList("Cycle", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleAscending);
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Cycle", false));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(m_manager->NextWallpaper());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[12]);
+    EXPECT_EQ(m_manager->GetHistory(), images.mid(2, 10));
+    EXPECT_EQ(m_manager->GetLastHistoryEntry(), images[11]);
+    EXPECT_EQ(m_setter->calls().size(), 12);
+
+    // Previous shows the image before the current one and shortens the
+    // history by one, without adding the image that was shown.
+    ASSERT_TRUE(m_manager->PreviousWallpaper());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[11]);
+    EXPECT_EQ(m_manager->GetCurrentWallpaperIndex(), 11);
+    EXPECT_EQ(m_manager->GetHistoryCount(), 9);
+    EXPECT_EQ(m_manager->GetLastHistoryEntry(), images[10]);
+
+    // Activating a list empties the history.
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Cycle", true));
+    EXPECT_EQ(m_manager->GetHistoryCount(), 0);
+}
+
+TEST_F(WallpaperManagerTest, CollageKeepsNoHistory)
+{
+    MakeNumberedFolder(3);
+    WriteList("Collage", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleAscending);
+    SetWallpaperUpdateStyle(WallpaperUpdateStyleCollage);
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Collage", false));
+    m_manager->SetPendingWallpaperPath(m_images + "/numbered/00.png");
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(m_manager->NextWallpaper());
+    EXPECT_EQ(m_manager->GetHistoryCount(), 0);
+}
+
+TEST_F(WallpaperManagerTest, PreviousWithEmptyHistoryChoosesByTheOrder)
+{
+    const QStringList images = MakeNumberedFolder(3);
+    WriteList("Back", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleDescending);
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Back", false));
+    EXPECT_FALSE(m_manager->PreviousWallpaper());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[2]);
+    EXPECT_EQ(m_setter->calls().size(), 1);
+}
+
+// A pending image is shown at the next change whatever the order; the image
+// shown before it enters the history, and Previous returns to that image.
+TEST_F(WallpaperManagerTest, PendingImageComesFirst)
+{
+    const QStringList images = MakeNumberedFolder(5);
+    const QString chosen = MakeImage("elsewhere/chosen.png", qRgb(0, 255, 0));
+    WriteList("Pending", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleRandom);
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Pending", false));
+    m_random.SetValues({3});
+    ASSERT_TRUE(m_manager->NextWallpaper());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[3]);
+
+    m_manager->SetPendingWallpaperPath(chosen);
+    const int drawsBefore = m_random.DrawCount();
+    ASSERT_TRUE(m_manager->NextWallpaper());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), chosen);
+    EXPECT_EQ(m_manager->GetCurrentWallpaperIndex(), 3); // left as it was
+    EXPECT_TRUE(m_manager->GetPendingWallpaperPath().isEmpty());
+    EXPECT_EQ(m_random.DrawCount(), drawsBefore); // no choice was drawn
+    EXPECT_EQ(m_manager->GetLastHistoryEntry(), images[3]);
+    EXPECT_EQ(m_manager->GetThemeList().lastWallpaperImagePath, chosen);
+
+    ASSERT_TRUE(m_manager->PreviousWallpaper());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[3]);
+}
+
+// A list without images: a black wallpaper (with the list's effects) is
+// composed and set, the list forgets its last image, and the change reports
+// failure.
+TEST_F(WallpaperManagerTest, EmptyListSetsAWallpaperWithoutImage)
+{
+    WriteList("Empty", {}, WallpaperCycleRandom, "/old.png", {{WallpaperEffectNegative, 100}});
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Empty", false));
+    EXPECT_TRUE(m_manager->GetCurrentWallpaperPath().isEmpty());
+    EXPECT_EQ(m_manager->GetCurrentWallpaperIndex(), -1);
+    EXPECT_FALSE(m_manager->NextWallpaper());
+    EXPECT_TRUE(m_manager->GetThemeList().lastWallpaperImagePath.isEmpty());
+    EXPECT_EQ(m_manager->GetThemeList().lastWallpaperImagePathIndex, 0);
+    ASSERT_EQ(m_setter->calls(), QStringList{GetDesktopWallpaperBmpPath()});
+    CxImage written;
+    ASSERT_TRUE(written.LoadImageFile(GetDesktopWallpaperBmpPath(), ImageTypeBmp));
+    EXPECT_EQ(written.GetImageWidth(), 64);
+    EXPECT_EQ(written.GetImageHeight(), 30);
+    // Black, negated once by the list's effect.
+    EXPECT_EQ(written.GetImagePixel(0, 0), MakeRgbQuad(255, 255, 255));
+    EXPECT_EQ(written.GetImagePixel(63, 29), MakeRgbQuad(255, 255, 255));
+}
+
+// The whole road: a theme list with real image files -> the manager -> the
+// compositor -> Desktop Wallpaper.bmp -> the Control Panel values -> the
+// desktop back-end.
+TEST_F(WallpaperManagerTest, NextWallpaperWritesTheBitmapAndShowsIt)
+{
+    const QString red = MakeImage("red.png", qRgb(200, 10, 20));
+    WriteList("Road", {{WallpaperPathTypeFile, red}}, WallpaperCycleAscending);
+    SetWallpaperPosition(WallpaperPositionStretchFillScreen);
+    SetWallpaperMultiScreenLayout(WallpaperLayoutMirror);
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Road", false));
+    ASSERT_TRUE(m_manager->NextWallpaper());
+
+    const QString bmp = GetDesktopWallpaperBmpPath();
+    EXPECT_EQ(m_setter->calls(), QStringList{bmp});
+    EXPECT_EQ(DesktopValue("Wallpaper"), bmp);
+    EXPECT_EQ(DesktopValue("ConvertedWallpaper"), bmp);
+    EXPECT_EQ(DesktopValue("PrevWallpaper"), bmp);
+    EXPECT_EQ(DesktopValue("WallpaperStyle"), QString("0"));
+    EXPECT_EQ(DesktopValue("TileWallpaper"), QString("1"));
+    EXPECT_EQ(DesktopValue("PrevTileWallpaper"), QString("1"));
+    EXPECT_TRUE(IsDesktopWallpaperManaged());
+
+    // A 24-bit bottom-up BMP of the virtual desktop's size (64 x 30).
+    QFile file(bmp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto u16 = [&](int at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+    const auto u32 = [&](int at) { return qint64(u16(at)) | qint64(u16(at + 2)) << 16; };
+    const int stride = (64 * 3 + 3) & ~3;
+    ASSERT_EQ(bytes.size(), 54 + stride * 30);
+    EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+    EXPECT_EQ(u32(2), bytes.size());
+    EXPECT_EQ(u32(10), 54);
+    EXPECT_EQ(u32(14), 40);
+    EXPECT_EQ(u32(18), 64);
+    EXPECT_EQ(u32(22), 30); // positive height: rows bottom-up
+    EXPECT_EQ(u16(26), 1);
+    EXPECT_EQ(u16(28), 24);
+    EXPECT_EQ(u32(30), 0);
+    // Both monitors show the image: pixel bytes are blue, green, red.
+    for (int x : {0, 39, 40, 63}) {
+        const int at = 54 + x * 3;
+        EXPECT_EQ(QByteArray(bytes.constData() + at, 3), QByteArray("\x14\x0a\xc8", 3)) << "column " << x;
+    }
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(GetDataFolder()).entryList(QDir::Files), QStringList{"Desktop Wallpaper.bmp"});
+}
+
+// An image that cannot be used leaves the wallpaper as it was.
+TEST_F(WallpaperManagerTest, UnusableImageLeavesTheWallpaperAlone)
+{
+    const QString good = MakeImage("good.png", qRgb(1, 2, 3));
+    QFile::copy(good, m_images + "/sea.tif");
+    QFile::copy(good, m_images + "/notes");
+    QFile broken(m_images + "/broken.jpg");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    CDesktopWallpaperObject& wallpaper = m_manager->m_wallpaper;
+    wallpaper.m_sourceImagePath = good;
+    ASSERT_TRUE(wallpaper.UpdateDesktopWallpaper());
+    const QByteArray before = wallpaper.m_canvas.EncodeBmp();
+    for (const QString& name : {"sea.tif", "notes", "broken.jpg", "missing.png"}) {
+        SCOPED_TRACE(name.toStdString());
+        wallpaper.m_sourceImagePath = m_images + "/" + name;
+        EXPECT_FALSE(wallpaper.UpdateDesktopWallpaper());
+        EXPECT_EQ(wallpaper.m_canvas.EncodeBmp(), before);
+    }
+    EXPECT_EQ(m_setter->calls().size(), 1);
+    // An upper-case extension names the type all the same.
+    QFile::copy(good, m_images + "/sea.PNG");
+    wallpaper.m_sourceImagePath = m_images + "/sea.PNG";
+    EXPECT_TRUE(wallpaper.UpdateDesktopWallpaper());
+}
+
+TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
+{
+    const QString bmp = GetDesktopWallpaperBmpPath();
+    // No bitmap yet (and no data folder): a black one is composed in its
+    // place, and the desktop is not touched.
+    ASSERT_TRUE(m_manager->Initialize());
+    ASSERT_TRUE(QFileInfo::exists(bmp));
+    EXPECT_EQ(m_manager->GetCanvas().GetImageWidth(), 64);
+    EXPECT_TRUE(m_setter->calls().isEmpty());
+    EXPECT_EQ(DesktopValue("Wallpaper"), QString("<missing>"));
+
+    // A bitmap from an earlier run is loaded as the canvas.
+    CxImage earlier;
+    ASSERT_TRUE(earlier.Create(64, 30, 24));
+    FillImage(earlier, MakeColorRef(7, 8, 9));
+    ASSERT_TRUE(earlier.SaveImageFile(bmp));
+    CWallpaperManager second;
+    second.m_wallpaper.m_pDesktopInfo = &m_desktop;
+    ASSERT_TRUE(second.Initialize());
+    EXPECT_EQ(second.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(7, 8, 9));
+
+    // A damaged bitmap is treated as missing and replaced.
+    QFile damaged(bmp);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("BM\x10\x00garbage");
+    damaged.close();
+    CWallpaperManager third;
+    third.m_wallpaper.m_pDesktopInfo = &m_desktop;
+    ASSERT_TRUE(third.Initialize());
+    EXPECT_EQ(third.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(0, 0, 0));
+    CxImage reread;
+    EXPECT_TRUE(reread.LoadImageFile(bmp, ImageTypeBmp));
+    EXPECT_EQ(reread.GetImageWidth(), 64);
+}
+
+TEST_F(WallpaperManagerTest, ManagedWallpaperIsJudgedByTheWallpaperValue)
+{
+    RegistryStore user(RegistryHive::CurrentUser);
+    EXPECT_FALSE(IsDesktopWallpaperManaged());
+    ASSERT_TRUE(user.WriteString(kDesktopKey, "Wallpaper", GetDesktopWallpaperBmpPath().toUpper()));
+    EXPECT_TRUE(IsDesktopWallpaperManaged());
+    ASSERT_TRUE(user.WriteString(kDesktopKey, "Wallpaper", m_images + "/other.bmp"));
+    EXPECT_FALSE(IsDesktopWallpaperManaged());
+}
+
+TEST_F(WallpaperManagerTest, SettingTheWallpaperFileReportsFailures)
+{
+    // The desktop cannot show it: the values are written, Wallpaper is not.
+    m_setter->setResult(SystemResult::failure("no desktop"));
+    EXPECT_FALSE(SetDesktopWallpaperFile("/data/wall.bmp"));
+    EXPECT_EQ(DesktopValue("ConvertedWallpaper"), QString("/data/wall.bmp"));
+    EXPECT_EQ(DesktopValue("Wallpaper"), QString("<missing>"));
+    // A path of 260 characters or more is refused without asking the desktop.
+    m_setter->setResult(SystemResult::success());
+    const int callsBefore = int(m_setter->calls().size());
+    EXPECT_FALSE(SetDesktopWallpaperFile("/" + QString(259, 'a')));
+    EXPECT_EQ(m_setter->calls().size(), callsBefore);
+    EXPECT_TRUE(SetDesktopWallpaperFile("/" + QString(258, 'a')));
+}
+
+// Without any monitor there is nothing to compose on: the change fails and
+// nothing is written or shown.
+TEST_F(WallpaperManagerTest, NoMonitorsComposesNothing)
+{
+    CDesktopInfo none;
+    m_manager->m_wallpaper.m_pDesktopInfo = &none;
+    const QString image = MakeImage("a.png", qRgb(1, 1, 1));
+    m_manager->m_wallpaper.m_sourceImagePath = image;
+    EXPECT_FALSE(m_manager->m_wallpaper.UpdateDesktopWallpaper());
+    m_manager->m_wallpaper.m_sourceImagePath.clear();
+    EXPECT_FALSE(m_manager->m_wallpaper.UpdateDesktopWallpaper());
+    EXPECT_TRUE(m_setter->calls().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(GetDesktopWallpaperBmpPath()));
+}

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// A wallpaper change on a real X server: the monitors come from RandR, the
+// wallpaper is composed from a theme list and the root window shows exactly
+// the written bitmap.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDir>
+#include <QImage>
+
+#include "TestEnv.h"
+#include "XvfbServer.h"
+#include "engine/DesktopInfo.h"
+#include "engine/ProductFolders.h"
+#include "engine/RandomSource.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "platform/system/FakeProcessStarter.h"
+#include "platform/system/MonitorSource.h"
+#include "platform/system/SystemWallpaperSetter.h"
+// Xlib's macros (Status, None, Bool) last, after every Qt header.
+#include "platform/system/X11Connection.h"
+#include <X11/Xutil.h>
+
+namespace {
+
+QImage RootPixels()
+{
+    X11Connection x;
+    const int screen = DefaultScreen(x.display());
+    const int w = DisplayWidth(x.display(), screen);
+    const int h = DisplayHeight(x.display(), screen);
+    XImage* grabbed = XGetImage(x.display(), x.root(), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    QImage result(w, h, QImage::Format_RGB32);
+    for (int y = 0; grabbed && y < h; ++y)
+        for (int xx = 0; xx < w; ++xx)
+            result.setPixel(xx, y, 0xff000000u | QRgb(XGetPixel(grabbed, xx, y)));
+    if (grabbed)
+        XDestroyImage(grabbed);
+    return result;
+}
+
+::testing::AssertionResult SamePixels(const QImage& expected, const QImage& actual)
+{
+    if (expected.size() != actual.size())
+        return ::testing::AssertionFailure() << "sizes differ";
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if ((expected.pixel(x, y) & 0xffffff) != (actual.pixel(x, y) & 0xffffff))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
+                                                     << actual.pixel(x, y) << " instead of " << expected.pixel(x, y);
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
+{
+    TestEnv env;
+    XvfbServer server(96, 64);
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.addMonitor("*LEFT", 64, 64, 0, 0, "screen"));
+    ASSERT_TRUE(server.addMonitor("RIGHT", 32, 32, 64, 16));
+    const auto previousMonitors = setCurrentMonitorSource(nullptr);
+    // No desktop that paints its own background: the root window only.
+    const auto previousSetter = setCurrentWallpaperSetter(
+        std::make_shared<SystemWallpaperSetter>(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links"));
+
+    // A picture whose every pixel differs, centred on each monitor.
+    QImage picture(20, 10, QImage::Format_RGB888);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x)
+            picture.setPixel(x, y, qRgb(x * 12, y * 25, 77));
+    const QString picturePath = env.root() + "/pictures/pattern.png";
+    QDir().mkpath(env.root() + "/pictures");
+    ASSERT_TRUE(picture.save(picturePath, "PNG"));
+    CWallpaperThemeList list;
+    list.paths = {{WallpaperPathTypeFile, picturePath}};
+    ASSERT_TRUE(list.SavePaths("X"));
+    ASSERT_TRUE(list.SaveEffects("X"));
+    ASSERT_TRUE(list.SaveParameters("X"));
+    SetWallpaperMultiScreenLayout(WallpaperLayoutMirror);
+    SetWallpaperPosition(WallpaperPositionCenter);
+    SetWallpaperEmptySpaceFill(WallpaperFillCustomColor);
+    WriteProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor, int(MakeColorRef(0, 90, 200)));
+
+    CDesktopInfo table;
+    table.Rebuild();
+    ASSERT_EQ(table.m_monitors.size(), 2);
+    CSequenceRandomSource random;
+    CWallpaperManager manager;
+    manager.SetRandomSource(&random);
+    manager.m_wallpaper.m_pRandom = &random;
+    manager.m_wallpaper.m_pDesktopInfo = &table;
+    ASSERT_TRUE(manager.SetActiveThemeList("X", false));
+    ASSERT_TRUE(manager.NextWallpaper());
+    EXPECT_TRUE(IsDesktopWallpaperManaged());
+
+    const QImage written(GetDesktopWallpaperBmpPath());
+    ASSERT_EQ(written.size(), QSize(96, 64));
+    const QImage root = RootPixels();
+    EXPECT_TRUE(SamePixels(written, root));
+    // The left monitor's picture is centred in it; the right monitor's in its
+    // own rows; the corner no monitor covers stays black.
+    EXPECT_EQ(root.pixel(22, 27) & 0xffffff, qRgb(0, 0, 77) & 0xffffff);
+    EXPECT_EQ(root.pixel(70, 27) & 0xffffff, qRgb(0, 0, 77) & 0xffffff);
+    EXPECT_EQ(root.pixel(21, 27) & 0xffffff, qRgb(0, 90, 200) & 0xffffff);
+    EXPECT_EQ(root.pixel(90, 2) & 0xffffff, 0u);
+
+    setCurrentWallpaperSetter(previousSetter);
+    setCurrentMonitorSource(previousMonitors);
+}
