@@ -124,7 +124,7 @@ mng_bool MNG_DECL OnError(mng_handle, mng_int32, mng_int8, mng_chunkid, mng_uint
 
 bool DecodeMng(const std::uint8_t* data, std::size_t size, CxImage& image)
 {
-    MngState state{data, size, 0, &image};
+    MngState state{data, size, 0, &image, false, false, {}};
     mng_handle h = mng_initialize(&state, Alloc, Free, MNG_NULL);
     if (!h)
         return false;

@@ -183,8 +183,9 @@ TEST(ImageRotate, FreeAnglesGrowTheBoxAndLeaveCornersTransparent)
         EXPECT_EQ(image.GetImageWidth(), c.nw);
         EXPECT_EQ(image.GetImageHeight(), c.nh);
         ASSERT_TRUE(image.HasAlphaPlane());
-        if (std::abs(c.angle) >= 10.0f)
+        if (std::abs(c.angle) >= 10.0f) {
             EXPECT_EQ(image.GetImagePixel(0, 0), MakeRgbQuad(0, 0, 0, 0));
+        }
         // The middle keeps the colour, fully opaque.
         EXPECT_EQ(image.GetImagePixel(c.nw / 2, c.nh / 2), MakeRgbQuad(50, 100, 150, 255));
     }
