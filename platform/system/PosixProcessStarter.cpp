@@ -96,9 +96,15 @@ void signalProcess(pid_t pid, int signal)
 ProcessId PosixProcessStarter::start(const QString& program, const QString& commandLine)
 {
     QStringList argv = splitWindowsCommandLine(commandLine);
-    const QString file = program.isEmpty() ? argv.value(0) : program;
+    // A program file named without a folder is taken from the current folder,
+    // not searched on PATH, as with the Windows call this stands in for.
+    QString file = program;
+    if (!file.isEmpty() && !file.contains(u'/'))
+        file.prepend(QStringLiteral("./"));
+    if (file.isEmpty())
+        file = argv.value(0);
     if (argv.isEmpty())
-        argv << file;
+        argv << program;
     return {spawn(file, argv)};
 }
 

@@ -45,10 +45,13 @@ class IProcessStarter
     // Starts a program the way Windows does: `program` is the file to run and
     // `commandLine` the whole Windows-style command line, whose first token is
     // the program again. "\"/opt/My Savers/a.scr\" /s" runs that file with
-    // argv[1] = "/s". An empty `program` takes the first token of the line.
+    // argv[1] = "/s". A `program` without a folder is taken from the current
+    // folder; an empty `program` takes the first token of the line (searched
+    // on PATH when it names no folder). Never through a shell.
     virtual ProcessId start(const QString& program, const QString& commandLine) = 0;
 
-    // Starts `program` with the given arguments (argv[1] onwards) as they are.
+    // Starts `program` (searched on PATH when it names no folder) with the
+    // given arguments (argv[1] onwards) as they are.
     virtual ProcessId startArgs(const QString& program, const QStringList& arguments) = 0;
 
     // Waits until the process ends, at most timeoutMs (negative: no limit),

@@ -91,6 +91,8 @@ TEST_F(Processes, ReportsExitCodesAndStartFailures)
 
     EXPECT_FALSE(starter.start(env.root() + "/missing.scr", "\"" + env.root() + "/missing.scr\" /s").isValid());
     EXPECT_FALSE(starter.start({}, "").isValid());
+    // A program file without a folder is not looked up on PATH.
+    EXPECT_FALSE(starter.start("printf", "printf x").isValid());
     const QString notExecutable = env.writeFile("plain.txt", "text");
     EXPECT_FALSE(starter.startArgs(notExecutable, {}).isValid());
     EXPECT_FALSE(starter.wait({}, 100).finished());
