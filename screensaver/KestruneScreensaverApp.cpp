@@ -8,15 +8,16 @@
 #include "platform/core/RegistryStore.h"
 #include "screensaver/ScreensaverCommandLine.h"
 
-CKestruneScreensaverApp::CKestruneScreensaverApp() = default;
+CKestruneScreensaverApp::CKestruneScreensaverApp()
+    : m_programPath(QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString())
+{
+}
 
 CKestruneScreensaverApp::~CKestruneScreensaverApp() = default;
 
 QString CKestruneScreensaverApp::ProgramPath() const
 {
-    if (!m_programPath.isEmpty())
-        return m_programPath;
-    return QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    return m_programPath;
 }
 
 QString CKestruneScreensaverApp::ProgramName() const

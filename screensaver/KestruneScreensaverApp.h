@@ -33,8 +33,9 @@ class CKestruneScreensaverApp
     // Idle time of a running screensaver goes to its animation.
     virtual void OnIdle();
 
-    // The program's file and its name without extension ("Orvela" for
-    // Orvela.scr): the caption of its boxes and the title of its windows.
+    // The program's file (empty when it cannot be found out) and its name
+    // without extension ("Orvela" for Orvela.scr): the caption of its boxes
+    // and the title of its windows.
     QString ProgramPath() const;
     QString ProgramName() const;
     void SetProgramPath(const QString& path) { m_programPath = path; }

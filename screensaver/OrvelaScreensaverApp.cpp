@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "screensaver/OrvelaScreensaverApp.h"
 
+#include "platform/ui/MessageBox.h"
+
 #include "screensaver/ScreensaverCommandLine.h"
-#include "screensaver/ScreensaverMessageBox.h"
 #include "screensaver/ScreensaverWnd.h"
 
 bool COrvelaScreensaverApp::InitInstance(const QStringList& arguments)
@@ -11,7 +12,7 @@ bool COrvelaScreensaverApp::InitInstance(const QStringList& arguments)
     const QString caption = ProgramName();
     auto window = std::make_unique<CScreensaverWnd>(
         QIcon(QStringLiteral(":/screensaver/Orvela.png")), &m_random,
-        [caption](const QString& text) { ShowScreensaverMessage(caption, text, ScreensaverMessageIcon::Information); },
+        [caption](const QString& text) { ShowMessageBox(nullptr, text, caption, MsgIcon::Information); },
         ProgramPath());
     language = ReadLanguageSetting();
     window->language = language;
@@ -21,7 +22,7 @@ bool COrvelaScreensaverApp::InitInstance(const QStringList& arguments)
     if (RunScreensaver(ScreensaverCommandLineText(arguments)))
         return false;
     if (!m_mainWindow || m_mainWindow->GetMode() != ScreensaverWindowPreview)
-        ShowScreensaverMessage(caption, InitializationErrorText(language), ScreensaverMessageIcon::Error);
+        ShowMessageBox(nullptr, InitializationErrorText(language), caption, MsgIcon::Error);
     m_mainWindow.reset();
     return false;
 }
@@ -36,5 +37,5 @@ void COrvelaScreensaverApp::ShowConfiguration(quint64)
 {
     // The box cannot be owned by another program's X window here; it is shown
     // on its own.
-    ShowScreensaverMessage(ProgramName(), ConfigurationNoticeText(language), ScreensaverMessageIcon::Information);
+    ShowMessageBox(nullptr, ConfigurationNoticeText(language), ProgramName(), MsgIcon::Information);
 }

@@ -1,0 +1,716 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// Screensaver theme lists, the installed screensavers and the screensaver
+// starter, on real files and registry hives of a private environment; only
+// the process starter and the random source are fakes.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "TestEnv.h"
+#include "engine/ProductFolders.h"
+#include "engine/RandomSource.h"
+#include "engine/ScreensaverManager.h"
+#include "engine/ScreensaverThemeList.h"
+#include "engine/Settings.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/system/FakeProcessStarter.h"
+#include "platform/system/ScreensaverControl.h"
+
+namespace {
+
+const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+
+QByteArray Utf16File(const QString& text)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A screensaver that is a shell script: it has no version block.
+QString MakeScript(const QString& folder, const QString& name)
+{
+    const QString path = folder + "/" + name;
+    WriteBytes(path, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    return path;
+}
+
+// A real program carrying the given version texts (an empty list: a block
+// without any text).
+QString MakeProgramWithVersionBlock(const QString& folder, const QString& name,
+                                    const QList<QPair<QString, QString>>& texts)
+{
+    QByteArray section("ORVELA-VERSION-1");
+    section.append('\0');
+    for (const auto& [key, value] : texts) {
+        section.append(key.toUtf8()).append('\0');
+        section.append(value.toUtf8()).append('\0');
+    }
+    section.append('\0');
+    const QString sectionFile = folder + "/" + name + ".section";
+    const QString path = folder + "/" + name;
+    WriteBytes(sectionFile, section);
+    QFile::remove(path);
+    QFile::copy(QStringLiteral("/bin/true"), path);
+    const int rc = QProcess::execute(QStringLiteral("objcopy"),
+                                     {QStringLiteral("--add-section"), ".orvela_version=" + sectionFile, path});
+    QFile::remove(sectionFile);
+    EXPECT_EQ(rc, 0) << "objcopy could not make " << path.toStdString();
+    return path;
+}
+
+QStringList Paths(const CScreensaverPathArray& entries)
+{
+    QStringList paths;
+    for (const CScreensaverPath& e : entries)
+        paths << e.path;
+    return paths;
+}
+
+QStringList DisplayNames(const CScreensaverPathArray& entries)
+{
+    QStringList names;
+    for (const CScreensaverPath& e : entries)
+        names << e.displayName;
+    return names;
+}
+
+class ScreensaverTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        GetScreensaverManager().SetTexts({GetDataFolder(), QStringLiteral("No screensaver"), "Orvela"});
+    }
+    void TearDown() override { GetScreensaverManager().SetTexts({}); }
+
+    QString ListsFolder() const { return GetDataFolder() + "/Screensaver Theme Lists"; }
+
+    TestEnv env;
+};
+
+// ------------------------------------------------------------ list file
+
+TEST_F(ScreensaverTest, SavedListFileHasTheExactBytes)
+{
+    CScreensaverThemeList list;
+    ASSERT_TRUE(list.AddPath({"/usr/win/a.scr", "A", false}));
+    ASSERT_TRUE(list.AddPath({"/usr/win/b <new> & old.scr", "B", true}));
+    ASSERT_TRUE(list.Save("Evening"));
+
+    const QString expected = QStringLiteral("<?xml version=\"1.0\"?>\r\n"
+                                            "<Screensavers>\r\n"
+                                            "\t<ScreensaverPath>\r\n"
+                                            "\t\t<DiskPath>/usr/win/a.scr</DiskPath>\r\n"
+                                            "\t</ScreensaverPath>\r\n"
+                                            "\t<ScreensaverPath>\r\n"
+                                            "\t\t<DiskPath>/usr/win/b &lt;new&gt; & old.scr</DiskPath>\r\n"
+                                            "\t</ScreensaverPath>\r\n"
+                                            "</Screensavers>\r\n");
+    EXPECT_EQ(ReadBytes(ListsFolder() + "/Evening/DisabledScreensavers.xml"), Utf16File(expected));
+
+    // Read back: the same paths, each disabled, without display name.
+    CScreensaverThemeList loaded;
+    EXPECT_TRUE(loaded.Load("Evening"));
+    ASSERT_EQ(loaded.entries.size(), 2);
+    EXPECT_EQ(Paths(loaded.entries), QStringList({"/usr/win/a.scr", "/usr/win/b <new> & old.scr"}));
+    for (const CScreensaverPath& e : loaded.entries) {
+        EXPECT_FALSE(e.active);
+        EXPECT_TRUE(e.displayName.isEmpty());
+    }
+}
+
+TEST_F(ScreensaverTest, EmptyListIsOneEmptyElementAndLoadsEmpty)
+{
+    CScreensaverThemeList list;
+    ASSERT_TRUE(list.Save("Empty"));
+    EXPECT_EQ(ReadBytes(ListsFolder() + "/Empty/DisabledScreensavers.xml"),
+              Utf16File("<?xml version=\"1.0\"?>\r\n<Screensavers></Screensavers>\r\n"));
+    CScreensaverThemeList loaded;
+    loaded.Load("Empty");
+    EXPECT_TRUE(loaded.entries.isEmpty());
+}
+
+TEST_F(ScreensaverTest, SaveRecreatesMissingFoldersAndReportsAFolderThatCannotBeMade)
+{
+    // The whole data folder is gone: every level is made again.
+    QDir(GetDataFolder()).removeRecursively();
+    CScreensaverThemeList list;
+    list.AddPath({"/x.scr", {}, false});
+    EXPECT_TRUE(list.Save("Night"));
+    EXPECT_TRUE(QFileInfo::exists(ListsFolder() + "/Night/DisabledScreensavers.xml"));
+
+    // A file where the lists folder should be: nothing can be written.
+    QDir(ListsFolder()).removeRecursively();
+    WriteBytes(ListsFolder(), "not a folder");
+    EXPECT_FALSE(list.Save("Night"));
+    EXPECT_EQ(ReadBytes(ListsFolder()), QByteArray("not a folder"));
+}
+
+TEST_F(ScreensaverTest, SaveReplacesTheFileWholeThroughATemporaryFile)
+{
+    CScreensaverThemeList first;
+    first.AddPath({"/one.scr", {}, false});
+    first.AddPath({"/two.scr", {}, false});
+    ASSERT_TRUE(first.Save("Mine"));
+    CScreensaverThemeList second;
+    second.AddPath({"/three.scr", {}, false});
+    ASSERT_TRUE(second.Save("Mine"));
+
+    CScreensaverThemeList loaded;
+    loaded.Load("Mine");
+    EXPECT_EQ(Paths(loaded.entries), QStringList({"/three.scr"}));
+    // Nothing but the list file is left in the folder.
+    EXPECT_EQ(QDir(ListsFolder() + "/Mine").entryList(QDir::Files | QDir::Hidden),
+              QStringList({"DisabledScreensavers.xml"}));
+}
+
+TEST_F(ScreensaverTest, LoaderToleratesWhatHandsAndOlderVersionsWrote)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes; // the file; empty: no file at all
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"no file", {}, {}},
+        {"another top element name",
+         Utf16File("<?xml version=\"1.0\"?>\r\n<Other><ScreensaverPath><DiskPath>/a.scr</DiskPath></ScreensaverPath>"
+                   "</Other>\r\n"),
+         {"/a.scr"}},
+        {"element names in another case are skipped",
+         Utf16File("<Screensavers><screensaverpath><DiskPath>/a.scr</DiskPath></screensaverpath>"
+                   "<ScreensaverPath><diskpath>/b.scr</diskpath></ScreensaverPath></Screensavers>"),
+         {""}},
+        {"paths differing in case give the first",
+         Utf16File("<Screensavers><ScreensaverPath><DiskPath>/W/A.scr</DiskPath></ScreensaverPath>"
+                   "<ScreensaverPath><DiskPath>/w/a.SCR</DiskPath></ScreensaverPath></Screensavers>"),
+         {"/W/A.scr"}},
+        {"the last DiskPath counts, untrimmed",
+         Utf16File("<Screensavers><ScreensaverPath><DiskPath>/a.scr</DiskPath><DiskPath> /b.scr </DiskPath>"
+                   "</ScreensaverPath></Screensavers>"),
+         {" /b.scr "}},
+        {"a damaged record keeps the records before it",
+         Utf16File("<Screensavers><ScreensaverPath><DiskPath>/a.scr</DiskPath></ScreensaverPath>"
+                   "<ScreensaverPath><DiskPath>/b.scr</DiskP</ScreensaverPath></Screensavers>"),
+         {"/a.scr", ""}},
+        {"a truncated file reads as empty",
+         Utf16File("<Screensavers><ScreensaverPath><DiskPath>/a.scr</DiskPath></ScreensaverPath>"),
+         {}},
+        {"8-bit UTF-8 text without byte-order mark",
+         QByteArray("<Screensavers><ScreensaverPath><DiskPath>/\xC3\xA9t\xC3\xA9.scr</DiskPath></ScreensaverPath>"
+                    "</Screensavers>"),
+         {QString::fromUtf8("/\xC3\xA9t\xC3\xA9.scr")}},
+        {"an unclosed declaration reads as empty", Utf16File("<?xml version=\"1.0\"<Screensavers>"), {}},
+        {"an empty file", QByteArray(), {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("List%1").arg(n++);
+        if (!c.bytes.isEmpty() || QByteArray(c.what) == "an empty file") {
+            ASSERT_TRUE(WriteBytes(ListsFolder() + "/" + name + "/DisabledScreensavers.xml", c.bytes));
+        }
+        CScreensaverThemeList list;
+        EXPECT_TRUE(list.Load(name));
+        EXPECT_EQ(Paths(list.entries), c.paths);
+    }
+}
+
+TEST_F(ScreensaverTest, LoadAppendsAndNeverHoldsAPathTwice)
+{
+    CScreensaverThemeList saved;
+    saved.AddPath({"/a.scr", {}, false});
+    saved.AddPath({"/b.scr", {}, false});
+    saved.Save("Two");
+
+    CScreensaverThemeList list;
+    list.AddPath({"/B.SCR", "held", true});
+    list.Load("Two");
+    EXPECT_EQ(Paths(list.entries), QStringList({"/B.SCR", "/a.scr"}));
+    EXPECT_FALSE(list.AddPath({"/A.scr", {}, true}));
+}
+
+TEST_F(ScreensaverTest, ListNameInAnotherCaseFindsTheSameFolder)
+{
+    CScreensaverThemeList saved;
+    saved.AddPath({"/a.scr", {}, false});
+    ASSERT_TRUE(saved.Save("Evening"));
+    CScreensaverThemeList loaded;
+    loaded.Load("EVENING");
+    EXPECT_EQ(Paths(loaded.entries), QStringList({"/a.scr"}));
+    // A name that would leave the lists folder reads nothing and saves nothing.
+    EXPECT_FALSE(saved.Save(".."));
+    EXPECT_FALSE(QFileInfo::exists(GetDataFolder() + "/DisabledScreensavers.xml"));
+}
+
+// ------------------------------------------------------------ installed screensavers
+
+TEST_F(ScreensaverTest, FileTitleDropsOnlyAFinalScrSuffix)
+{
+    const struct
+    {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"/w/Mystify.SCR", "Mystify"}, {"/w/ribbons.scr", "ribbons"}, {"/w/notes.txt", "notes.txt"},
+        {"/w/x.scrx", "x.scrx"},       {"/w/a.scr.scr", "a.scr"},     {"plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(GetScreensaverFileTitle(c.path), QString(c.title));
+    }
+}
+
+TEST_F(ScreensaverTest, DisplayNameComesFromTheVersionBlock)
+{
+    using Texts = QList<QPair<QString, QString>>;
+    const struct Case
+    {
+        const char* file;
+        bool script;
+        Texts texts;
+        const char* expected;
+    } cases[] = {
+        {"Mystify.SCR", true, {}, "Mystify"},
+        {"  spaced .scr", true, {}, "  spaced "}, // no block: the title as it stands
+        {"star.scr", false, {{"ProductName", "Starfield Deluxe"}, {"FileDescription", "Stars"}}, "Starfield Deluxe"},
+        {"bubbles.scr",
+         false,
+         {{"ProductName", "Microsoft\u00AE Windows\u00AE Operating System"},
+          {"FileDescription", "Bubbles Screen Saver"}},
+         "Bubbles"},
+        {"ms-empty.scr", false, {{"ProductName", "Microsoft Windows"}, {"InternalName", "inner"}}, "ms-empty"},
+        {"ms-keep.scr",
+         false,
+         {{"ProductName", "Microsoft Windows"}, {"FileDescription", "Ribbons screen saver"}},
+         "Ribbons screen saver"},
+        {"win-only.scr", false, {{"ProductName", "Windows Things"}, {"FileDescription", "x"}}, "Windows Things"},
+        {"desc.scr", false, {{"FileDescription", "  Ribbons  "}}, "Ribbons"},
+        {"inner.scr", false, {{"InternalName", " inner name "}}, "inner name"},
+        {" blank .scr", false, {}, "blank"}, // a block without texts: the title, trimmed
+    };
+    const QString folder = env.windowsDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path =
+            c.script ? MakeScript(folder, c.file) : MakeProgramWithVersionBlock(folder, c.file, c.texts);
+        EXPECT_EQ(GetScreensaverDisplayName(path), QString(c.expected));
+    }
+}
+
+TEST_F(ScreensaverTest, EnumerationListsBothFoldersWithoutOurOwnSortedByName)
+{
+    const QString win = env.windowsDir();
+    const QString sys = env.systemDir();
+    MakeScript(win, "beta.scr");
+    MakeScript(win, "Alpha.SCR");
+    MakeScript(win, "Orvela.scr");
+    MakeScript(win, "MyORVELA.SCR.scr");
+    MakeScript(win, "notes.txt");
+    QDir(win).mkdir("folder.scr");
+    MakeScript(sys, "gamma.scr");
+    MakeScript(sys, "alpha.scr");
+    MakeProgramWithVersionBlock(sys, "zzz.scr", {{"ProductName", "Aardvark"}});
+
+    CScreensaverPathArray entries;
+    entries.append({"/stale.scr", "stale", false});
+    EnumerateInstalledScreensavers(entries);
+    EXPECT_EQ(Paths(entries), QStringList({sys + "/zzz.scr", win + "/Alpha.SCR", sys + "/alpha.scr", win + "/beta.scr",
+                                           sys + "/gamma.scr"}));
+    EXPECT_EQ(DisplayNames(entries), QStringList({"Aardvark", "Alpha", "alpha", "beta", "gamma"}));
+    EXPECT_EQ(CountActiveScreensavers(entries), 5);
+
+    // A theme list that disables one of them (its path in another case) and
+    // names one that is not installed.
+    CScreensaverThemeList list;
+    list.AddPath({win.toUpper() + "/BETA.SCR", {}, false});
+    list.AddPath({"/gone.scr", {}, false});
+    ASSERT_TRUE(list.Save("Quiet"));
+    ApplyScreensaverThemeList(entries, list);
+    EXPECT_EQ(CountActiveScreensavers(entries), 4);
+    EXPECT_FALSE(entries[3].active);
+    EXPECT_EQ(CountActiveScreensaversInThemeList("Quiet"), 4);
+    EXPECT_EQ(CountActiveScreensaversInThemeList("Orvela"), 5);
+}
+
+TEST_F(ScreensaverTest, NoFoldersNoScreensavers)
+{
+    env.set("ORVELA_WINDOWS_DIR", env.root() + "/missing");
+    env.set("ORVELA_SYSTEM_DIR", env.root() + "/missing2");
+    CScreensaverPathArray entries;
+    EnumerateInstalledScreensavers(entries);
+    EXPECT_TRUE(entries.isEmpty());
+    EXPECT_EQ(CountActiveScreensaversInThemeList("Orvela"), 0);
+}
+
+// ------------------------------------------------------------ list folders
+
+TEST_F(ScreensaverTest, ListNamesAlwaysHoldTheDefaultOnce)
+{
+    const CScreensaverManager& manager = GetScreensaverManager();
+    QStringList names{"stale"};
+    GetScreensaverThemeListNames(manager, names);
+    EXPECT_EQ(names, QStringList({"Orvela"}));
+
+    QDir().mkpath(ListsFolder() + "/orvela");
+    QDir().mkpath(ListsFolder() + "/Beach");
+    GetScreensaverThemeListNames(manager, names);
+    EXPECT_EQ(names, QStringList({"Beach", "orvela"}));
+}
+
+TEST_F(ScreensaverTest, CreateDeleteRenameKeepTheRules)
+{
+    const CScreensaverManager& manager = GetScreensaverManager();
+    EXPECT_TRUE(CreateScreensaverThemeList(manager, "Beach"));
+    EXPECT_TRUE(QFileInfo(ListsFolder() + "/Beach").isDir());
+    EXPECT_FALSE(CreateScreensaverThemeList(manager, "Beach"));
+    EXPECT_FALSE(CreateScreensaverThemeList(manager, "BEACH"));
+    for (const char* bad : {"", ".", "..", "a/b", "tab\there"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(CreateScreensaverThemeList(manager, bad));
+        EXPECT_FALSE(DeleteScreensaverThemeList(manager, bad));
+        EXPECT_FALSE(RenameScreensaverThemeList(manager, "Beach", bad));
+    }
+    EXPECT_TRUE(QFileInfo(GetDataFolder()).isDir());
+
+    for (const char* defaultName : {"Orvela", "ORVELA", "orvela"}) {
+        SCOPED_TRACE(defaultName);
+        QDir().mkpath(ListsFolder() + "/Orvela");
+        EXPECT_FALSE(DeleteScreensaverThemeList(manager, defaultName));
+        EXPECT_FALSE(RenameScreensaverThemeList(manager, defaultName, "Other"));
+        EXPECT_TRUE(QFileInfo(ListsFolder() + "/Orvela").isDir());
+    }
+
+    EXPECT_TRUE(CreateScreensaverThemeList(manager, "Mountains"));
+    EXPECT_FALSE(RenameScreensaverThemeList(manager, "Beach", "mountains"));
+    EXPECT_FALSE(RenameScreensaverThemeList(manager, "Beach", "orvela"));
+    EXPECT_TRUE(RenameScreensaverThemeList(manager, "Beach", "Sea"));
+    EXPECT_TRUE(QFileInfo(ListsFolder() + "/Sea").isDir());
+    EXPECT_FALSE(QFileInfo::exists(ListsFolder() + "/Beach"));
+    EXPECT_TRUE(DeleteScreensaverThemeList(manager, "Sea"));
+    EXPECT_FALSE(QFileInfo::exists(ListsFolder() + "/Sea"));
+}
+
+TEST_F(ScreensaverTest, DeletingAListNeverFollowsALinkOutOfIt)
+{
+    const CScreensaverManager& manager = GetScreensaverManager();
+    const QString outside = env.root() + "/precious";
+    WriteBytes(outside + "/keep.txt", "keep");
+
+    // A link inside the list folder.
+    ASSERT_TRUE(CreateScreensaverThemeList(manager, "Linked"));
+    ASSERT_TRUE(QFile::link(outside, ListsFolder() + "/Linked/escape"));
+    EXPECT_TRUE(DeleteScreensaverThemeList(manager, "Linked"));
+    EXPECT_FALSE(QFileInfo::exists(ListsFolder() + "/Linked"));
+    EXPECT_EQ(ReadBytes(outside + "/keep.txt"), QByteArray("keep"));
+
+    // The list folder itself is a link.
+    ASSERT_TRUE(QFile::link(outside, ListsFolder() + "/Alias"));
+    DeleteScreensaverThemeList(manager, "Alias");
+    EXPECT_EQ(ReadBytes(outside + "/keep.txt"), QByteArray("keep"));
+}
+
+// ------------------------------------------------------------ idle time
+
+TEST_F(ScreensaverTest, TimeOutIsReadInWholeMinutesWithinLimits)
+{
+    RegistryStore store(RegistryHive::CurrentUser);
+    EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 1) << "no key";
+    store.WriteString(kDesktopKey, "ScreenSaveActive", "1");
+    EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 1) << "no value";
+
+    const struct
+    {
+        const char* stored;
+        int minutes;
+    } cases[] = {
+        {"600", 10},
+        {"59", 1},
+        {"600000", 9999},
+        {"abc", 1},
+        {"", 1},
+        {" 120x", 2},
+        {"-600", 1},
+        {"119", 1},
+        {"599940", 9999},
+        {"99999999999999999999", 9999},
+        {"-99999999999999999999", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store.WriteString(kDesktopKey, "ScreenSaveTimeOut", c.stored);
+        EXPECT_EQ(GetScreenSaveTimeOutMinutes(), c.minutes);
+    }
+    store.WriteDword(kDesktopKey, "ScreenSaveTimeOut", 600);
+    EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 1) << "a number value is not a text";
+}
+
+TEST_F(ScreensaverTest, TimeOutIsStoredInSecondsWithinLimits)
+{
+    const struct
+    {
+        int minutes;
+        const char* stored;
+    } cases[] = {{0, "60"},         {1, "60"},           {10, "600"}, {9999, "599940"},
+                 {10000, "599940"}, {INT_MAX, "599940"}, {-5, "60"},  {INT_MIN, "60"}};
+    RegistryStore store(RegistryHive::CurrentUser);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.minutes);
+        SetScreenSaveTimeOutMinutes(c.minutes);
+        EXPECT_EQ(store.ReadString(kDesktopKey, "ScreenSaveTimeOut").value_or("missing"), QString(c.stored));
+    }
+}
+
+// ------------------------------------------------------------ starter
+
+class ScreensaverStarterTest : public ScreensaverTest
+{
+  protected:
+    void SetUp() override
+    {
+        ScreensaverTest::SetUp();
+        ownProgram = MakeScript(env.root() + "/install", "Orvela.scr");
+    }
+
+    void MakeOwnTheSystemScreensaver()
+    {
+        const QString own = MakeScript(env.windowsDir(), "Orvela.scr");
+        SetSystemScreensaverPath(own);
+        ASSERT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
+    }
+
+    void Disable(const QString& listName, const QStringList& paths)
+    {
+        CScreensaverThemeList list;
+        for (const QString& p : paths)
+            list.AddPath({p, {}, false});
+        ASSERT_TRUE(list.Save(listName));
+    }
+
+    void Start(IRandomSource* random = nullptr)
+    {
+        ScreensaverStarterServices services;
+        services.random = random ? random : &sequence;
+        services.processStarter = &starter;
+        services.showInformation = [this](const QString& text) { messages << text; };
+        services.ownProgramPath = ownProgram;
+        GetScreensaverManager().StartScreensaver(services);
+        EXPECT_FALSE(g_bScreensaverRunning.load());
+        EXPECT_FALSE(isScreensaverStartUnderWay());
+    }
+
+    QString ownProgram;
+    FakeProcessStarter starter;
+    CSequenceRandomSource sequence{{0, 0}};
+    QStringList messages;
+};
+
+TEST_F(ScreensaverStarterTest, OwnModePicksAtRandomAmongTheActiveOnesOfTheActiveList)
+{
+    MakeOwnTheSystemScreensaver();
+    const QString a = MakeScript(env.windowsDir(), "a.scr");
+    const QString b = MakeScript(env.windowsDir(), "b.scr");
+    const QString c = MakeScript(env.systemDir(), "c.scr");
+    Disable("Evening", {b});
+    GetScreensaverManager().SetActiveThemeListName("evening");
+
+    // The first number is thrown away; the second, modulo the number of
+    // active screensavers (a, c in name order), picks.
+    const struct
+    {
+        int first;
+        int second;
+        QString expected;
+    } cases[] = {{32767, 0, a}, {0, 1, c}, {5, 2, a}, {5, 32767, c}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.second);
+        FakeProcessStarter fresh;
+        CSequenceRandomSource random({k.first, k.second});
+        ScreensaverStarterServices services{&random, &fresh, {}, ownProgram};
+        GetScreensaverManager().StartScreensaver(services);
+        ASSERT_EQ(fresh.calls().size(), 1);
+        EXPECT_EQ(fresh.calls()[0].program, k.expected);
+        EXPECT_EQ(fresh.calls()[0].commandLine, "\"" + k.expected + "\" /s");
+        EXPECT_EQ(fresh.calls()[0].arguments, QStringList({"/s"}));
+        EXPECT_EQ(fresh.waited().size(), 1);
+        EXPECT_EQ(random.DrawCount(), 2);
+        EXPECT_FALSE(g_bScreensaverRunning.load());
+    }
+}
+
+TEST_F(ScreensaverStarterTest, OwnModeWithNothingActiveStartsAndShowsNothing)
+{
+    MakeOwnTheSystemScreensaver();
+    Start(); // no screensaver installed at all
+    const QString a = MakeScript(env.windowsDir(), "a.scr");
+    const QString b = MakeScript(env.systemDir(), "b.scr");
+    Disable("Orvela", {a, b});
+    Start();
+    EXPECT_TRUE(starter.calls().isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(sequence.DrawCount(), 0);
+}
+
+TEST_F(ScreensaverStarterTest, OwnModeWithOneActiveAlwaysStartsThatOne)
+{
+    MakeOwnTheSystemScreensaver();
+    MakeScript(env.windowsDir(), "a.scr");
+    const QString b = MakeScript(env.windowsDir(), "b.scr");
+    Disable("Orvela", {env.windowsDir() + "/a.scr"});
+    for (int second : {0, 1, 7, 32767}) {
+        CSequenceRandomSource random({3, second});
+        Start(&random);
+    }
+    ASSERT_EQ(starter.calls().size(), 4);
+    for (const auto& call : starter.calls())
+        EXPECT_EQ(call.program, b);
+}
+
+TEST_F(ScreensaverStarterTest, OtherModeStartsTheSystemScreensaverWithItsWholePath)
+{
+    const QString saver = MakeScript(env.root() + "/My Savers", "Deep Space.scr");
+    SetSystemScreensaverPath(saver);
+    ASSERT_EQ(GetScreensaverMode(), ScreensaverModeOther);
+    Start();
+    ASSERT_EQ(starter.calls().size(), 1);
+    EXPECT_EQ(starter.calls()[0].program, saver);
+    EXPECT_EQ(starter.calls()[0].commandLine, "\"" + saver + "\" /s");
+    EXPECT_EQ(starter.calls()[0].arguments, QStringList({"/s"}));
+    EXPECT_EQ(starter.waited().size(), 1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(sequence.DrawCount(), 0);
+}
+
+TEST_F(ScreensaverStarterTest, NoSystemScreensaverShowsTheMessage)
+{
+    Start(); // nothing stored
+    RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", env.root() + "/deleted.scr");
+    Start(); // names a file that is gone
+    EXPECT_TRUE(starter.calls().isEmpty());
+    EXPECT_EQ(messages, QStringList({"No screensaver", "No screensaver"}));
+}
+
+TEST_F(ScreensaverStarterTest, NeverStartsTheRunningProgramItself)
+{
+    // By its own path, through a symbolic link, and through a hard link, in
+    // Other mode; and as the only active screensaver of Own mode.
+    const QString symlink = env.windowsDir() + "/saver.scr";
+    ASSERT_TRUE(QFile::link(ownProgram, symlink));
+    const QString hardlink = env.root() + "/hard.scr";
+    ASSERT_TRUE(QProcess::execute("ln", {ownProgram, hardlink}) == 0);
+    for (const QString& path : {ownProgram, symlink, hardlink}) {
+        SCOPED_TRACE(path.toStdString());
+        SetSystemScreensaverPath(path);
+        ASSERT_FALSE(GetSystemScreensaverPath().isEmpty());
+        Start();
+    }
+    MakeOwnTheSystemScreensaver();
+    Start();
+    EXPECT_TRUE(starter.calls().isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ScreensaverStarterTest, AStartUnderWayIsNotStartedAgain)
+{
+    // A process starter that asks for a second start while the first one runs
+    // and looks at the flags while it waits.
+    class ReentrantStarter : public FakeProcessStarter
+    {
+      public:
+        ProcessId start(const QString& program, const QString& commandLine) override
+        {
+            flagWhileStarting = g_bScreensaverRunning.load();
+            GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{random, this, {}, own});
+            return FakeProcessStarter::start(program, commandLine);
+        }
+        ProcessWait wait(ProcessId id, int timeoutMs) override
+        {
+            flagWhileWaiting = g_bScreensaverRunning.load() && isScreensaverStartUnderWay();
+            return FakeProcessStarter::wait(id, timeoutMs);
+        }
+        IRandomSource* random = nullptr;
+        QString own;
+        bool flagWhileStarting = false;
+        bool flagWhileWaiting = false;
+    } reentrant;
+    reentrant.random = &sequence;
+    reentrant.own = ownProgram;
+
+    SetSystemScreensaverPath(MakeScript(env.windowsDir(), "a.scr"));
+    GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{&sequence, &reentrant, {}, ownProgram});
+    EXPECT_EQ(reentrant.calls().size(), 1);
+    EXPECT_TRUE(reentrant.flagWhileStarting);
+    EXPECT_TRUE(reentrant.flagWhileWaiting);
+    EXPECT_FALSE(g_bScreensaverRunning.load());
+
+    // While the flag is up nothing at all happens.
+    g_bScreensaverRunning = true;
+    GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{&sequence, &starter, {}, ownProgram});
+    EXPECT_TRUE(starter.calls().isEmpty());
+    g_bScreensaverRunning = false;
+}
+
+TEST_F(ScreensaverStarterTest, AStartThatFailsWaitsForNothing)
+{
+    SetSystemScreensaverPath(MakeScript(env.windowsDir(), "a.scr"));
+    starter.setStartSucceeds(false);
+    Start();
+    EXPECT_EQ(starter.calls().size(), 1);
+    EXPECT_TRUE(starter.waited().isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ScreensaverStarterTest, TheStartUsesTheTextsOfItsBeginning)
+{
+    // The active list is switched while the screensaver runs: the start in
+    // progress is not affected, the next one uses the new list.
+    MakeOwnTheSystemScreensaver();
+    const QString a = MakeScript(env.windowsDir(), "a.scr");
+    const QString b = MakeScript(env.windowsDir(), "b.scr");
+    Disable("OnlyA", {b});
+    Disable("OnlyB", {a});
+    GetScreensaverManager().SetActiveThemeListName("OnlyA");
+
+    class SwitchingStarter : public FakeProcessStarter
+    {
+      public:
+        ProcessWait wait(ProcessId id, int timeoutMs) override
+        {
+            GetScreensaverManager().SetActiveThemeListName("OnlyB");
+            return FakeProcessStarter::wait(id, timeoutMs);
+        }
+    } switching;
+    CSequenceRandomSource random({0, 0});
+    GetScreensaverManager().StartScreensaver({&random, &switching, {}, ownProgram});
+    GetScreensaverManager().StartScreensaver({&random, &switching, {}, ownProgram});
+    ASSERT_EQ(switching.calls().size(), 2);
+    EXPECT_EQ(switching.calls()[0].program, a);
+    EXPECT_EQ(switching.calls()[1].program, b);
+}
+
+} // namespace
