@@ -216,10 +216,18 @@ bool RemoveContentsAt(int dirFd, int depthLeft)
     return ok;
 }
 
-bool CopyContentsAt(int sourceFd, int targetFd, int depthLeft)
+// The folder being made by a copy, so that a target inside its own source is
+// never copied into itself.
+struct CopyRoot
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+bool CopyContentsAt(int sourceFd, const QList<QByteArray>& names, int targetFd, const CopyRoot& root, int depthLeft)
 {
     bool ok = true;
-    for (const QByteArray& name : RawNames(sourceFd)) {
+    for (const QByteArray& name : names) {
         struct stat st
         {
         };
@@ -252,6 +260,8 @@ bool CopyContentsAt(int sourceFd, int targetFd, int depthLeft)
                 !ReplaceAt(targetFd, name, nullptr, in.get(), st.st_mode & 07777))
                 ok = false;
         } else if (S_ISDIR(st.st_mode)) {
+            if (st.st_dev == root.device && st.st_ino == root.inode)
+                continue; // the copy being made, inside its own source
             if (depthLeft <= 0) {
                 ok = false;
                 continue;
@@ -263,7 +273,8 @@ bool CopyContentsAt(int sourceFd, int targetFd, int depthLeft)
             Fd from(::openat(sourceFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             // O_NOFOLLOW: a link in the target's place is never written through.
             Fd to(::openat(targetFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!from.valid() || !to.valid() || !CopyContentsAt(from.get(), to.get(), depthLeft - 1))
+            if (!from.valid() || !to.valid() ||
+                !CopyContentsAt(from.get(), RawNames(from.get()), to.get(), root, depthLeft - 1))
                 ok = false;
         } else {
             ok = false; // devices, pipes and sockets are not copied
@@ -388,16 +399,22 @@ bool CopyTree(const QString& source, const QString& target, int maxDepth)
 {
     if (source.isEmpty() || target.isEmpty())
         return false;
+    // The source is listed before the target is made, so that a target
+    // inside the source is not part of the copy.
+    Fd from(::open(Native(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QList<QByteArray> names = from.valid() ? RawNames(from.get()) : QList<QByteArray>();
     bool ok = true;
     if (!IsFolder(target) && !MakeFolderPath(target))
         ok = false;
-    Fd from(::open(Native(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!from.valid())
         return ok && IsFolder(target); // nothing to copy
     Fd to(::open(Native(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!to.valid())
+    struct stat targetInfo
+    {
+    };
+    if (!to.valid() || ::fstat(to.get(), &targetInfo) != 0)
         return false;
-    return CopyContentsAt(from.get(), to.get(), maxDepth) && ok;
+    return CopyContentsAt(from.get(), names, to.get(), CopyRoot{targetInfo.st_dev, targetInfo.st_ino}, maxDepth) && ok;
 }
 
 bool CopyFile(const QString& source, const QString& target)

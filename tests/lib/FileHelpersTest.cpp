@@ -214,6 +214,18 @@ TEST(Folders, CopyFolderTreeCopiesLinksAsLinks)
     EXPECT_TRUE(QDir(dir.filePath("made/empty")).isEmpty());
 }
 
+TEST(Folders, CopyIntoAFolderInsideTheSourceCopiesTheSourceOnce)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("lists");
+    Touch(source + "/Orvela/Wallpapers.xml");
+    Touch(source + "/Backups/readme.txt");
+    EXPECT_TRUE(CopyFolderTree(source, source + "/Backups/Orvela - Backup"));
+    EXPECT_TRUE(QFileInfo::exists(source + "/Backups/Orvela - Backup/Orvela/Wallpapers.xml"));
+    EXPECT_TRUE(QFileInfo::exists(source + "/Backups/Orvela - Backup/Backups/readme.txt"));
+    EXPECT_FALSE(QFileInfo::exists(source + "/Backups/Orvela - Backup/Backups/Orvela - Backup"));
+}
+
 TEST(Folders, MoveFileWithRetryNeverReplacesATarget)
 {
     QTemporaryDir dir;

@@ -168,6 +168,8 @@ class Http : public ::testing::Test
         // A proxy from the machine's environment must not see the local server.
         m_env.set("http_proxy", QString());
         m_env.set("HTTP_PROXY", QString());
+        m_env.set("all_proxy", QString());
+        m_env.set("ALL_PROXY", QString());
         m_env.set("no_proxy", "127.0.0.1,localhost");
     }
 
@@ -211,8 +213,9 @@ TEST_F(Http, CompleteAnswersOfAnyStatusCarryTheirBody)
         EXPECT_EQ(result.error, HttpError::None);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.body.size(), c.size);
-        if (c.body)
+        if (c.body) {
             EXPECT_EQ(result.body, c.body);
+        }
     }
 }
 
