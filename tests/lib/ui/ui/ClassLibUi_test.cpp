@@ -30,14 +30,14 @@ struct Anchor
 
 // Control at (10, 20) size 50 x 16 in a 200 x 100 window.
 constexpr Anchor kAnchors[] = {
-    {0, 0, QRect(10, 20, 50, 16)},  // stays
-    {0, 3, QRect(10, 20, 90, 46)},  // stretches
-    {1, 1, QRect(50, 20, 50, 16)},  // keeps its distance to the right edge
-    {3, 3, QRect(50, 50, 50, 16)},  // keeps its distance to the bottom-right corner
-    {0, 1, QRect(10, 20, 90, 16)},  // widens only
-    {2, 2, QRect(10, 50, 50, 16)},  // follows the bottom edge
-    {0, 2, QRect(10, 20, 50, 46)},  // grows downwards only
-    {7, 3, QRect(0, 0, 100, 66)},   // an unknown mode puts the corner at the origin
+    {0, 0, QRect(10, 20, 50, 16)}, // stays
+    {0, 3, QRect(10, 20, 90, 46)}, // stretches
+    {1, 1, QRect(50, 20, 50, 16)}, // keeps its distance to the right edge
+    {3, 3, QRect(50, 50, 50, 16)}, // keeps its distance to the bottom-right corner
+    {0, 1, QRect(10, 20, 90, 16)}, // widens only
+    {2, 2, QRect(10, 50, 50, 16)}, // follows the bottom edge
+    {0, 2, QRect(10, 20, 50, 46)}, // grows downwards only
+    {7, 3, QRect(0, 0, 100, 66)},  // an unknown mode puts the corner at the origin
 };
 
 TEST(WndResizer, AnchorModesMoveControlsAndSizingBackRestoresThem)
@@ -104,7 +104,7 @@ TEST(PZFont, GroupBoxTitlesBoldChildrenNot)
 
 class HyperLinkTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { m_previous = setCurrentUrlOpener(m_opener); }
     void TearDown() override { setCurrentUrlOpener(m_previous); }
     std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
@@ -164,8 +164,8 @@ TEST_F(HyperLinkTest, OnlyTheTextIsTheLink)
 // refused address leaves the link unvisited even when it was visited before.
 TEST_F(HyperLinkTest, NonWebAddressIsRefused)
 {
-    static const char* const kRefused[] = {"file:///usr/bin/xterm", "/usr/bin/xterm", "javascript:alert(1)",
-                                           "smb://host/share", "ftp://example.com/x", ""};
+    static const char* const kRefused[] = {"file:///usr/bin/xterm", "/usr/bin/xterm",      "javascript:alert(1)",
+                                           "smb://host/share",      "ftp://example.com/x", ""};
     for (const char* address : kRefused) {
         SCOPED_TRACE(address);
         CPZHyperLinkCtrl link;

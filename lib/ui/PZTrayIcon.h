@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include "platform/ui/CommandRouter.h"
+
+// The program's icon in the desktop's notification area (tray).
+//
+// A right click shows popup 0 of menu resource 109 from the resources in
+// force, built anew each time, with its default item in bold; its commands go
+// to the owner's command router. A double click posts the default command
+// once; other clicks do nothing. The start-up balloon shows once. Where the
+// desktop has no tray, Create fails, the icon stays hidden and removed and
+// the program runs on without it. When the tray host restarts, Qt puts a
+// shown icon back by itself.
+class CPZTrayIcon : public QObject
+{
+    Q_OBJECT
+  public:
+    static constexpr int kTrayId = 109; // the icon id and its menu resource
+
+    explicit CPZTrayIcon(QObject* parent = nullptr);
+    ~CPZTrayIcon() override;
+
+    void Initialize();
+    // The owner whose commands the menu and the double click run.
+    void SetTarget(CommandRouter* router) { m_router = router; }
+
+    // Adds the icon with the tooltip (at most 127 characters) and, when
+    // balloonText is not empty, a balloon shown once (text at most 255
+    // characters, title at most 63). False when no icon could be added.
+    bool Create(const QIcon& icon, const QString& balloonText = {}, const QString& balloonTitle = {},
+                const QString& tooltip = QStringLiteral("Orvela"));
+    void SetMenuDefaultItem(int item, bool byPosition);
+    bool ShowIcon();
+    bool AddIcon();
+    bool RemoveIcon();
+
+    bool IsHidden() const { return m_hidden; }
+    bool IsRemoved() const { return m_removed; }
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    // The tray menu while it is shown, else null.
+    QMenu* ShownMenu() const { return m_menu; }
+
+    // The tray menu as the next right click shows it (the caller owns it).
+    QMenu* BuildMenu(QWidget* parent = nullptr);
+    // The command of the default item (0 when none).
+    int DefaultCommand() const;
+
+    // Hook for the menu just before it shows; does nothing here.
+    virtual void CustomizeMenu(QMenu* popup);
+    // Reaction to a mouse action on the icon; true when handled.
+    virtual bool OnTrayNotification(QSystemTrayIcon::ActivationReason reason);
+
+  signals:
+    void menuShown(QMenu* menu);
+
+  private:
+    QSystemTrayIcon* m_tray = nullptr;
+    QPointer<CommandRouter> m_router;
+    QPointer<QMenu> m_menu;
+    bool m_enabled = false;
+    bool m_hidden = true;
+    bool m_removed = true;
+    int m_defaultItem = 0;
+    bool m_defaultByPosition = true;
+};
