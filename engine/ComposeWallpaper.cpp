@@ -259,7 +259,7 @@ bool PlaceSourceOnCanvas(const CxImage& source, CxImage& canvas, const DesktopLa
                          const PlacementSettings& settings, IRandomSource& random,
                          const std::function<void(CxImage&)>& applyEffects, ComposeStageTimes* times)
 {
-    if (!source.IsImageValid() || !canvas.IsImageValid())
+    if (!source.IsImageValid() || !canvas.IsImageValid() || desktop.width <= 0 || desktop.height <= 0)
         return false;
     const int w0 = source.GetImageWidth();
     const int h0 = source.GetImageHeight();

@@ -489,7 +489,6 @@ TEST(ExpandInfoTextVariables, FileAndFolderNames)
 
 // ---- The compositor object with its settings -----------------------------
 
-
 namespace {
 
 // Two monitors side by side (the right one shorter), the settings of a
@@ -618,4 +617,20 @@ TEST_F(CompositorObjectTest, PreviewWritesNothingAndDrawsNoOverlay)
     EXPECT_EQ(PixelTop(m_object.m_canvas, 250, 100), MakeColorRef(128, 128, 128));
     EXPECT_EQ(PixelTop(m_object.m_canvas, 499, 199), MakeColorRef(1, 2, 3));
     EXPECT_TRUE(QDir(m_env.dataHome()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// The theme list's effects through the object: with two mirrored monitors a
+// negation applied after each placement leaves the first monitor's area
+// negated twice (as it was) and the second's once; each application draws one
+// random number per effect.
+TEST_F(CompositorObjectTest, EffectsFollowEachPlacement)
+{
+    const QList<CWallpaperEffect> effects{{WallpaperEffectNegative, 100}, {WallpaperEffectMonochrome, 0}};
+    m_object.m_pEffects = &effects;
+    const CxImage canvas = Compose();
+    EXPECT_EQ(PixelTop(canvas, 10, 10), MakeColorRef(128, 128, 128));
+    EXPECT_EQ(PixelTop(canvas, 310, 10), MakeColorRef(127, 127, 127));
+    // Below the shorter right monitor no image was placed: black negated twice.
+    EXPECT_EQ(PixelTop(canvas, 310, 190), MakeColorRef(0, 0, 0));
+    EXPECT_EQ(m_random.DrawCount(), 4);
 }

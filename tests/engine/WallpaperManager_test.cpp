@@ -416,6 +416,16 @@ TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
     ASSERT_TRUE(second.Initialize());
     EXPECT_EQ(second.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(7, 8, 9));
 
+    // A palette bitmap (written by another program) is taken in 24 bits.
+    QImage palette(64, 30, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(10, 20, 30)});
+    palette.fill(0);
+    ASSERT_TRUE(palette.save(bmp, "BMP"));
+    CWallpaperManager fromPalette;
+    fromPalette.m_wallpaper.m_pDesktopInfo = &m_desktop;
+    ASSERT_TRUE(fromPalette.Initialize());
+    EXPECT_EQ(fromPalette.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(10, 20, 30));
+
     // A damaged bitmap is treated as missing and replaced.
     QFile damaged(bmp);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
