@@ -89,82 +89,81 @@ bool ApplyWallpaperEffect(const EffectPixels& pixels, int type)
 // Blur: a 16 x 16 box (offsets -8..+7, clipped at the edges) replaced in place,
 // row by row from the top, left to right, so that the window's pixels above and
 // to the left of the current one are already blurred. Running sums keep the
-// cost constant per pixel: colSum holds, per column and channel, the sum over
-// the window's rows for the current row as the picture stands before the row
-// starts (rows above blurred, this row and those below original); the pixels
-// of this row already replaced are corrected by the sum of their changes.
-void EffectBlur(const EffectPixels& pixels)
+// cost constant per pixel: colSum holds, per column, the sum over the window's
+// rows for the current row as the picture stands before the row starts (rows
+// above blurred, this row and those below original); the pixels of this row
+// already replaced are corrected by the sum of their changes. The three
+// channels never mix, so each is blurred on its own worker.
+namespace {
+
+void BlurChannel(const EffectPixels& pixels, int ch)
 {
     const int W = pixels.width;
     const int H = pixels.height;
-    if (pixels.IsEmpty())
-        return;
-    const std::size_t bytes = std::size_t(W) * 3;
-    std::vector<std::int32_t> colSum(bytes, 0);
-    std::vector<std::uint8_t> original(bytes);
+    std::vector<std::int32_t> colSum(static_cast<std::size_t>(W), 0);
+    std::vector<std::uint8_t> original(static_cast<std::size_t>(W));
+    const auto at = [ch](std::uint8_t* row, int x) -> std::uint8_t& { return row[std::size_t(x) * 3 + ch]; };
 
     for (int r = 0; r < std::min(H, 8); ++r) {
-        const std::uint8_t* row = pixels.Row(r);
-        for (std::size_t i = 0; i < bytes; ++i)
-            colSum[i] += row[i];
+        std::uint8_t* row = pixels.Row(r);
+        for (int x = 0; x < W; ++x)
+            colSum[std::size_t(x)] += at(row, x);
     }
 
     for (int y = 0; y < H; ++y) {
         std::uint8_t* row = pixels.Row(y);
-        std::memcpy(original.data(), row, bytes);
+        for (int x = 0; x < W; ++x)
+            original[std::size_t(x)] = at(row, x);
         const int rowCount = std::min(H, y + 8) - std::max(0, y - 8);
 
-        // Window sums at x = 0: columns 0..min(W, 8)-1.
-        std::int32_t window[3] = {0, 0, 0};
-        std::int32_t changed[3] = {0, 0, 0};
+        // Window sum at x = 0: columns 0..min(W, 8)-1.
+        std::int32_t window = 0;
+        std::int32_t changed = 0;
         for (int c = 0; c < std::min(W, 8); ++c)
-            for (int ch = 0; ch < 3; ++ch)
-                window[ch] += colSum[std::size_t(c) * 3 + ch];
+            window += colSum[std::size_t(c)];
 
         for (int x = 0; x < W; ++x) {
             const int count = (std::min(W, x + 8) - std::max(0, x - 8)) * rowCount;
-            std::uint8_t* px = row + std::size_t(x) * 3;
-            if (count == 256) {
-                for (int ch = 0; ch < 3; ++ch)
-                    px[ch] = std::uint8_t((window[ch] + changed[ch]) >> 8);
-            } else {
-                for (int ch = 0; ch < 3; ++ch)
-                    px[ch] = std::uint8_t((window[ch] + changed[ch]) / count);
-            }
+            const std::int32_t sum = window + changed;
+            const std::uint8_t value = std::uint8_t(count == 256 ? sum >> 8 : sum / count);
+            at(row, x) = value;
             // Slide to x + 1: the new pixel joins the corrected part, the one
             // eight to the left leaves it; the window gains column x + 8 and
             // loses column x - 8.
-            for (int ch = 0; ch < 3; ++ch)
-                changed[ch] += int(px[ch]) - int(original[std::size_t(x) * 3 + ch]);
+            changed += int(value) - int(original[std::size_t(x)]);
             if (x - 8 >= 0) {
-                const std::size_t o = std::size_t(x - 8) * 3;
-                for (int ch = 0; ch < 3; ++ch) {
-                    changed[ch] -= int(row[o + ch]) - int(original[o + ch]);
-                    window[ch] -= colSum[o + ch];
-                }
+                changed -= int(at(row, x - 8)) - int(original[std::size_t(x - 8)]);
+                window -= colSum[std::size_t(x - 8)];
             }
-            if (x + 8 < W) {
-                const std::size_t o = std::size_t(x + 8) * 3;
-                for (int ch = 0; ch < 3; ++ch)
-                    window[ch] += colSum[o + ch];
-            }
+            if (x + 8 < W)
+                window += colSum[std::size_t(x + 8)];
         }
 
         // Column sums for the next row: this row now counts blurred, the row
         // eight above leaves the window and the row eight below joins it.
-        for (std::size_t i = 0; i < bytes; ++i)
-            colSum[i] += int(row[i]) - int(original[i]);
-        if (y - 8 >= 0) {
-            const std::uint8_t* leaving = pixels.Row(y - 8);
-            for (std::size_t i = 0; i < bytes; ++i)
-                colSum[i] -= leaving[i];
-        }
-        if (y + 8 < H) {
-            const std::uint8_t* joining = pixels.Row(y + 8);
-            for (std::size_t i = 0; i < bytes; ++i)
-                colSum[i] += joining[i];
+        std::uint8_t* leaving = y - 8 >= 0 ? pixels.Row(y - 8) : nullptr;
+        std::uint8_t* joining = y + 8 < H ? pixels.Row(y + 8) : nullptr;
+        for (int x = 0; x < W; ++x) {
+            std::int32_t& s = colSum[std::size_t(x)];
+            s += int(at(row, x)) - int(original[std::size_t(x)]);
+            if (leaving)
+                s -= at(leaving, x);
+            if (joining)
+                s += at(joining, x);
         }
     }
+}
+
+} // namespace
+
+void EffectBlur(const EffectPixels& pixels)
+{
+    if (pixels.IsEmpty())
+        return;
+    ParallelRows(3, 1, [&](int begin, int end) {
+        for (int ch = begin; ch < end; ++ch)
+            BlurChannel(pixels, ch);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -290,21 +289,27 @@ void EffectRipples(const EffectPixels& pixels)
 
     const int cx = W / 2;
     const int cy = H / 2;
-    const auto heights = [&](int y, std::vector<double>& out) {
+    // The height depends on the distance only, so a row is symmetric about
+    // the centre column: each distance is computed once.
+    const int reach = std::max(cx, W - 1 - cx);
+    const auto heights = [&](int y, std::vector<double>& byOffset, std::vector<double>& out) {
         const double dy2 = double(y - cy) * double(y - cy);
-        for (int x = 0; x < W; ++x) {
-            const double dx = double(x - cx);
+        for (int k = 0; k <= reach; ++k) {
+            const double dx = double(k);
             const double d = std::sqrt(dx * dx + dy2);
-            out[std::size_t(x)] = (std::sin(d / 20.0) * 0.5 + 0.5) * 100.0;
+            byOffset[std::size_t(k)] = (std::sin(d / 20.0) * 0.5 + 0.5) * 100.0;
         }
+        for (int x = 0; x < W; ++x)
+            out[std::size_t(x)] = byOffset[std::size_t(std::abs(x - cx))];
     };
 
     ParallelRows(H - 1, MinRowsPerThread, [&](int begin, int end) {
         std::vector<double> here(static_cast<std::size_t>(W));
         std::vector<double> below(static_cast<std::size_t>(W));
-        heights(begin, here);
+        std::vector<double> byOffset(static_cast<std::size_t>(reach) + 1);
+        heights(begin, byOffset, here);
         for (int y = begin; y < end; ++y) {
-            heights(y + 1, below);
+            heights(y + 1, byOffset, below);
             std::uint8_t* row = pixels.Row(y);
             for (int x = 0; x < W - 1; ++x) {
                 const double h = here[std::size_t(x)];
