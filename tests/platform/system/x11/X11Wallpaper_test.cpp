@@ -132,6 +132,19 @@ TEST_F(X11Wallpaper, ASmallerBitmapIsTiledFromTheTopLeft)
     EXPECT_TRUE(samePixels(expected, rootPixels()));
 }
 
+TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
+{
+    const QImage image = pattern(96, 64, 3);
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(image.save(path, "BMP"));
+    auto starter = std::make_shared<FakeProcessStarter>();
+    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links").showWallpaper(path).ok);
+    EXPECT_TRUE(samePixels(image, rootPixels()));
+    ASSERT_FALSE(starter->calls().isEmpty());
+    EXPECT_EQ(starter->calls()[0].arguments.mid(0, 3),
+              QStringList({"set", "org.cinnamon.desktop.background", "picture-uri"}));
+}
+
 TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
 {
     const QImage image = pattern(96, 64, 7);
