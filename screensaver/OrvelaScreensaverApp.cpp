@@ -11,7 +11,7 @@ bool COrvelaScreensaverApp::InitInstance(const QStringList& arguments)
 {
     const QString caption = ProgramName();
     auto window = std::make_unique<CScreensaverWnd>(
-        QIcon(QStringLiteral(":/screensaver/Orvela.png")), &m_random,
+        QIcon(), &m_random,
         [caption](const QString& text) { ShowMessageBox(nullptr, text, caption, MsgIcon::Information); },
         ProgramPath());
     language = ReadLanguageSetting();

@@ -13,9 +13,11 @@
 
 #include "TestEnv.h"
 #include "engine/ProductFolders.h"
+#include "engine/ScreensaverManager.h"
 #include "engine/ScreensaverThemeList.h"
 #include "engine/Settings.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/system/VersionBlock.h"
 
 namespace {
 
@@ -241,6 +243,15 @@ TEST_F(ScreensaverProcessTest, InstallMakesItTheSystemScreensaver)
     EXPECT_EQ(store.ReadString(kDesktopKey, "ScreenSaveActive").value_or("missing"), "1");
     EXPECT_EQ(GetSystemScreensaverPath(), QFileInfo(program).canonicalFilePath());
     EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+TEST_F(ScreensaverProcessTest, CarriesItsVersionBlock)
+{
+    const std::optional<VersionBlock> block = readVersionBlock(kProgram);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(block->value("FileDescription"), "Orvela Screensaver");
+    EXPECT_EQ(block->value("FileVersion"), "1.0.0.1");
+    EXPECT_EQ(GetScreensaverDisplayName(kProgram), "Orvela");
 }
 
 } // namespace
