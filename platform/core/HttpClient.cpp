@@ -33,30 +33,77 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         return 0; // ends the transfer with CURLE_WRITE_ERROR
     }
     transfer->body.append(data, qsizetype(bytes));
+    transfer->lastProgress = std::chrono::steady_clock::now();
     return bytes;
 }
 
-// Called by libcurl at least once a second, also while nothing arrives: the
-// cancel flag and the stall time-out are checked here.
+size_t OnHeader(char*, size_t size, size_t count, void* user)
+{
+    static_cast<Transfer*>(user)->lastProgress = std::chrono::steady_clock::now();
+    return size * count;
+}
+
+// Bytes moving in either direction keep the transfer alive.
 int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent)
 {
     auto* transfer = static_cast<Transfer*>(user);
-    if (transfer->request->cancel && transfer->request->cancel->load()) {
-        transfer->cancelled = true;
-        return 1;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    const curl_off_t moved = received + sent;
-    if (moved != transfer->lastReceived) {
-        transfer->lastReceived = moved;
-        transfer->lastProgress = now;
-        return 0;
-    }
-    if (now - transfer->lastProgress > std::chrono::milliseconds(transfer->request->stallTimeoutMs)) {
-        transfer->stalled = true;
-        return 1;
+    if (received + sent != transfer->lastReceived) {
+        transfer->lastReceived = received + sent;
+        transfer->lastProgress = std::chrono::steady_clock::now();
     }
     return 0;
+}
+
+// True when the transfer must end now: the caller cancelled it, or nothing
+// arrived for the stall time-out.
+bool MustStop(Transfer& transfer)
+{
+    if (transfer.request->cancel && transfer.request->cancel->load()) {
+        transfer.cancelled = true;
+        return true;
+    }
+    if (std::chrono::steady_clock::now() - transfer.lastProgress >
+        std::chrono::milliseconds(transfer.request->stallTimeoutMs)) {
+        transfer.stalled = true;
+        return true;
+    }
+    return false;
+}
+
+// Runs the transfer in short steps, so that a cancel or a stall is seen
+// within a twentieth of a second.
+CURLcode Perform(CURL* curl, Transfer& transfer)
+{
+    CURLM* multi = curl_multi_init();
+    if (!multi)
+        return CURLE_OUT_OF_MEMORY;
+    curl_multi_add_handle(multi, curl);
+    CURLcode code = CURLE_OK;
+    for (;;) {
+        if (MustStop(transfer)) {
+            code = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_RECV_ERROR;
+            break;
+        }
+        bool done = false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                code = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return code;
 }
 
 void GlobalInit()
@@ -126,6 +173,8 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request)
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
@@ -133,7 +182,7 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request)
     if (request.maxBodyBytes >= 0)
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = Perform(curl, transfer);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);

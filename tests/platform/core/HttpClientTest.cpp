@@ -144,6 +144,12 @@ class TestHttpServer
         } else if (path == "/stall") {
             Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nfirst bytes");
             Hang();
+        } else if (path == "/trickle") {
+            Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n");
+            for (char c : std::string("slow!")) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                Send(client, std::string(1, c));
+            }
         } else if (path == "/silent") {
             Hang();
         } else {
@@ -288,6 +294,13 @@ TEST_F(Http, AServerThatStopsSendingTimesOut)
         EXPECT_EQ(result.error, HttpError::TimedOut) << result.message.toStdString();
         EXPECT_TRUE(result.body.isEmpty());
     }
+}
+
+TEST_F(Http, ASlowServerThatKeepsSendingIsWaitedFor)
+{
+    const HttpResult result = Get("/trickle", 1000); // 2 s in all, never 1 s without a byte
+    EXPECT_TRUE(result.Complete()) << result.message.toStdString();
+    EXPECT_EQ(result.body, "slow!");
 }
 
 TEST_F(Http, ACancelledDownloadIsAbandoned)
