@@ -332,7 +332,11 @@ int GetScreenSaveTimeOutMinutes()
     RegistryStore store(RegistryHive::CurrentUser);
     if (!store.KeyExists(kDesktopKey))
         return kMinTimeOutMinutes;
-    const QString text = store.ReadString(kDesktopKey, kTimeOutValue).value_or(QString());
+    QString text = store.ReadString(kDesktopKey, kTimeOutValue).value_or(QString());
+    // Like every Windows text value the product reads, a text longer than 255
+    // characters counts as unreadable.
+    if (text.size() > 255)
+        text.clear();
     return std::clamp(TextToInt(text) / 60, kMinTimeOutMinutes, kMaxTimeOutMinutes);
 }
 

@@ -466,6 +466,10 @@ TEST_F(ScreensaverTest, TimeOutIsReadInWholeMinutesWithinLimits)
         store.WriteString(kDesktopKey, "ScreenSaveTimeOut", c.stored);
         EXPECT_EQ(GetScreenSaveTimeOutMinutes(), c.minutes);
     }
+    store.WriteString(kDesktopKey, "ScreenSaveTimeOut", QString(255, u'9'));
+    EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 9999);
+    store.WriteString(kDesktopKey, "ScreenSaveTimeOut", QString(256, u'9'));
+    EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 1) << "too long to be read";
     store.WriteDword(kDesktopKey, "ScreenSaveTimeOut", 600);
     EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 1) << "a number value is not a text";
 }
