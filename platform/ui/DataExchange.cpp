@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -33,6 +34,11 @@ QString EditText(QWidget* control)
         return plain->toPlainText();
     if (auto* combo = qobject_cast<QComboBox*>(control))
         return combo->currentText();
+    // A static text or a button moves its window text, as on Windows.
+    if (auto* label = qobject_cast<QLabel*>(control))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text();
     return QString();
 }
 
@@ -46,6 +52,10 @@ void SetEditText(QWidget* control, const QString& text)
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         if (combo->isEditable())
             combo->setEditText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text);
     }
 }
 
