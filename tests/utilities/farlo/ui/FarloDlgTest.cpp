@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The uninstall options dialog driven as a user would: only the two
+// "Continue uninstalling" buttons end it, and only the second one acts.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "engine/Settings.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeUrlOpener.h"
+#include "utilities/farlo/FarloDlg.h"
+
+namespace {
+
+class FarloDialog : public ::testing::Test
+{
+protected:
+    FarloDialog()
+    {
+        InitResources("Farlo");
+        previousOpener = setCurrentUrlOpener(opener);
+        SetWebServer("feedback.test");
+        QDir().mkpath(userFolder);
+        QFile f(userFolder + "/settings.txt");
+        f.open(QIODevice::WriteOnly);
+        info.appDataFolders = {"Orvela"};
+        info.AppID = "orvela-free";
+    }
+    ~FarloDialog() override { setCurrentUrlOpener(previousOpener); }
+
+    void Click(CFarloDlg& dialog, int id)
+    {
+        auto* button = dialog.Item<QAbstractButton>(id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    TestEnv env;
+    QString userFolder = env.dataHome() + "/Kestrune/Orvela";
+    std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<IUrlOpener> previousOpener;
+    CUninstallInfo info;
+};
+
+TEST_F(FarloDialog, OpensWithFeedbackCheckedAndTheLongText)
+{
+    CFarloDlg dialog(info, false);
+    dialog.show();
+    EXPECT_TRUE(dialog.Item<QAbstractButton>(CFarloDlg::IDC_SEND_FEEDBACK)->isChecked());
+    EXPECT_FALSE(dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->isChecked());
+    EXPECT_TRUE(dialog.Item<QLabel>(CFarloDlg::IDC_REINSTALL_TEXT)->text().startsWith("I am uninstalling"));
+}
+
+TEST_F(FarloDialog, KeysAndTheCloseBoxLeaveItOpen)
+{
+    CFarloDlg dialog(info, false);
+    dialog.show();
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(&dialog, key);
+        EXPECT_TRUE(dialog.isVisible()) << key;
+    }
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(&dialog, Qt::Key_F4, Qt::AltModifier);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(FarloDialog, ReinstallLaterChangesNothing)
+{
+    CFarloDlg dialog(info, false);
+    dialog.show();
+    dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->setChecked(true);
+    Click(dialog, CFarloDlg::IDC_CONTINUE_REINSTALL);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_TRUE(QFileInfo::exists(userFolder + "/settings.txt"));
+    EXPECT_TRUE(opener->opened().isEmpty());
+}
+
+TEST_F(FarloDialog, NoReinstallCarriesOutTheCheckedOptions)
+{
+    const struct
+    {
+        bool erase;
+        bool feedback;
+    } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("erase %1 feedback %2").arg(c.erase).arg(c.feedback).toStdString());
+        QDir().mkpath(userFolder);
+        const int openedBefore = int(opener->opened().size());
+        CFarloDlg dialog(info, true);
+        dialog.show();
+        dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->setChecked(c.erase);
+        dialog.Item<QAbstractButton>(CFarloDlg::IDC_SEND_FEEDBACK)->setChecked(c.feedback);
+        Click(dialog, CFarloDlg::IDC_CONTINUE_NO_REINSTALL);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(QFileInfo::exists(userFolder), !c.erase);
+        ASSERT_EQ(opener->opened().size(), openedBefore + (c.feedback ? 1 : 0));
+        if (c.feedback) {
+            EXPECT_EQ(opener->opened().last().toString(),
+                      "http://feedback.test/productfeedback/?action=uninstall&productid=orvela-free&lang=french");
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The "Check for updates" dialog against a download server of the test's own:
+// each result state, the auto-close countdown and a close during a stalled
+// download.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "TestHttpServer.h"
+#include "engine/Settings.h"
+#include "lib/ui/PZHyperLinkCtrl.h"
+#include "platform/resources/Resources.h"
+#include "utilities/pollmate/PollmateDlg.h"
+
+namespace {
+
+const std::string kNewer = "<Versions><Product><AppVersion>2.00</AppVersion><AppVersionBeta>3</AppVersionBeta>"
+                           "<ReleaseDate>2017/05/06</ReleaseDate><HomePageURL>http://home.test/new/</HomePageURL>"
+                           "<DownloadURL>http://download.test/setup</DownloadURL></Product></Versions>";
+const std::string kSame = "<Versions><Product><ReleaseDate>2015/11/10</ReleaseDate></Product></Versions>";
+
+class PollmateDialog : public ::testing::Test
+{
+protected:
+    PollmateDialog()
+        : server([](const std::string& target) -> TestHttpServer::Reply {
+              if (target.find("/newer/") != std::string::npos)
+                  return {TestHttpServer::Answer("200 OK", kNewer)};
+              if (target.find("/same/") != std::string::npos)
+                  return {TestHttpServer::Answer("200 OK", kSame)};
+              if (target.find("/stall/") != std::string::npos)
+                  return {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<Versions>", true};
+              return {TestHttpServer::Answer("404 Not Found", "<html>not here</html>")};
+          })
+    {
+        InitResources("Pollmate");
+        SetDownloadServer(server.HostAndPort());
+        params.name = "Orvela";
+        params.appVersion = "1.00";
+        params.appVersionBeta = "7";
+        params.releaseDate = "2015/11/10";
+        params.homePageUrl = "http://home.test/";
+    }
+
+    QString Text(CPollmateDlg& dialog, int id) { return dialog.Item<QLabel>(id)->text(); }
+    bool Shown(CPollmateDlg& dialog, int id) { return dialog.Item(id)->isVisible(); }
+
+    TestEnv env;
+    TestHttpServer server;
+    VersionCheckParameters params;
+};
+
+TEST_F(PollmateDialog, ANewerVersionShowsItsLinksAndFields)
+{
+    params.checkUrl = "orvela/newer/";
+    CPollmateDlg dialog(params, AppLanguageEnglish);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), "Orvela : Check for updates");
+    EXPECT_EQ(Text(dialog, 5027), "1.00 (beta 7)");
+    EXPECT_EQ(Text(dialog, 5028), "2015/11/10");
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), VersionCheckNewerFound, 10000);
+    EXPECT_EQ(Text(dialog, 5034), "A newer version of this program exists.  To download it, click the link below.");
+    EXPECT_EQ(Text(dialog, 5029), "2.00 (beta 3)");
+    EXPECT_EQ(Text(dialog, 5030), "2017/05/06");
+    auto* download = dialog.Item<CPZHyperLinkCtrl>(5032);
+    auto* home = dialog.Item<CPZHyperLinkCtrl>(5026);
+    ASSERT_TRUE(download && home);
+    EXPECT_EQ(download->GetURL(), "http://download.test/setup");
+    EXPECT_EQ(download->text(), "http://download.test/setup");
+    EXPECT_EQ(home->GetURL(), "http://home.test/new/");
+    EXPECT_FALSE(Shown(dialog, 5031));
+    EXPECT_FALSE(Shown(dialog, IDCANCEL));
+    EXPECT_TRUE(Shown(dialog, IDOK));
+}
+
+TEST_F(PollmateDialog, FailureAndUpToDateKeepTheCurrentLinks)
+{
+    const struct
+    {
+        const char* checkUrl;
+        VersionCheckState state;
+        const char* text;
+    } cases[] = {
+        {"orvela/missing/", VersionCheckFailed,
+         "The program could not verify on the server at this moment.  The connection with Internet or our "
+         "servers is not possible."},
+        {"orvela/same/", VersionCheckUpToDate, "No updates have been found.  You have the latest version."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checkUrl);
+        params.checkUrl = c.checkUrl;
+        CPollmateDlg dialog(params, AppLanguageEnglish);
+        dialog.show();
+        EXPECT_EQ(Text(dialog, 5034), "The program is currently checking on the Internet for a newer version.");
+        EXPECT_FALSE(Shown(dialog, IDOK));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), c.state, 10000);
+        EXPECT_EQ(Text(dialog, 5034), c.text);
+        EXPECT_EQ(dialog.Item<CPZHyperLinkCtrl>(5026)->GetURL(), "http://home.test/");
+        EXPECT_TRUE(dialog.Item<CPZHyperLinkCtrl>(5032)->GetURL().isEmpty());
+        // Without /autoclose the dialog stays.
+        QTest::qWait(1200);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.Item<QAbstractButton>(IDOK)->text(), "Close");
+    }
+}
+
+TEST_F(PollmateDialog, AutoCloseCountsDownOnTheCloseButton)
+{
+    params.checkUrl = "orvela/same/";
+    params.autoClose = true;
+    CPollmateDlg dialog(params, AppLanguageEnglish);
+    dialog.show();
+    auto* close = dialog.Item<QAbstractButton>(IDOK);
+    QTRY_COMPARE_WITH_TIMEOUT(close->text(), QString("Close (6)"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(close->text(), QString("Close (5)"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    EXPECT_EQ(close->text(), "Close (0)");
+    EXPECT_EQ(dialog.result(), IDOK);
+}
+
+TEST_F(PollmateDialog, ClosingDuringAStalledDownloadDoesNotWaitForIt)
+{
+    params.checkUrl = "orvela/stall/";
+    CPollmateDlg dialog(params, AppLanguageEnglish);
+    dialog.show();
+    QTest::qWait(300); // the request is under way and the server has gone quiet
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(dialog.Item<QAbstractButton>(IDCANCEL), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    // Well below the download's own stall time-out: the close abandoned it.
+    EXPECT_LT(timer.elapsed(), 10000);
+}
+
+TEST_F(PollmateDialog, FrenchTextsComeFromTheFrenchModule)
+{
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Pollmate.rcc")));
+    params.checkUrl = "orvela/same/";
+    {
+        CPollmateDlg dialog(params, AppLanguageFrench);
+        dialog.show();
+        EXPECT_TRUE(dialog.RequestUrl().contains("?language=fr&"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), VersionCheckUpToDate, 10000);
+        EXPECT_EQ(Text(dialog, 5034), QString::fromUtf8("Aucune mise à jour n'a été trouvée.  Vous avez la dernière version."));
+    }
+    UseEnglishResources();
+}
+
+} // namespace

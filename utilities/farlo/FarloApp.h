@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+
+// The uninstall helper: reads the uninstall description named on its
+// command line and runs the options dialog.
+class CFarloApp
+{
+public:
+    // Runs the program on the command line (the text after the program
+    // name); returns the process's exit code.
+    int InitInstance(const QString& commandLine);
+    void ExitInstance();
+
+    bool french = false;
+
+private:
+    bool m_frenchLoaded = false;
+};

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "utilities/farlo/FarloDlg.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QUrl>
+
+#include "engine/Settings.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/UrlOpener.h"
+#include "platform/ui/ResImages.h"
+
+namespace {
+constexpr int IDR_MAINFRAME = 128;
+constexpr int IDS_REINSTALL_TEXT = 131;
+} // namespace
+
+CFarloDlg::CFarloDlg(const CUninstallInfo& info, bool french, QWidget* parent)
+    : ResourceDialog(IDD, parent), m_info(info), m_french(french)
+{
+    // Enter and Escape do nothing here: only the two buttons end the dialog.
+    SetEnterIsOk(false);
+    SetEscapeIsCancel(false);
+}
+
+bool CFarloDlg::OnInitDialog()
+{
+    const QIcon icon = LoadIconResource(IDR_MAINFRAME);
+    if (!icon.isNull())
+        setWindowIcon(icon);
+    if (auto* text = Item<QLabel>(IDC_REINSTALL_TEXT)) {
+        text->setText(LoadResString(IDS_REINSTALL_TEXT));
+        text->setWordWrap(true);
+    }
+    if (auto* feedback = Item<QAbstractButton>(IDC_SEND_FEEDBACK))
+        feedback->setChecked(true);
+    // No close box: the window's Close command does nothing.
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    return true;
+}
+
+void CFarloDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+}
+
+void CFarloDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Enter ends nothing here, not even through a focused button: the user
+    // has to choose one of the two buttons (Space or a click).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    ResourceDialog::keyPressEvent(event);
+}
+
+void CFarloDlg::OnCommand(int id)
+{
+    if (id == IDC_CONTINUE_REINSTALL)
+        EndDialog(IDOK);
+    else if (id == IDC_CONTINUE_NO_REINSTALL)
+        OnContinueWithoutReinstall();
+}
+
+void CFarloDlg::OnContinueWithoutReinstall()
+{
+    const auto* erase = Item<QAbstractButton>(IDC_ERASE_DATA);
+    const auto* feedback = Item<QAbstractButton>(IDC_SEND_FEEDBACK);
+    if (erase && erase->isChecked())
+        EraseUserData();
+    if (feedback && feedback->isChecked()) {
+        const QUrl url(BuildFeedbackUrl(GetWebServer(), m_info.AppID, m_french));
+        currentUrlOpener()->openUrl(url, UrlOrigin::Outside);
+    }
+    EndDialog(IDOK);
+}
+
+void CFarloDlg::EraseUserData()
+{
+    EraseUninstallDataFolders(m_info);
+}

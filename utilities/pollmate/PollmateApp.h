@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+
+#include "utilities/pollmate/VersionCheck.h"
+
+// The version-check program: reads its command line, chooses the language
+// and runs the check dialog.
+class CPollmateApp
+{
+public:
+    // Runs the program on the command line (the text after the program
+    // name); returns the process's exit code.
+    int InitInstance(const QString& commandLine);
+    void ExitInstance();
+
+    AppLanguage language = AppLanguageEnglish;
+
+private:
+    bool m_frenchLoaded = false;
+};
