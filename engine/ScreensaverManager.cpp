@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include "engine/RandomSource.h"
@@ -46,8 +47,8 @@ bool IsSameFile(const QString& a, const QString& b)
     if (CanonicalOrSelf(a).compare(CanonicalOrSelf(b), Qt::CaseInsensitive) == 0)
         return true;
     std::error_code error;
-    const bool same = std::filesystem::equivalent(std::filesystem::path(a.toStdString()),
-                                                  std::filesystem::path(b.toStdString()), error);
+    const bool same = std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
+                                                  std::filesystem::path(QFile::encodeName(b).toStdString()), error);
     return !error && same;
 }
 
