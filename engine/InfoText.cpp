@@ -3,7 +3,6 @@
 #include "engine/InfoText.h"
 
 #include <algorithm>
-#include <optional>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -80,13 +79,22 @@ int BlockMargin(int tb, int lines, int rounding)
     return int(float(radius) * MarginPerRadius);
 }
 
-// A text block rasterised once: white anti-aliased text on black at the top
-// left of a (tw + 2m) x (tb + 2m) mask; the weights read its blue channel.
+// A text block: white anti-aliased text on black at the top left of a
+// (tw + 2m) x (tb + 2m) mask; the weights read its blue channel. Only the
+// window of the mask that can reach the visible area is rasterised, so that a
+// huge font or a very long line costs no more than the canvas it lands on.
 struct TextBlock
 {
-    QImage mask;
+    MeasuredText text;
+    int tw = 0;     // text rectangle width, with the italic and margin widening
+    int width = 0;  // tw + 2m
+    int height = 0; // tb + 2m
     int margin = 0;
     int align = ImageTextAlignCenter;
+    bool smooth = true;
+    bool antialiased = true;
+    QImage window; // the rasterised part of the mask
+    QPoint origin; // mask coordinates of the window's top-left pixel
 };
 
 void NormaliseRecord(ImageTextInfo& info)
@@ -99,12 +107,13 @@ void NormaliseRecord(ImageTextInfo& info)
         info.backgroundOpacity = 0.0f;
 }
 
-std::optional<TextBlock> RasteriseBlock(const ImageTextInfo& info)
+TextBlock LayOutBlock(const ImageTextInfo& info)
 {
-    const MeasuredText text = MeasureText(info);
+    TextBlock block;
+    block.text = MeasureText(info);
     const int lines = MarginLineCount(info.text.left(MaxTextLength));
-    int tw = text.width;
-    const int tb = text.height;
+    int tw = block.text.width;
+    const int tb = block.text.height;
     if (info.font.italic)
         tw += (tb / 2) / lines;
     int m = 0;
@@ -112,76 +121,102 @@ std::optional<TextBlock> RasteriseBlock(const ImageTextInfo& info)
         m = BlockMargin(tb, lines, info.rounding);
         tw += (tb / lines) / 3;
     }
-    TextBlock block;
+    block.tw = tw;
+    block.width = tw + 2 * m;
+    block.height = tb + 2 * m;
     block.margin = m;
     block.align = info.align;
-    block.mask = QImage(tw + 2 * m, tb + 2 * m, QImage::Format_RGB32);
-    if (block.mask.isNull())
-        return std::nullopt;
-    block.mask.fill(Qt::black);
+    block.smooth = info.smooth != 0;
+    block.antialiased = info.font.quality != NonAntialiasedQuality;
+    return block;
+}
 
-    QPainter painter(&block.mask);
-    painter.setRenderHint(QPainter::TextAntialiasing, info.font.quality != NonAntialiasedQuality);
-    painter.setFont(text.font.font);
+// The canvas position of mask pixel (0, 0) for the anchor (x, y): the mask's
+// lower row lies on canvas row y + m (from the top) and its left column on
+// x0 + m, with x0 the anchor moved by the alignment and kept inside the clip
+// rectangle's left edge.
+QPoint MaskPlace(const TextBlock& block, int x, int y, const ImageRect& clip)
+{
+    int x0 = x;
+    if (block.align == ImageTextAlignCenter)
+        x0 = x - block.width / 2;
+    else if (block.align == ImageTextAlignRight)
+        x0 = x - block.width;
+    if (x0 < clip.left)
+        x0 = clip.left;
+    return QPoint(x0 + block.margin, y + block.margin - block.height + 1);
+}
+
+// Rasterises the part of the mask that lands inside the clip rectangle for
+// any of the anchors. False when that part cannot be allocated.
+bool RasteriseBlock(TextBlock& block, const QList<QPoint>& anchors, const ImageRect& clip)
+{
+    const QRect mask(0, 0, block.width, block.height);
+    QRect needed;
+    for (const QPoint& anchor : anchors) {
+        const QPoint at = MaskPlace(block, anchor.x(), anchor.y(), clip);
+        const QRect visible(clip.left - at.x(), clip.top - at.y(), clip.right - clip.left, clip.bottom - clip.top);
+        needed = needed.united(visible.intersected(mask));
+    }
+    block.origin = needed.topLeft();
+    block.window = QImage();
+    if (needed.isEmpty())
+        return true;
+    block.window = QImage(needed.size(), QImage::Format_RGB32);
+    if (block.window.isNull())
+        return false;
+    block.window.fill(Qt::black);
+
+    QPainter painter(&block.window);
+    painter.setRenderHint(QPainter::TextAntialiasing, block.antialiased);
+    painter.translate(-needed.left(), -needed.top());
+    painter.setFont(block.text.font.font);
     painter.setPen(Qt::white);
-    for (qsizetype i = 0; i < text.lines.size(); ++i) {
-        const int lw = text.lineWidths[i];
+    for (qsizetype i = 0; i < block.text.lines.size(); ++i) {
+        const int lw = block.text.lineWidths[i];
         int x = 0;
-        if (info.align == ImageTextAlignCenter)
-            x = (tw - lw) / 2;
-        else if (info.align == ImageTextAlignRight)
-            x = tw - lw;
-        painter.drawText(QPoint(x, int(i) * text.font.lineHeight + text.font.ascent), text.lines[i]);
+        if (block.align == ImageTextAlignCenter)
+            x = (block.tw - lw) / 2;
+        else if (block.align == ImageTextAlignRight)
+            x = block.tw - lw;
+        painter.drawText(QPoint(x, int(i) * block.text.font.lineHeight + block.text.font.ascent), block.text.lines[i]);
     }
     painter.end();
 
-    if (!info.smooth) {
+    if (!block.smooth) {
         // Hard edges: the grey of the negated mask above 128 is background,
         // the rest full text.
-        for (int y = 0; y < block.mask.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(block.mask.scanLine(y));
-            for (int x = 0; x < block.mask.width(); ++x) {
+        for (int y = 0; y < block.window.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(block.window.scanLine(y));
+            for (int x = 0; x < block.window.width(); ++x) {
                 const int grey =
                     (306 * (255 - qRed(row[x])) + 601 * (255 - qGreen(row[x])) + 117 * (255 - qBlue(row[x]))) >> 10;
                 row[x] = grey > 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
             }
         }
     }
-    return block;
+    return true;
 }
 
-// Blends the block onto the canvas: its lower mask row on canvas row y + m
-// (from the top), its left column on x0 + m, with x0 the anchor x moved by the
-// alignment and kept inside the clip rectangle's left edge. Each text pixel
-// of weight a (1 for background, 0 for full text) becomes
+// Blends the block onto the canvas for the anchor (x, y). Each text pixel of
+// weight a (1 for background, 0 for full text) becomes
 // trunc(a x (old - fg) + fg) per channel.
 void BlendBlock(CxImage& canvas, const TextBlock& block, int x, int y, ColorRef foreground, const ImageRect& clip)
 {
-    const int bw = block.mask.width();
-    const int bh = block.mask.height();
-    const int m = block.margin;
-    int x0 = x;
-    if (block.align == ImageTextAlignCenter)
-        x0 = x - bw / 2;
-    else if (block.align == ImageTextAlignRight)
-        x0 = x - bw;
-    if (x0 < clip.left)
-        x0 = clip.left;
-
+    const QPoint at = MaskPlace(block, x, y, clip) + block.origin;
     const int fg[3] = {ColorRefBlue(foreground), ColorRefGreen(foreground), ColorRefRed(foreground)};
     const int H = canvas.GetImageHeight();
-    const int topRow = y + m - bh + 1;
-    for (int j = 0; j < bh; ++j) {
-        const int cy = topRow + j;
+    for (int j = 0; j < block.window.height(); ++j) {
+        const int cy = at.y() + j;
         if (cy < clip.top || cy >= clip.bottom)
             continue;
-        const auto* maskRow = reinterpret_cast<const QRgb*>(block.mask.constScanLine(j));
+        const auto* maskRow = reinterpret_cast<const QRgb*>(block.window.constScanLine(j));
         std::uint8_t* row = canvas.GetRowBits(H - 1 - cy);
-        for (int i = 0; i < bw; ++i) {
+        for (int i = 0; i < block.window.width(); ++i) {
             const int b = 255 - qBlue(maskRow[i]); // the negated mask: text dark on white
             if (b == 255)
                 continue;
-            const int cx = x0 + i + m;
+            const int cx = at.x() + i;
             if (cx < clip.left || cx >= clip.right)
                 continue;
             const float a = float(b) / 255.0f;
@@ -260,11 +295,11 @@ int DrawTextOnImage(CxImage& canvas, int x, int y, ImageTextInfo& info, const Im
     if (!canvas.IsImageValid())
         return 0;
     NormaliseRecord(info);
-    const std::optional<TextBlock> block = RasteriseBlock(info);
-    if (!block)
-        return 0;
     const ImageRect area = clip ? Intersect(*clip, CanvasRect(canvas)) : CanvasRect(canvas);
-    BlendBlock(canvas, *block, x, y, info.foreground, area);
+    TextBlock block = LayOutBlock(info);
+    if (!RasteriseBlock(block, {QPoint(x, y)}, area))
+        return 0;
+    BlendBlock(canvas, block, x, y, info.foreground, area);
     return 1;
 }
 
@@ -312,14 +347,19 @@ void DrawInfoText(const ImageRect& monitor, const QString& text, CxImage& canvas
     else if (align == ImageTextAlignRight)
         x = monitor.right - 10;
 
+    // The black outline at the eight neighbours, then the white text: one
+    // mask serves all nine.
     NormaliseRecord(info);
-    const std::optional<TextBlock> block = RasteriseBlock(info);
-    if (!block)
-        return;
     const int cy = monitor.top + y;
-    // The black outline at the eight neighbours, then the white text.
     static constexpr int around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+    QList<QPoint> anchors;
     for (const auto& d : around)
-        BlendBlock(canvas, *block, x + d[0], cy + d[1], MakeColorRef(0, 0, 0), area);
-    BlendBlock(canvas, *block, x, cy, info.foreground, area);
+        anchors.append(QPoint(x + d[0], cy + d[1]));
+    anchors.append(QPoint(x, cy));
+    TextBlock block = LayOutBlock(info);
+    if (!RasteriseBlock(block, anchors, area))
+        return;
+    for (qsizetype k = 0; k < 8; ++k)
+        BlendBlock(canvas, block, anchors[k].x(), anchors[k].y(), MakeColorRef(0, 0, 0), area);
+    BlendBlock(canvas, block, x, cy, info.foreground, area);
 }

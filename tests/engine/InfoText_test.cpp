@@ -350,3 +350,19 @@ TEST(InfoTextOverlay, MonitorRightOfAnotherKeepsItsTextAndBar)
     EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 800, 400}).found());
     EXPECT_TRUE(Changed(canvas, grey, right).found());
 }
+
+// A font far larger than the monitor (size 10000 %) and a long line draw only
+// what lands on the monitor.
+TEST(InfoTextOverlay, HugeFontIsCutToTheMonitor)
+{
+    const Rgb grey{120, 120, 120};
+    for (float size : {100.0f, 100000.0f}) {
+        SCOPED_TRACE(::testing::Message() << "size " << size);
+        CxImage canvas = SolidCanvas(900, 300, grey);
+        const ImageRect monitor{300, 0, 600, 300};
+        DrawInfoText(monitor, QString(300, u'W'), canvas, QStringLiteral("Arial"), size, ImageTextAlignCenter, false,
+                     0.0f, 0, 0.5f);
+        EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 300, 300}).found());
+        EXPECT_FALSE(Changed(canvas, grey, ImageRect{600, 0, 900, 300}).found());
+    }
+}
