@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStringList>
@@ -26,6 +28,7 @@
 #include "engine/RandomSource.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperEffect.h"
+#include "platform/resources/Resources.h"
 #include "platform/system/FakeMonitorSource.h"
 
 namespace {
@@ -79,8 +82,16 @@ int main(int argc, char** argv)
     qputenv("ORVELA_MACHINE_HIVE", (scratch.path() + "/HKEY_LOCAL_MACHINE.reg").toUtf8());
     qputenv("XDG_DATA_HOME", (scratch.path() + "/data").toUtf8());
     qputenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toUtf8());
+    if (!qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+        const QString runtime = scratch.path() + "/run";
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    }
 
     QGuiApplication app(argc, argv);
+    // The calendar's month and weekday names come from the program's texts.
+    InitResources(QStringLiteral("Orvela"));
     QStringList args = app.arguments();
     args.removeFirst();
 

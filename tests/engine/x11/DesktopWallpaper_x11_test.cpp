@@ -63,9 +63,19 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
     ASSERT_TRUE(server.isRunning());
     ASSERT_TRUE(server.addMonitor("*LEFT", 64, 64, 0, 0, "screen"));
     ASSERT_TRUE(server.addMonitor("RIGHT", 32, 32, 64, 16));
-    const auto previousMonitors = setCurrentMonitorSource(nullptr);
-    // No desktop that paints its own background: the root window only.
-    const auto previousSetter = setCurrentWallpaperSetter(
+    // The real monitor source; no desktop that paints its own background, so
+    // the root window only. Both are put back however the test ends.
+    struct Restore
+    {
+        std::shared_ptr<IMonitorSource> monitors = setCurrentMonitorSource(nullptr);
+        std::shared_ptr<IDesktopWallpaperSetter> setter;
+        ~Restore()
+        {
+            setCurrentWallpaperSetter(setter);
+            setCurrentMonitorSource(monitors);
+        }
+    } restore;
+    restore.setter = setCurrentWallpaperSetter(
         std::make_shared<SystemWallpaperSetter>(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links"));
 
     // A picture whose every pixel differs, centred on each monitor.
@@ -108,7 +118,4 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
     EXPECT_EQ(root.pixel(70, 27) & 0xffffff, qRgb(0, 0, 77) & 0xffffff);
     EXPECT_EQ(root.pixel(21, 27) & 0xffffff, qRgb(0, 90, 200) & 0xffffff);
     EXPECT_EQ(root.pixel(90, 2) & 0xffffff, 0u);
-
-    setCurrentWallpaperSetter(previousSetter);
-    setCurrentMonitorSource(previousMonitors);
 }
