@@ -4,7 +4,13 @@
 // of answer (the network is a fake here; the real client has its own tests).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QCoreApplication>
+
+#include "TestEnv.h"
+#include "TestHttpServer.h"
 
 #include "lib/PZInternetSession.h"
 #include "platform/core/FakeHttpClient.h"
@@ -80,4 +86,59 @@ TEST_F(FakeNetwork, RequestCarriesTheProgramNameTheCapAndTheCancelFlag)
     EXPECT_EQ(requests[0].cancel, &cancel);
     EXPECT_EQ(requests[0].connectTimeoutMs, 1000);
     EXPECT_EQ(requests[0].stallTimeoutMs, 2000);
+}
+
+TEST(PZInternetSessionOverHttp, ReadsDocumentsFromALocalServer)
+{
+    TestEnv env;
+    env.set("http_proxy", QString());
+    env.set("HTTP_PROXY", QString());
+    env.set("all_proxy", QString());
+    env.set("ALL_PROXY", QString());
+    TestHttpServer server([](const std::string& target) -> TestHttpServer::Reply {
+        if (target == "/versions")
+            return {TestHttpServer::Answer("200 OK", "<Versions></Versions>")};
+        if (target == "/missing")
+            return {TestHttpServer::Answer("404 Not Found", "gone")};
+        if (target == "/exact")
+            return {TestHttpServer::Answer("200 OK", std::string(1048576, 'v'))};
+        if (target == "/over")
+            return {TestHttpServer::Answer("200 OK", std::string(1048577, 'v'))};
+        if (target == "/broken")
+            return {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\nConnection: close\r\n\r\npart"};
+        return {std::string(), true}; // never answers
+    });
+    struct Case
+    {
+        const char* target;
+        bool opens;
+        qint64 length;
+        int status;
+    };
+    constexpr Case cases[] = {
+        {"/versions", true, 21, 200}, {"/missing", true, 4, 404}, {"/exact", true, 1048576, 200},
+        {"/over", true, -1, 200},     {"/broken", true, -1, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        CPZInternetSession session;
+        ASSERT_EQ(session.OpenURL(server.Url(c.target)), c.opens);
+        EXPECT_EQ(session.GetStatusCode(), c.status);
+        QByteArray body;
+        EXPECT_EQ(session.ReadAll(body), c.length);
+        session.Close();
+    }
+
+    // A silent server: the caller's cancel flag ends the wait.
+    std::atomic<bool> cancel{false};
+    CPZInternetSession session;
+    session.SetCancelFlag(&cancel);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        cancel = true;
+    });
+    EXPECT_FALSE(session.OpenURL(server.Url("/silent")));
+    canceller.join();
+    ASSERT_TRUE(session.GetLastResult().has_value());
+    EXPECT_EQ(session.GetLastResult()->error, HttpError::Cancelled);
 }

@@ -58,6 +58,16 @@ TEST(XmlWriter, TopElementWithoutChildrenIsOneEmptyLeafAndHeaderIsUsedWhenGiven)
     EXPECT_EQ(MakeIndent(-2), "");
 }
 
+TEST(XmlWriter, EntityTextInAValueIsWrittenAsItIs)
+{
+    CPZXMLParser document;
+    document.GetRoot().AddChild("Info", "&lt; & &gt; <b>");
+    EXPECT_EQ(document.ToDocumentText(), "<?xml version=\"1.0\"?>\r\n<Info>&lt; & &gt; &lt;b&gt;</Info>\r\n");
+    CPZXMLParser read;
+    ASSERT_TRUE(read.ParseDocument(document.ToDocumentText()));
+    EXPECT_EQ(read.GetRoot().GetChild(0)->GetValue(), "< & > <b>"); // the texts "&lt;" and "&gt;" do not survive
+}
+
 TEST(XmlReader, ReadsTheWrittenFileBack)
 {
     QString text;

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include "XvfbServer.h"
+#include "lib/ui/PZTrayIcon.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/CommandRouter.h"
+
+// The tray icon needs a real X server with a tray host, and the program on
+// the xcb platform: the test starts Xvfb and trayer, then runs itself again
+// on xcb as the "tray program", which drives its icon with xdotool.
+
+namespace {
+
+constexpr const char* kChildVariable = "ORVELA_TRAY_TEST_CHILD";
+
+bool WaitFor(const std::function<bool()>& condition, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+int Xdotool(const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    // Serve our own events meanwhile: the clicks are aimed at this process.
+    if (!WaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    return p.exitCode();
+}
+
+QIcon GreenIcon()
+{
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::darkGreen);
+    return QIcon(pixmap);
+}
+
+// The tray icon's own X window: the visible top-level window that Qt made for it.
+WId TrayWindow()
+{
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->isVisible() && window->width() > 0 && window->width() <= 64)
+            return window->winId();
+    }
+    return 0;
+}
+
+TEST(TrayIconChild, IconMenuAndDoubleClick)
+{
+    if (!qEnvironmentVariableIsSet(kChildVariable))
+        GTEST_SKIP() << "run by TrayIcon.ShowsMenuAndPostsDefaultCommandOnce";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(InitResources(QStringLiteral("UiSample")));
+    ASSERT_TRUE(WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+
+    CommandRouter router;
+    int shown = 0;
+    router.On(32058, [&] { ++shown; });
+    CPZTrayIcon tray;
+    tray.SetTarget(&router);
+    ASSERT_TRUE(tray.Create(GreenIcon(), QStringLiteral("Orvela started"), QStringLiteral("Orvela")));
+    tray.SetMenuDefaultItem(32058, false);
+    ASSERT_TRUE(tray.ShowIcon());
+    EXPECT_FALSE(tray.IsHidden());
+    EXPECT_TRUE(tray.TrayIcon()->isVisible());
+
+    WId window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = TrayWindow()) != 0; }, 10000));
+    QString geometry;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return Xdotool({QStringLiteral("getwindowgeometry"), QString::number(window)}, &geometry) == 0 &&
+                   geometry.contains(QLatin1String("Geometry:")) && !geometry.contains(QLatin1String("Geometry: 1x1"));
+        },
+        10000))
+        << geometry.toStdString() << " windows: " << [] {
+               std::string list;
+               for (QWindow* w : QGuiApplication::allWindows())
+                   list += std::to_string(w->winId()) + (w->isVisible() ? " visible " : " hidden ") +
+                           std::to_string(w->width()) + "x" + std::to_string(w->height()) + "; ";
+               return list;
+           }();
+
+    // A right click opens the tray menu with its default item.
+    QSignalSpy menus(&tray, &CPZTrayIcon::menuShown);
+    ASSERT_EQ(Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                       QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("3")}),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return menus.size() == 1 && tray.ShownMenu() && tray.ShownMenu()->isVisible(); }, 10000));
+    QMenu* menu = tray.ShownMenu();
+    ASSERT_TRUE(menu->defaultAction());
+    EXPECT_EQ(CommandRouter::CommandId(menu->defaultAction()), 32058);
+    menu->close();
+    ASSERT_TRUE(WaitFor([&] { return !tray.ShownMenu(); }, 10000));
+    EXPECT_EQ(shown, 0);
+
+    // A double click posts the default command, once.
+    ASSERT_EQ(Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+                       QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("--repeat"),
+                       QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return shown > 0; }, 10000));
+    WaitFor([] { return false; }, 600); // time for a second, wrong, command to arrive
+    EXPECT_EQ(shown, 1);
+
+    EXPECT_TRUE(tray.RemoveIcon());
+    EXPECT_TRUE(tray.IsRemoved());
+}
+
+TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        GTEST_SKIP();
+    XvfbServer server;
+    ASSERT_TRUE(server.isRunning());
+    QProcess trayer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    trayer.setProcessEnvironment(env);
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                  QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                  QStringLiteral("200"), QStringLiteral("--height"), QStringLiteral("24")});
+    ASSERT_TRUE(trayer.waitForStarted());
+
+    QProcess child;
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TrayIconChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    const bool finished = child.waitForFinished(120000);
+    if (!finished)
+        child.kill();
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    trayer.terminate();
+    if (!trayer.waitForFinished(3000)) {
+        trayer.kill();
+        trayer.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
