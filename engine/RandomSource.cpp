@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/resources/UiThreadChannel.h"
+
 std::uint32_t CRandomGenerator::TimeSeed()
 {
     using namespace std::chrono;
@@ -39,6 +41,11 @@ int CSequenceRandomSource::DrawCount() const
 {
     std::lock_guard lock(m_mutex);
     return m_drawn;
+}
+
+int CUiThreadRandomSource::Next()
+{
+    return UiThreadChannel::Instance().Send<int>([this] { return m_generator.Next(); });
 }
 
 namespace {

@@ -57,6 +57,20 @@ class CSequenceRandomSource : public IRandomSource
     int m_drawn = 0;
 };
 
+// Draws from a generator that lives on the user-interface thread, from any
+// thread: a worker's draw is run on the UI thread (which serves such calls
+// from its event loop and inside its waits for workers) and waits for it, so
+// every number of the program comes from that one generator, in order.
+class CUiThreadRandomSource : public IRandomSource
+{
+  public:
+    explicit CUiThreadRandomSource(IRandomSource& uiThreadGenerator) : m_generator(uiThreadGenerator) {}
+    int Next() override;
+
+  private:
+    IRandomSource& m_generator;
+};
+
 // The engine's random source. Until the application installs its own, a
 // time-seeded CRandomGenerator serves. Setting null brings that one back.
 IRandomSource& EngineRandomSource();

@@ -6,7 +6,9 @@
 // list to Desktop Wallpaper.bmp and the desktop back-end (a fake here).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,7 @@
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/resources/UiThreadChannel.h"
 #include "platform/system/FakeDesktopWallpaperSetter.h"
 #include "platform/system/FakeMonitorSource.h"
 
@@ -178,6 +181,26 @@ TEST(RandomGenerator, IsTheClassicCLibraryGenerator)
     EXPECT_EQ(generator.Next(), 26500);
     generator.Seed(1);
     EXPECT_EQ(generator.Next(), 41);
+}
+
+// A worker draws from the user-interface thread's generator while that
+// thread waits for it: the numbers come in the generator's order.
+TEST(UiThreadRandomSource, WorkersDrawFromTheUiThreadsGenerator)
+{
+    CRandomGenerator generator(1);
+    CUiThreadRandomSource source(generator);
+    QList<int> drawn;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i)
+            drawn << source.Next();
+        finished = true;
+        UiThreadChannel::Instance().Wake();
+    });
+    UiThreadChannel::Instance().WaitForWorker([&] { return finished.load(); }, 50);
+    worker.join();
+    EXPECT_EQ(drawn, (QList<int>{41, 18467, 6334}));
+    EXPECT_EQ(source.Next(), 26500); // on the UI thread itself: at once
 }
 
 TEST_F(WallpaperManagerTest, ImageListExpandsFoldersAndKeepsFileEntries)
