@@ -39,17 +39,19 @@ bool WaitFor(const std::function<bool()>& condition, int ms)
 
 int Xdotool(const QStringList& args, QString* output = nullptr)
 {
+    // xdotool hands its clicks to the X server and ends; the events reach us
+    // afterwards, so waiting for it without serving our events is fine.
     QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("xdotool"), args);
-    // Serve our own events meanwhile: the clicks are aimed at this process.
-    if (!WaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000)) {
+    if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished();
         return -1;
     }
     if (output)
-        *output = QString::fromLocal8Bit(p.readAllStandardOutput());
-    return p.exitCode();
+        *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
 QIcon GreenIcon()
