@@ -257,7 +257,7 @@ bool CopyContentsAt(int sourceFd, const QList<QByteArray>& names, int targetFd, 
         } else if (S_ISREG(st.st_mode)) {
             Fd in(::openat(sourceFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
             if (!in.valid() || (targetExists && S_ISDIR(existing.st_mode)) ||
-                !ReplaceAt(targetFd, name, nullptr, in.get(), st.st_mode & 07777))
+                !ReplaceAt(targetFd, name, nullptr, in.get(), st.st_mode & 0777))
                 ok = false;
         } else if (S_ISDIR(st.st_mode)) {
             if (st.st_dev == root.device && st.st_ino == root.inode)
@@ -362,9 +362,13 @@ bool MakeFolder(const QString& path)
 
 bool RemoveTree(const QString& folder, int maxDepth)
 {
-    if (folder.isEmpty())
+    // A trailing "/" would make a link to a folder count as that folder.
+    QString path = folder;
+    while (path.endsWith('/'))
+        path.chop(1);
+    if (path.isEmpty())
         return false;
-    const QByteArray native = Native(folder);
+    const QByteArray native = Native(path);
     struct stat st
     {
     };
@@ -434,7 +438,7 @@ bool CopyFile(const QString& source, const QString& target)
     };
     if (::fstatat(dir.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
         return false;
-    return ReplaceAt(dir.get(), name, nullptr, in.get(), st.st_mode & 07777);
+    return ReplaceAt(dir.get(), name, nullptr, in.get(), st.st_mode & 0777);
 }
 
 bool MoveNoReplace(const QString& from, const QString& to, bool* transient)

@@ -168,11 +168,14 @@ TEST(Folders, DeleteFolderTreeNeverLeavesTheTree)
     EXPECT_FALSE(QFileInfo::exists(tree));
     EXPECT_EQ(ReadBytes(outside + "/keep.txt"), "precious");
 
-    // A tree that is itself a link: only the link goes.
-    ASSERT_TRUE(QFile::link(outside, dir.filePath("tree-link")));
-    EXPECT_TRUE(DeleteFolder(dir.filePath("tree-link") + "/"));
-    EXPECT_FALSE(QFileInfo(dir.filePath("tree-link")).isSymLink());
-    EXPECT_EQ(ReadBytes(outside + "/keep.txt"), "precious");
+    // A tree that is itself a link, named with or without a trailing "/":
+    // only the link goes.
+    for (const QString& suffix : {QString(), QString("/")}) {
+        ASSERT_TRUE(QFile::link(outside, dir.filePath("tree-link")));
+        EXPECT_TRUE(DeleteFolderTree(dir.filePath("tree-link") + suffix));
+        EXPECT_FALSE(QFileInfo(dir.filePath("tree-link")).isSymLink());
+        EXPECT_EQ(ReadBytes(outside + "/keep.txt"), "precious");
+    }
 
     EXPECT_FALSE(DeleteFolderTree(dir.filePath("missing")));
     EXPECT_FALSE(DeleteFolderTree(QString()));

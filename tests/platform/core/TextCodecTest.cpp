@@ -24,6 +24,10 @@ TEST(TextCodec, DecodesUtf8WhenValidElseWindows1252)
         {"empty", "", true, ""},
         {"two-byte UTF-8", "\xC3\xA9t\xC3\xA9", true, QString::fromUtf8("été")},
         {"three-byte UTF-8", "\xE2\x82\xAC", true, QString::fromUtf8("€")},
+        {"UTF-8 with its mark: the mark is dropped",
+         "\xEF\xBB\xBF"
+         "ab",
+         true, "ab"},
         {"four-byte UTF-8", "\xF0\x9D\x84\x9E", true, QString::fromUtf8("𝄞")},
         {"Latin-1 letter alone", "\xE9t\xE9", false, QString::fromUtf8("été")},
         {"Windows-1252 punctuation", "\x80\x85\x91\x92\x93\x94\x96\x97\x99", false, QString::fromUtf8("€…‘’“”–—™")},
