@@ -58,14 +58,6 @@ CellRatio MeasureCellRatio(QFont font)
 
 } // namespace
 
-int PixelSizeForCellHeight(const QString& family, int cellHeight)
-{
-    WindowsFont wf;
-    wf.faceName = family;
-    const CellRatio ratio = MeasureCellRatio(BaseFont(wf));
-    return std::max(1, int(std::lround(cellHeight / ratio.cellPerEm)));
-}
-
 ResolvedFont ResolveWindowsFont(const WindowsFont& wf)
 {
     ResolvedFont resolved;

@@ -51,7 +51,3 @@ struct ResolvedFont
 };
 
 ResolvedFont ResolveWindowsFont(const WindowsFont& font);
-
-// The em size in pixels that gives a cell height of `cellHeight` pixels for
-// the given family (rounded to the nearest pixel, at least 1).
-int PixelSizeForCellHeight(const QString& family, int cellHeight);

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <limits>
 
+#include <QFontInfo>
+
 #include <gtest/gtest.h>
 
 #include "engine/InfoText.h"
@@ -364,5 +366,38 @@ TEST(InfoTextOverlay, HugeFontIsCutToTheMonitor)
                      0.0f, 0, 0.5f);
         EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 300, 300}).found());
         EXPECT_FALSE(Changed(canvas, grey, ImageRect{600, 0, 900, 300}).found());
+    }
+}
+
+// A positive height is the cell height (ascent + descent), a negative one the
+// em size; Arial resolves to its metric twin.
+TEST(InfoTextFont, HeightsConvertAsWindowsMapsThem)
+{
+    struct Case
+    {
+        const char* face;
+        int height;
+        int pixelSize;
+        int lineHeight; // 0: from the font
+    };
+    constexpr Case cases[] = {
+        {"Arial", 21, 19, 21}, // Liberation Sans: cell = 2288/2048 em
+        {"Arial", 18, 16, 18},
+        {"Times New Roman", 27, 24, 27}, // Liberation Serif: cell = 2268/2048 em
+        {"Arial", -36, 36, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.face << " " << c.height);
+        WindowsFont wf;
+        wf.faceName = QString::fromUtf8(c.face);
+        wf.height = c.height;
+        const ResolvedFont font = ResolveWindowsFont(wf);
+        EXPECT_EQ(font.font.pixelSize(), c.pixelSize);
+        if (c.lineHeight) {
+            EXPECT_EQ(font.lineHeight, c.lineHeight);
+        }
+        EXPECT_GT(font.ascent, font.lineHeight / 2);
+        EXPECT_LT(font.ascent, font.lineHeight);
+        EXPECT_TRUE(QFontInfo(font.font).family().startsWith(QStringLiteral("Liberation")));
     }
 }
