@@ -3,6 +3,8 @@
 // The image class on wallpaper-sized work: a 24-megapixel photo decoded and
 // shrunk to one or three 1080p monitors, a small picture enlarged to 4K, a
 // framed photo turned, and the canvas written as a BMP.
+#include <cstdlib>
+
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -105,6 +107,32 @@ void BM_SaveBmp(benchmark::State& state)
 }
 BENCHMARK(BM_SaveBmp)->Args({5760, 1080})->Args({11520, 2160})->Unit(benchmark::kMillisecond);
 
+// The effects read the canvas into the pixel matrix and write it back once
+// per application of the effect list.
+void BM_PixelMatrixRoundTrip(benchmark::State& state)
+{
+    CxImage canvas = MakeBenchPhoto(int(state.range(0)), int(state.range(1)));
+    PixelMatrix matrix = AllocPixelMatrix(canvas.GetImageWidth(), canvas.GetImageHeight());
+    for (auto _ : state) {
+        ReadPixelMatrix(canvas, matrix, canvas.GetImageWidth(), canvas.GetImageHeight());
+        WritePixelMatrix(canvas, matrix, canvas.GetImageWidth(), canvas.GetImageHeight());
+        benchmark::DoNotOptimize(canvas.GetBits());
+    }
+}
+BENCHMARK(BM_PixelMatrixRoundTrip)->Args({5760, 1080})->Args({11520, 2160})->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+// ORVELA_IMAGE_THREADS=n runs the image operations on n threads (default:
+// one per core), to see the single-core cost beside the parallel one.
+int main(int argc, char** argv)
+{
+    if (const char* threads = std::getenv("ORVELA_IMAGE_THREADS"))
+        SetImageThreadCount(std::atoi(threads));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

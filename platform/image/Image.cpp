@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <QFile>
 #include <QPainter>
@@ -36,6 +37,49 @@ RgbQuad ColorRefToRgbQuad(ColorRef color)
 
 // ---------------------------------------------------------------------------
 // Life cycle
+
+CxImage::PixelBlock::PixelBlock(const PixelBlock& other)
+{
+    *this = other;
+}
+
+CxImage::PixelBlock& CxImage::PixelBlock::operator=(const PixelBlock& other)
+{
+    if (this != &other) {
+        if (other.m_size == 0) {
+            clear();
+        } else {
+            allocate(other.m_size);
+            std::memcpy(m_data.get(), other.m_data.get(), m_size);
+        }
+    }
+    return *this;
+}
+
+CxImage::PixelBlock::PixelBlock(PixelBlock&& other) noexcept
+    : m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0))
+{
+}
+
+CxImage::PixelBlock& CxImage::PixelBlock::operator=(PixelBlock&& other) noexcept
+{
+    m_data = std::move(other.m_data);
+    m_size = std::exchange(other.m_size, 0);
+    return *this;
+}
+
+void CxImage::PixelBlock::allocate(std::size_t size)
+{
+    clear();
+    m_data.reset(new std::uint8_t[size]); // default-initialised: not cleared
+    m_size = size;
+}
+
+void CxImage::PixelBlock::clear()
+{
+    m_data.reset();
+    m_size = 0;
+}
 
 CxImage::CxImage(int /*type*/) {}
 
@@ -76,12 +120,18 @@ bool CxImage::Create(int width, int height, int bpp)
         return false;
     const int stride = RowStride(width);
     try {
-        // Not initialised: the caller fills it (vector value-initialises, but
-        // the pages stay untouched zero pages until written).
-        m_bits.resize(std::size_t(stride) * std::size_t(height));
+        m_bits.allocate(std::size_t(stride) * std::size_t(height));
     } catch (const std::bad_alloc&) {
         m_bits.clear();
         return false;
+    }
+    // Only the row padding is cleared (the BMP file holds it): the pixels
+    // are the caller's to fill.
+    const int used = width * 3;
+    if (stride > used) {
+        for (int y = 0; y < height; ++y)
+            std::memset(m_bits.data() + std::size_t(y) * std::size_t(stride) + std::size_t(used), 0,
+                        std::size_t(stride - used));
     }
     m_width = width;
     m_height = height;
@@ -92,7 +142,7 @@ bool CxImage::Create(int width, int height, int bpp)
 void CxImage::Destroy()
 {
     m_width = m_height = m_stride = 0;
-    std::vector<std::uint8_t>().swap(m_bits);
+    m_bits.clear();
     std::vector<std::uint8_t>().swap(m_alpha);
 }
 
@@ -137,6 +187,9 @@ bool CxImage::LoadImageFile(const QString& path, int type)
     uchar* mapped = file.map(0, size);
     if (mapped)
         return LoadImageData(mapped, std::size_t(size), type);
+    // Not mappable (a special file system): read it, within reason.
+    if (size > qint64(4) * ImagePixelBudget)
+        return false;
     const QByteArray bytes = file.readAll();
     return LoadImageData(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), type);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -227,7 +228,28 @@ class CxImage
     int m_height = 0;
     int m_stride = 0;
     int m_decodedType = ImageTypeUnknown;
-    std::vector<std::uint8_t> m_bits;
+    // The pixel block: allocated without being cleared, since every writer
+    // fills it at once (a 25-megapixel canvas is 75 MB to clear for nothing).
+    class PixelBlock
+    {
+      public:
+        PixelBlock() = default;
+        PixelBlock(const PixelBlock& other);
+        PixelBlock& operator=(const PixelBlock& other);
+        PixelBlock(PixelBlock&& other) noexcept;
+        PixelBlock& operator=(PixelBlock&& other) noexcept;
+        void allocate(std::size_t size); // throws std::bad_alloc
+        void clear();
+        std::uint8_t* data() { return m_data.get(); }
+        const std::uint8_t* data() const { return m_data.get(); }
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+
+      private:
+        std::unique_ptr<std::uint8_t[]> m_data;
+        std::size_t m_size = 0;
+    };
+    PixelBlock m_bits;
     std::vector<std::uint8_t> m_alpha;
 };
 

@@ -95,7 +95,7 @@ PixelMatrix AllocPixelMatrix(int width, int height)
 }
 
 namespace {
-constexpr int TransposeBlock = 64;
+constexpr int TransposeBlock = 32;
 }
 
 void ReadPixelMatrix(const CxImage& image, PixelMatrix& matrix, int width, int height)
@@ -106,17 +106,20 @@ void ReadPixelMatrix(const CxImage& image, PixelMatrix& matrix, int width, int h
     if (cols <= 0 || rows <= 0)
         return;
     const bool alpha = image.HasAlphaPlane();
-    // Columns are split over the threads; rows are walked in blocks so that
-    // the column writes stay in cache.
-    ParallelRows(cols, 64, [&](int x0, int x1) {
-        for (int yb = 0; yb < rows; yb += TransposeBlock) {
-            const int ye = std::min(rows, yb + TransposeBlock);
-            for (int x = x0; x < x1; ++x) {
-                RgbQuad* col = matrix[x];
+    // A transpose: rows are split over the threads and walked in tiles, so
+    // that both the image rows and the matrix columns stay in cache.
+    ParallelRows((rows + TransposeBlock - 1) / TransposeBlock, 1, [&](int b0, int b1) {
+        const int y0 = b0 * TransposeBlock, y1 = std::min(rows, b1 * TransposeBlock);
+        for (int yb = y0; yb < y1; yb += TransposeBlock) {
+            const int ye = std::min(y1, yb + TransposeBlock);
+            for (int xb = 0; xb < cols; xb += TransposeBlock) {
+                const int xe = std::min(cols, xb + TransposeBlock);
                 for (int y = yb; y < ye; ++y) {
                     const int ky = h - 1 - y;
-                    const std::uint8_t* p = image.GetRowBits(ky) + std::size_t(x) * 3;
-                    col[y] = RgbQuad{p[0], p[1], p[2], alpha ? image.GetAlphaRow(ky)[x] : std::uint8_t(0)};
+                    const std::uint8_t* p = image.GetRowBits(ky) + std::size_t(xb) * 3;
+                    const std::uint8_t* a = alpha ? image.GetAlphaRow(ky) : nullptr;
+                    for (int x = xb; x < xe; ++x, p += 3)
+                        matrix[x][y] = RgbQuad{p[0], p[1], p[2], a ? a[x] : std::uint8_t(0)};
                 }
             }
         }
@@ -130,16 +133,20 @@ void WritePixelMatrix(CxImage& image, const PixelMatrix& matrix, int width, int 
     const int rows = std::min({height, h, matrix.height});
     if (cols <= 0 || rows <= 0)
         return;
-    ParallelRows(rows, 64, [&](int y0, int y1) {
-        for (int xb = 0; xb < cols; xb += TransposeBlock) {
-            const int xe = std::min(cols, xb + TransposeBlock);
-            for (int y = y0; y < y1; ++y) {
-                std::uint8_t* p = image.GetRowBits(h - 1 - y) + std::size_t(xb) * 3;
-                for (int x = xb; x < xe; ++x, p += 3) {
-                    const RgbQuad& q = matrix[x][y];
-                    p[0] = q.rgbBlue;
-                    p[1] = q.rgbGreen;
-                    p[2] = q.rgbRed;
+    ParallelRows((rows + TransposeBlock - 1) / TransposeBlock, 1, [&](int b0, int b1) {
+        const int y0 = b0 * TransposeBlock, y1 = std::min(rows, b1 * TransposeBlock);
+        for (int yb = y0; yb < y1; yb += TransposeBlock) {
+            const int ye = std::min(y1, yb + TransposeBlock);
+            for (int xb = 0; xb < cols; xb += TransposeBlock) {
+                const int xe = std::min(cols, xb + TransposeBlock);
+                for (int y = yb; y < ye; ++y) {
+                    std::uint8_t* p = image.GetRowBits(h - 1 - y) + std::size_t(xb) * 3;
+                    for (int x = xb; x < xe; ++x, p += 3) {
+                        const RgbQuad& q = matrix[x][y];
+                        p[0] = q.rgbBlue;
+                        p[1] = q.rgbGreen;
+                        p[2] = q.rgbRed;
+                    }
                 }
             }
         }

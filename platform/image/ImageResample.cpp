@@ -226,46 +226,54 @@ bool CxImage::ResampleImage(int newWidth, int newHeight, int mode)
 
 namespace {
 
-// Exact quarter turns: every target pixel copies one source pixel.
-// turns = 1: clockwise 90 degrees as displayed.
+// Exact quarter turns: every target pixel copies one source pixel. The
+// target is walked in tiles so that the source rows it reads across stay in
+// cache. turns = 1: clockwise 90 degrees as displayed.
+template <int Channels>
+void QuarterTurnPlane(const std::uint8_t* src, std::size_t srcStride, int w, int h, std::uint8_t* dst,
+                      std::size_t dstStride, int nw, int nh, int turns)
+{
+    constexpr int Tile = 32;
+    const std::ptrdiff_t stride = std::ptrdiff_t(srcStride);
+    ParallelRows((nh + Tile - 1) / Tile, 1, [&](int tileBegin, int tileEnd) {
+        for (int ty = tileBegin * Tile; ty < std::min(nh, tileEnd * Tile); ty += Tile) {
+            for (int tx = 0; tx < nw; tx += Tile) {
+                const int yEnd = std::min(nh, ty + Tile), xEnd = std::min(nw, tx + Tile);
+                for (int y = ty; y < yEnd; ++y) {
+                    // Target (x, y), rows from the bottom, takes source (sx, sy):
+                    // turn 1: (w - 1 - y, x); turn 2: (w - 1 - x, h - 1 - y);
+                    // turn 3: (y, h - 1 - x).
+                    const std::uint8_t* p;
+                    std::ptrdiff_t step;
+                    if (turns == 1) {
+                        p = src + std::ptrdiff_t(tx) * stride + std::ptrdiff_t(w - 1 - y) * Channels;
+                        step = stride;
+                    } else if (turns == 2) {
+                        p = src + std::ptrdiff_t(h - 1 - y) * stride + std::ptrdiff_t(w - 1 - tx) * Channels;
+                        step = -Channels;
+                    } else {
+                        p = src + std::ptrdiff_t(h - 1 - tx) * stride + std::ptrdiff_t(y) * Channels;
+                        step = -stride;
+                    }
+                    std::uint8_t* out = dst + std::size_t(y) * dstStride + std::size_t(tx) * Channels;
+                    for (int x = tx; x < xEnd; ++x, p += step, out += Channels)
+                        for (int c = 0; c < Channels; ++c)
+                            out[c] = p[c];
+                }
+            }
+        }
+    });
+}
+
 void QuarterTurn(const CxImage& src, CxImage& dst, int turns)
 {
     const int w = src.GetImageWidth(), h = src.GetImageHeight();
     const int nw = dst.GetImageWidth(), nh = dst.GetImageHeight();
-    const bool alpha = src.HasAlphaPlane();
-    // Target (x, y), rows from the bottom, takes source (sx, sy).
-    const auto source = [&](int x, int y, int& sx, int& sy) {
-        switch (turns) {
-        case 1: // clockwise: the source's top row becomes the right column
-            sx = w - 1 - y;
-            sy = x;
-            break;
-        case 2:
-            sx = w - 1 - x;
-            sy = h - 1 - y;
-            break;
-        default: // 3: counter-clockwise
-            sx = y;
-            sy = h - 1 - x;
-            break;
-        }
-    };
-    ParallelRows(nh, 16, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            std::uint8_t* out = dst.GetRowBits(y);
-            std::uint8_t* outA = alpha ? dst.GetAlphaRow(y) : nullptr;
-            for (int x = 0; x < nw; ++x, out += 3) {
-                int sx, sy;
-                source(x, y, sx, sy);
-                const std::uint8_t* p = src.GetRowBits(sy) + std::size_t(sx) * 3;
-                out[0] = p[0];
-                out[1] = p[1];
-                out[2] = p[2];
-                if (outA)
-                    outA[x] = src.GetAlphaRow(sy)[sx];
-            }
-        }
-    });
+    QuarterTurnPlane<3>(src.GetBits(), std::size_t(src.GetRowStride()), w, h, dst.GetBits(),
+                        std::size_t(dst.GetRowStride()), nw, nh, turns);
+    if (src.HasAlphaPlane())
+        QuarterTurnPlane<1>(src.GetAlphaRow(0), std::size_t(w), w, h, dst.GetAlphaRow(0), std::size_t(nw), nw, nh,
+                            turns);
 }
 
 } // namespace

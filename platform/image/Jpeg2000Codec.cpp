@@ -61,11 +61,11 @@ int To8(OPJ_INT32 v, const opj_image_comp_t& c)
 {
     if (c.sgnd)
         v += 1 << (c.prec - 1);
-    if (c.prec > 8)
-        v >>= (c.prec - 8);
-    else if (c.prec < 8)
-        v = v * 255 / ((1 << c.prec) - 1);
-    return std::clamp(int(v), 0, 255);
+    if (c.prec == 8)
+        return std::clamp(int(v), 0, 255);
+    // Any other precision scaled to 0..255, rounded.
+    const std::int64_t max = (std::int64_t(1) << c.prec) - 1;
+    return int(std::clamp<std::int64_t>((std::int64_t(v) * 255 + max / 2) / max, 0, 255));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -40,9 +41,16 @@ void ParallelRows(int count, int minRowsPerThread, const std::function<void(int,
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(threads - 1));
     const auto chunkStart = [&](int k) { return int(std::int64_t(count) * k / threads); };
-    for (int k = 1; k < threads; ++k)
-        pool.emplace_back([&, k] { work(chunkStart(k), chunkStart(k + 1)); });
+    int started = 1;
+    try {
+        for (; started < threads; ++started)
+            pool.emplace_back([&, k = started] { work(chunkStart(k), chunkStart(k + 1)); });
+    } catch (const std::system_error&) {
+        // No more threads to be had: this thread does the chunks left over.
+    }
     work(0, chunkStart(1));
+    for (int k = started; k < threads; ++k)
+        work(chunkStart(k), chunkStart(k + 1));
     for (auto& t : pool)
         t.join();
 }

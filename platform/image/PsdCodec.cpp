@@ -148,7 +148,12 @@ bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image)
     if (!image.Create(int(w), int(h)))
         return false;
     std::vector<std::vector<std::uint8_t>> row(static_cast<std::size_t>(needed), std::vector<std::uint8_t>(rowBytes));
-    const int step = depth == 16 ? 2 : 1; // 16 bits: the high byte
+    const int step = depth == 16 ? 2 : 1;
+    // One sample as 0..255 (16 bits scaled and rounded).
+    const auto at = [&](const std::vector<std::uint8_t>& plane, std::int64_t x) {
+        const std::uint8_t* p = plane.data() + std::size_t(x) * step;
+        return step == 1 ? int(p[0]) : int(((p[0] << 8 | p[1]) * 255 + 32767) / 65535);
+    };
     for (std::size_t y = 0; y < rows; ++y) {
         for (std::size_t c = 0; c < std::size_t(needed); ++c) {
             const std::size_t i = c * rows + y;
@@ -171,16 +176,16 @@ bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image)
                 g = colorData[256 + index];
                 b = colorData[512 + index];
             } else if (needed == 1) {
-                r = g = b = row[0][std::size_t(x) * step];
+                r = g = b = at(row[0], x);
             } else if (mode == 3) {
-                r = row[0][std::size_t(x) * step];
-                g = row[1][std::size_t(x) * step];
-                b = row[2][std::size_t(x) * step];
+                r = at(row[0], x);
+                g = at(row[1], x);
+                b = at(row[2], x);
             } else { // CMYK, stored inverted (255 = no ink)
-                const int k = row[3][std::size_t(x) * step];
-                r = (row[0][std::size_t(x) * step] * k + 127) / 255;
-                g = (row[1][std::size_t(x) * step] * k + 127) / 255;
-                b = (row[2][std::size_t(x) * step] * k + 127) / 255;
+                const int k = at(row[3], x);
+                r = (at(row[0], x) * k + 127) / 255;
+                g = (at(row[1], x) * k + 127) / 255;
+                b = (at(row[2], x) * k + 127) / 255;
             }
             d[0] = std::uint8_t(b);
             d[1] = std::uint8_t(g);

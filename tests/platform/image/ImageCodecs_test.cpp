@@ -462,8 +462,8 @@ TEST(ImageLoad, PhotoshopComposite)
         {"RGB raw", MakePsd(2, 2, 8, 3, {R, G, B}, false)},
         {"RGB PackBits", MakePsd(2, 2, 8, 3, {R, G, B}, true)},
         {"RGB 16 bits", MakePsd(2, 2, 16, 3,
-                                {Bytes({255, 1, 0, 0, 0, 0, 255, 2}), Bytes({0, 0, 255, 3, 0, 0, 255, 4}),
-                                 Bytes({0, 0, 0, 0, 255, 5, 255, 6})},
+                                {Bytes({255, 201, 0, 0, 0, 0, 255, 202}), Bytes({0, 0, 255, 203, 0, 0, 255, 204}),
+                                 Bytes({0, 0, 0, 0, 255, 205, 255, 206})},
                                 false)},
         // CMYK stored inverted: 255 = no ink.
         {"CMYK", MakePsd(2, 2, 8, 4,
