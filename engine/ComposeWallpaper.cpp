@@ -111,29 +111,6 @@ void PutTiles(const CxImage& image, CxImage& canvas, const Span& span, bool flip
     }
 }
 
-ColorRef ChooseFillColor(int fill, ColorRef customColor, const CxImage& source, ColorRef& averageCache,
-                         bool& averageKnown, IRandomSource& random)
-{
-    switch (fill) {
-    case FillGlobalTint:
-        if (!averageKnown) {
-            averageCache = ComputeAverageColor(source);
-            averageKnown = true;
-        }
-        return averageCache;
-    case FillCustomColor:
-        return customColor;
-    case FillRandomColor: {
-        const int r = random.Next() % 256;
-        const int g = random.Next() % 256;
-        const int b = random.Next() % 256;
-        return MakeColorRef(r, g, b);
-    }
-    default:
-        return MakeColorRef(0, 0, 0);
-    }
-}
-
 } // namespace
 
 DesktopLayout MakeDesktopLayout(const CDesktopInfo& table, int canvasWidth, int canvasHeight)
@@ -259,6 +236,13 @@ bool PlaceSourceOnCanvas(const CxImage& source, CxImage& canvas, const DesktopLa
                          const PlacementSettings& settings, IRandomSource& random,
                          const std::function<void(CxImage&)>& applyEffects, ComposeStageTimes* times)
 {
+    return PlaceSourceOnCanvas(CxImage(source), canvas, desktop, settings, random, applyEffects, times);
+}
+
+bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout& desktop,
+                         const PlacementSettings& settings, IRandomSource& random,
+                         const std::function<void(CxImage&)>& applyEffects, ComposeStageTimes* times)
+{
     if (!source.IsImageValid() || !canvas.IsImageValid() || desktop.width <= 0 || desktop.height <= 0)
         return false;
     const int w0 = source.GetImageWidth();
@@ -279,9 +263,8 @@ bool PlaceSourceOnCanvas(const CxImage& source, CxImage& canvas, const DesktopLa
             const int pw = int(float(ph) * aspect);
             // A canvas too small for a photo of at least one pixel gets none.
             if (pw >= 1 && ph >= 1) {
-                CxImage card(source);
                 CxImage photo;
-                if (MakeFramedPhoto(photo, card, pw, ph, [&random] { return random.Next(); })) {
+                if (MakeFramedPhoto(photo, source, pw, ph, [&random] { return random.Next(); })) {
                     const int x = random.Next() % target.width() - pw / 2;
                     const int y = random.Next() % target.height() - ph / 2;
                     BlendImageAt(photo, canvas, x, y);
@@ -292,29 +275,53 @@ bool PlaceSourceOnCanvas(const CxImage& source, CxImage& canvas, const DesktopLa
         return true;
     }
 
-    // Targets of the same size get the same resampled copy: it is made once.
+    QList<ImageRect> sizes;
+    for (const ImageRect& target : targets)
+        sizes.append(PlacementSize(target, w0, h0, settings.position));
+    // The average colour is the source's as loaded, before any resampling.
+    const ColorRef average = settings.fill == FillGlobalTint ? ComputeAverageColor(source) : 0;
+    // When every target takes the same size (one target, or monitors alike),
+    // the source itself is resampled once; otherwise each size gets a copy.
+    const bool oneSize =
+        std::all_of(sizes.cbegin(), sizes.cend(), [&](const ImageRect& s) { return s == sizes.front(); });
     CxImage resampled;
     ImageRect resampledSize{0, 0, -1, -1};
-    ColorRef average = 0;
-    bool averageKnown = false;
-    for (const ImageRect& target : targets) {
+    for (qsizetype k = 0; k < targets.size(); ++k) {
         {
             ComposeStageTimer timer(times ? &times->place : nullptr);
-            const ImageRect size = PlacementSize(target, w0, h0, settings.position);
+            const ImageRect& size = sizes[k];
             const CxImage* placed = &source;
             if (size.width() != w0 || size.height() != h0) {
                 if (!(size == resampledSize)) {
-                    resampled = source;
+                    CxImage& target = oneSize ? source : resampled;
+                    if (!oneSize)
+                        resampled = source;
                     if (size.width() <= 0 || size.height() <= 0 ||
-                        !resampled.ResampleImage(size.width(), size.height(), 0))
-                        resampled.Destroy();
+                        !target.ResampleImage(size.width(), size.height(), 0))
+                        target.Destroy();
                     resampledSize = size;
                 }
-                placed = &resampled;
+                placed = oneSize ? &source : &resampled;
             }
-            const ColorRef fill =
-                ChooseFillColor(settings.fill, settings.customColor, source, average, averageKnown, random);
-            DrawImageInRect(*placed, canvas, target, settings.position, settings.layout, fill,
+            ColorRef fill = 0;
+            switch (settings.fill) {
+            case FillGlobalTint:
+                fill = average;
+                break;
+            case FillCustomColor:
+                fill = settings.customColor;
+                break;
+            case FillRandomColor: {
+                const int r = random.Next() % 256;
+                const int g = random.Next() % 256;
+                const int b = random.Next() % 256;
+                fill = MakeColorRef(r, g, b);
+                break;
+            }
+            default:
+                break; // black
+            }
+            DrawImageInRect(*placed, canvas, targets[k], settings.position, settings.layout, fill,
                             desktop.PrimaryMonitor());
         }
         runEffects();

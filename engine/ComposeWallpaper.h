@@ -127,6 +127,11 @@ class ComposeStageTimer
 bool PlaceSourceOnCanvas(const CxImage& source, CxImage& canvas, const DesktopLayout& desktop,
                          const PlacementSettings& settings, IRandomSource& random,
                          const std::function<void(CxImage&)>& applyEffects, ComposeStageTimes* times = nullptr);
+// The same with a source the composition may use up (resample in place)
+// instead of copying it: a wallpaper photo is tens of megabytes.
+bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout& desktop,
+                         const PlacementSettings& settings, IRandomSource& random,
+                         const std::function<void(CxImage&)>& applyEffects, ComposeStageTimes* times = nullptr);
 
 // The information text with its variables replaced from the source path:
 // "$FILENAME_NOEXTENSION", "$FILENAME_EXTENSION" and "$FOLDER_PATH".

@@ -3,6 +3,7 @@
 #include "engine/DesktopWallpaperObject.h"
 
 #include <ctime>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -106,7 +107,7 @@ bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
     placement.fill = m_emptySpaceFill;
     placement.customColor = m_customColor;
     PlaceSourceOnCanvas(
-        source, m_canvas, desktop, placement, random, [&](CxImage& canvas) { ApplyEffects(canvas, random); },
+        std::move(source), m_canvas, desktop, placement, random, [&](CxImage& canvas) { ApplyEffects(canvas, random); },
         m_pStageTimes);
 
     {

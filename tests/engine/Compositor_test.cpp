@@ -390,6 +390,17 @@ TEST(PlaceSourceOnCanvas, ExtendStretchFillCoversEveryMonitor)
     const ColorRef c = MakeColorRef(90, 80, 70);
     ASSERT_TRUE(PlaceSourceOnCanvas(MakePlain(3, 3, c), canvas, desktop, settings, random, {}));
     EXPECT_TRUE(CanvasMatches(canvas, [&](int, int) { return c; }));
+
+    // Mirrored monitors of different sizes each get the image at their size;
+    // the source stays usable for every one of them.
+    desktop.monitors = {{0, 0, 10, 8}, {10, 2, 16, 6}, {16, 0, 20, 8}};
+    settings.layout = LayoutMirror;
+    canvas = MakeCanvas(20, 8, kOld);
+    const CxImage source = MakePlain(3, 3, c);
+    ASSERT_TRUE(PlaceSourceOnCanvas(source, canvas, desktop, settings, random, {}));
+    EXPECT_TRUE(CanvasMatches(
+        canvas, [&](int x, int yTop) { return x >= 10 && x < 16 && (yTop < 2 || yTop >= 6) ? kOld : c; }));
+    EXPECT_EQ(source.GetImageWidth(), 3);
 }
 
 // The Collage photo, turned by 0 degrees (random 30), lands with its

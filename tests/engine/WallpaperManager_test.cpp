@@ -405,9 +405,9 @@ TEST_F(WallpaperManagerTest, UnusableImageLeavesTheWallpaperAlone)
     wallpaper.m_sourceImagePath = good;
     ASSERT_TRUE(wallpaper.UpdateDesktopWallpaper());
     const QByteArray before = wallpaper.m_canvas.EncodeBmp();
-    for (const QString& name : {"sea.tif", "notes", "broken.jpg", "missing.png"}) {
-        SCOPED_TRACE(name.toStdString());
-        wallpaper.m_sourceImagePath = m_images + "/" + name;
+    for (const char* name : {"sea.tif", "notes", "broken.jpg", "missing.png"}) {
+        SCOPED_TRACE(name);
+        wallpaper.m_sourceImagePath = m_images + "/" + QString(name);
         EXPECT_FALSE(wallpaper.UpdateDesktopWallpaper());
         EXPECT_EQ(wallpaper.m_canvas.EncodeBmp(), before);
     }
