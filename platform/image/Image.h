@@ -28,9 +28,11 @@ class QPainter;
 // undecodable, before allocating anything for it.
 //
 // Threads: an image is used by one thread at a time. Long operations
-// (resampling, rotation, decoding conversions, BMP output) split rows over
-// worker threads internally; the result never depends on the number of
-// threads. Every function may be called from a worker thread.
+// (resampling, rotation, fills, negation, thresholding, conversions, the
+// pixel matrix, BMP decoding) split their rows over worker threads
+// internally; the result never depends on the number of threads. Every
+// function may be called from a worker thread (the compositor runs on the
+// update worker).
 
 // The image types; the first five are what a file extension can name.
 enum ImageType : int

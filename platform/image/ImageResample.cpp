@@ -320,15 +320,31 @@ bool CxImage::RotateImage(float angle)
             std::uint8_t* o = out.GetRowBits(y);
             std::uint8_t* oa = out.GetAlphaRow(y);
             const double Y = y + 0.5 - ncy;
-            for (int x = 0; x < out.m_width; ++x, o += 3) {
-                const double X = x + 0.5 - ncx;
-                const double u = X * c - Y * s + cx - 0.5;
-                const double v = X * s + Y * c + cy - 0.5;
+            // The source position of the row's first pixel; each step to the
+            // right moves it by (c, s).
+            const double X0 = 0.5 - ncx;
+            double u = X0 * c - Y * s + cx - 0.5;
+            double v = X0 * s + Y * c + cy - 0.5;
+            for (int x = 0; x < out.m_width; ++x, o += 3, u += c, v += s) {
                 const double fu = std::floor(u), fv = std::floor(v);
                 const int x0 = int(fu), y0 = int(fv);
                 if (x0 < -1 || y0 < -1 || x0 >= w || y0 >= h) {
                     o[0] = o[1] = o[2] = 0;
                     oa[x] = 0;
+                    continue;
+                }
+                if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h && !srcAlpha) {
+                    // Inside: the four neighbours straight from two rows.
+                    const int wx1 = int((u - fu) * 256.0 + 0.5), wy1 = int((v - fv) * 256.0 + 0.5);
+                    const int wx0 = 256 - wx1, wy0 = 256 - wy1;
+                    const std::uint8_t* p0 = GetRowBits(y0) + std::size_t(x0) * 3;
+                    const std::uint8_t* p1 = p0 + m_stride;
+                    for (int k = 0; k < 3; ++k) {
+                        const int top = p1[k] * wx0 + p1[k + 3] * wx1;
+                        const int bottom = p0[k] * wx0 + p0[k + 3] * wx1;
+                        o[k] = std::uint8_t((bottom * wy0 + top * wy1 + 32768) >> 16);
+                    }
+                    oa[x] = 255;
                     continue;
                 }
                 const int wx1 = int((u - fu) * 256.0 + 0.5), wy1 = int((v - fv) * 256.0 + 0.5);
