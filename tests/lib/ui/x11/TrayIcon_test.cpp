@@ -96,7 +96,7 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
     ASSERT_TRUE(WaitFor(
         [&] {
             return Xdotool({QStringLiteral("getwindowgeometry"), QString::number(window)}, &geometry) == 0 &&
-                   geometry.contains(QLatin1String("Geometry:")) && !geometry.contains(QLatin1String("Geometry: 1x1"));
+                   geometry.contains(QLatin1String("Geometry:")) && !geometry.contains(QLatin1String("Position: 0,0"));
         },
         10000))
         << geometry.toStdString() << " windows: " << [] {
@@ -107,11 +107,17 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
                return list;
            }();
 
-    // A right click opens the tray menu with its default item.
+    // A right click opens the tray menu with its default item. (The first
+    // click may come before the tray host has finished taking the icon in.)
     QSignalSpy menus(&tray, &CPZTrayIcon::menuShown);
-    ASSERT_EQ(Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                       QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("3")}),
-              0);
+    QString clickOutput;
+    for (int attempt = 0; attempt < 5 && menus.isEmpty(); ++attempt) {
+        window = TrayWindow();
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QStringLiteral("6"),
+                 QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("3")},
+                &clickOutput);
+        WaitFor([&] { return !menus.isEmpty(); }, 2000);
+    }
     ASSERT_TRUE(WaitFor([&] { return menus.size() == 1 && tray.ShownMenu() && tray.ShownMenu()->isVisible(); }, 10000));
     QMenu* menu = tray.ShownMenu();
     ASSERT_TRUE(menu->defaultAction());
