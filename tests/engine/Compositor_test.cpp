@@ -645,3 +645,34 @@ TEST_F(CompositorObjectTest, EffectsFollowEachPlacement)
     EXPECT_EQ(PixelTop(canvas, 310, 190), MakeColorRef(0, 0, 0));
     EXPECT_EQ(m_random.DrawCount(), 4);
 }
+
+// Degenerate sizes never crash: a monitor that reported no area, and an image
+// so thin that fitting it leaves no row, give fill colour where a target has
+// pixels and leave the rest alone.
+TEST(PlaceSourceOnCanvas, ZeroSizesAreHarmless)
+{
+    CSequenceRandomSource random;
+    PlacementSettings settings;
+    settings.layout = LayoutMirror;
+    settings.fill = FillCustomColor;
+    settings.customColor = kFill;
+    for (int position : {PositionStretchSmart, PositionStretchFillScreen, PositionTileFlip, PositionCenter}) {
+        SCOPED_TRACE(position);
+        settings.position = position;
+        DesktopLayout desktop;
+        desktop.width = 8;
+        desktop.height = 4;
+        desktop.monitors = {{0, 0, 0, 0}, {0, 0, 1, 4}, {1, 0, 8, 4}};
+        desktop.primary = 1;
+        CxImage canvas = MakeCanvas(8, 4, kOld);
+        ASSERT_TRUE(
+            PlaceSourceOnCanvas(MakePlain(100, 1, MakeColorRef(9, 9, 9)), canvas, desktop, settings, random, {}));
+        // The 1-column monitor cannot show a 100 x 1 image fitted to it.
+        if (position == PositionStretchSmart)
+            EXPECT_EQ(PixelTop(canvas, 0, 0), kFill);
+    }
+    // No canvas at all.
+    CxImage none;
+    DesktopLayout empty;
+    EXPECT_FALSE(PlaceSourceOnCanvas(MakePlain(2, 2, kFill), none, empty, settings, random, {}));
+}
