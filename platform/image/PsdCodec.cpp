@@ -103,9 +103,18 @@ bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image)
     };
     const std::uint8_t* colorData = nullptr;
     std::uint64_t colorLength = 0;
+    const std::uint8_t* layers = nullptr;
+    std::uint64_t layersLength = 0;
+    const int lengthBytes = version == 2 ? 8 : 4;
     if (!section(4, &colorData, &colorLength) || !section(4, nullptr, nullptr) ||
-        !section(version == 2 ? 8 : 4, nullptr, nullptr))
+        !section(lengthBytes, &layers, &layersLength))
         return false;
+    // A negative layer count says that the channel after the colours holds
+    // the transparency of the composite: it is composed over black.
+    bool mergedAlpha = false;
+    if (layersLength >= std::uint64_t(lengthBytes) + 2 && Be(layers, lengthBytes) >= 2)
+        mergedAlpha = std::int16_t(Be(layers + lengthBytes, 2)) < 0 && mode != 0 && mode != 2 && channels > needed;
+    const int planes = needed + (mergedAlpha ? 1 : 0);
     if (mode == 2 && colorLength < 768)
         return false;
     if (size - pos < 2)
@@ -118,12 +127,12 @@ bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image)
     const std::size_t rowBytes = std::size_t((w * depth + 7) / 8);
     const std::size_t rows = std::size_t(h);
     // Where each (channel, row) starts and how long it is in the file.
-    std::vector<std::size_t> rowStart(std::size_t(needed) * rows), rowLength(std::size_t(needed) * rows);
+    std::vector<std::size_t> rowStart(std::size_t(planes) * rows), rowLength(std::size_t(planes) * rows);
     if (compression == 0) {
         const std::uint64_t plane = std::uint64_t(rowBytes) * rows;
-        if (plane * std::uint64_t(needed) > size - pos)
+        if (plane * std::uint64_t(planes) > size - pos)
             return false;
-        for (std::size_t c = 0; c < std::size_t(needed); ++c)
+        for (std::size_t c = 0; c < std::size_t(planes); ++c)
             for (std::size_t y = 0; y < rows; ++y) {
                 rowStart[c * rows + y] = pos + std::size_t(plane) * c + rowBytes * y;
                 rowLength[c * rows + y] = rowBytes;
@@ -135,7 +144,7 @@ bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image)
             return false;
         const std::uint8_t* counts = data + pos;
         std::uint64_t at = pos + table;
-        for (std::size_t i = 0; i < std::size_t(needed) * rows; ++i) {
+        for (std::size_t i = 0; i < std::size_t(planes) * rows; ++i) {
             const std::uint64_t len = Be(counts + i * std::size_t(countBytes), countBytes);
             if (at + len > size)
                 return false;
@@ -147,7 +156,7 @@ bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image)
 
     if (!image.Create(int(w), int(h)))
         return false;
-    std::vector<std::vector<std::uint8_t>> row(static_cast<std::size_t>(needed), std::vector<std::uint8_t>(rowBytes));
+    std::vector<std::vector<std::uint8_t>> row(static_cast<std::size_t>(planes), std::vector<std::uint8_t>(rowBytes));
     const int step = depth == 16 ? 2 : 1;
     // One sample as 0..255 (16 bits scaled and rounded).
     const auto at = [&](const std::vector<std::uint8_t>& plane, std::int64_t x) {
@@ -155,7 +164,7 @@ bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image)
         return step == 1 ? int(p[0]) : int(((p[0] << 8 | p[1]) * 255 + 32767) / 65535);
     };
     for (std::size_t y = 0; y < rows; ++y) {
-        for (std::size_t c = 0; c < std::size_t(needed); ++c) {
+        for (std::size_t c = 0; c < std::size_t(planes); ++c) {
             const std::size_t i = c * rows + y;
             if (compression == 0)
                 std::memcpy(row[c].data(), data + rowStart[i], rowBytes);
@@ -186,6 +195,12 @@ bool DecodePsd(const std::uint8_t* data, std::size_t size, CxImage& image)
                 r = (at(row[0], x) * k + 127) / 255;
                 g = (at(row[1], x) * k + 127) / 255;
                 b = (at(row[2], x) * k + 127) / 255;
+            }
+            if (mergedAlpha) {
+                const int a = at(row[std::size_t(needed)], x);
+                r = (r * a + 127) / 255;
+                g = (g * a + 127) / 255;
+                b = (b * a + 127) / 255;
             }
             d[0] = std::uint8_t(b);
             d[1] = std::uint8_t(g);

@@ -97,13 +97,13 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, CxImage& image)
         const std::uint32_t* s = rgba.data() + std::size_t(y) * w;
         std::uint8_t* d = image.GetRowBits(int(y));
         for (std::uint32_t x = 0; x < w; ++x, d += 3) {
-            // libtiff premultiplies associated alpha; unassociated alpha is
-            // composed over black here.
+            // libtiff hands out colours multiplied by their alpha (it
+            // premultiplies unassociated alpha too): that is the picture
+            // composed over black already.
             const std::uint32_t v = s[x];
-            const int a = int(TIFFGetA(v));
-            d[0] = std::uint8_t((TIFFGetB(v) * a + 127) / 255);
-            d[1] = std::uint8_t((TIFFGetG(v) * a + 127) / 255);
-            d[2] = std::uint8_t((TIFFGetR(v) * a + 127) / 255);
+            d[0] = std::uint8_t(TIFFGetB(v));
+            d[1] = std::uint8_t(TIFFGetG(v));
+            d[2] = std::uint8_t(TIFFGetR(v));
         }
     }
     return true;
