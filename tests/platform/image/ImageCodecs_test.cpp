@@ -274,6 +274,26 @@ TEST(ImageLoad, TiffByContent)
     EXPECT_EQ(image.GetImagePixel(0, 1), Red);
     EXPECT_EQ(image.GetImagePixel(2, 1), Blue);
     EXPECT_EQ(image.GetImagePixel(1, 0), MakeRgbQuad(4, 5, 6));
+
+    // Unassociated alpha: composed over black once (not darkened twice).
+    const QString alphaPath = dir.filePath("alpha.tif");
+    tif = TIFFOpen(alphaPath.toLocal8Bit().constData(), "w");
+    ASSERT_NE(tif, nullptr);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 2);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    std::uint8_t rgba[8] = {200, 100, 50, 255, 200, 100, 50, 128};
+    TIFFWriteScanline(tif, rgba, 0, 0);
+    TIFFClose(tif);
+    ASSERT_TRUE(image.LoadImageFile(alphaPath));
+    EXPECT_EQ(image.GetImagePixel(0, 0), MakeRgbQuad(200, 100, 50));
+    EXPECT_NEAR(image.GetImagePixel(1, 0).rgbRed, 100, 1);
+    EXPECT_NEAR(image.GetImagePixel(1, 0).rgbBlue, 25, 1);
 }
 
 TEST(ImageLoadTraps, ContentDecidesOverALyingExtension)
@@ -419,7 +439,8 @@ QByteArray PngChunks(int w, int h, int r, int g, int b)
 
 // A Photoshop file: header, empty colour/resources/layers sections, then
 // the composite (compression 0 raw or 1 PackBits) of the given planes.
-QByteArray MakePsd(int w, int h, int depth, int mode, const std::vector<QByteArray>& planes, bool packBits)
+QByteArray MakePsd(int w, int h, int depth, int mode, const std::vector<QByteArray>& planes, bool packBits,
+                   bool mergedAlpha = false)
 {
     QByteArray b("8BPS");
     b.append(Bytes({0, 1, 0, 0, 0, 0, 0, 0}));
@@ -429,7 +450,15 @@ QByteArray MakePsd(int w, int h, int depth, int mode, const std::vector<QByteArr
     b.append(char(0)).append(char(depth)).append(char(0)).append(char(mode));
     Be32(b, 0);
     Be32(b, 0);
-    Be32(b, 0);
+    if (mergedAlpha) {
+        // Layer section whose layer count is -1: the composite's first extra
+        // channel is its transparency.
+        Be32(b, 8);
+        Be32(b, 2);
+        b.append(Bytes({0xFF, 0xFF, 0, 0}));
+    } else {
+        Be32(b, 0);
+    }
     b.append(char(0)).append(char(packBits ? 1 : 0));
     const int rowBytes = w * depth / 8;
     if (!packBits) {
@@ -486,6 +515,17 @@ TEST(ImageLoad, PhotoshopComposite)
     CxImage grey;
     ASSERT_TRUE(grey.LoadImageFile(WriteFile(dir, "grey.psd", MakePsd(3, 1, 8, 1, {Bytes({0, 128, 255})}, true))));
     EXPECT_EQ(grey.GetImagePixel(1, 0), MakeRgbQuad(128, 128, 128));
+
+    // Transparency of the composite: composed over black; an extra channel
+    // without the layer count's mark is a saved selection and changes nothing.
+    const std::vector<QByteArray> withAlpha = {Bytes({200, 200}), Bytes({100, 100}), Bytes({50, 50}), Bytes({0, 128})};
+    CxImage transparent;
+    ASSERT_TRUE(
+        transparent.LoadImageFile(WriteFile(dir, "transparent.psd", MakePsd(2, 1, 8, 3, withAlpha, false, true))));
+    EXPECT_EQ(transparent.GetImagePixel(0, 0), MakeRgbQuad(0, 0, 0));
+    EXPECT_EQ(transparent.GetImagePixel(1, 0), MakeRgbQuad(100, 50, 25));
+    ASSERT_TRUE(transparent.LoadImageFile(WriteFile(dir, "selection.psd", MakePsd(2, 1, 8, 3, withAlpha, false))));
+    EXPECT_EQ(transparent.GetImagePixel(0, 0), MakeRgbQuad(200, 100, 50));
 }
 
 TEST(ImageLoad, Jpeg2000Lossless)
