@@ -63,3 +63,25 @@ TEST(ProgramModules, CalendarNamesFollowTheLanguage)
 }
 
 } // namespace
+
+namespace {
+
+// The image buttons' bitmaps are 16 x 16 on magenta; the window icons are 32 x 32.
+TEST(ProgramModules, MainProgramImages)
+{
+    ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+    for (int id : {3001, 3002, 3003, 3005, 3006, 3007, 3008, 3009, 3011, 3012, 3013, 3014, 3015, 3016, 3017, 3019, 3021,
+                   3022, 3023}) {
+        SCOPED_TRACE(id);
+        const QImage image = LoadResBitmap(id);
+        ASSERT_EQ(image.size(), QSize(16, 16));
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 255));
+    }
+    EXPECT_EQ(LoadResBitmap(3020).size(), QSize(32, 16));
+    for (int id : {102, 4002, 4005, 4006, 4011, 4012, 4013, 4014, 4015, 4016}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(LoadResIcon(id).size(), QSize(32, 32));
+    }
+}
+
+} // namespace
