@@ -405,11 +405,34 @@ bool ResourceModule::ParseText(const QString& text, const QString& sourceName, Q
             *error = sourceName + QStringLiteral(", ") + message;
         return false;
     }
-    Parser parser(lines, &m_strings, &m_menus, &m_dialogs);
+    QHash<int, QString> strings;
+    QHash<int, ResMenu> menus;
+    QHash<int, ResDialog> dialogs;
+    Parser parser(lines, &strings, &menus, &dialogs);
     if (!parser.Run()) {
         if (error)
             *error = sourceName + QStringLiteral(", ") + parser.error;
         return false;
+    }
+    const QString file = QFileInfo(sourceName).fileName();
+    const bool common = file.startsWith(QLatin1String("00-common-"));
+    auto note = [&](const QString& what) {
+        auto it = m_sources.constFind(what);
+        if (it != m_sources.constEnd() && !it.value().startsWith(QLatin1String("00-common-")) && !common)
+            m_duplicates.append(QStringLiteral("%1 in %2 and %3").arg(what, it.value(), file));
+        m_sources.insert(what, file);
+    };
+    for (auto it = strings.constBegin(); it != strings.constEnd(); ++it) {
+        note(QStringLiteral("string %1").arg(it.key()));
+        m_strings.insert(it.key(), it.value());
+    }
+    for (auto it = menus.constBegin(); it != menus.constEnd(); ++it) {
+        note(QStringLiteral("menu %1").arg(it.key()));
+        m_menus.insert(it.key(), it.value());
+    }
+    for (auto it = dialogs.constBegin(); it != dialogs.constEnd(); ++it) {
+        note(QStringLiteral("dialog %1").arg(it.key()));
+        m_dialogs.insert(it.key(), it.value());
     }
     return true;
 }

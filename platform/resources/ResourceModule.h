@@ -144,6 +144,11 @@ class ResourceModule
     bool HasBitmap(int id) const { return m_bitmaps.contains(id); }
     bool HasIcon(int id) const { return m_icons.contains(id); }
 
+    // Entries that one text file defined and a later file of the same module
+    // defined again ("string 5036 in frame.rc and dialogs.rc"); the later one
+    // is in force. The class library's own texts may be replaced freely.
+    QStringList Duplicates() const { return m_duplicates; }
+
     QList<int> StringIds() const { return m_strings.keys(); }
     QList<int> MenuIds() const { return m_menus.keys(); }
     QList<int> DialogIds() const { return m_dialogs.keys(); }
@@ -156,4 +161,6 @@ class ResourceModule
     QHash<int, ResDialog> m_dialogs;
     QHash<int, QByteArray> m_bitmaps; // encoded PNG bytes
     QHash<int, QByteArray> m_icons;
+    QHash<QString, QString> m_sources; // "string 5036" -> file that defined it
+    QStringList m_duplicates;
 };

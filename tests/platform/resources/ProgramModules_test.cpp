@@ -16,6 +16,9 @@ TEST(ProgramModules, MainProgramModulesParseAndMatch)
     ASSERT_TRUE(LoadFrenchResources(french, &error)) << error.toStdString();
     const auto english = EnglishResources();
     const auto current = CurrentResources();
+    // Two pieces of the program giving one id two meanings is a mistake.
+    EXPECT_EQ(english->Duplicates(), QStringList());
+    EXPECT_EQ(current->Duplicates(), QStringList());
     for (int id : english->StringIds()) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(current->HasString(id));

@@ -154,3 +154,26 @@ TEST(ResourceText, MalformedSourceNamesTheLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ResourceText, SameIdInTwoFilesIsReported)
+{
+    ResourceModule module;
+    QString error;
+    ASSERT_TRUE(
+        module.ParseText(QStringLiteral("STRINGTABLE {\n 5 \"a\"\n}\n"), QStringLiteral("/x/frame.rc"), &error));
+    ASSERT_TRUE(module.ParseText(QStringLiteral("STRINGTABLE {\n 5 \"b\"\n 6 \"c\"\n}\n"),
+                                 QStringLiteral("/x/pages.rc"), &error));
+    EXPECT_EQ(module.String(5), QStringLiteral("b"));
+    EXPECT_EQ(module.Duplicates(), QStringList{QStringLiteral("string 5 in frame.rc and pages.rc")});
+    // The class library's texts may be replaced by a program.
+    ResourceModule program;
+    ASSERT_TRUE(program.ParseText(QStringLiteral("STRINGTABLE {\n 5 \"a\"\n}\n"),
+                                  QStringLiteral("/x/00-common-classlib.rc"), &error));
+    ASSERT_TRUE(
+        program.ParseText(QStringLiteral("STRINGTABLE {\n 5 \"b\"\n}\n"), QStringLiteral("/x/frame.rc"), &error));
+    EXPECT_TRUE(program.Duplicates().isEmpty());
+}
+
+} // namespace
