@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+class QLockFile;
+
+// One main program per user. A running program listens on a local socket of
+// its own in the user's runtime folder; a starting one asks there whether the
+// program answers the validity question with the handshake answer, and if so
+// tells it to show its main window and ends.
+//
+// Protocol (lines of text): "CMainFrame_CheckAppValidity" is answered with
+// the handshake number in decimal; "CMainFrame_ShowMainWindow" asks for the
+// main window. Anything else is ignored.
+class CInstanceServer : public QObject
+{
+    Q_OBJECT
+  public:
+    explicit CInstanceServer(quint32 handshakeAnswer, QObject* parent = nullptr);
+    ~CInstanceServer() override;
+
+    // Starts listening. A socket left behind by a program that ended is taken
+    // over; one that still answers is not. False when it cannot listen.
+    bool Listen();
+
+  signals:
+    void showMainWindowRequested();
+
+  private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket* socket);
+
+    quint32 m_answer;
+    QLocalServer* m_server = nullptr;
+};
+
+// Where the program's socket lives: <runtime folder>/Orvela.instance, the
+// runtime folder being $XDG_RUNTIME_DIR, else a per-user name in the
+// temporary folder.
+QString InstanceServerName();
+
+// Asks a running program to show its main window. True when one answered
+// the validity question with the handshake answer and was told to show.
+bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs = 3000);
+
+// The marker of a running main program for outside parties (installers): a
+// lock file in the runtime folder held until the process ends. The program
+// never tests it itself.
+std::unique_ptr<QLockFile> CreateRunningMarker();

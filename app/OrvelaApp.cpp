@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/OrvelaApp.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include "app/InstanceServer.h"
+#include "app/MainFrame.h"
+#include "engine/AppData.h"
+#include "engine/Settings.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/CommandLine.h"
+#include "platform/ui/MessageBox.h"
+
+COrvelaApp::COrvelaApp() = default;
+
+COrvelaApp::~COrvelaApp()
+{
+    m_frame.reset();
+    m_instanceServer.reset();
+}
+
+bool COrvelaApp::InitInstance(const QStringList& arguments)
+{
+    QString error;
+    if (!InitResources(QStringLiteral("Orvela"), &error)) {
+        std::fprintf(stderr, "Orvela: %s\n", qPrintable(error));
+        return false;
+    }
+    SetAppTitle(LoadResString(IDS_APP_TITLE));
+
+    // One program per user: a running one comes to the front instead.
+    m_runningMarker = CreateRunningMarker();
+    if (ActivateRunningInstance(CMainFrame::kHandshakeAnswer))
+        return false;
+    m_instanceServer = std::make_unique<CInstanceServer>(CMainFrame::kHandshakeAnswer);
+    QObject::connect(m_instanceServer.get(), &CInstanceServer::showMainWindowRequested, [this] {
+        if (m_frame)
+            m_frame->OnShowMainWindowMessage();
+        else
+            m_showRequested = true;
+    });
+    if (!m_instanceServer->Listen() && ActivateRunningInstance(CMainFrame::kHandshakeAnswer))
+        return false; // another start won the race for the socket
+
+    // The switches are found in any case, anywhere in the line.
+    const QString commandLine = joinWindowsCommandLine(arguments).toLower();
+    if (commandLine.contains(QLatin1String("/startup"))) {
+        if (GetProfileInt(Setting::Settings::StartAtWindowsLogOn) == 0)
+            return false;
+        m_bStartHidden = true;
+    } else if (commandLine.contains(QLatin1String("/newinstallation"))) {
+        m_bFirstRun = true;
+    }
+
+    theAppData.m_desktopInfo.Rebuild();
+
+    m_frame = std::make_unique<CMainFrame>();
+    if (!m_frame->LoadFrame(m_bFirstRun)) {
+        m_frame.reset();
+        return false;
+    }
+    QObject::connect(m_frame.get(), &CMainFrame::exitFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    if (m_bStartHidden)
+        m_frame->hide();
+    else
+        m_frame->show();
+    if (m_showRequested)
+        m_frame->OnShowMainWindowMessage();
+    return true;
+}
+
+int COrvelaApp::ExitInstance()
+{
+    m_frame.reset();
+    m_instanceServer.reset();
+    if (FrenchResourcesInForce())
+        UseEnglishResources();
+    return 0;
+}
+
+int COrvelaApp::RegisterInstallFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (folder.isEmpty() || !info.isDir()) {
+        std::fprintf(stderr, "Orvela: --register-install needs an existing folder, not \"%s\"\n", qPrintable(folder));
+        return 2;
+    }
+    RegistryStore machine(RegistryHive::LocalMachine);
+    if (!machine.WriteString(QStringLiteral("Software\\Kestrune\\Orvela"), QStringLiteral("InstallDir"),
+                             info.canonicalFilePath())) {
+        std::fprintf(stderr, "Orvela: the installation folder could not be stored in %s\n",
+                     qPrintable(machine.FilePath()));
+        return 1;
+    }
+    return 0;
+}

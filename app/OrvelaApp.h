@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QStringList>
+
+class CInstanceServer;
+class CMainFrame;
+class QLockFile;
+
+// The main program's application object: brings the process up in a fixed
+// order (resources, the single-instance check, the command line, the monitor
+// table, the main frame) and decides whether the main window starts visible
+// or hidden in the tray.
+class COrvelaApp
+{
+  public:
+    COrvelaApp();
+    ~COrvelaApp();
+
+    // arguments: the command line without the program. False: the process
+    // ends now (another instance was told to show itself, "/startup" while
+    // starting with the session is off, or the frame could not be made).
+    bool InitInstance(const QStringList& arguments);
+    int ExitInstance();
+
+    // "/newinstallation" was given: the frame runs the first-run wizard.
+    bool m_bFirstRun = false;
+    // "/startup" was given: the main window starts hidden in the tray.
+    bool m_bStartHidden = false;
+
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+
+    // The installation step: stores the installation folder as InstallDir of
+    // Software\Kestrune\Orvela in the machine hive. Returns the exit code
+    // (0 on success); errors go to the standard error output.
+    static int RegisterInstallFolder(const QString& folder);
+
+  private:
+    std::unique_ptr<QLockFile> m_runningMarker;
+    std::unique_ptr<CInstanceServer> m_instanceServer;
+    std::unique_ptr<CMainFrame> m_frame;
+    bool m_showRequested = false;
+};

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/WorkerThreads.h"
+
+#include "engine/RandomSource.h"
+#include "engine/ScreensaverManager.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/UiThreadChannel.h"
+#include "platform/system/ScreensaverControl.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+// The record is free again: the frame may start the next worker of this kind.
+void FreeRecord(CMainFrame::WORKER_THREAD_DATA& record)
+{
+    record.mainWindow = nullptr;
+    record.value = 0;
+    record.thread = nullptr;
+    UiThreadChannel::Instance().Wake();
+}
+
+} // namespace
+
+int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
+{
+    CMainFrame* frame = record.mainWindow;
+    UiThreadChannel& channel = UiThreadChannel::Instance();
+    if (!g_bExitRequested)
+        channel.SendToUiThread([frame] { frame->OnWallpaperUpdateStarted(); });
+
+    const bool skip = GetProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning) != 0 &&
+                      (isScreensaverRunning() || g_bScreensaverRunning);
+    if (!skip) {
+        bool changed = true;
+        if (g_bReapplyWallpaper) {
+            RenderCurrentWallpaper();
+            g_bReapplyWallpaper = false;
+        } else if (g_bNextDirection) {
+            changed = theWallpaperManager.NextWallpaper();
+        } else {
+            changed = theWallpaperManager.PreviousWallpaper();
+            g_bNextDirection = true;
+        }
+        if (!changed && record.userInitiated)
+            AppMessageBox(nullptr, LoadResString(5053), MsgIcon::Error);
+        SetWallpaperLastUpdateTime(GetCurrentTime());
+    }
+
+    if (!g_bExitRequested) {
+        channel.SendToUiThread([frame] { frame->OnWallpaperUpdateFinished(); });
+        QMetaObject::invokeMethod(frame, [frame] { frame->OnUpdateDesktopWallpaperCompleted(); },
+                                  Qt::QueuedConnection);
+    }
+    FreeRecord(record);
+    return 0;
+}
+
+int ScreensaverThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
+{
+    // The starter's pick comes from this thread's own generator.
+    CRandomGenerator random(static_cast<std::uint32_t>(record.value.load()));
+    ScreensaverStarterServices services;
+    services.random = &random;
+    services.showInformation = [](const QString& text) { AppMessageBox(nullptr, text, MsgIcon::Information); };
+    GetScreensaverManager().StartScreensaver(services);
+    FreeRecord(record);
+    return 0;
+}
+
+int NewWallpapersThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
+{
+    CMainFrame* frame = record.mainWindow;
+    if (const auto& check = GetFrameDialogs().newWallpapersCheck)
+        check(*frame, record.forced);
+    FreeRecord(record);
+    return 0;
+}
