@@ -200,6 +200,43 @@ TEST(ImageBmp, BytesOfA24BitFile)
     EXPECT_TRUE(SameImage(image, back));
 }
 
+TEST(ImageBmp, RowPaddingIsAlwaysZero)
+{
+    // Pixel blocks are not cleared when made; the padding after each row must
+    // still be written as zeros, whichever operation made the image.
+    std::vector<std::pair<const char*, CxImage>> images;
+    images.emplace_back("filled", SolidImage(5, 3, 255, 255, 255));
+    CxImage resampled = SolidImage(40, 30, 255, 255, 255);
+    resampled.ResampleImage(5, 3, 0);
+    images.emplace_back("resampled", resampled);
+    CxImage nearest = SolidImage(40, 30, 255, 255, 255);
+    nearest.ResampleImage(7, 2, 1);
+    images.emplace_back("nearest", nearest);
+    CxImage turned = SolidImage(3, 5, 255, 255, 255);
+    turned.RotateImage(90.0f);
+    images.emplace_back("quarter turn", turned);
+    CxImage free = SolidImage(9, 9, 255, 255, 255);
+    free.RotateImage(13.0f);
+    images.emplace_back("free turn", free);
+    CxImage loaded;
+    const QByteArray bmp = SolidImage(6, 2, 255, 255, 255).EncodeBmp();
+    loaded.LoadImageData(reinterpret_cast<const std::uint8_t*>(bmp.constData()), std::size_t(bmp.size()));
+    images.emplace_back("loaded", loaded);
+    QImage q(5, 2, QImage::Format_RGB32);
+    q.fill(Qt::white);
+    CxImage fromQt;
+    fromQt.CreateImageFromBitmap(q);
+    images.emplace_back("from QImage", fromQt);
+    for (const auto& [name, image] : images) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(image.IsImageValid());
+        const int used = image.GetImageWidth() * 3;
+        for (int y = 0; y < image.GetImageHeight(); ++y)
+            for (int i = used; i < image.GetRowStride(); ++i)
+                EXPECT_EQ(image.GetRowBits(y)[i], 0) << "row " << y << " byte " << i;
+    }
+}
+
 TEST(ImageBmp, FailedSavesAreReportedAndKeepTheOldFile)
 {
     QTemporaryDir dir;
