@@ -6,11 +6,22 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+#include "platform/ui/ResourceDialog.h"
+
 CPZHyperLinkCtrl::CPZHyperLinkCtrl(QWidget* parent) : QLabel(parent)
 {
     setMouseTracking(true);
     setTextFormat(Qt::PlainText);
     InitControl();
+}
+
+CPZHyperLinkCtrl* CPZHyperLinkCtrl::Bind(ResourceDialog* dialog, int id)
+{
+    if (!dialog->Item(id))
+        return nullptr;
+    auto* link = dialog->SubclassItem(id, new CPZHyperLinkCtrl(dialog));
+    link->InitControl();
+    return link;
 }
 
 bool CPZHyperLinkCtrl::InitControl()

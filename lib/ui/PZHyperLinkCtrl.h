@@ -8,6 +8,8 @@
 
 #include "platform/system/UrlOpener.h"
 
+class ResourceDialog;
+
 // A static text turned into a web link: drawn underlined in the link colour,
 // in the hover colour while the mouse is over the text and in the visited
 // colour once opened; a hand cursor over the text (not over the blank rest of
@@ -23,6 +25,12 @@ class CPZHyperLinkCtrl : public QLabel
     Q_OBJECT
   public:
     explicit CPZHyperLinkCtrl(QWidget* parent = nullptr);
+
+    // Puts a link in place of the static text `id` of a template dialog,
+    // keeping its place, text and alignment; the text becomes the first
+    // address (binding a control by data exchange). Null when there is no
+    // such control.
+    static CPZHyperLinkCtrl* Bind(ResourceDialog* dialog, int id);
 
     // Takes the text as first address when none is set yet, applies the font
     // and the colours (what binding a template control does).

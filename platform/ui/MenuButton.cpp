@@ -16,7 +16,13 @@ void MenuButton::DropMenu()
     if (!m_menu)
         return;
     setDown(true);
-    QAction* chosen = m_menu->exec(mapToGlobal(QPoint(0, height())));
+    // The action triggered while the menu is up, however it was chosen.
+    QAction* chosen = nullptr;
+    const auto connection = connect(m_menu, &QMenu::triggered, this, [&chosen](QAction* action) { chosen = action; });
+    QAction* returned = m_menu->exec(mapToGlobal(QPoint(0, height())));
+    disconnect(connection);
+    if (!chosen)
+        chosen = returned;
     setDown(false);
     if (chosen) {
         m_result = chosen->data().toInt();

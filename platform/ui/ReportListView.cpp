@@ -7,6 +7,7 @@
 namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kLastCheckRole = Qt::UserRole + 3; // the check state last reported
 } // namespace
 
 ReportListView::ReportListView(QWidget* parent) : QTreeWidget(parent)
@@ -19,8 +20,16 @@ ReportListView::ReportListView(QWidget* parent) : QTreeWidget(parent)
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (m_checkBoxes && column == 0)
-            emit itemCheckChanged(indexOfTopLevelItem(item), item->checkState(0) == Qt::Checked);
+        if (!m_checkBoxes || column != 0)
+            return;
+        const bool checked = item->checkState(0) == Qt::Checked;
+        if (item->data(0, kLastCheckRole).toBool() == checked)
+            return;
+        {
+            const QSignalBlocker block(this);
+            item->setData(0, kLastCheckRole, checked);
+        }
+        emit itemCheckChanged(indexOfTopLevelItem(item), checked);
     });
 }
 
@@ -104,6 +113,7 @@ void ReportListView::SetCheck(int index, bool checked)
     if (QTreeWidgetItem* item = topLevelItem(index)) {
         QSignalBlocker block(this);
         item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        item->setData(0, kLastCheckRole, checked);
     }
 }
 

@@ -75,6 +75,11 @@ QString WithoutMnemonic(const QString& text)
 
 constexpr const char* kIdProperty = "orvelaControlId";
 
+bool IsTextKind(ResControlKind kind)
+{
+    return kind == ResControlKind::LText || kind == ResControlKind::RText || kind == ResControlKind::CText;
+}
+
 } // namespace
 
 ResourceDialog::ResourceDialog(int templateId, QWidget* parent) : QDialog(parent)
@@ -143,8 +148,27 @@ void ResourceDialog::Build()
     QWidget* previous = nullptr;
     QButtonGroup* radioGroup = nullptr;
     QList<QWidget*> lowered;
+    // A text's mnemonic (&Seconds) moves the focus to the next control that
+    // takes it, as on Windows.
+    QLabel* waitingLabel = nullptr;
     for (const ResDialogControl& control : m_template.controls) {
         QWidget* widget = CreateControl(control, previous);
+        if (waitingLabel && widget->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(widget)) {
+            waitingLabel->setBuddy(widget);
+            waitingLabel = nullptr;
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const bool mnemonic = label->text().remove(QLatin1String("&&")).contains(QLatin1Char('&'));
+            if (control.hasFlag(QStringLiteral("NOPREFIX")) || !IsTextKind(control.kind)) {
+                // Shown as written.
+            } else if (mnemonic) {
+                if (waitingLabel)
+                    waitingLabel->setText(WithoutMnemonic(waitingLabel->text()));
+                waitingLabel = label;
+            } else {
+                label->setText(WithoutMnemonic(label->text()));
+            }
+        }
         widget->setObjectName(QString::number(control.id));
         widget->setProperty(kIdProperty, control.id);
         QRect pixels = MapDialogRect(control.rect);
@@ -177,6 +201,8 @@ void ResourceDialog::Build()
             lowered.append(widget);
         previous = widget;
     }
+    if (waitingLabel)
+        waitingLabel->setText(WithoutMnemonic(waitingLabel->text()));
     // Frames drawn behind the controls they surround, and never catching
     // their clicks.
     for (QWidget* widget : lowered)
@@ -210,7 +236,7 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
         label->setAlignment(align);
         label->setWordWrap(!control.hasFlag(QStringLiteral("NOWRAP")));
         label->setTextFormat(Qt::PlainText);
-        label->setText(control.hasFlag(QStringLiteral("NOPREFIX")) ? text : WithoutMnemonic(text));
+        label->setText(text);
         if (control.hasFlag(QStringLiteral("SUNKEN")) || control.hasFlag(QStringLiteral("BORDER")))
             label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         return label;
@@ -403,7 +429,7 @@ void ResourceDialog::ReplaceItem(int id, QWidget* control)
         return;
     control->setGeometry(old->geometry());
     control->setEnabled(old->isEnabled());
-    control->setVisible(old->isVisibleTo(this) || !old->isHidden());
+    control->setVisible(!old->isHidden());
     control->setFont(old->font());
     if (auto* label = qobject_cast<QLabel*>(old)) {
         if (auto* target = qobject_cast<QLabel*>(control)) {

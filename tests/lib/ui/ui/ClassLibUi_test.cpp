@@ -17,6 +17,7 @@
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "lib/ui/PZTrayIcon.h"
 #include "lib/ui/PZWndResizer.h"
+#include "platform/ui/ResourceDialog.h"
 #include "platform/system/FakeUrlOpener.h"
 
 namespace {
@@ -232,6 +233,35 @@ TEST(PZTrayIcon, NoTrayMeansNoIconAndNoFailure)
     EXPECT_TRUE(tray.IsRemoved());
     EXPECT_TRUE(tray.RemoveIcon());
     EXPECT_FALSE(tray.ShowIcon());
+}
+
+} // namespace
+
+namespace {
+
+// A template's static text becomes a link in place: same place and text, the
+// text as first address.
+TEST(PZHyperLinkBind, TemplateTextBecomesALink)
+{
+    ResDialog sample;
+    sample.id = 900;
+    sample.rect = QRect(0, 0, 200, 60);
+    ResDialogControl text;
+    text.kind = ResControlKind::HyperLink;
+    text.id = 5026;
+    text.text = QStringLiteral("https://example.com/orvela/");
+    text.rect = QRect(10, 10, 150, 10);
+    sample.controls.append(text);
+    ResourceDialog dialog(sample);
+    const QRect place = dialog.Item(5026)->geometry();
+    CPZHyperLinkCtrl* link = CPZHyperLinkCtrl::Bind(&dialog, 5026);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(dialog.Item(5026), link);
+    EXPECT_EQ(link->geometry(), place);
+    EXPECT_EQ(link->text(), text.text);
+    EXPECT_EQ(link->GetURL(), text.text);
+    EXPECT_TRUE(link->font().underline());
+    EXPECT_EQ(CPZHyperLinkCtrl::Bind(&dialog, 4242), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "platform/resources/Resources.h"
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/MenuButton.h"
+#include "platform/ui/PreviewPicture.h"
+#include "platform/ui/ReportListView.h"
+#include "platform/ui/ResourceDialog.h"
+
+namespace {
+
+class ControlsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(InitResources(QStringLiteral("UiSample"))); }
+};
+
+// Closes the popup menu that opens next, choosing the action with that text
+// (or none).
+void ChooseInNextPopup(const QString& text)
+{
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                break;
+            }
+        }
+        menu->close();
+    });
+}
+
+TEST_F(ControlsTest, MenuButtonDropsItsMenuOnAClickAndReportsTheChoice)
+{
+    ResourceDialog dialog(202);
+    dialog.show();
+    auto* button = dialog.Item<MenuButton>(3000);
+    ASSERT_TRUE(button);
+    QMenu menu;
+    menu.addAction(QStringLiteral("New"))->setData(2066);
+    menu.addAction(QStringLiteral("Delete"))->setData(2067);
+    button->SetMenu(&menu);
+    QSignalSpy chosen(button, &MenuButton::menuChosen);
+
+    ChooseInNextPopup(QStringLiteral("Delete"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->MenuResult(), 2067);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first().first().toInt(), 2067);
+
+    ChooseInNextPopup(QString()); // closed without a choice
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->MenuResult(), 0);
+    EXPECT_EQ(chosen.size(), 1);
+}
+
+TEST_F(ControlsTest, ColorButtonPaletteChoice)
+{
+    ResourceDialog dialog(202);
+    dialog.show();
+    auto* button = dialog.Item<ColorButton>(3001);
+    ASSERT_TRUE(button);
+    button->SetColor(Qt::black);
+    QSignalSpy changed(button, &ColorButton::colorChanged);
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        auto* swatch = menu->findChild<QToolButton*>(QStringLiteral("#ff0000"));
+        ASSERT_TRUE(swatch);
+        swatch->click();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->Color(), QColor(255, 0, 0));
+    ASSERT_EQ(changed.size(), 1);
+    button->ChooseColor(QColor(255, 0, 0)); // the same colour: no change reported
+    EXPECT_EQ(changed.size(), 1);
+    // The palette offers "Other..." for the full chooser.
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Other..."));
+        menu->close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST_F(ControlsTest, TemplatePictureListTextsAndStates)
+{
+    ResourceDialog dialog(202);
+    auto* picture = dialog.Item<PreviewPicture>(3002);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Picture().size(), QSize(16, 16));
+    picture->SetPicture(QImage(40, 30, QImage::Format_RGB32));
+    EXPECT_EQ(picture->Picture().size(), QSize(40, 30));
+    picture->Clear();
+    EXPECT_FALSE(picture->HasPicture());
+
+    EXPECT_EQ(dialog.Item<QLabel>(3004)->text(), QStringLiteral("Tom & Jerry"));
+    EXPECT_FALSE(dialog.Item(3006)->isEnabled());
+
+    auto* list = dialog.Item<ReportListView>(3003);
+    ASSERT_TRUE(list);
+    list->InsertColumn(0, QStringLiteral("Name"), 80);
+    list->InsertColumn(1, QStringLiteral("Path"), 120);
+    list->SetImageList({QIcon(QPixmap(16, 16)), QIcon(QPixmap(16, 16))});
+    QSignalSpy checks(list, &ReportListView::itemCheckChanged);
+    EXPECT_EQ(list->InsertItem(0, QStringLiteral("b"), 1), 0);
+    EXPECT_EQ(list->InsertItem(0, QStringLiteral("a"), 0), 0);
+    EXPECT_EQ(list->InsertItem(99, QStringLiteral("c")), 2);
+    EXPECT_TRUE(list->SetItemText(2, 1, QStringLiteral("/pictures/c.jpg")));
+    EXPECT_FALSE(list->SetItemText(2, 5, QStringLiteral("x")));
+    list->SetItemData(1, 42);
+    EXPECT_EQ(list->GetItemText(1, 0), QStringLiteral("b"));
+    EXPECT_EQ(list->GetItemData(1), 42);
+    EXPECT_EQ(list->GetItemText(2, 1), QStringLiteral("/pictures/c.jpg"));
+    list->SetCheck(0, true); // by code: no notification
+    EXPECT_TRUE(list->GetCheck(0));
+    EXPECT_TRUE(checks.isEmpty());
+    list->topLevelItem(1)->setCheckState(0, Qt::Checked); // as a click does
+    ASSERT_EQ(checks.size(), 1);
+    EXPECT_EQ(checks.first(), (QList<QVariant>{1, true}));
+    EXPECT_EQ(list->GetSelectedIndex(), -1);
+    list->SelectItem(2);
+    EXPECT_EQ(list->GetSelectedIndex(), 2);
+    EXPECT_TRUE(list->DeleteItem(1));
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetSelectedIndex(), 1);
+}
+
+TEST_F(ControlsTest, TextMnemonicFocusesTheNextControl)
+{
+    ResourceDialog dialog(200);
+    QLabel* seconds = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("&Seconds"))
+            seconds = label;
+    }
+    ASSERT_TRUE(seconds);
+    EXPECT_EQ(seconds->buddy(), dialog.Item(1003));
+}
+
+} // namespace
