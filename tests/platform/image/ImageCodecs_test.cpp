@@ -597,3 +597,46 @@ TEST(ImageLoad, MngAndJngFirstFrame)
     const QByteArray cut = mng.left(60);
     EXPECT_FALSE(image.LoadImageData(reinterpret_cast<const std::uint8_t*>(cut.constData()), std::size_t(cut.size())));
 }
+
+TEST(ImageLoad, CameraRawByContent)
+{
+    // A minimal DNG: a 32 x 32 Bayer mosaic (RGGB, 16 bits) of one grey.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("camera.dng");
+    TIFF* tif = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    ASSERT_NE(tif, nullptr);
+    constexpr int Side = 32;
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, Side);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, Side);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803); // colour filter array
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Kestrune");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Test");
+    static const std::uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_DNGBACKWARDVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Kestrune Test");
+    std::uint16_t dim[2] = {2, 2};
+    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, dim);
+    std::uint8_t pattern[4] = {0, 1, 1, 2};
+    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, pattern);
+    float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+    float neutral[3] = {1, 1, 1};
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    std::vector<std::uint16_t> row(Side, 30000);
+    for (int y = 0; y < Side; ++y)
+        TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0);
+    TIFFClose(tif);
+
+    CxImage image;
+    ASSERT_TRUE(image.LoadImageFile(path, GetImageTypeFromExtension(path)));
+    EXPECT_EQ(image.GetDecodedType(), ImageTypeRaw);
+    EXPECT_EQ(image.GetImageWidth(), Side);
+    EXPECT_EQ(image.GetImageHeight(), Side);
+    const RgbQuad middle = image.GetImagePixel(Side / 2, Side / 2);
+    EXPECT_TRUE(AllPixelsNear(image, middle.rgbRed, middle.rgbGreen, middle.rgbBlue, 2)); // one grey stays one grey
+}
