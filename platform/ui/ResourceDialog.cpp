@@ -518,11 +518,17 @@ void ResourceDialog::setVisible(bool visible)
 
 void ResourceDialog::reject()
 {
-    OnCancel();
+    if (isWindow())
+        OnCancel();
 }
 
 void ResourceDialog::keyPressEvent(QKeyEvent* event)
 {
+    // A page inside another window leaves Enter, Escape and F1 to that window.
+    if (!isWindow()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     if (event->modifiers() & ~(Qt::KeypadModifier)) {
         QDialog::keyPressEvent(event);
         return;

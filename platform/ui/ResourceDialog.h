@@ -51,6 +51,8 @@ enum StandardButtonBitmap : int
 // - The template's STYLE RESIZE makes the dialog resizable (never smaller
 //   than created); otherwise its size is fixed.
 // - DoModal returns IDOK, IDCANCEL or the value given to EndDialog.
+// - A page of a tabbed view is a ResourceDialog made a child widget
+//   (setWindowFlags(Qt::Widget)); it leaves Enter, Escape and F1 to its window.
 class ResourceDialog : public QDialog
 {
     Q_OBJECT

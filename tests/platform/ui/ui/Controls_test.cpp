@@ -154,3 +154,19 @@ TEST_F(ControlsTest, TextMnemonicFocusesTheNextControl)
 }
 
 } // namespace
+
+namespace {
+
+// A page inside a window: Escape does not close it.
+TEST_F(ControlsTest, EmbeddedPageIgnoresEscape)
+{
+    QWidget window;
+    auto* page = new ResourceDialog(202, &window);
+    page->setWindowFlags(Qt::Widget);
+    window.show();
+    page->show();
+    QTest::keyClick(page, Qt::Key_Escape);
+    EXPECT_TRUE(page->isVisible());
+}
+
+} // namespace
