@@ -35,6 +35,18 @@ void OnMessage(j_common_ptr cinfo, int level)
         std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
+// A progressive file can hold any number of scans, each a pass over the
+// whole image: a few kilobytes could keep the decoder busy for minutes.
+// Real photos have about ten; more than MaxScans is refused.
+constexpr int MaxScans = 500;
+
+void OnProgress(j_common_ptr cinfo)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->is_decompressor && d->input_scan_number > MaxScans)
+        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
 } // namespace
 
 namespace {
@@ -53,12 +65,15 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     // registers: the vectors below are declared before setjmp.
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmyk;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = OnProgress;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         image.Destroy();
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     if (file)
         jpeg_stdio_src(&cinfo, file);
     else

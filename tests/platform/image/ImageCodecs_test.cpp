@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gif_lib.h>
@@ -639,4 +640,33 @@ TEST(ImageLoad, CameraRawByContent)
     EXPECT_EQ(image.GetImageHeight(), Side);
     const RgbQuad middle = image.GetImagePixel(Side / 2, Side / 2);
     EXPECT_TRUE(AllPixelsNear(image, middle.rgbRed, middle.rgbGreen, middle.rgbBlue, 2)); // one grey stays one grey
+}
+
+TEST(ImageLoadTraps, ProgressiveJpegWithEndlessScans)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 60, 90));
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setProgressiveScanWrite(true);
+        ASSERT_TRUE(writer.write(picture));
+    }
+    CxImage image;
+    ASSERT_TRUE(image.LoadImageData(reinterpret_cast<const std::uint8_t*>(progressive.constData()),
+                                    std::size_t(progressive.size())));
+    // The last scan repeated 600 times: every scan is another pass over the
+    // image, so such a file could keep the decoder busy without end.
+    const qsizetype lastScan = progressive.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    ASSERT_GT(lastScan, 0);
+    const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
+    QByteArray hostile = progressive.left(progressive.size() - 2);
+    for (int i = 0; i < 600; ++i)
+        hostile.append(scan);
+    hostile.append("\xFF\xD9", 2);
+    QTemporaryDir dir;
+    EXPECT_FALSE(image.LoadImageFile(WriteFile(dir, "endless-scans.jpg", hostile), ImageTypeJpeg));
+    EXPECT_FALSE(image.IsImageValid());
 }
