@@ -125,11 +125,14 @@ class CxImage
     int GetImageHeight() const { return m_height; }
     int GetImageBpp() const { return IsImageValid() ? 24 : 0; }
 
-    // Loads a file. The type (usually from GetImageTypeFromExtension) is
-    // tried first; when it is unknown or the content is something else, the
-    // content decides (BMP, JPEG, PNG, GIF, TIFF, JPEG 2000, MNG, JNG, PSD,
-    // camera raw). False when the file cannot be read or decoded; the image
-    // is then left empty. Transparent pixels are composed over black.
+    // Loads a file with the given type (usually from
+    // GetImageTypeFromExtension), then by content: when the first bytes name
+    // a known format (BMP, JPEG, PNG, GIF, TIFF, JPEG 2000, MNG, JNG, PSD)
+    // that format decodes it whatever the type says, so a PNG named .jpg
+    // loads; camera raws are recognised by trying the raw decoder. Animated
+    // files give their first frame. False when the file cannot be read or
+    // decoded; the image is then left empty. Images are held at 24 bits:
+    // transparent pixels are composed over black, no alpha plane is kept.
     bool LoadImageFile(const QString& path, int type = ImageTypeUnknown);
     // Decodes from memory, as LoadImageFile.
     bool LoadImageData(const std::uint8_t* data, std::size_t size, int type = ImageTypeUnknown);
@@ -155,13 +158,16 @@ class CxImage
                         std::uint8_t alpha = 255);
 
     // Resamples in place to newWidth x newHeight.
-    // Mode 0: when both sides shrink, an area average (each target pixel is
-    // the coverage-weighted mean of the source area it covers); otherwise
-    // bilinear. Mode 1: nearest pixel. Both map pixel centres onto pixel
-    // centres (target pixel i samples source position (i + 0.5) * w / nw -
-    // 0.5), weights are precomputed per target column and row in 14-bit
-    // fixed point summing exactly to 1, and results are rounded to nearest:
-    // a constant image stays constant, the same size is the identity.
+    // Mode 0: when both sides shrink, an area average: target pixel i covers
+    // the source interval [i w / nw, (i + 1) w / nw) and is the mean of the
+    // source pixels weighted by their exact overlap; otherwise bilinear
+    // between the two source pixels around position (i + 0.5) w / nw - 0.5
+    // (clamped to the image), per axis. Mode 1: nearest pixel, source
+    // floor((i + 0.5) w / nw). Weights are precomputed per target column and
+    // row in 14-bit fixed point summing exactly to 1; the vertical pass keeps
+    // 8 extra bits and each pass rounds to nearest, so a constant image
+    // stays constant and the same size is the identity (an axis whose size
+    // is kept is copied exactly). The alpha plane is resampled alike.
     // False for a size of zero or above the budget (image unchanged).
     bool ResampleImage(int newWidth, int newHeight, int mode = 0);
 
