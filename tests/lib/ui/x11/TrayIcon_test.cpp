@@ -18,8 +18,9 @@
 #include "platform/ui/CommandRouter.h"
 
 // The tray icon needs a real X server with a tray host, and the program on
-// the xcb platform: the test starts Xvfb and trayer, then runs itself again
-// on xcb as the "tray program", which drives its icon with xdotool.
+// the xcb platform: the test starts Xvfb, then runs itself again on xcb as
+// the "tray program", which starts trayer as its tray host and drives its
+// icon with xdotool.
 
 namespace {
 
@@ -54,6 +55,42 @@ int Xdotool(const QStringList& args, QString* output = nullptr)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+// A tray host at the top right of the screen.
+void StartTrayer(QProcess& trayer)
+{
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
+                  QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
+                  QStringLiteral("200"), QStringLiteral("--height"), QStringLiteral("24")});
+    trayer.waitForStarted();
+}
+
+void StopTrayer(QProcess& trayer)
+{
+    trayer.terminate();
+    if (!trayer.waitForFinished(3000)) {
+        trayer.kill();
+        trayer.waitForFinished();
+    }
+}
+
+// The X parent of a window (the tray host's socket once the icon is taken in).
+QString ParentOf(WId window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-children"), QStringLiteral("-id"), QString::number(window)});
+    p.waitForFinished(10000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const int at = out.indexOf(QLatin1String("Parent window id: "));
+    return at < 0 ? QString() : out.mid(at + 18).section(QLatin1Char('\n'), 0, 0);
+}
+
+bool Embedded(WId window)
+{
+    const QString parent = ParentOf(window);
+    return !parent.isEmpty() && !parent.contains(QLatin1String("root window"));
+}
+
 QIcon GreenIcon()
 {
     QPixmap pixmap(22, 22);
@@ -77,6 +114,8 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
         GTEST_SKIP() << "run by TrayIcon.ShowsMenuAndPostsDefaultCommandOnce";
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     ASSERT_TRUE(InitResources(QStringLiteral("UiSample")));
+    QProcess trayer;
+    StartTrayer(trayer);
     ASSERT_TRUE(WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
 
     CommandRouter router;
@@ -92,20 +131,7 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
 
     WId window = 0;
     ASSERT_TRUE(WaitFor([&] { return (window = TrayWindow()) != 0; }, 10000));
-    QString geometry;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return Xdotool({QStringLiteral("getwindowgeometry"), QString::number(window)}, &geometry) == 0 &&
-                   geometry.contains(QLatin1String("Geometry:")) && !geometry.contains(QLatin1String("Position: 0,0"));
-        },
-        10000))
-        << geometry.toStdString() << " windows: " << [] {
-               std::string list;
-               for (QWindow* w : QGuiApplication::allWindows())
-                   list += std::to_string(w->winId()) + (w->isVisible() ? " visible " : " hidden ") +
-                           std::to_string(w->width()) + "x" + std::to_string(w->height()) + "; ";
-               return list;
-           }();
+    ASSERT_TRUE(WaitFor([&] { return Embedded(window); }, 10000)) << ParentOf(window).toStdString();
 
     // A right click opens the tray menu with its default item. (The first
     // click may come before the tray host has finished taking the icon in.)
@@ -135,8 +161,23 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
     WaitFor([] { return false; }, 600); // time for a second, wrong, command to arrive
     EXPECT_EQ(shown, 1);
 
+    // The tray host starts again (as after a crash of the desktop's panel):
+    // the icon comes back by itself and answers as before.
+    StopTrayer(trayer);
+    StartTrayer(trayer);
+    ASSERT_TRUE(WaitFor([&] { return (window = TrayWindow()) != 0 && Embedded(window); }, 15000));
+    for (int attempt = 0; attempt < 5 && shown == 1; ++attempt) {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QStringLiteral("6"),
+                 QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                 QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+        WaitFor([&] { return shown > 1; }, 2000);
+    }
+    EXPECT_EQ(shown, 2);
+    EXPECT_FALSE(tray.IsHidden());
+
     EXPECT_TRUE(tray.RemoveIcon());
     EXPECT_TRUE(tray.IsRemoved());
+    StopTrayer(trayer);
 }
 
 TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
@@ -145,16 +186,8 @@ TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
         GTEST_SKIP();
     XvfbServer server;
     ASSERT_TRUE(server.isRunning());
-    QProcess trayer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), server.display());
-    trayer.setProcessEnvironment(env);
-    trayer.start(QStringLiteral("trayer"),
-                 {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"), QStringLiteral("right"),
-                  QStringLiteral("--widthtype"), QStringLiteral("pixel"), QStringLiteral("--width"),
-                  QStringLiteral("200"), QStringLiteral("--height"), QStringLiteral("24")});
-    ASSERT_TRUE(trayer.waitForStarted());
-
     QProcess child;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
@@ -166,11 +199,6 @@ TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
     if (!finished)
         child.kill();
     const QString output = QString::fromLocal8Bit(child.readAll());
-    trayer.terminate();
-    if (!trayer.waitForFinished(3000)) {
-        trayer.kill();
-        trayer.waitForFinished();
-    }
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
