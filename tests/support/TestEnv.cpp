@@ -28,6 +28,12 @@ TestEnv::TestEnv()
     set("ORVELA_SYSTEM_DIR", systemDir());
     set("ORVELA_MSGBOX_LOG", messageBoxLog());
     set("TMPDIR", root() + "/tmp");
+    // A proxy from the machine's environment must never see the tests' own
+    // servers on 127.0.0.1.
+    for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        set(proxy, QString());
+    set("no_proxy", "127.0.0.1,localhost");
+    set("NO_PROXY", "127.0.0.1,localhost");
 }
 
 TestEnv::~TestEnv()

@@ -46,6 +46,18 @@ std::string TestHttpServer::Answer(const char* status, const std::string& body, 
            "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
 }
 
+static bool SendAll(int client, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += size_t(n);
+    }
+    return true;
+}
+
 void TestHttpServer::AcceptLoop()
 {
     while (!m_stop) {
@@ -83,12 +95,12 @@ void TestHttpServer::Serve(int client)
     const size_t targetStart = request.find(' ') + 1;
     const std::string target = request.substr(targetStart, request.find(' ', targetStart) - targetStart);
     const Reply reply = m_handler(target);
-    size_t sent = 0;
-    while (sent < reply.bytes.size()) {
-        const ssize_t n = ::send(client, reply.bytes.data() + sent, reply.bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
+    if (!SendAll(client, reply.bytes))
+        return;
+    for (const std::string& chunk : reply.laterChunks) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(reply.chunkDelayMs));
+        if (m_stop || !SendAll(client, chunk))
             return;
-        sent += size_t(n);
     }
     while (reply.hang && !m_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

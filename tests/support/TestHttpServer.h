@@ -23,6 +23,9 @@ public:
     {
         std::string bytes;   // sent as they are
         bool hang = false;   // after sending, keep the connection open and silent
+        // Sent after `bytes`, one at a time with a pause before each (a slow peer).
+        std::vector<std::string> laterChunks = {};
+        int chunkDelayMs = 0;
     };
     using Handler = std::function<Reply(const std::string& target)>;
 

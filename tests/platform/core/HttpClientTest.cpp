@@ -7,164 +7,53 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "TestEnv.h"
+#include "TestHttpServer.h"
 #include "platform/core/HttpClient.h"
 
 namespace {
 
-// One thread accepts connections; each connection is served on its own
-// thread by the route its request names.
-class TestHttpServer
+// The routes of the test's own server on 127.0.0.1.
+TestHttpServer::Reply Route(const std::string& path)
 {
-  public:
-    TestHttpServer()
-    {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 16);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        m_acceptor = std::thread([this] { AcceptLoop(); });
-    }
-
-    ~TestHttpServer()
-    {
-        m_stop = true;
-        m_acceptor.join();
-        std::lock_guard lock(m_mutex);
-        for (std::thread& worker : m_workers)
-            worker.join();
-        ::close(m_listener);
-    }
-
-    QString Url(const char* path) const { return QString("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
-
-    std::string LastRequest()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_lastRequest;
-    }
-
-  private:
-    void AcceptLoop()
-    {
-        while (!m_stop) {
-            pollfd p{m_listener, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            std::lock_guard lock(m_mutex);
-            m_workers.emplace_back([this, client] {
-                Serve(client);
-                ::close(client);
-            });
-        }
-    }
-
-    // Waits until the server stops (a peer that never answers).
-    void Hang()
-    {
-        while (!m_stop)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-
-    static void Send(int client, const std::string& bytes)
-    {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
-            sent += size_t(n);
-        }
-    }
-
-    static std::string Answer(const char* status, const std::string& body, const std::string& extra = {})
-    {
-        return std::string("HTTP/1.1 ") + status + "\r\nContent-Length: " + std::to_string(body.size()) +
-               "\r\nConnection: close\r\n" + extra + "\r\n" + body;
-    }
-
-    void Serve(int client)
-    {
-        std::string request;
-        while (request.find("\r\n\r\n") == std::string::npos && !m_stop) {
-            pollfd p{client, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0)
-                continue;
-            char buffer[4096];
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return;
-            request.append(buffer, size_t(n));
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_lastRequest = request;
-        }
-        const size_t pathStart = request.find(' ') + 1;
-        const std::string path = request.substr(pathStart, request.find(' ', pathStart) - pathStart);
-        if (path == "/ok") {
-            Send(client, Answer("200 OK", "hello"));
-        } else if (path == "/redirect") {
-            Send(client, Answer("302 Found", "moved", "Location: /ok\r\n"));
-        } else if (path == "/redirect-loop") {
-            Send(client, Answer("302 Found", "", "Location: /redirect-loop\r\n"));
-        } else if (path == "/redirect-file") {
-            Send(client, Answer("302 Found", "", "Location: file:///etc/passwd\r\n"));
-        } else if (path == "/exact") {
-            Send(client, Answer("200 OK", std::string(1048576, 'a')));
-        } else if (path == "/over") {
-            Send(client, Answer("200 OK", std::string(1048577, 'a')));
-        } else if (path == "/over-unannounced") {
-            Send(client, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(1048577, 'a'));
-        } else if (path == "/empty") {
-            Send(client, Answer("200 OK", ""));
-        } else if (path == "/missing") {
-            Send(client, Answer("404 Not Found", "no such page"));
-        } else if (path == "/broken") {
-            Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nonly part");
-        } else if (path == "/stall") {
-            Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nfirst bytes");
-            Hang();
-        } else if (path == "/trickle") {
-            Send(client, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n");
-            for (char c : std::string("slow!")) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
-                Send(client, std::string(1, c));
-            }
-        } else if (path == "/silent") {
-            Hang();
-        } else {
-            Send(client, Answer("400 Bad Request", ""));
-        }
-    }
-
-    int m_listener = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_acceptor;
-    std::mutex m_mutex;
-    std::vector<std::thread> m_workers;
-    std::string m_lastRequest;
-};
+    using Server = TestHttpServer;
+    if (path == "/ok")
+        return {Server::Answer("200 OK", "hello")};
+    if (path == "/redirect")
+        return {Server::Answer("302 Found", "moved", "Location: /ok\r\n")};
+    if (path == "/redirect-loop")
+        return {Server::Answer("302 Found", "", "Location: /redirect-loop\r\n")};
+    if (path == "/redirect-file")
+        return {Server::Answer("302 Found", "", "Location: file:///etc/passwd\r\n")};
+    if (path == "/exact")
+        return {Server::Answer("200 OK", std::string(1048576, 'a'))};
+    if (path == "/over")
+        return {Server::Answer("200 OK", std::string(1048577, 'a'))};
+    if (path == "/over-unannounced")
+        return {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(1048577, 'a')};
+    if (path == "/empty")
+        return {Server::Answer("200 OK", "")};
+    if (path == "/missing")
+        return {Server::Answer("404 Not Found", "no such page")};
+    if (path == "/broken")
+        return {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nonly part"};
+    if (path == "/stall")
+        return {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nfirst bytes", true};
+    if (path == "/trickle")
+        return {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n", false,
+                {"s", "l", "o", "w", "!"}, 400};
+    if (path == "/silent")
+        return {"", true};
+    return {Server::Answer("400 Bad Request", "")};
+}
 
 class Http : public ::testing::Test
 {
@@ -191,7 +80,7 @@ class Http : public ::testing::Test
     }
 
     TestEnv m_env;
-    TestHttpServer m_server;
+    TestHttpServer m_server{Route};
 };
 
 } // namespace
@@ -228,7 +117,7 @@ TEST_F(Http, CompleteAnswersOfAnyStatusCarryTheirBody)
 TEST_F(Http, RequestNamesTheProgramAndRefusesCaches)
 {
     ASSERT_TRUE(Get("/ok").Complete());
-    const std::string request = m_server.LastRequest();
+    const std::string request = m_server.Requests().back();
     EXPECT_NE(request.find("GET /ok HTTP/1.1\r\n"), std::string::npos);
     EXPECT_NE(request.find("User-Agent: Pollmate\r\n"), std::string::npos);
     EXPECT_NE(request.find("Cache-Control: no-cache\r\n"), std::string::npos);
