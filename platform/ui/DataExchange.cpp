@@ -15,6 +15,7 @@
 #include <QTimeEdit>
 
 #include "platform/resources/Resources.h"
+#include "platform/ui/ControlHelpers.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
 
@@ -276,7 +277,7 @@ void DataExchange::ComboText(int id, QString& text)
             combo->setEditText(text);
         } else {
             // Selects the first item that begins with the text, ignoring case.
-            combo->setCurrentIndex(combo->findText(text, Qt::MatchStartsWith));
+            combo->setCurrentIndex(FindComboPrefix(combo, text));
         }
         return;
     }

@@ -316,10 +316,14 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
     case ResControlKind::ComboBox: {
         auto* combo = new QComboBox(this);
         combo->setEditable(control.hasFlag(QStringLiteral("DROPDOWN")));
+        combo->setProperty("orvelaSorted", control.hasFlag(QStringLiteral("SORT")));
         return combo;
     }
-    case ResControlKind::ListBox:
-        return new QListWidget(this);
+    case ResControlKind::ListBox: {
+        auto* list = new QListWidget(this);
+        list->setProperty("orvelaSorted", control.hasFlag(QStringLiteral("SORT")));
+        return list;
+    }
     case ResControlKind::ListView: {
         auto* list = new ReportListView(this);
         list->SetCheckBoxes(control.hasFlag(QStringLiteral("CHECKBOXES")));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,6 +14,8 @@
 
 #include "platform/resources/Resources.h"
 #include "platform/ui/ColorButton.h"
+#include "platform/ui/ControlHelpers.h"
+#include "platform/ui/DataExchange.h"
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/PreviewPicture.h"
 #include "platform/ui/ReportListView.h"
@@ -167,6 +170,31 @@ TEST_F(ControlsTest, EmbeddedPageIgnoresEscape)
     page->show();
     QTest::keyClick(page, Qt::Key_Escape);
     EXPECT_TRUE(page->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// A sorted combo keeps its items in order without regard to case; the
+// select-string search finds a case-insensitive prefix.
+TEST_F(ControlsTest, SortedComboAndPrefixSearch)
+{
+    ResourceDialog dialog(200);
+    auto* combo = dialog.Item<QComboBox>(1021);
+    ASSERT_TRUE(combo);
+    for (const char* name : {"Orvela", "beach", "Autumn", "city"})
+        AddComboString(combo, QString::fromLatin1(name));
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(combo->itemText(i));
+    EXPECT_EQ(items, (QStringList{"Autumn", "beach", "city", "Orvela"}));
+    EXPECT_EQ(FindComboPrefix(combo, QStringLiteral("BEA")), 1);
+    EXPECT_EQ(FindComboPrefix(combo, QStringLiteral("x")), -1);
+    QString text = QStringLiteral("orv");
+    DataExchange load(&dialog, false);
+    load.ComboText(1021, text);
+    EXPECT_EQ(combo->currentIndex(), 3);
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QListWidget;
+
+// Adding items as the Windows combo and list boxes do: a box whose template
+// says SORT keeps its items sorted without regard to case (a new item goes
+// before the first item that sorts after it); others append. Returns the
+// item's index.
+int AddComboString(QComboBox* combo, const QString& text);
+int AddListString(QListWidget* list, const QString& text);
+
+// The index of the first item that begins with text, without regard to case
+// (the select-string search), or -1.
+int FindComboPrefix(const QComboBox* combo, const QString& text);
