@@ -11,8 +11,8 @@ class CMainFrame;
 // What the theme-list management dialog reports when it closes.
 struct ManageThemeListsResult
 {
-    bool changed = false;     // lists were created, deleted or renamed
-    QString activeListName;   // the dialog's active list name afterwards
+    bool changed = false;   // lists were created, deleted or renamed
+    QString activeListName; // the dialog's active list name afterwards
 };
 
 // The dialogs and windows that the frame's start-up and commands open. Each
@@ -32,8 +32,7 @@ struct FrameDialogs
     std::function<void(CMainFrame&)> runAbout;
     // The theme-list management dialog, modal, in mode 1 (wallpaper) or 2
     // (screensaver), started with the active list's name.
-    std::function<ManageThemeListsResult(CMainFrame&, int mode, const QString& activeListName)>
-        runManageThemeLists;
+    std::function<ManageThemeListsResult(CMainFrame&, int mode, const QString& activeListName)> runManageThemeLists;
     // Shows or closes the modeless new-wallpapers window.
     std::function<void(CMainFrame&, bool show)> showNewWallpapersDialog;
     // The new-wallpapers check on its worker thread: downloads the check

@@ -33,7 +33,8 @@ QString InstanceServerName()
 
 std::unique_ptr<QLockFile> CreateRunningMarker()
 {
-    auto marker = std::make_unique<QLockFile>(RuntimeFolder() + QStringLiteral("/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock"));
+    auto marker =
+        std::make_unique<QLockFile>(RuntimeFolder() + QStringLiteral("/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock"));
     marker->setStaleLockTime(0);
     marker->tryLock(0);
     return marker;

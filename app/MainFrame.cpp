@@ -110,16 +110,20 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
     // A change of the monitors: the desktop's screens as Qt reports them.
     auto watchScreen = [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, [this] { OnSettingChange(false); }, Qt::QueuedConnection);
+        connect(
+            screen, &QScreen::geometryChanged, this, [this] { OnSettingChange(false); }, Qt::QueuedConnection);
     };
     for (QScreen* screen : QGuiApplication::screens())
         watchScreen(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
         watchScreen(screen);
-        QMetaObject::invokeMethod(this, [this] { OnSettingChange(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnSettingChange(false); }, Qt::QueuedConnection);
     });
-    connect(qApp, &QGuiApplication::screenRemoved, this,
-            [this] { QMetaObject::invokeMethod(this, [this] { OnSettingChange(false); }, Qt::QueuedConnection); });
+    connect(qApp, &QGuiApplication::screenRemoved, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { OnSettingChange(false); }, Qt::QueuedConnection);
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -230,10 +234,12 @@ void CMainFrame::RegisterCommands()
     };
     auto updateBusy = [this](CommandUI& ui) { ui.Enable(!m_wallpaperUpdateThread.IsBusy()); };
 
-    r.On(ID_LANGUAGE_ENGLISH, [this] { SetLanguage(kLanguageEnglish); },
-         [this](CommandUI& ui) { ui.SetCheck(m_nLanguage == kLanguageEnglish); });
-    r.On(ID_LANGUAGE_FRENCH, [this] { SetLanguage(kLanguageFrench); },
-         [this](CommandUI& ui) { ui.SetCheck(m_nLanguage == kLanguageFrench); });
+    r.On(
+        ID_LANGUAGE_ENGLISH, [this] { SetLanguage(kLanguageEnglish); },
+        [this](CommandUI& ui) { ui.SetCheck(m_nLanguage == kLanguageEnglish); });
+    r.On(
+        ID_LANGUAGE_FRENCH, [this] { SetLanguage(kLanguageFrench); },
+        [this](CommandUI& ui) { ui.SetCheck(m_nLanguage == kLanguageFrench); });
     r.On(ID_APP_EXIT, [this] { OnAppExit(); });
     r.On(ID_SETTINGS, runHook(dialogs.runSettings));
     r.On(ID_BACKUP_RESTORE, [this, hook = dialogs.runBackupRestore] {
@@ -242,37 +248,48 @@ void CMainFrame::RegisterCommands()
             hook(*this);
         m_bWallpaperInterfaceActive = false;
     });
-    r.On(ID_NEXT_WALLPAPER, [this] { OnNextWallpaper(); }, updateBusy);
-    r.On(ID_PREVIOUS_WALLPAPER, [this] { OnPreviousWallpaper(); }, [this](CommandUI& ui) {
-        // The manager's history is read only while no worker changes it.
-        ui.Enable(!m_wallpaperUpdateThread.IsBusy() && GetWallpaperUpdateStyle() != WallpaperUpdateStyleCollage &&
-                  theWallpaperManager.GetHistoryCount() > 0);
-    });
-    r.On(ID_MANAGE_WALLPAPER_THEME_LISTS, [this] { OnManageWallpaperThemeLists(); },
-         [this](CommandUI& ui) { ui.Enable(!m_bWallpaperInterfaceActive); });
-    r.OnRange(ID_WALLPAPER_THEME_LIST_FIRST, ID_WALLPAPER_THEME_LIST_LAST,
-              [this](int id) { OnSelectWallpaperThemeList(id); },
-              [this](CommandUI& ui) {
-                  ui.Enable(!m_bWallpaperInterfaceActive);
-                  ui.SetCheck(ui.Id() == m_nActiveWallpaperListMenuId);
-              });
+    r.On(
+        ID_NEXT_WALLPAPER, [this] { OnNextWallpaper(); }, updateBusy);
+    r.On(
+        ID_PREVIOUS_WALLPAPER, [this] { OnPreviousWallpaper(); },
+        [this](CommandUI& ui) {
+            // The manager's history is read only while no worker changes it.
+            ui.Enable(!m_wallpaperUpdateThread.IsBusy() && GetWallpaperUpdateStyle() != WallpaperUpdateStyleCollage &&
+                      theWallpaperManager.GetHistoryCount() > 0);
+        });
+    r.On(
+        ID_MANAGE_WALLPAPER_THEME_LISTS, [this] { OnManageWallpaperThemeLists(); },
+        [this](CommandUI& ui) { ui.Enable(!m_bWallpaperInterfaceActive); });
+    r.OnRange(
+        ID_WALLPAPER_THEME_LIST_FIRST, ID_WALLPAPER_THEME_LIST_LAST, [this](int id) { OnSelectWallpaperThemeList(id); },
+        [this](CommandUI& ui) {
+            ui.Enable(!m_bWallpaperInterfaceActive);
+            ui.SetCheck(ui.Id() == m_nActiveWallpaperListMenuId);
+        });
     r.On(ID_START_SCREENSAVER, [this] { OnStartScreensaver(); });
-    r.On(ID_ENABLE_SCREENSAVER, [this] { OnEnableScreensaver(); },
-         [](CommandUI& ui) { ui.SetCheck(IsScreenSaveActive()); });
-    r.On(ID_DISABLE_SCREENSAVER, [this] { OnDisableScreensaver(); },
-         [](CommandUI& ui) { ui.SetCheck(!IsScreenSaveActive()); });
-    r.On(ID_MANAGE_SCREENSAVER_THEME_LISTS, [this] { OnManageScreensaverThemeLists(); },
-         [this](CommandUI& ui) { ui.Enable(!m_bScreensaverInterfaceActive); });
-    r.OnRange(ID_SCREENSAVER_THEME_LIST_FIRST, ID_SCREENSAVER_THEME_LIST_LAST,
-              [this](int id) { OnSelectScreensaverThemeList(id); },
-              [this](CommandUI& ui) {
-                  ui.Enable(!m_bScreensaverInterfaceActive);
-                  ui.SetCheck(ui.Id() == m_nActiveScreensaverListMenuId);
-              });
+    r.On(
+        ID_ENABLE_SCREENSAVER, [this] { OnEnableScreensaver(); },
+        [](CommandUI& ui) { ui.SetCheck(IsScreenSaveActive()); });
+    r.On(
+        ID_DISABLE_SCREENSAVER, [this] { OnDisableScreensaver(); },
+        [](CommandUI& ui) { ui.SetCheck(!IsScreenSaveActive()); });
+    r.On(
+        ID_MANAGE_SCREENSAVER_THEME_LISTS, [this] { OnManageScreensaverThemeLists(); },
+        [this](CommandUI& ui) { ui.Enable(!m_bScreensaverInterfaceActive); });
+    r.OnRange(
+        ID_SCREENSAVER_THEME_LIST_FIRST, ID_SCREENSAVER_THEME_LIST_LAST,
+        [this](int id) { OnSelectScreensaverThemeList(id); },
+        [this](CommandUI& ui) {
+            ui.Enable(!m_bScreensaverInterfaceActive);
+            ui.SetCheck(ui.Id() == m_nActiveScreensaverListMenuId);
+        });
     const std::pair<int, int> links[] = {
-        {ID_MAKER_HOME_PAGE, IDS_LINK_MAKER}, {ID_PRODUCT_HOME_PAGE, IDS_LINK_PRODUCT},
-        {ID_FACEBOOK_PAGE, IDS_LINK_FACEBOOK}, {ID_TWITTER_PAGE, IDS_LINK_TWITTER},
-        {ID_WALLPAPER_SITE_PAGE, IDS_LINK_WALLPAPER_SITE}, {ID_CONTACT, IDS_LINK_CONTACT},
+        {ID_MAKER_HOME_PAGE, IDS_LINK_MAKER},
+        {ID_PRODUCT_HOME_PAGE, IDS_LINK_PRODUCT},
+        {ID_FACEBOOK_PAGE, IDS_LINK_FACEBOOK},
+        {ID_TWITTER_PAGE, IDS_LINK_TWITTER},
+        {ID_WALLPAPER_SITE_PAGE, IDS_LINK_WALLPAPER_SITE},
+        {ID_CONTACT, IDS_LINK_CONTACT},
     };
     for (const auto& [command, stringId] : links)
         r.On(command, [this, stringId] { OpenWebLink(stringId); });
@@ -294,8 +311,8 @@ void CMainFrame::SetLanguage(int language)
         m_nLanguage = kLanguageEnglish;
     } else if (language == kLanguageFrench) {
         const QString installDir = GetInstallDir();
-        if (!installDir.isEmpty() &&
-            LoadFrenchResources(JoinPath({installDir, QStringLiteral("LanguageFrench"), QStringLiteral("Orvela.rcc")}))) {
+        if (!installDir.isEmpty() && LoadFrenchResources(JoinPath({installDir, QStringLiteral("LanguageFrench"),
+                                                                   QStringLiteral("Orvela.rcc")}))) {
             WriteProfileString(Setting::Language, QStringLiteral("french"));
             m_nLanguage = kLanguageFrench;
         }
@@ -304,10 +321,13 @@ void CMainFrame::SetLanguage(int language)
     setWindowTitle(LoadResString(IDS_APP_TITLE));
     RebuildMenuBar();
     if (m_pActiveView)
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_pActiveView)
-                m_pActiveView->OnRelabelTabs();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_pActiveView)
+                    m_pActiveView->OnRelabelTabs();
+            },
+            Qt::QueuedConnection);
 }
 
 void CMainFrame::ShowMainWindow()
@@ -346,15 +366,19 @@ void CMainFrame::OnShowMainWindowMessage()
 void CMainFrame::OnAppExit()
 {
     g_bExitRequested = true;
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::OnRefreshPage()
 {
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_pActiveView)
-            m_pActiveView->OnRefreshPage();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_pActiveView)
+                m_pActiveView->OnRefreshPage();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::HtmlHelp()
@@ -724,10 +748,11 @@ void CMainFrame::OnUpdateDesktopWallpaperCompleted()
 {
     if (GetProfileInt(Setting::Wallpapers::Schedule) != 0)
         StartScheduleTimer();
-    // Another update may already run (a command right after this one ended);
-    // its own completion saves the list then.
-    if (!m_wallpaperUpdateThread.IsBusy())
-        SaveActiveWallpaperParameters();
+    // The worker that posted this may still be freeing its record, and a
+    // command may even have started the next one: the list is saved only
+    // while no worker uses the manager.
+    WaitForWallpaperUpdateWorker();
+    SaveActiveWallpaperParameters();
     emit wallpaperUpdateCompleted();
 }
 
@@ -759,10 +784,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         hide();
         if (m_pActiveView)
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_pActiveView)
-                    m_pActiveView->OnDestroyPage();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_pActiveView)
+                        m_pActiveView->OnDestroyPage();
+                },
+                Qt::QueuedConnection);
         return;
     }
     ExitSequence();
@@ -792,13 +820,13 @@ void RunVersionCheck(bool automatic)
     if (!installDir.isEmpty()) {
         // The arguments go to the utility one by one, so no stored text can
         // add switches of its own.
-        QStringList arguments{QStringLiteral("/lang"),       GetLanguage(),
-                              QStringLiteral("/name"),       LoadResString(IDS_APP_TITLE),
-                              QStringLiteral("/appversion"), GetAppVersion(),
+        QStringList arguments{QStringLiteral("/lang"),           GetLanguage(),
+                              QStringLiteral("/name"),           LoadResString(IDS_APP_TITLE),
+                              QStringLiteral("/appversion"),     GetAppVersion(),
                               QStringLiteral("/appversionbeta"), QStringLiteral("7"),
-                              QStringLiteral("/releasedate"), GetAppReleaseDate(),
-                              QStringLiteral("/checkurl"),   QStringLiteral("orvela/free/"),
-                              QStringLiteral("/homepageurl"), LoadResString(IDS_LINK_PRODUCT)};
+                              QStringLiteral("/releasedate"),    GetAppReleaseDate(),
+                              QStringLiteral("/checkurl"),       QStringLiteral("orvela/free/"),
+                              QStringLiteral("/homepageurl"),    LoadResString(IDS_LINK_PRODUCT)};
         if (automatic)
             arguments << QStringLiteral("/autoclose") << QStringLiteral("true");
         startDetached(currentProcessStarter(), JoinPath(installDir, QStringLiteral("Pollmate")), arguments);

@@ -48,10 +48,10 @@ class CMainFrame : public QMainWindow
     {
         std::atomic<QThread*> thread{nullptr};
         std::atomic<CMainFrame*> mainWindow{nullptr};
-        std::atomic<int> value{0};            // seed; new-wallpapers: newest number found
+        std::atomic<int> value{0};              // seed; new-wallpapers: newest number found
         std::atomic<bool> userInitiated{false}; // wallpaper update only
-        std::atomic<int> previous{0};         // new-wallpapers only
-        std::atomic<bool> forced{false};      // new-wallpapers only
+        std::atomic<int> previous{0};           // new-wallpapers only
+        std::atomic<bool> forced{false};        // new-wallpapers only
         bool IsBusy() const { return thread.load() != nullptr; }
     };
 

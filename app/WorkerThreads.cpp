@@ -51,8 +51,8 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
 
     if (!g_bExitRequested) {
         channel.SendToUiThread([frame] { frame->OnWallpaperUpdateFinished(); });
-        QMetaObject::invokeMethod(frame, [frame] { frame->OnUpdateDesktopWallpaperCompleted(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            frame, [frame] { frame->OnUpdateDesktopWallpaperCompleted(); }, Qt::QueuedConnection);
     }
     FreeRecord(record);
     return 0;

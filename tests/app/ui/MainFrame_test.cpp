@@ -1,0 +1,841 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The main frame driven as the user drives it: its start-up, the commands of
+// its menus and tray menu, the schedule's timers and the wallpaper worker
+// that composes through the real engine into a private data folder, the
+// language switch and the exit. Fakes stand only at the edges: clock, random
+// numbers, monitors, desktop wallpaper setter, process starter, URL opener,
+// help viewer, the X server's screensaver, message boxes (logged).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "app/FrameDialogs.h"
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "app/MainView.h"
+#include "engine/AppData.h"
+#include "engine/ProductFolders.h"
+#include "engine/RandomSource.h"
+#include "engine/ScreensaverManager.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WallpaperThemeList.h"
+#include "platform/core/Locations.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeDesktopWallpaperSetter.h"
+#include "platform/system/FakeHelpViewer.h"
+#include "platform/system/FakeMonitorSource.h"
+#include "platform/system/FakeProcessStarter.h"
+#include "platform/system/FakeScreensaverControl.h"
+#include "platform/system/FakeUrlOpener.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
+const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+constexpr int kWaitMs = 15000;
+
+qint64 LocalTime(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toSecsSinceEpoch();
+}
+
+// A view that records what the frame forwards to it.
+class RecordingView : public IMainView
+{
+  public:
+    void OnRefreshPage() override { ++refreshed; }
+    void OnRelabelTabs() override { ++relabelled; }
+    void OnDestroyPage() override { ++destroyed; }
+    void OnWallpaperUpdateStarted() override { events << "started"; }
+    void OnWallpaperUpdateFinished() override { events << "finished"; }
+    int GetCurrentTab() const override { return tab; }
+    int refreshed = 0;
+    int relabelled = 0;
+    int destroyed = 0;
+    int tab = 0;
+    QStringList events;
+};
+
+class MainFrameTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        SetAppTitle(QStringLiteral("Orvela"));
+        SetInstallDir(QStringLiteral(ORVELA_INSTALL_TREE));
+        m_now = LocalTime(2026, 3, 10, 10, 0);
+        m_previousClock = SetCurrentTimeSource([this] { return m_now.load(); });
+        m_previousMonitors = setCurrentMonitorSource(m_monitors);
+        m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 40, 30, true, "LEFT"),
+                                 FakeMonitorSource::monitor(40, 0, 24, 30, false, "RIGHT")});
+        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+        m_previousStarter = setCurrentProcessStarter(m_starter);
+        m_previousOpener = setCurrentUrlOpener(m_opener);
+        m_previousHelp = setCurrentHelpViewer(m_help);
+        m_previousScreensaver = setCurrentScreensaverControl(m_screensaver);
+        theAppData.m_desktopInfo.Rebuild();
+        g_bNextDirection = true;
+        g_bReapplyWallpaper = false;
+        m_images = m_env.root() + "/images";
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        theWallpaperManager.Reset();
+        SetFrameDialogs({});
+        UseEnglishResources();
+        g_bExitRequested = false;
+        setCurrentScreensaverControl(m_previousScreensaver);
+        setCurrentHelpViewer(m_previousHelp);
+        setCurrentUrlOpener(m_previousOpener);
+        setCurrentProcessStarter(m_previousStarter);
+        setCurrentWallpaperSetter(m_previousSetter);
+        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentTimeSource(m_previousClock);
+    }
+
+    static void SetInstallDir(const QString& folder)
+    {
+        RegistryStore(RegistryHive::LocalMachine).WriteString(kProductKey, QStringLiteral("InstallDir"), folder);
+    }
+
+    QString MakeImage(const QString& name, QRgb color)
+    {
+        QDir().mkpath(m_images);
+        const QString path = m_images + "/" + name;
+        QImage image(6, 4, QImage::Format_RGB888);
+        image.fill(color);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // The default list "Orvela" over a folder of n small images.
+    QStringList MakeDefaultList(int n, int cycle)
+    {
+        QStringList paths;
+        for (int i = 0; i < n; ++i)
+            paths << MakeImage(QString("%1.png").arg(i, 2, 10, QLatin1Char('0')), qRgb(20 * i, 100, 200));
+        CWallpaperThemeList list;
+        list.paths = {CWallpaperPath(WallpaperPathTypeFolder, m_images)};
+        list.wallpaperCycle = cycle;
+        EXPECT_TRUE(list.SavePaths(QStringLiteral("Orvela")));
+        EXPECT_TRUE(list.SaveParameters(QStringLiteral("Orvela")));
+        return paths;
+    }
+
+    // The frame as the program starts it; the random numbers come from a
+    // fixed sequence that the test can count.
+    CMainFrame& StartFrame(bool firstRun = false)
+    {
+        m_frame = std::make_unique<CMainFrame>();
+        auto random = std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7});
+        m_random = random.get();
+        m_frame->SetRandomGenerator(std::move(random));
+        m_frame->SetActiveView(&m_view);
+        EXPECT_TRUE(m_frame->LoadFrame(firstRun));
+        return *m_frame;
+    }
+
+    bool WaitForUpdate(CMainFrame& frame)
+    {
+        QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
+        return completed.wait(kWaitMs);
+    }
+
+    CommandUI Update(int id)
+    {
+        QAction* action = m_frame->Router().Action(id);
+        m_frame->Router().UpdateCommand(id);
+        CommandUI ui(id);
+        ui.Enable(action->isEnabled());
+        if (action->isCheckable())
+            ui.SetCheck(action->isChecked());
+        return ui;
+    }
+
+    QMenu* MenuBarPopup(int index) const { return m_frame->menuBar()->actions().at(index)->menu(); }
+
+    // Opens a submenu as the user does: the frame fills it before it shows.
+    static QMenu* OpenSubmenu(QMenu* parent, int position)
+    {
+        QMenu* sub = parent->actions().at(position)->menu();
+        emit sub->aboutToShow();
+        return sub;
+    }
+
+    static QStringList Texts(QMenu* menu, int from)
+    {
+        QStringList texts;
+        const QList<QAction*> actions = menu->actions();
+        for (int i = from; i < actions.size(); ++i)
+            texts << actions[i]->text();
+        return texts;
+    }
+
+    TestEnv m_env;
+    std::atomic<qint64> m_now{0};
+    std::function<qint64()> m_previousClock;
+    std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
+    std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
+    std::shared_ptr<FakeProcessStarter> m_starter = std::make_shared<FakeProcessStarter>();
+    std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
+    std::shared_ptr<FakeScreensaverControl> m_screensaver = std::make_shared<FakeScreensaverControl>();
+    std::shared_ptr<IMonitorSource> m_previousMonitors;
+    std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
+    std::shared_ptr<IProcessStarter> m_previousStarter;
+    std::shared_ptr<IUrlOpener> m_previousOpener;
+    std::shared_ptr<IHelpViewer> m_previousHelp;
+    std::shared_ptr<IScreensaverControl> m_previousScreensaver;
+    std::unique_ptr<CMainFrame> m_frame;
+    CSequenceRandomSource* m_random = nullptr;
+    RecordingView m_view;
+    QString m_images;
+};
+
+QStringList PollmateArguments(bool automatic)
+{
+    QStringList arguments{"/lang",           "english",
+                          "/name",           "Orvela",
+                          "/appversion",     GetAppVersion(),
+                          "/appversionbeta", "7",
+                          "/releasedate",    GetAppReleaseDate(),
+                          "/checkurl",       "orvela/free/",
+                          "/homepageurl",    "http://www.kestrune.example/desktop-applications/orvela/"};
+    if (automatic)
+        arguments << "/autoclose"
+                  << "true";
+    return arguments;
+}
+
+} // namespace
+
+TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
+{
+    struct Case
+    {
+        const char* name;
+        int schedule;
+        int checkNewWallpapers;
+        int versionAuto;
+        int versionDays;    // -1: not stored
+        int daysSinceCheck; // -1: never checked
+        int expect1002Ms;   // 0: not armed
+        bool expect1003;
+        bool expect1004;
+        bool expectVersionCheck;
+    };
+    constexpr Case cases[] = {
+        {"defaults", -1, -1, -1, -1, -1, 60000, false, true, true},
+        {"daily schedule, no new-wallpapers check", 2, 0, 1, -1, -1, 0, true, false, true},
+        {"no schedule, version check off", 0, 1, 0, -1, -1, 0, false, true, false},
+        {"10 days counts as 15: 14 days are not enough", 1, 1, 1, 10, 14, 60000, false, true, false},
+        {"10 days counts as 15: 15 days are", 1, 1, 1, 10, 15, 60000, false, true, true},
+        {"every 7 days after 7 days", 1, 1, 1, 7, 7, 60000, false, true, true},
+        {"every 30 days after 29 days", 1, 1, 1, 30, 29, 60000, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        SetInstallDir(QStringLiteral(ORVELA_INSTALL_TREE));
+        if (c.schedule >= 0)
+            WriteProfileInt(Setting::Wallpapers::Schedule, c.schedule);
+        if (c.checkNewWallpapers >= 0)
+            WriteProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers, c.checkNewWallpapers);
+        if (c.versionAuto >= 0)
+            WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, c.versionAuto);
+        if (c.versionDays >= 0)
+            WriteProfileInt(Setting::Settings::NewVersionsCheckXDays, c.versionDays);
+        if (c.daysSinceCheck >= 0)
+            SetLastNewVersionCheckTime(m_now - qint64(c.daysSinceCheck) * 86400 - 60);
+        const int startsBefore = m_starter->calls().size();
+
+        CMainFrame& frame = StartFrame();
+        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.expect1002Ms);
+        EXPECT_EQ(frame.IsTimerArmed(IDT_UPDATE_DAILY), c.expect1003);
+        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_DAILY), c.expect1003 ? 60000 : 0);
+        EXPECT_EQ(frame.TimerInterval(IDT_CHECK_NEW_WALLPAPERS), c.expect1004 ? 60000 : 0);
+        EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
+        const QList<FakeProcessStarter::Call> calls = m_starter->calls().mid(startsBefore);
+        if (c.expectVersionCheck) {
+            ASSERT_EQ(calls.size(), 1);
+            EXPECT_EQ(calls[0].program, QStringLiteral(ORVELA_INSTALL_TREE "/Pollmate"));
+            EXPECT_EQ(calls[0].arguments, PollmateArguments(true));
+            EXPECT_EQ(GetLastNewVersionCheckTime(), m_now.load());
+        } else {
+            EXPECT_TRUE(calls.isEmpty());
+        }
+        m_frame.reset();
+        theWallpaperManager.Reset();
+    }
+}
+
+TEST_F(MainFrameTest, CheckForNewVersionsFromTheMenuKeepsTheResultOpen)
+{
+    SetLastNewVersionCheckTime(m_now - 86400);
+    CMainFrame& frame = StartFrame();
+    ASSERT_TRUE(m_starter->calls().isEmpty());
+    m_now += 3600;
+    EXPECT_TRUE(frame.Router().Execute(ID_CHECK_NEW_VERSIONS));
+    ASSERT_EQ(m_starter->calls().size(), 1);
+    EXPECT_EQ(m_starter->calls()[0].program, QStringLiteral(ORVELA_INSTALL_TREE "/Pollmate"));
+    EXPECT_EQ(m_starter->calls()[0].arguments, PollmateArguments(false));
+    EXPECT_EQ(GetLastNewVersionCheckTime(), m_now.load());
+
+    // A failed start still counts as a check.
+    m_starter->setStartSucceeds(false);
+    m_now += 3600;
+    EXPECT_TRUE(frame.Router().Execute(ID_CHECK_NEW_VERSIONS));
+    EXPECT_EQ(GetLastNewVersionCheckTime(), m_now.load());
+}
+
+TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
+{
+    CMainFrame& frame = StartFrame();
+    EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
+    EXPECT_TRUE(Update(ID_LANGUAGE_ENGLISH).Checked());
+    EXPECT_FALSE(Update(ID_LANGUAGE_FRENCH).Checked());
+
+    EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
+    EXPECT_EQ(frame.m_nLanguage, kLanguageFrench);
+    EXPECT_EQ(MenuBarPopup(0)->title(), "&Fichier");
+    EXPECT_EQ(frame.Router().Action(ID_NEXT_WALLPAPER)->text(), QString("Fond d'écran suivant"));
+    EXPECT_EQ(GetProfileString(Setting::Language), "french");
+    EXPECT_TRUE(Update(ID_LANGUAGE_FRENCH).Checked());
+    EXPECT_FALSE(Update(ID_LANGUAGE_ENGLISH).Checked());
+    QTest::qWait(0);
+    EXPECT_EQ(m_view.relabelled, 2); // start-up in English, then the switch
+
+    // The next tray menu is French too.
+    std::unique_ptr<QMenu> tray(frame.TrayIcon().BuildMenu());
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(tray->actions().at(0)->text(), QString("Afficher la fenêtre principale"));
+
+    // Help follows the stored language.
+    EXPECT_TRUE(frame.Router().Execute(ID_HELP));
+    ASSERT_EQ(m_help->calls().size(), 1);
+    EXPECT_EQ(m_help->calls()[0].path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/Orvela - french.chm"));
+
+    EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_ENGLISH));
+    EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
+    EXPECT_EQ(frame.Router().Action(ID_NEXT_WALLPAPER)->text(), "Next wallpaper");
+    EXPECT_EQ(GetProfileString(Setting::Language), "english");
+}
+
+TEST_F(MainFrameTest, FrenchWithoutItsLibraryChangesNothing)
+{
+    const QString empty = m_env.root() + "/install";
+    QDir().mkpath(empty);
+    SetInstallDir(empty);
+    CMainFrame& frame = StartFrame();
+    EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
+    EXPECT_EQ(frame.m_nLanguage, kLanguageEnglish);
+    EXPECT_TRUE(Update(ID_LANGUAGE_ENGLISH).Checked());
+    EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
+    EXPECT_EQ(GetProfileString(Setting::Language), "english");
+}
+
+TEST_F(MainFrameTest, AStoredLanguageInCapitalsStartsInFrench)
+{
+    WriteProfileString(Setting::Language, "FRENCH");
+    CMainFrame& frame = StartFrame();
+    EXPECT_EQ(frame.m_nLanguage, kLanguageFrench);
+    EXPECT_EQ(MenuBarPopup(0)->title(), "&Fichier");
+    EXPECT_EQ(LoadResString(IDS_TRAY_STARTED), QString("Orvela a démarré"));
+}
+
+TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers)
+{
+    const QStringList images = MakeDefaultList(4, WallpaperCycleRandom);
+    CMainFrame& frame = StartFrame();
+    const int setsAtStart = m_setter->calls().size();
+    QSignalSpy started(&frame, &CMainFrame::wallpaperUpdateStarted);
+    QSignalSpy finished(&frame, &CMainFrame::wallpaperUpdateFinished);
+    m_now += 120;
+
+    EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_NOW), 100);
+    EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_INTERVAL));
+    ASSERT_TRUE(WaitForUpdate(frame));
+
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(m_view.events, (QStringList{"started", "finished"}));
+    ASSERT_EQ(m_setter->calls().size(), setsAtStart + 1);
+    EXPECT_EQ(m_setter->calls().last(), GetDesktopWallpaperBmpPath());
+    EXPECT_TRUE(QFileInfo(GetDesktopWallpaperBmpPath()).isFile());
+    // The image was chosen with a number of the frame's generator.
+    EXPECT_GT(m_random->DrawCount(), 0);
+    EXPECT_TRUE(images.contains(theWallpaperManager.GetCurrentWallpaperPath(), Qt::CaseInsensitive));
+    EXPECT_EQ(GetWallpaperLastUpdateTime(), m_now / 60 * 60);
+    // The schedule runs again from the end of this update.
+    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
+    CWallpaperThemeList saved;
+    ASSERT_TRUE(saved.LoadParameters("Orvela"));
+    EXPECT_EQ(saved.lastWallpaperImagePath.toLower(), theWallpaperManager.GetCurrentWallpaperPath().toLower());
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+}
+
+TEST_F(MainFrameTest, TheScheduleTimerChangesTheWallpaperAfterTheInterval)
+{
+    MakeDefaultList(3, WallpaperCycleAscending);
+    WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, 1);
+    CMainFrame& frame = StartFrame();
+    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 1000);
+    const int setsAtStart = m_setter->calls().size();
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_EQ(m_setter->calls().size(), setsAtStart + 1);
+    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 1000);
+    const QString first = theWallpaperManager.GetCurrentWallpaperPath();
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath(), first);
+}
+
+TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
+{
+    const QStringList images = MakeDefaultList(3, WallpaperCycleAscending);
+    CMainFrame& frame = StartFrame();
+    QSignalSpy started(&frame, &CMainFrame::wallpaperUpdateStarted);
+    frame.m_bWallpaperInterfaceActive = true;
+
+    // The schedule fires: nothing starts, the schedule is armed again.
+    frame.OnTimer(IDT_UPDATE_INTERVAL);
+    EXPECT_FALSE(frame.m_wallpaperUpdateThread.IsBusy());
+    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
+
+    // Next and Previous are refused with a message.
+    EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
+    const QString refusal = MessageBoxLogLine(
+        "Orvela", MsgIcon::Information,
+        "The wallpaper interface is active and the desktop wallpaper cannot be updated. Please close the "
+        "interface and try again.");
+    EXPECT_EQ(m_env.messageBoxLines(), QStringList{refusal});
+
+    // With a pending image Next goes through, Previous still does not.
+    theWallpaperManager.SetPendingWallpaperPath(images[2]);
+    EXPECT_FALSE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER)) << "no history yet";
+    EXPECT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    EXPECT_TRUE(frame.IsTimerArmed(IDT_UPDATE_NOW));
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), images[2].toLower());
+}
+
+TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
+{
+    const QStringList images = MakeDefaultList(3, WallpaperCycleAscending);
+    CMainFrame& frame = StartFrame();
+    // Two updates give a history to go back in.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+        ASSERT_TRUE(WaitForUpdate(frame));
+    }
+    ASSERT_TRUE(Update(ID_PREVIOUS_WALLPAPER).Enabled());
+    frame.m_bWallpaperInterfaceActive = true;
+    theWallpaperManager.SetPendingWallpaperPath(images[0]);
+    EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
+    EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
+    EXPECT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_TRUE(g_bNextDirection);
+}
+
+TEST_F(MainFrameTest, UpdateHandlersFollowTheWorkerTheHistoryAndTheFlags)
+{
+    MakeDefaultList(3, WallpaperCycleAscending);
+    CMainFrame& frame = StartFrame();
+    EXPECT_TRUE(Update(ID_NEXT_WALLPAPER).Enabled());
+    EXPECT_FALSE(Update(ID_PREVIOUS_WALLPAPER).Enabled()) << "empty history";
+
+    // While a worker runs (it waits for this thread to hear its start),
+    // Next and Previous are disabled.
+    frame.StartWallpaperUpdateThread(true);
+    EXPECT_FALSE(Update(ID_NEXT_WALLPAPER).Enabled());
+    EXPECT_FALSE(Update(ID_PREVIOUS_WALLPAPER).Enabled());
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_TRUE(Update(ID_NEXT_WALLPAPER).Enabled());
+    frame.StartWallpaperUpdateThread(true);
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_TRUE(Update(ID_PREVIOUS_WALLPAPER).Enabled());
+    SetWallpaperUpdateStyle(WallpaperUpdateStyleCollage);
+    EXPECT_FALSE(Update(ID_PREVIOUS_WALLPAPER).Enabled()) << "collage";
+    SetWallpaperUpdateStyle(WallpaperUpdateStyleCycle);
+
+    EXPECT_TRUE(Update(ID_MANAGE_WALLPAPER_THEME_LISTS).Enabled());
+    frame.m_bWallpaperInterfaceActive = true;
+    EXPECT_FALSE(Update(ID_MANAGE_WALLPAPER_THEME_LISTS).Enabled());
+    EXPECT_FALSE(Update(ID_WALLPAPER_THEME_LIST_FIRST).Enabled());
+    frame.m_bWallpaperInterfaceActive = false;
+    frame.m_bScreensaverInterfaceActive = true;
+    EXPECT_FALSE(Update(ID_MANAGE_SCREENSAVER_THEME_LISTS).Enabled());
+    EXPECT_FALSE(Update(ID_SCREENSAVER_THEME_LIST_FIRST).Enabled());
+    EXPECT_TRUE(Update(ID_WALLPAPER_THEME_LIST_FIRST).Enabled());
+    frame.m_bScreensaverInterfaceActive = false;
+
+    // Enable and Disable screensaver write the desktop value and check it.
+    EXPECT_TRUE(frame.Router().Execute(ID_DISABLE_SCREENSAVER));
+    EXPECT_EQ(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "ScreenSaveActive"), QString("0"));
+    EXPECT_TRUE(Update(ID_DISABLE_SCREENSAVER).Checked());
+    EXPECT_FALSE(Update(ID_ENABLE_SCREENSAVER).Checked());
+    EXPECT_TRUE(frame.Router().Execute(ID_ENABLE_SCREENSAVER));
+    EXPECT_EQ(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "ScreenSaveActive"), QString("1"));
+    EXPECT_TRUE(Update(ID_ENABLE_SCREENSAVER).Checked());
+    EXPECT_FALSE(Update(ID_DISABLE_SCREENSAVER).Checked());
+}
+
+TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
+{
+    MakeDefaultList(2, WallpaperCycleAscending);
+    for (const char* name : {"beta", "Alpha"})
+        ASSERT_TRUE(CreateWallpaperThemeList(name));
+    CScreensaverManager& screensavers = GetScreensaverManager();
+    screensavers.SetDataFolder(GetDataFolder());
+    ASSERT_TRUE(CreateScreensaverThemeList(screensavers, "Night"));
+    CMainFrame& frame = StartFrame();
+
+    QMenu* wallpaperMenu = OpenSubmenu(MenuBarPopup(2), 3);
+    QMenu* screensaverMenu = OpenSubmenu(MenuBarPopup(3), 4);
+    EXPECT_EQ(Texts(wallpaperMenu, 2), (QStringList{"Alpha", "beta", "Orvela"}));
+    EXPECT_EQ(Texts(screensaverMenu, 2), (QStringList{"Night", "Orvela"}));
+    // Opening again does not add the lists twice.
+    OpenSubmenu(MenuBarPopup(2), 3);
+    EXPECT_EQ(Texts(wallpaperMenu, 2), (QStringList{"Alpha", "beta", "Orvela"}));
+    QAction* orvela = wallpaperMenu->actions().at(4);
+    EXPECT_TRUE(orvela->isChecked());
+    EXPECT_FALSE(wallpaperMenu->actions().at(2)->isChecked());
+    EXPECT_EQ(orvela->statusTip(), "Set the wallpaper theme 'Orvela'");
+    EXPECT_EQ(frame.m_nActiveWallpaperListMenuId, ID_WALLPAPER_THEME_LIST_FIRST + 2);
+
+    // Choosing "beta" makes it active, stores it and re-composes.
+    const int sets = m_setter->calls().size();
+    wallpaperMenu->actions().at(3)->trigger();
+    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "beta");
+    EXPECT_EQ(GetActiveWallpaperThemeList(), "beta");
+    EXPECT_EQ(m_setter->calls().size(), sets + 1);
+    QTest::qWait(0);
+    EXPECT_GE(m_view.refreshed, 1);
+    OpenSubmenu(MenuBarPopup(2), 3);
+    EXPECT_TRUE(wallpaperMenu->actions().at(3)->isChecked());
+    EXPECT_FALSE(wallpaperMenu->actions().at(4)->isChecked());
+
+    // The tray menu has both submenus at positions 9 and 10.
+    std::unique_ptr<QMenu> tray(frame.TrayIcon().BuildMenu());
+    ASSERT_TRUE(tray);
+    EXPECT_EQ(Texts(OpenSubmenu(tray.get(), 9), 2), (QStringList{"Alpha", "beta", "Orvela"}));
+    QMenu* traySavers = OpenSubmenu(tray.get(), 10);
+    EXPECT_EQ(Texts(traySavers, 2), (QStringList{"Night", "Orvela"}));
+    traySavers->actions().at(2)->trigger();
+    EXPECT_EQ(screensavers.GetActiveThemeListName(), "Night");
+    EXPECT_EQ(GetActiveScreensaverThemeList(), "Night");
+}
+
+TEST_F(MainFrameTest, TheWallpaperSubmenuShowsAtMostFiveHundredLists)
+{
+    MakeDefaultList(1, WallpaperCycleAscending);
+    for (int i = 0; i < 501; ++i)
+        ASSERT_TRUE(
+            QDir().mkpath(GetWallpaperThemeListsFolder() + QString("/List %1").arg(i, 3, 10, QLatin1Char('0'))));
+    StartFrame();
+    QMenu* menu = OpenSubmenu(MenuBarPopup(2), 3);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 2 + 500);
+    EXPECT_EQ(CommandRouter::CommandId(actions.last()), ID_WALLPAPER_THEME_LIST_LAST);
+    EXPECT_EQ(actions.last()->text(), "List 499");
+}
+
+TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
+{
+    const QStringList images = MakeDefaultList(5, WallpaperCycleRandom);
+    CMainFrame& frame = StartFrame();
+    QSignalSpy finished(&frame, &CMainFrame::wallpaperUpdateFinished);
+    QSignalSpy exited(&frame, &CMainFrame::exitFinished);
+    const int sets = m_setter->calls().size();
+    const int drawsBefore = m_random->DrawCount();
+
+    // The worker needs this thread for its first message and its random
+    // numbers; nothing is served until the exit sequence waits.
+    frame.StartWallpaperUpdateThread(false);
+    frame.OnAppExit();
+    frame.close();
+
+    EXPECT_EQ(exited.size(), 1);
+    EXPECT_FALSE(frame.m_wallpaperUpdateThread.IsBusy());
+    EXPECT_GT(m_random->DrawCount(), drawsBefore);
+    EXPECT_EQ(m_setter->calls().size(), sets + 1) << "the new wallpaper is set";
+    EXPECT_EQ(finished.size(), 0) << "no end message once the exit began";
+    for (int id : {IDT_UPDATE_NOW, IDT_UPDATE_INTERVAL, IDT_UPDATE_DAILY, IDT_CHECK_NEW_WALLPAPERS})
+        EXPECT_FALSE(frame.IsTimerArmed(id));
+    EXPECT_TRUE(frame.TrayIcon().IsRemoved());
+    // The active list's parameters were saved and the manager emptied.
+    EXPECT_TRUE(theWallpaperManager.GetActiveThemeListName().isEmpty());
+    CWallpaperThemeList saved;
+    ASSERT_TRUE(saved.LoadParameters("Orvela"));
+    EXPECT_TRUE(images.contains(saved.lastWallpaperImagePath, Qt::CaseInsensitive));
+}
+
+TEST_F(MainFrameTest, ClosingHidesTheWindowAndShowMainWindowBringsItBack)
+{
+    CMainFrame& frame = StartFrame();
+    frame.show();
+    QSignalSpy exited(&frame, &CMainFrame::exitFinished);
+    frame.close();
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_EQ(exited.size(), 0);
+    EXPECT_TRUE(frame.IsTimerArmed(IDT_UPDATE_INTERVAL));
+    EXPECT_TRUE(frame.IsTimerArmed(IDT_CHECK_NEW_WALLPAPERS));
+    QTest::qWait(0);
+    EXPECT_EQ(m_view.destroyed, 1);
+
+    const int refreshed = m_view.refreshed;
+    EXPECT_TRUE(frame.Router().Execute(ID_SHOW_MAIN_WINDOW));
+    EXPECT_TRUE(frame.isVisible());
+    QTest::qWait(0);
+    EXPECT_EQ(m_view.refreshed, refreshed + 1);
+
+    frame.close();
+    frame.OnShowMainWindowMessage();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(frame.isMinimized());
+    EXPECT_GE(frame.minimumWidth(), 750);
+    EXPECT_GE(frame.minimumHeight(), 500);
+}
+
+TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage)
+{
+    MakeDefaultList(3, WallpaperCycleAscending);
+    CMainFrame& frame = StartFrame();
+    EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    ASSERT_TRUE(WaitForUpdate(frame));
+    const QString current = theWallpaperManager.GetCurrentWallpaperPath();
+    const int sets = m_setter->calls().size();
+
+    m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 50, 30, true, "LEFT")});
+    frame.OnSettingChange();
+    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 100);
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_EQ(m_setter->calls().size(), sets + 1);
+    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), current);
+    EXPECT_FALSE(g_bReapplyWallpaper);
+    EXPECT_EQ(QImage(GetDesktopWallpaperBmpPath()).size(), QSize(50, 30));
+
+    // Nothing happens when that setting is off.
+    WriteProfileInt(Setting::Wallpapers::UpdateResolutionChanged, 0);
+    m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 30, 20, true, "LEFT")});
+    frame.OnSettingChange();
+    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
+}
+
+TEST_F(MainFrameTest, TheDailyUpdateComesOnceAtOrAfterItsTime)
+{
+    struct Case
+    {
+        const char* name;
+        int nowHour;
+        int nowMinute;
+        qint64 lastUpdate; // relative to today 00:00
+        bool interfaceActive;
+        bool expectUpdate;
+    };
+    const qint64 hour = 3600;
+    const Case cases[] = {
+        {"started at 09:00, last change yesterday", 9, 0, -2 * hour, false, true},
+        {"exactly at 06:00", 6, 0, -2 * hour, false, true},
+        {"before the time", 5, 59, -2 * hour, false, false},
+        {"a change at 07:00 counts for the day", 9, 0, 7 * hour, false, false},
+        {"a wallpaper dialog is open", 9, 0, -2 * hour, true, false},
+    };
+    MakeDefaultList(2, WallpaperCycleAscending);
+    WriteProfileInt(Setting::Wallpapers::Schedule, WallpaperScheduleDaily);
+    WriteProfileInt(Setting::Wallpapers::UpdateEveryDayAt, 360);
+    CMainFrame& frame = StartFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 midnight = LocalTime(2026, 3, 10, 0, 0);
+        m_now = LocalTime(2026, 3, 10, c.nowHour, c.nowMinute) + 30;
+        SetWallpaperLastUpdateTime(midnight + c.lastUpdate);
+        frame.m_bWallpaperInterfaceActive = c.interfaceActive;
+        frame.OnTimer(IDT_UPDATE_DAILY);
+        EXPECT_EQ(frame.m_wallpaperUpdateThread.IsBusy(), c.expectUpdate);
+        if (c.expectUpdate) {
+            EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_DAILY));
+            ASSERT_TRUE(WaitForUpdate(frame));
+            EXPECT_EQ(GetWallpaperLastUpdateTime(), m_now / 60 * 60);
+        }
+        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_DAILY), 60000);
+    }
+}
+
+TEST_F(MainFrameTest, TheNewWallpapersCheckRunsOnceADayAndOnCommand)
+{
+    std::atomic<int> checks{0};
+    std::atomic<int> forcedChecks{0};
+    FrameDialogs dialogs;
+    dialogs.newWallpapersCheck = [&](CMainFrame&, bool forced) {
+        ++checks;
+        if (forced)
+            ++forcedChecks;
+    };
+    SetFrameDialogs(dialogs);
+    WriteProfileInt(Setting::NewWallpapersDialog::DailyCheckTime, 360);
+    CMainFrame& frame = StartFrame();
+    auto waitIdle = [&] { frame.WaitForAllWorkers(); };
+
+    m_now = LocalTime(2026, 3, 10, 5, 0);
+    SetNewWallpapersLastCheckTime(LocalTime(2026, 3, 9, 6, 0));
+    frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+    waitIdle();
+    EXPECT_EQ(checks, 0) << "before 06:00";
+    EXPECT_EQ(frame.TimerInterval(IDT_CHECK_NEW_WALLPAPERS), 60000);
+
+    m_now = LocalTime(2026, 3, 10, 6, 1);
+    frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+    waitIdle();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(GetNewWallpapersLastCheckTime(), m_now.load());
+
+    m_now = LocalTime(2026, 3, 10, 18, 0);
+    frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+    waitIdle();
+    EXPECT_EQ(checks, 1) << "once a day";
+
+    EXPECT_TRUE(frame.Router().Execute(ID_NEW_WALLPAPERS));
+    waitIdle();
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(forcedChecks, 1);
+}
+
+TEST_F(MainFrameTest, AnEmptyListIsReportedOnlyWhenTheUserAskedForTheChange)
+{
+    CWallpaperThemeList empty;
+    ASSERT_TRUE(empty.SaveParameters("Orvela"));
+    CMainFrame& frame = StartFrame();
+    frame.OnTimer(IDT_UPDATE_INTERVAL);
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+
+    EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_EQ(m_env.messageBoxLines(),
+              QStringList{MessageBoxLogLine(
+                  "Orvela", MsgIcon::Error,
+                  "The desktop wallpaper could not be updated because there are no images in the list.")});
+}
+
+TEST_F(MainFrameTest, NoChangeWhileAScreensaverRuns)
+{
+    MakeDefaultList(2, WallpaperCycleAscending);
+    CMainFrame& frame = StartFrame();
+    const int sets = m_setter->calls().size();
+    const qint64 before = GetWallpaperLastUpdateTime();
+    m_screensaver->setServerScreensaverOn(true);
+    m_now += 600;
+    EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_EQ(m_setter->calls().size(), sets);
+    EXPECT_EQ(GetWallpaperLastUpdateTime(), before);
+    EXPECT_EQ(m_view.events, (QStringList{"started", "finished"}));
+
+    // The setting that allows it.
+    WriteProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning, 0);
+    EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_EQ(m_setter->calls().size(), sets + 1);
+}
+
+TEST_F(MainFrameTest, HelpAndWebLinksOpenTheirPages)
+{
+    CMainFrame& frame = StartFrame();
+    struct Case
+    {
+        int command;
+        const char* url;
+    };
+    constexpr Case cases[] = {
+        {ID_MAKER_HOME_PAGE, "http://www.kestrune.example/"},
+        {ID_PRODUCT_HOME_PAGE, "http://www.kestrune.example/desktop-applications/orvela/"},
+        {ID_FACEBOOK_PAGE, "http://www.kestrune.example/redirect/?ref=Orvela&action=Facebook&lang=en"},
+        {ID_TWITTER_PAGE, "http://www.kestrune.example/redirect/?ref=Orvela&action=Twitter&lang=en"},
+        {ID_WALLPAPER_SITE_PAGE, "http://www.fernvale.example/redirect/?ref=Orvela&action=HomePage&lang=en"},
+        {ID_CONTACT, "http://www.kestrune.example/help/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_TRUE(frame.Router().Execute(c.command));
+        ASSERT_FALSE(m_opener->opened().isEmpty());
+        EXPECT_EQ(m_opener->opened().last(), QUrl(c.url));
+    }
+    for (int id : {ID_HELP_CONTENTS, ID_HELP, ID_CONTEXT_HELP, ID_HELP_FINDER, ID_DEFAULT_HELP})
+        EXPECT_TRUE(frame.Router().Execute(id));
+    ASSERT_EQ(m_help->calls().size(), 5);
+    for (const FakeHelpViewer::Call& call : m_help->calls()) {
+        EXPECT_EQ(call.path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/Orvela - english.chm"));
+        EXPECT_EQ(call.context, 0);
+    }
+}
+
+TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
+{
+    MakeDefaultList(2, WallpaperCycleAscending);
+    ASSERT_TRUE(CreateWallpaperThemeList("Other"));
+    bool flagDuringBackup = false;
+    int settings = 0;
+    int about = 0;
+    int wizard = 0;
+    FrameDialogs dialogs;
+    dialogs.runSettings = [&](CMainFrame&) { ++settings; };
+    dialogs.runAbout = [&](CMainFrame&) { ++about; };
+    dialogs.runFirstRunWizard = [&](CMainFrame&) { ++wizard; };
+    dialogs.runBackupRestore = [&](CMainFrame& f) { flagDuringBackup = f.m_bWallpaperInterfaceActive; };
+    // The management dialog gives the active list another name.
+    dialogs.runManageThemeLists = [&](CMainFrame& f, int mode, const QString& active) {
+        EXPECT_TRUE(mode == 1 ? f.m_bWallpaperInterfaceActive.load() : f.m_bScreensaverInterfaceActive.load());
+        EXPECT_EQ(active, mode == 1 ? "Orvela" : "Orvela");
+        if (mode == 1)
+            return ManageThemeListsResult{true, "Other"};
+        return ManageThemeListsResult{true, "orvela"};
+    };
+    SetFrameDialogs(dialogs);
+    CMainFrame& frame = StartFrame(true);
+    EXPECT_EQ(wizard, 1);
+
+    EXPECT_TRUE(frame.Router().Execute(ID_SETTINGS));
+    EXPECT_TRUE(frame.Router().Execute(ID_APP_ABOUT));
+    EXPECT_TRUE(frame.Router().Execute(ID_BACKUP_RESTORE));
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(about, 1);
+    EXPECT_TRUE(flagDuringBackup);
+    EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
+
+    const int sets = m_setter->calls().size();
+    EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
+    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Other");
+    EXPECT_EQ(m_setter->calls().size(), sets + 1);
+    EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
+
+    // Another letter case of the same name changes nothing but the page.
+    EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_SCREENSAVER_THEME_LISTS));
+    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
+    EXPECT_FALSE(frame.m_bScreensaverInterfaceActive);
+}
