@@ -19,9 +19,28 @@ CPZHyperLinkCtrl* CPZHyperLinkCtrl::Bind(ResourceDialog* dialog, int id)
 {
     if (!dialog->Item(id))
         return nullptr;
-    auto* link = dialog->SubclassItem(id, new CPZHyperLinkCtrl(dialog));
-    link->InitControl();
-    return link;
+    return dialog->SubclassItem(id, new CPZHyperLinkCtrl(dialog));
+}
+
+bool CPZHyperLinkCtrl::event(QEvent* event)
+{
+    // Put in place of a template text: initialise from it.
+    if (event->type() == ResourceDialog::SubclassedEventType()) {
+        InitControl();
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void CPZHyperLinkCtrl::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    // A font given from outside (the template's) keeps the link's underline.
+    if (event->type() == QEvent::FontChange && font().underline() != m_underline) {
+        QFont f = font();
+        f.setUnderline(m_underline);
+        setFont(f);
+    }
 }
 
 bool CPZHyperLinkCtrl::InitControl()

@@ -3,6 +3,7 @@
 #include "platform/ui/ResourceDialog.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -429,8 +430,11 @@ void ResourceDialog::ReplaceItem(int id, QWidget* control)
     control->setParent(this);
     control->setObjectName(QString::number(id));
     control->setProperty(kIdProperty, id);
-    if (!old)
+    if (!old) {
+        QEvent subclassed(SubclassedEventType());
+        QCoreApplication::sendEvent(control, &subclassed);
         return;
+    }
     control->setGeometry(old->geometry());
     control->setEnabled(old->isEnabled());
     control->setVisible(!old->isHidden());
@@ -445,6 +449,14 @@ void ResourceDialog::ReplaceItem(int id, QWidget* control)
     QWidget::setTabOrder(old, control);
     old->setParent(nullptr);
     delete old;
+    QEvent subclassed(SubclassedEventType());
+    QCoreApplication::sendEvent(control, &subclassed);
+}
+
+QEvent::Type ResourceDialog::SubclassedEventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }
 
 QList<QAbstractButton*> ResourceDialog::RadioGroup(int firstId) const

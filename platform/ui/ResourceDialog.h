@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QDialog>
+#include <QEvent>
 #include <QList>
 
 #include "platform/resources/ResourceModule.h"
@@ -77,13 +78,16 @@ class ResourceDialog : public QDialog
     // Puts a control of our own in place of a template control (as
     // subclassing a control does): it takes the place, id, text, font,
     // visibility, enabled state and tab position; the template's control is
-    // deleted. Returns the new control.
+    // deleted. The control then receives an event of SubclassedEventType()
+    // (where a control initialises itself from the template, as
+    // PreSubclassWindow). Returns the new control.
     template <typename T> T* SubclassItem(int id, T* control)
     {
         ReplaceItem(id, control);
         return control;
     }
     void ReplaceItem(int id, QWidget* control);
+    static QEvent::Type SubclassedEventType();
 
     // Dialog units to pixels from this dialog's font.
     QRect MapDialogRect(const QRect& dialogUnits) const;

@@ -262,6 +262,12 @@ TEST(PZHyperLinkBind, TemplateTextBecomesALink)
     EXPECT_EQ(link->GetURL(), text.text);
     EXPECT_TRUE(link->font().underline());
     EXPECT_EQ(CPZHyperLinkCtrl::Bind(&dialog, 4242), nullptr);
+
+    // Put in place by hand, it initialises itself the same way.
+    ResourceDialog other(sample);
+    auto* byHand = other.SubclassItem(5026, new CPZHyperLinkCtrl(&other));
+    EXPECT_EQ(byHand->GetURL(), text.text);
+    EXPECT_TRUE(byHand->font().underline());
 }
 
 } // namespace
