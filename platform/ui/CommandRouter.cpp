@@ -158,13 +158,36 @@ void CommandRouter::UpdateMenu(QMenu* menu)
 
 QAction* CommandRouter::AddMenuItem(QMenu* menu, int id, const QString& text)
 {
+    // Whether an action is shown by a menu other than this one.
+    auto shownElsewhere = [menu](QAction* action) {
+        const QList<QObject*> owners = action->associatedObjects();
+        for (QObject* owner : owners) {
+            if (owner != menu)
+                return true;
+        }
+        return false;
+    };
     QAction* action = Action(id);
-    if (action->text().isEmpty()) {
+    if (action->text().isEmpty() || action->text() == text || !shownElsewhere(action)) {
         action->setText(text);
-    } else if (action->text() != text) {
-        action = MakeAction(id, text);
-        m_extraActions.insert(id, action);
-        connect(menu, &QObject::destroyed, action, &QObject::deleteLater);
+    } else {
+        // Another text for a command that another menu shows: an action of
+        // this menu's own, reused when the menu is filled again.
+        action = nullptr;
+        const QList<QAction*> extras = m_extraActions.values(id);
+        for (QAction* extra : extras) {
+            if (!shownElsewhere(extra)) {
+                action = extra;
+                break;
+            }
+        }
+        if (!action) {
+            action = MakeAction(id, text);
+            m_extraActions.insert(id, action);
+            connect(action, &QObject::destroyed, this, [this, id, action] { m_extraActions.remove(id, action); });
+            connect(menu, &QObject::destroyed, action, &QObject::deleteLater);
+        }
+        action->setText(text);
     }
     menu->addAction(action);
     return action;

@@ -171,3 +171,26 @@ TEST_F(RouterTest, FrenchModuleRenamesTheMenuAndBack)
 }
 
 } // namespace
+
+namespace {
+
+// Filling a dynamic submenu again and again renames its actions instead of
+// piling up new ones.
+TEST_F(RouterTest, RefilledSubmenuReusesItsActions)
+{
+    CommandRouter router;
+    QMenu bar;
+    QMenu tray;
+    router.AddMenuItem(&bar, 36001, QStringLiteral("Holiday"));
+    router.AddMenuItem(&tray, 36001, QStringLiteral("Holiday"));
+    EXPECT_EQ(bar.actions().first(), tray.actions().first());
+    for (const char* name : {"Beach", "City", "Autumn"}) {
+        tray.clear();
+        QAction* action = router.AddMenuItem(&tray, 36001, QString::fromLatin1(name));
+        EXPECT_EQ(action->text(), QString::fromLatin1(name));
+        EXPECT_EQ(bar.actions().first()->text(), QStringLiteral("Holiday")) << "the other menu keeps its text";
+    }
+    EXPECT_LE(router.findChildren<QAction*>().size(), 2);
+}
+
+} // namespace
