@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+
+#include "lib/ui/PZWndResizer.h"
+#include "platform/ui/ResourceDialog.h"
+
+class CMonitorsViewCtrl;
+
+// The Desktop tab of the main window (template 1010): a picture of the
+// monitors with the current wallpaper, the Next wallpaper button and a status
+// line that says when the desktop shows another wallpaper. The view makes it
+// when the tab is chosen and drops it when the tab changes or the window
+// hides; making it anew refreshes it. User-interface thread only.
+class CPropPageDesktopDialog : public ResourceDialog
+{
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 1010;
+    static constexpr int IDC_MONITORS_PREVIEW = 2035;
+    static constexpr int IDC_PREVIEW_FRAME = 2086;
+    static constexpr int IDC_DESKTOP_GROUP = 2073;
+    static constexpr int IDC_NEXT_WALLPAPER = 2040;
+    static constexpr int IDC_STATUS_TEXT = 2103;
+    static constexpr int IDS_WALLPAPER_NOT_MANAGED = 5097;
+
+    explicit CPropPageDesktopDialog(QWidget* parent = nullptr);
+
+    // The wallpaper worker began: Next wallpaper waits for its end.
+    void OnWallpaperUpdateStarted();
+    // The worker ended: the picture shows the new wallpaper (or the status
+    // says the desktop shows another one) and Next wallpaper is usable again.
+    void OnWallpaperUpdateFinished();
+
+    CMonitorsViewCtrl* Preview() const { return m_pPreview; }
+
+  protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(DataExchange& dx) override;
+    void OnCommand(int id) override;
+    // Enter and Escape never close the page.
+    void OnOK() override {}
+    void OnCancel() override {}
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void OnBnClickedNextWallpaper();
+    void OnSize();
+    // Takes the picture's size from the hidden frame that follows the page.
+    void UpdateDrawingRect();
+    // Sets the monitors and draws them, with the wallpaper when the desktop
+    // shows ours and no worker is composing it right now.
+    void ShowMonitors();
+    bool UpdateWorkerRunning() const;
+
+    CPZWndResizer m_resizer;
+    CMonitorsViewCtrl* m_pPreview = nullptr;
+    QString m_statusText;
+    bool m_bInitialized = false;
+};

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <functional>
+
+#include <QUrl>
+#include <QWidget>
+
+#include "lib/ui/PZWndResizer.h"
+#include "platform/ui/ResourceDialog.h"
+
+class CMainFrame;
+
+// The browser inside the new-wallpapers window. This base shows nothing and
+// only remembers its address; the program puts a real browser in its place
+// with SetWebBrowserFactory (the web engine's, app/webview).
+class CWebBrowserCtrl : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit CWebBrowserCtrl(QWidget* parent = nullptr) : QWidget(parent) {}
+    // Shows the page at the address.
+    virtual void Navigate(const QUrl& url) { m_url = url; }
+    // Loads the page shown again.
+    virtual void Refresh() { ++m_refreshCount; }
+    QUrl LocationUrl() const { return m_url; }
+    int RefreshCount() const { return m_refreshCount; }
+
+  protected:
+    QUrl m_url;
+    int m_refreshCount = 0;
+};
+
+// Makes the browser of a new window; empty: the base above.
+using WebBrowserFactory = std::function<CWebBrowserCtrl*(QWidget* parent)>;
+void SetWebBrowserFactory(WebBrowserFactory factory);
+
+// The new-wallpapers window (template 1005): the maker's new-wallpapers page
+// in a browser, a notice that says whether the window opens by itself, Help
+// and Close. Modeless, top-level and resizable in height; it deletes itself
+// when closed. User-interface thread only.
+class CNewWallpapersDialog : public ResourceDialog
+{
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 1005;
+    static constexpr int IDC_BROWSER = 2129;
+    static constexpr int IDC_NOTICE = 2100;
+    static constexpr int IDC_HELP = 2026;
+    static constexpr int IDS_NOTICE_AUTOMATIC = 5055;
+    static constexpr int IDS_NOTICE_MANUAL = 5056;
+
+    // language: the frame's language (1 English, 2 French).
+    CNewWallpapersDialog(int language, int lastClientWallpaperId, QWidget* parent = nullptr);
+    ~CNewWallpapersDialog() override;
+
+    // The page's address for a language and the number the user last saw.
+    static QUrl PageUrl(int language, int lastClientWallpaperId);
+
+    CWebBrowserCtrl* Browser() const { return m_pBrowser; }
+    int LastClientWallpaperId() const { return m_nLastClientWallpaperId; }
+
+  protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnCommand(int id) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    CPZWndResizer m_resizer;
+    int m_nLanguage;
+    int m_nLastClientWallpaperId;
+    CWebBrowserCtrl* m_pBrowser = nullptr;
+};
+
+// The frame's window request (posted by the check): opens the window, or
+// reloads it and brings it to the front when it is open.
+void OnShowNewWallpapersDialogMessage(CMainFrame& frame);
+// show true: as above; false (the program exits): closes the window.
+void ShowNewWallpapersDialog(CMainFrame& frame, bool show);
+// The window now open, or null.
+CNewWallpapersDialog* GetNewWallpapersDialog();

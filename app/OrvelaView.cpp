@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/OrvelaView.h"
+
+#include <QApplication>
+#include <QTabBar>
+
+#include "app/DesktopPage.h"
+#include "app/MainFrame.h"
+#include "app/WallpapersPage.h"
+#include "platform/resources/Resources.h"
+
+#if __has_include("app/ScreensaversPage.h")
+#include "app/ScreensaversPage.h"
+#define ORVELA_HAS_SCREENSAVERS_PAGE 1
+#endif
+
+namespace {
+
+COrvelaView::PageFactory& ScreensaversPageFactory()
+{
+    static COrvelaView::PageFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void COrvelaView::SetScreensaversPageFactory(PageFactory factory)
+{
+    ScreensaversPageFactory() = std::move(factory);
+}
+
+COrvelaView::COrvelaView(QWidget* parent) : ResourceDialog(kDialogId, parent)
+{
+    setWindowFlags(Qt::Widget);
+    // The view fills the frame's client area, whatever its size.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setObjectName(QStringLiteral("COrvelaView"));
+    if (QTabBar* tabs = TabControl()) {
+        tabs->setExpanding(false);
+        tabs->setDrawBase(true);
+        connect(tabs, &QTabBar::currentChanged, this, &COrvelaView::OnTcnSelchangeTab);
+    }
+}
+
+COrvelaView::~COrvelaView()
+{
+    DestroyPage();
+}
+
+QTabBar* COrvelaView::TabControl() const
+{
+    return Item<QTabBar>(IDC_TAB);
+}
+
+void COrvelaView::OnInitialUpdate()
+{
+    QTabBar* tabs = TabControl();
+    {
+        const QSignalBlocker block(tabs);
+        tabs->addTab(LoadResString(IDS_TAB_DESKTOP));
+        tabs->addTab(LoadResString(IDS_TAB_WALLPAPERS));
+        tabs->addTab(LoadResString(IDS_TAB_SCREENSAVERS));
+        tabs->setCurrentIndex(0);
+    }
+    m_resizer.Init(this);
+    m_resizer.AddControl(IDC_TAB, kResizeFixed, kResizeBottomRight);
+    ShowPage(0);
+    PositionPage();
+}
+
+void COrvelaView::DestroyPage()
+{
+    if (m_pPage) {
+        QWidget* page = m_pPage;
+        m_pPage = nullptr;
+        page->hide();
+        delete page;
+    }
+}
+
+void COrvelaView::ShowPage(int tab)
+{
+    DestroyPage();
+    m_nTab = tab;
+    QWidget* page = nullptr;
+    switch (tab) {
+    case 0:
+        page = new CPropPageDesktopDialog(this);
+        break;
+    case 1:
+        page = new CPropPageWallpapersDialog(this);
+        break;
+    case 2:
+        if (!ScreensaversPageFactory()) {
+#ifdef ORVELA_HAS_SCREENSAVERS_PAGE
+            page = new CPropPageScreensaversDialog(this, FindMainFrame(this));
+#endif
+        } else {
+            page = ScreensaversPageFactory()(this);
+        }
+        break;
+    default:
+        break;
+    }
+    if (!page)
+        return;
+    // A page is a child of the view, never a window of its own.
+    if (page->parentWidget() != this)
+        page->setParent(this);
+    if (page->isWindow())
+        page->setWindowFlags(Qt::Widget);
+    m_pPage = page;
+    PositionPage();
+}
+
+void COrvelaView::PositionPage()
+{
+    if (!m_pPage)
+        return;
+    const QTabBar* tabs = TabControl();
+    const int tabHeight = tabs->count() > 0 ? tabs->tabRect(0).height() : 0;
+    const QRect area = tabs->geometry();
+    m_pPage->setGeometry(area.left() + 2, area.top() + tabHeight + 4, area.width() - 6, area.height() - tabHeight - 6);
+    m_pPage->show();
+}
+
+void COrvelaView::resizeEvent(QResizeEvent* event)
+{
+    ResourceDialog::resizeEvent(event);
+    m_resizer.OnSize(width(), height());
+    PositionPage();
+}
+
+void COrvelaView::OnTcnSelchangeTab(int index)
+{
+    ShowPage(index);
+}
+
+void COrvelaView::OnRelabelTabs()
+{
+    QTabBar* tabs = TabControl();
+    const int ids[] = {IDS_TAB_DESKTOP, IDS_TAB_WALLPAPERS, IDS_TAB_SCREENSAVERS};
+    for (int i = 0; i < 3 && i < tabs->count(); ++i)
+        tabs->setTabText(i, LoadResString(ids[i]));
+    ShowPage(m_nTab);
+}
+
+void COrvelaView::OnRefreshPage()
+{
+    ShowPage(m_nTab);
+}
+
+void COrvelaView::OnDestroyPage()
+{
+    DestroyPage();
+}
+
+void COrvelaView::OnWallpaperUpdateStarted()
+{
+    if (m_nTab == 0)
+        if (auto* page = qobject_cast<CPropPageDesktopDialog*>(m_pPage.data()))
+            page->OnWallpaperUpdateStarted();
+}
+
+void COrvelaView::OnWallpaperUpdateFinished()
+{
+    if (m_nTab == 0)
+        if (auto* page = qobject_cast<CPropPageDesktopDialog*>(m_pPage.data()))
+            page->OnWallpaperUpdateFinished();
+}
+
+COrvelaView* CreateMainView(CMainFrame& frame)
+{
+    auto* view = new COrvelaView(&frame);
+    frame.setCentralWidget(view);
+    frame.SetActiveView(view);
+    view->OnInitialUpdate();
+    return view;
+}
+
+CMainFrame* FindMainFrame(const QWidget* from)
+{
+    if (from)
+        if (auto* frame = qobject_cast<CMainFrame*>(from->window()))
+            return frame;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<CMainFrame*>(widget))
+            return frame;
+    return nullptr;
+}
