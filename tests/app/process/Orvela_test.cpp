@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The real Orvela program started as the session and the user start it: one
+// program per user (a second start brings the first one's window up and
+// ends), the start with the session when that is switched off, and the
+// installation step that stores the installation folder.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "XvfbServer.h"
+#include "platform/core/RegistryStore.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela");
+const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
+constexpr int kDeadlineMs = 20000;
+
+// The program's environment: the test's private folders and hives, and the
+// platform the test chose.
+QProcessEnvironment ProgramEnvironment(const QString& platform)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", platform);
+    return environment;
+}
+
+void StoreInt(const QString& section, const QString& name, uint32_t value)
+{
+    ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteDword(kProductKey + "\\" + section, name, value));
+}
+
+// Settings that keep a started program from reaching outside the test: no
+// version check, no schedule.
+void QuietSettings()
+{
+    StoreInt("Settings", "NewVersionsCheckAuto", 0);
+    StoreInt("Wallpapers", "Schedule", 0);
+    StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+}
+
+// Windows named exactly "Orvela" that are shown on the X server.
+int VisibleMainWindows(const XvfbServer& x)
+{
+    QString output;
+    x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
+    return int(output.split('\n', Qt::SkipEmptyParts).size());
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(OrvelaProcess, RegisterInstallStoresTheInstallationFolder)
+{
+    TestEnv env;
+    const QString folder = env.root() + "/opt/Orvela";
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    QProcess registration;
+    registration.setProcessEnvironment(ProgramEnvironment("offscreen"));
+    registration.start(kProgram, {"--register-install", folder});
+    ASSERT_TRUE(registration.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(registration.exitCode(), 0) << registration.readAllStandardError().toStdString();
+    EXPECT_EQ(RegistryStore(RegistryHive::LocalMachine).ReadString(kProductKey, "InstallDir"),
+              QFileInfo(folder).canonicalFilePath());
+
+    // A folder that does not exist is refused and nothing changes.
+    QProcess refused;
+    refused.setProcessEnvironment(ProgramEnvironment("offscreen"));
+    refused.start(kProgram, {"--register-install", env.root() + "/missing"});
+    ASSERT_TRUE(refused.waitForFinished(kDeadlineMs));
+    EXPECT_NE(refused.exitCode(), 0);
+    EXPECT_FALSE(refused.readAllStandardError().isEmpty());
+    EXPECT_EQ(RegistryStore(RegistryHive::LocalMachine).ReadString(kProductKey, "InstallDir"),
+              QFileInfo(folder).canonicalFilePath());
+}
+
+TEST(OrvelaProcess, StartingWithTheSessionSwitchedOffEndsAtOnce)
+{
+    for (const char* argument : {"/startup", "/STARTUP", "x/StartUp/newinstallation"}) {
+        SCOPED_TRACE(argument);
+        TestEnv env;
+        QuietSettings();
+        StoreInt("Settings", "StartAtWindowsLogOn", 0);
+        QProcess program;
+        program.setProcessEnvironment(ProgramEnvironment("offscreen"));
+        program.start(kProgram, {argument});
+        ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(env.messageBoxLines().isEmpty());
+        // It never became the running program.
+        EXPECT_FALSE(QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"));
+    }
+}
+
+TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
+{
+    TestEnv env;
+    QuietSettings();
+    XvfbServer x(800, 600);
+    ASSERT_TRUE(x.isRunning());
+
+    // Started with the session: the program runs hidden in the tray.
+    QProcess first;
+    first.setProcessEnvironment(ProgramEnvironment("xcb"));
+    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    first.start(kProgram, {"/startup"});
+    ASSERT_TRUE(first.waitForStarted(kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }))
+        << "the first program does not listen";
+    QTest::qWait(300);
+    EXPECT_EQ(VisibleMainWindows(x), 0);
+
+    // A second start, even one with the session's switch, shows it and ends.
+    for (const char* argument : {"", "/startup"}) {
+        SCOPED_TRACE(argument);
+        QProcess second;
+        second.setProcessEnvironment(ProgramEnvironment("xcb"));
+        second.start(kProgram, QString(argument).isEmpty() ? QStringList{} : QStringList{argument});
+        ASSERT_TRUE(second.waitForFinished(kDeadlineMs)) << "the second start did not end";
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(WaitFor([&] { return VisibleMainWindows(x) == 1; })) << "the first program was not shown";
+        EXPECT_EQ(first.state(), QProcess::Running);
+    }
+    // Only the first program has a window.
+    EXPECT_EQ(VisibleMainWindows(x), 1);
+    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(kDeadlineMs));
+}
+
+TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
+{
+    TestEnv env;
+    QuietSettings();
+    // A socket file left behind by a program that did not end cleanly.
+    QProcess crashed;
+    crashed.setProcessEnvironment(ProgramEnvironment("offscreen"));
+    crashed.start(kProgram, {"/startup"});
+    ASSERT_TRUE(crashed.waitForStarted(kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }));
+    crashed.kill();
+    ASSERT_TRUE(crashed.waitForFinished(kDeadlineMs));
+
+    QProcess next;
+    next.setProcessEnvironment(ProgramEnvironment("offscreen"));
+    next.start(kProgram, {"/startup"});
+    ASSERT_TRUE(next.waitForStarted(kDeadlineMs));
+    // It keeps running: it found nobody to hand over to and took the socket.
+    EXPECT_FALSE(next.waitForFinished(1500));
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.terminate();
+    ASSERT_TRUE(next.waitForFinished(kDeadlineMs));
+}
