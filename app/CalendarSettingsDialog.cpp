@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/CalendarSettingsDialog.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+
+#include "engine/CalendarImage.h"
+#include "engine/ComposeWallpaper.h"
+#include "engine/Settings.h"
+#include "platform/image/Image.h"
+#include "platform/ui/ClickSlider.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/PreviewPicture.h"
+#include "platform/ui/ResImages.h"
+
+namespace {
+
+constexpr int IDC_SHOW = 2058;
+constexpr int IDC_PREVIEW = 2079;
+constexpr int IDC_PREVIEW_AREA = 2070;
+constexpr int IDC_POS_X = 2060;
+constexpr int IDC_POS_Y = 2061;
+constexpr int IDC_SIZE = 2062;
+constexpr int IDC_HELP_BUTTON = 2026;
+constexpr int IDI_CALENDAR = 4013;
+
+// The size slider runs from 100% at its top (position 0) to 25% at its
+// bottom (position 75).
+constexpr int kSizeSliderMax = 75;
+
+} // namespace
+
+CCalendarSettingsDialog::CCalendarSettingsDialog(QWidget* parent) : ResourceDialog(IDD, parent) {}
+
+CCalendarSettingsDialog::~CCalendarSettingsDialog() = default;
+
+void CCalendarSettingsDialog::DoDataExchange(DataExchange& dx)
+{
+    dx.Check(IDC_SHOW, m_show);
+}
+
+bool CCalendarSettingsDialog::OnInitDialog()
+{
+    setWindowIcon(LoadIconResource(IDI_CALENDAR));
+    m_show = GetProfileInt(Setting::Wallpapers::CalendarShow) == 1 ? 1 : 0;
+
+    auto* horizontal = Item<ClickSlider>(IDC_POS_X);
+    auto* vertical = Item<ClickSlider>(IDC_POS_Y);
+    auto* size = Item<ClickSlider>(IDC_SIZE);
+    horizontal->setRange(0, 100);
+    horizontal->setValue(std::clamp(GetProfileInt(Setting::Wallpapers::CalendarPosX), 0, 100));
+    // Vertical sliders read from the top: 0 is the top of the area.
+    vertical->setInvertedAppearance(true);
+    vertical->setInvertedControls(true);
+    vertical->setRange(0, 100);
+    vertical->setValue(std::clamp(GetProfileInt(Setting::Wallpapers::CalendarPosY), 0, 100));
+    size->setInvertedAppearance(true);
+    size->setInvertedControls(true);
+    size->setRange(0, kSizeSliderMax);
+    size->setValue(100 - std::clamp(GetProfileInt(Setting::Wallpapers::CalendarSize), 25, 100));
+    for (ClickSlider* slider : {horizontal, vertical, size})
+        connect(slider, &ClickSlider::released, this, [this] { UpdateCalendarPreview(); });
+    connect(Item<QCheckBox>(IDC_SHOW), &QCheckBox::clicked, this, [this] { OnBnClickedShowCalendar(); });
+
+    UpdateData(false);
+    EnableSliders(m_show == 1);
+    UpdateCalendarPreview();
+    return true;
+}
+
+void CCalendarSettingsDialog::EnableSliders(bool enable)
+{
+    for (int id : {IDC_POS_X, IDC_POS_Y, IDC_SIZE})
+        Item(id)->setEnabled(enable);
+}
+
+void CCalendarSettingsDialog::OnBnClickedShowCalendar()
+{
+    EnableSliders(Item<QCheckBox>(IDC_SHOW)->isChecked());
+    UpdateCalendarPreview();
+}
+
+void CCalendarSettingsDialog::UpdateCalendarPreview()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool visible = Item<QCheckBox>(IDC_SHOW)->isChecked();
+    auto* preview = Item<PreviewPicture>(IDC_PREVIEW);
+    const QSize area = Item(IDC_PREVIEW_AREA)->contentsRect().size();
+
+    CxImage image;
+    if (image.Create(std::max(area.width(), 1), std::max(area.height(), 1))) {
+        if (visible) {
+            FillImage(image, MakeColorRef(32, 64, 192));
+            const ImageRect whole{0, 0, image.GetImageWidth(), image.GetImageHeight()};
+            const float posX = float(Item<ClickSlider>(IDC_POS_X)->value()) / 100.0f;
+            const float posY = float(Item<ClickSlider>(IDC_POS_Y)->value()) / 100.0f;
+            const float size = float(100 - Item<ClickSlider>(IDC_SIZE)->value()) / 100.0f;
+            const ImageRect rect = ComputeCalendarRect(whole, posX, posY, size);
+            DrawCalendar(image, rect.left, rect.top, rect.right, rect.bottom);
+        } else {
+            FillImage(image, MakeColorRef(32, 32, 32));
+        }
+        preview->SetPicture(image.MakeImageBitmap());
+    } else {
+        preview->Clear();
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void CCalendarSettingsDialog::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    WriteProfileInt(Setting::Wallpapers::CalendarShow, m_show == 1 ? 1 : 0);
+    WriteProfileInt(Setting::Wallpapers::CalendarPosX, Item<ClickSlider>(IDC_POS_X)->value());
+    WriteProfileInt(Setting::Wallpapers::CalendarPosY, Item<ClickSlider>(IDC_POS_Y)->value());
+    WriteProfileInt(Setting::Wallpapers::CalendarSize, 100 - Item<ClickSlider>(IDC_SIZE)->value());
+    EndDialog(IDOK);
+}
+
+void CCalendarSettingsDialog::OnCommand(int id)
+{
+    if (id == IDC_HELP_BUTTON)
+        OnHelp();
+}
+
+void CCalendarSettingsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OnHelp();
+        return;
+    }
+    ResourceDialog::keyPressEvent(event);
+}

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QList>
+
+#include "engine/MonitorInfo.h"
+#include "platform/ui/ResourceDialog.h"
+
+class CMainFrame;
+class QMenu;
+
+// "Wallpaper information" (dialog 1022): whether the information text is
+// written on the wallpaper, the text with its variables, font, size,
+// alignment, the monitor that carries it, an optional translucent bar with
+// its opacity and colour, and the vertical position. A live preview draws
+// the text as typed over a sample gradient. Apply stores every value and
+// composes and sets the desktop wallpaper at once; OK does the same and
+// closes; Cancel closes (what Apply stored stays).
+class CWallpaperInfoDialog : public ResourceDialog
+{
+    Q_OBJECT
+  public:
+    static constexpr int IDD = 1022;
+    // The preview request the dialog queues to itself (handled after the
+    // event that caused it).
+    static constexpr int UWM_UPDATE_INFO_PREVIEW = 0x0400 + 108;
+
+    // frame: whose update worker Apply waits for before it composes (none in
+    // tests without a frame).
+    explicit CWallpaperInfoDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
+    ~CWallpaperInfoDialog() override;
+
+    QString GetSelectedFontName() const;
+    int GetSelectedFontSize() const;
+    // The variables menu (first popup of menu 106).
+    QMenu* VariablesMenu() const { return m_menu; }
+    // How many previews were drawn so far.
+    int PreviewCount() const { return m_previewCount; }
+
+    // Stores the values and renders the wallpaper; false (nothing stored)
+    // when a value is invalid.
+    bool OnBnClickedApply();
+
+  protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(DataExchange& dx) override;
+    void OnOK() override;
+    void OnCommand(int id) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void OnShowOptionChanged();
+    void OnControlChanged();
+    void OnEnChangeInfoText();
+    void OnBnClickedAddWallpaperInformation(int commandId);
+    void OnBnClickedReset();
+    void OnUpdatePreview();
+    void PostPreviewRequest();
+    void UpdateControlStates();
+    void RenderPreview();
+
+    CMainFrame* m_frame;
+    QList<CMonitorInfo> m_monitors;
+    QMenu* m_menu = nullptr;
+    int m_show = 0;
+    QString m_text;
+    int m_opacity = 0;
+    int m_previewCount = 0;
+};

@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/WallpaperLayoutDialog.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "app/MainFrame.h"
+#include "engine/AppData.h"
+#include "engine/ProductFolders.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/PreviewPicture.h"
+#include "platform/ui/ResImages.h"
+
+namespace {
+
+constexpr int IDC_STYLE = 2117;
+constexpr int IDC_LAYOUT_LABEL = 2089;
+constexpr int IDC_LAYOUT = 2038;
+constexpr int IDC_POSITION_LABEL = 2104;
+constexpr int IDC_POSITION = 2126;
+constexpr int IDC_FILL_LABEL = 2076;
+constexpr int IDC_FILL = 2022;
+constexpr int IDC_CUSTOM_COLOR = 2014;
+constexpr int IDC_MONITORS = 2035;
+constexpr int IDC_MONITORS_AREA = 2086;
+constexpr int IDC_HELP_BUTTON = 2026;
+constexpr int IDI_LAYOUT = 4015;
+
+// Rows of the lists, in order, by string id.
+constexpr int kStyleRows[] = {5123, 5122};
+constexpr int kLayoutRows[] = {5115, 5116};
+constexpr int kPositionRows[] = {5119, 5118, 5121, 5120, 5117};
+constexpr int kFillRows[] = {5113, 5111, 5114};
+
+constexpr int kCollagePhotos = 3;
+
+template <std::size_t N> void FillRows(QComboBox* combo, const int (&ids)[N])
+{
+    combo->clear();
+    for (int id : ids)
+        combo->addItem(LoadResString(id));
+}
+
+QColor ToQColor(ColorRef color)
+{
+    return QColor(ColorRefRed(color), ColorRefGreen(color), ColorRefBlue(color));
+}
+
+ColorRef ToColorRef(const QColor& color)
+{
+    return MakeColorRef(color.red(), color.green(), color.blue());
+}
+
+int RoundHalfAway(double value)
+{
+    return int(value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5));
+}
+
+} // namespace
+
+CWallpaperLayoutDialog::CWallpaperLayoutDialog(QWidget* parent, CMainFrame* frame)
+    : ResourceDialog(IDD, parent), m_frame(frame)
+{
+}
+
+CWallpaperLayoutDialog::~CWallpaperLayoutDialog() = default;
+
+int CWallpaperLayoutDialog::GetSelectedUpdateStyle() const
+{
+    return Item<QComboBox>(IDC_STYLE)->currentIndex() == 1 ? WallpaperUpdateStyleCollage : WallpaperUpdateStyleCycle;
+}
+
+int CWallpaperLayoutDialog::GetSelectedMultiScreenLayout() const
+{
+    return Item<QComboBox>(IDC_LAYOUT)->currentIndex() == 1 ? WallpaperLayoutMirror : WallpaperLayoutExtend;
+}
+
+int CWallpaperLayoutDialog::GetSelectedPosition() const
+{
+    const int row = Item<QComboBox>(IDC_POSITION)->currentIndex();
+    return row >= 0 && row <= 4 ? row + 1 : WallpaperPositionStretchSmart;
+}
+
+int CWallpaperLayoutDialog::GetSelectedEmptySpaceFill() const
+{
+    const int row = Item<QComboBox>(IDC_FILL)->currentIndex();
+    return row >= 0 && row <= 2 ? row + 1 : WallpaperFillGlobalTint;
+}
+
+bool CWallpaperLayoutDialog::OnInitDialog()
+{
+    setWindowIcon(LoadIconResource(IDI_LAYOUT));
+
+    m_style = GetWallpaperUpdateStyle();
+    m_layout = GetWallpaperMultiScreenLayout();
+    m_position = GetWallpaperPosition();
+    m_fill = GetWallpaperEmptySpaceFill();
+    m_customColor = ColorRef(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor));
+
+    auto* style = Item<QComboBox>(IDC_STYLE);
+    auto* layout = Item<QComboBox>(IDC_LAYOUT);
+    auto* position = Item<QComboBox>(IDC_POSITION);
+    auto* fill = Item<QComboBox>(IDC_FILL);
+    FillRows(style, kStyleRows);
+    FillRows(layout, kLayoutRows);
+    FillRows(position, kPositionRows);
+    FillRows(fill, kFillRows);
+    style->setCurrentIndex(m_style == WallpaperUpdateStyleCollage ? 1 : 0);
+    layout->setCurrentIndex(m_layout == WallpaperLayoutMirror ? 1 : 0);
+    position->setCurrentIndex(m_position >= 1 && m_position <= 5 ? m_position - 1 : 0);
+    // The two tile fills have no row of their own: no row is selected.
+    fill->setCurrentIndex(m_fill >= 1 && m_fill <= 3 ? m_fill - 1 : (m_fill == 4 || m_fill == 5) ? -1 : 0);
+
+    auto* color = Item<ColorButton>(IDC_CUSTOM_COLOR);
+    color->SetColor(ToQColor(m_customColor));
+
+    connect(style, &QComboBox::activated, this, [this] { OnCbnSelchangeUpdateStyle(); });
+    connect(layout, &QComboBox::activated, this, [this] { OnCbnSelchangeMultiScreenLayout(); });
+    connect(position, &QComboBox::activated, this, [this] { OnCbnSelchangePosition(); });
+    connect(fill, &QComboBox::activated, this, [this] { OnCbnSelchangeEmptySpaceFill(); });
+    connect(color, &ColorButton::colorChanged, this, [this] { OnBnClickedCustomColor(); });
+
+    // The preview composes the sample picture on its own black canvas of the
+    // virtual desktop's size, and writes nothing.
+    m_preview.m_bPreviewOnly = true;
+    m_preview.m_pEffects = nullptr;
+    const QSize desktop = theAppData.m_desktopInfo.GetVirtualSize();
+    if (m_preview.m_canvas.Create(std::max(desktop.width(), 1), std::max(desktop.height(), 1)))
+        FillImage(m_preview.m_canvas, 0);
+    const QString install = GetInstallDir();
+    m_preview.m_sourceImagePath =
+        install.isEmpty() ? QString() : install + QStringLiteral("/Images/WallpaperPreview.jpg");
+
+    SetUpMonitorView();
+    RenderMonitorView();
+    RefreshPreview();
+    return true;
+}
+
+void CWallpaperLayoutDialog::OnCbnSelchangeUpdateStyle()
+{
+    m_style = GetSelectedUpdateStyle();
+    RefreshPreview();
+}
+
+void CWallpaperLayoutDialog::OnCbnSelchangeMultiScreenLayout()
+{
+    m_layout = GetSelectedMultiScreenLayout();
+    RefreshPreview();
+}
+
+void CWallpaperLayoutDialog::OnCbnSelchangePosition()
+{
+    m_position = GetSelectedPosition();
+    RefreshPreview();
+}
+
+void CWallpaperLayoutDialog::OnCbnSelchangeEmptySpaceFill()
+{
+    m_fill = GetSelectedEmptySpaceFill();
+    RefreshPreview();
+}
+
+void CWallpaperLayoutDialog::OnBnClickedCustomColor()
+{
+    m_customColor = ToColorRef(Item<ColorButton>(IDC_CUSTOM_COLOR)->Color());
+    RefreshPreview();
+}
+
+void CWallpaperLayoutDialog::UpdateControlStates()
+{
+    const bool collage = Item<QComboBox>(IDC_STYLE)->currentIndex() == 1;
+    const bool severalMonitors = theAppData.m_desktopInfo.m_monitors.size() > 1;
+    const int position = GetSelectedPosition();
+    // Only the positions that can leave space around the image use a fill.
+    const bool fillUsed =
+        !collage && (position == WallpaperPositionStretchSmart || position == WallpaperPositionCenter);
+    const bool customColor = fillUsed && Item<QComboBox>(IDC_FILL)->currentIndex() == 1;
+
+    Item(IDC_LAYOUT_LABEL)->setEnabled(!collage && severalMonitors);
+    Item(IDC_LAYOUT)->setEnabled(!collage && severalMonitors);
+    Item(IDC_POSITION_LABEL)->setEnabled(!collage);
+    Item(IDC_POSITION)->setEnabled(!collage);
+    Item(IDC_FILL_LABEL)->setEnabled(fillUsed);
+    Item(IDC_FILL)->setEnabled(fillUsed);
+    Item(IDC_CUSTOM_COLOR)->setVisible(customColor);
+}
+
+void CWallpaperLayoutDialog::RefreshPreview()
+{
+    UpdateControlStates();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (m_style == WallpaperUpdateStyleCollage) {
+        // Three framed photos on black, placed anew at each change.
+        if (m_preview.m_canvas.IsImageValid())
+            FillImage(m_preview.m_canvas, 0);
+        for (int i = 0; i < kCollagePhotos; ++i)
+            RenderWallpaperPreview(m_style, m_fill, m_customColor, m_layout, m_position, m_preview);
+    } else {
+        RenderWallpaperPreview(m_style, m_fill, m_customColor, m_layout, m_position, m_preview);
+    }
+    if (m_drawingRect.isEmpty())
+        SetUpMonitorView();
+    RenderMonitorView();
+    QApplication::restoreOverrideCursor();
+}
+
+void CWallpaperLayoutDialog::SetUpMonitorView()
+{
+    const QWidget* area = Item(IDC_MONITORS_AREA);
+    m_drawingRect = QRect(QPoint(0, 0), area ? area->size() : QSize());
+}
+
+void CWallpaperLayoutDialog::RenderMonitorView()
+{
+    auto* view = Item<PreviewPicture>(IDC_MONITORS);
+    if (!view || m_drawingRect.isEmpty())
+        return;
+    QImage picture(m_drawingRect.size(), QImage::Format_RGB888);
+    picture.fill(QColor(64, 64, 64));
+
+    const CDesktopInfo& desktop = theAppData.m_desktopInfo;
+    const QSize virtualSize = desktop.GetVirtualSize();
+    if (!desktop.m_monitors.isEmpty() && virtualSize.width() > 0 && virtualSize.height() > 0) {
+        // The whole desktop fitted into the area 8 pixels inside the picture,
+        // centred; each monitor scaled by the same factor.
+        const ImageRect area{8, 8, m_drawingRect.width() - 8, m_drawingRect.height() - 8};
+        ImageRect fitted;
+        FitRectKeepAspect(fitted, area, ImageRect{0, 0, virtualSize.width(), virtualSize.height()});
+        const int dx = (area.width() - fitted.width()) / 2;
+        const int dy = (area.height() - fitted.height()) / 2;
+        const QRect desktopRect(fitted.left + dx, fitted.top + dy, fitted.width(), fitted.height());
+        if (desktopRect.width() > 0 && desktopRect.height() > 0) {
+            const float scale = float(desktopRect.height()) / float(virtualSize.height());
+            int minX = 99999999;
+            int minY = 99999999;
+            for (const CMonitorInfo& monitor : desktop.m_monitors) {
+                minX = std::min(minX, monitor.GetMonitorRect().left);
+                minY = std::min(minY, monitor.GetMonitorRect().top);
+            }
+            QImage wallpaper = m_preview.m_canvas.IsImageValid() ? m_preview.m_canvas.MakeImageBitmap() : QImage();
+            if (wallpaper.isNull()) {
+                wallpaper = QImage(10, 10, QImage::Format_RGB888);
+                wallpaper.fill(Qt::black);
+            }
+            wallpaper = wallpaper.scaled(desktopRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+
+            QPainter painter(&picture);
+            painter.setPen(QColor(128, 128, 128));
+            for (const CMonitorInfo& monitor : desktop.m_monitors) {
+                const EdgeRect& r = monitor.GetMonitorRect();
+                const int l = RoundHalfAway(double((r.left - minX) * scale));
+                const int t = RoundHalfAway(double((r.top - minY) * scale));
+                const int rr = RoundHalfAway(double((r.right - minX) * scale));
+                const int b = RoundHalfAway(double((r.bottom - minY) * scale));
+                const QRect block(l, t, rr - l, b - t);
+                if (block.width() <= 0 || block.height() <= 0)
+                    continue;
+                painter.drawImage(block.translated(desktopRect.topLeft()), wallpaper, block);
+                // The monitor's frame: its first and last columns, and the
+                // rows just above and below it.
+                const QRect onPicture = block.translated(desktopRect.topLeft());
+                painter.drawLine(onPicture.left(), onPicture.top(), onPicture.left(), onPicture.bottom());
+                painter.drawLine(onPicture.right(), onPicture.top(), onPicture.right(), onPicture.bottom());
+                painter.drawLine(onPicture.left(), onPicture.top() - 1, onPicture.right(), onPicture.top() - 1);
+                painter.drawLine(onPicture.left(), onPicture.bottom() + 1, onPicture.right(), onPicture.bottom() + 1);
+            }
+        }
+    }
+    view->SetPicture(picture);
+}
+
+void CWallpaperLayoutDialog::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    SetWallpaperMultiScreenLayout(GetSelectedMultiScreenLayout());
+    SetWallpaperUpdateStyle(GetSelectedUpdateStyle());
+    SetWallpaperPosition(GetSelectedPosition());
+    SetWallpaperEmptySpaceFill(GetSelectedEmptySpaceFill());
+    WriteProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor,
+                    int(ToColorRef(Item<ColorButton>(IDC_CUSTOM_COLOR)->Color())));
+    // A collage has no sequence of whole images to go back through.
+    if (GetWallpaperUpdateStyle() == WallpaperUpdateStyleCollage) {
+        if (m_frame)
+            m_frame->WaitForWallpaperUpdateWorker();
+        theWallpaperManager.ClearHistory();
+    }
+    EndDialog(IDOK);
+}
+
+void CWallpaperLayoutDialog::OnCommand(int id)
+{
+    if (id == IDC_HELP_BUTTON)
+        OnHelp();
+}
+
+void CWallpaperLayoutDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OnHelp();
+        return;
+    }
+    ResourceDialog::keyPressEvent(event);
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QRect>
+
+#include "engine/DesktopWallpaperObject.h"
+#include "platform/ui/ResourceDialog.h"
+
+class CMainFrame;
+
+// "Wallpaper layout" (dialog 1023): the update style, the multi-monitor
+// layout, the image's position, how empty space is filled and its custom
+// colour. A live preview composes the sample picture
+// <install>/Images/WallpaperPreview.jpg with the current choices on the
+// dialog's own compositor (never the wallpaper manager's) and shows it on a
+// scaled picture of the user's monitors. OK stores the five settings (and,
+// for Collage, empties the wallpaper history); Cancel stores nothing.
+class CWallpaperLayoutDialog : public ResourceDialog
+{
+    Q_OBJECT
+  public:
+    static constexpr int IDD = 1023;
+
+    // frame: whose update worker OK waits for before it touches the
+    // wallpaper manager (none in tests without a frame).
+    explicit CWallpaperLayoutDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
+    ~CWallpaperLayoutDialog() override;
+
+    // The stored value of the current row of the style and fill lists.
+    int GetSelectedUpdateStyle() const;
+    int GetSelectedEmptySpaceFill() const;
+    int GetSelectedMultiScreenLayout() const;
+    int GetSelectedPosition() const;
+
+    // The composed preview canvas (the virtual desktop).
+    const CxImage& PreviewCanvas() const { return m_preview.m_canvas; }
+
+  protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCommand(int id) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void OnCbnSelchangeUpdateStyle();
+    void OnCbnSelchangeMultiScreenLayout();
+    void OnCbnSelchangePosition();
+    void OnCbnSelchangeEmptySpaceFill();
+    void OnBnClickedCustomColor();
+    void RefreshPreview();
+    void UpdateControlStates();
+    // The monitor picture: the preview canvas on each scaled monitor.
+    void SetUpMonitorView();
+    void RenderMonitorView();
+
+    CMainFrame* m_frame;
+    CDesktopWallpaperObject m_preview;
+    int m_style = 1;
+    int m_layout = 1;
+    int m_position = 1;
+    int m_fill = 1;
+    ColorRef m_customColor = 0;
+    QRect m_drawingRect;
+};

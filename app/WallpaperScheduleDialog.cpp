@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/WallpaperScheduleDialog.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimeEdit>
+
+#include "app/MainFrame.h"
+#include "engine/Settings.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/ResImages.h"
+
+namespace {
+
+constexpr int IDC_NEVER = 2039;
+constexpr int IDC_INTERVAL = 2116;
+constexpr int IDC_DAILY = 2115;
+constexpr int IDC_MINUTES = 2033;
+constexpr int IDC_SECONDS = 2053;
+constexpr int IDC_TIME = 2114;
+constexpr int IDC_HELP_BUTTON = 2026;
+constexpr int IDI_SCHEDULE = 4016;
+
+// The shortest interval the schedule takes: 0 minutes and 5 seconds.
+constexpr int kMinimumSeconds = 5;
+
+// A time of day from minutes after midnight. A damaged stored value outside
+// one day is brought into it, so the picker always shows a real time.
+QTime TimeOfDay(int minutes)
+{
+    const int inDay = ((minutes % 1440) + 1440) % 1440;
+    return QTime(inDay / 60, inDay % 60, 0);
+}
+
+} // namespace
+
+CWallpaperScheduleDialog::CWallpaperScheduleDialog(QWidget* parent) : ResourceDialog(IDD, parent) {}
+
+CWallpaperScheduleDialog::~CWallpaperScheduleDialog() = default;
+
+void CWallpaperScheduleDialog::DoDataExchange(DataExchange& dx)
+{
+    dx.Int(IDC_MINUTES, m_minutes, 0, 1440);
+    dx.Int(IDC_SECONDS, m_seconds, 0, 59);
+}
+
+bool CWallpaperScheduleDialog::OnInitDialog()
+{
+    setWindowIcon(LoadIconResource(IDI_SCHEDULE));
+
+    const WallpaperScheduleValues stored = ReadWallpaperScheduleValues();
+    const int option = stored.mode == WallpaperScheduleInterval ? IDC_INTERVAL
+                       : stored.mode == WallpaperScheduleDaily  ? IDC_DAILY
+                                                                : IDC_NEVER;
+    if (auto* radio = Item<QAbstractButton>(option))
+        radio->setChecked(true);
+
+    m_minutes = stored.secondInterval / 60;
+    m_seconds = stored.secondInterval % 60;
+    if (m_minutes == 0 && m_seconds < kMinimumSeconds)
+        m_seconds = kMinimumSeconds;
+
+    if (auto* picker = Item<QTimeEdit>(IDC_TIME)) {
+        picker->setDisplayFormat(QStringLiteral("H:mm AP"));
+        picker->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        picker->setTime(TimeOfDay(stored.everyDayAt));
+    }
+
+    for (int id : {IDC_NEVER, IDC_INTERVAL, IDC_DAILY}) {
+        if (auto* radio = Item<QAbstractButton>(id))
+            connect(radio, &QAbstractButton::clicked, this, [this] { OnBnClickedScheduleOption(); });
+    }
+    for (int id : {IDC_MINUTES, IDC_SECONDS}) {
+        if (auto* edit = Item<QLineEdit>(id))
+            connect(edit, &QLineEdit::textChanged, this, [this] { OnEnChangeInterval(); });
+    }
+
+    UpdateData(false);
+    UpdateControlStates();
+    return true;
+}
+
+int CWallpaperScheduleDialog::CheckedMode() const
+{
+    const int ids[] = {IDC_NEVER, IDC_INTERVAL, IDC_DAILY};
+    for (int mode = 0; mode < 3; ++mode) {
+        const auto* radio = Item<QAbstractButton>(ids[mode]);
+        if (radio && radio->isChecked())
+            return mode;
+    }
+    return -1;
+}
+
+void CWallpaperScheduleDialog::OnBnClickedScheduleOption()
+{
+    UpdateControlStates();
+}
+
+void CWallpaperScheduleDialog::UpdateControlStates()
+{
+    const int mode = CheckedMode();
+    if (mode < 0)
+        return;
+    const bool interval = mode == WallpaperScheduleInterval;
+    const bool daily = mode == WallpaperScheduleDaily;
+    Item(IDC_MINUTES)->setEnabled(interval);
+    Item(IDC_SECONDS)->setEnabled(interval);
+    Item(IDC_TIME)->setEnabled(daily);
+}
+
+void CWallpaperScheduleDialog::OnEnChangeInterval()
+{
+    // Every change is read with the checks, so an empty or out-of-range entry
+    // is reported at once; an interval under 5 seconds turns into 5 seconds.
+    if (!UpdateData(true))
+        return;
+    if (m_minutes == 0 && m_seconds < kMinimumSeconds) {
+        m_seconds = kMinimumSeconds;
+        UpdateData(false);
+    }
+}
+
+void CWallpaperScheduleDialog::OnOK()
+{
+    if (!UpdateData(true))
+        return;
+    const int mode = CheckedMode();
+    if (mode < 0)
+        return;
+    const QTime time = Item<QTimeEdit>(IDC_TIME)->time();
+    WriteProfileInt(Setting::Wallpapers::Schedule, mode);
+    WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, m_minutes * 60 + m_seconds);
+    WriteProfileInt(Setting::Wallpapers::UpdateEveryDayAt, time.hour() * 60 + time.minute());
+    EndDialog(IDOK);
+}
+
+void CWallpaperScheduleDialog::OnCommand(int id)
+{
+    if (id == IDC_HELP_BUTTON)
+        OnHelp();
+}
+
+void CWallpaperScheduleDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OnHelp();
+        return;
+    }
+    ResourceDialog::keyPressEvent(event);
+}
+
+WallpaperScheduleValues ReadWallpaperScheduleValues()
+{
+    WallpaperScheduleValues values;
+    values.mode = GetProfileInt(Setting::Wallpapers::Schedule);
+    values.secondInterval = GetProfileInt(Setting::Wallpapers::UpdateSecondInterval);
+    values.everyDayAt = GetProfileInt(Setting::Wallpapers::UpdateEveryDayAt);
+    return values;
+}
+
+void ApplyWallpaperScheduleChange(CMainFrame& frame, const WallpaperScheduleValues& before,
+                                  const WallpaperScheduleValues& after)
+{
+    bool rearm = false;
+    if (after.mode != before.mode) {
+        if (after.mode == WallpaperScheduleNever) {
+            frame.KillScheduleTimers();
+        } else if (after.mode == WallpaperScheduleInterval || after.mode == WallpaperScheduleDaily) {
+            rearm = true;
+        }
+    } else if (after.mode == WallpaperScheduleInterval) {
+        rearm = after.secondInterval != before.secondInterval;
+    } else if (after.mode == WallpaperScheduleDaily) {
+        rearm = after.everyDayAt != before.everyDayAt;
+    }
+    if (rearm) {
+        frame.KillScheduleTimers();
+        frame.StartScheduleTimer();
+    }
+}
+
+int RunWallpaperScheduleDialog(QWidget* parent, CMainFrame* frame)
+{
+    const WallpaperScheduleValues before = ReadWallpaperScheduleValues();
+    CWallpaperScheduleDialog dialog(parent);
+    const int result = dialog.DoModal();
+    if (result == IDOK && frame)
+        ApplyWallpaperScheduleChange(*frame, before, ReadWallpaperScheduleValues());
+    return result;
+}
