@@ -323,9 +323,11 @@ class Parser
                 if (!KindFromName(control.kindName, &control.kind))
                     return Fail(l, QStringLiteral("control kind '%1' unknown").arg(l.tokens[0].text));
                 int first = 1;
-                if (control.kind == ResControlKind::Custom) {
-                    if (l.tokens.size() < 2 || l.tokens[1].quoted)
-                        return Fail(l, QStringLiteral("CUSTOM <class> expected"));
+                int probe = 0;
+                if (control.kind == ResControlKind::Custom && l.tokens.size() > 1 && !ToInt(l.tokens[1], &probe)) {
+                    // CUSTOM <class> <id> ...: the class names the control for its dialog.
+                    if (l.tokens[1].quoted)
+                        return Fail(l, QStringLiteral("CUSTOM [class] <id> expected"));
                     control.kindName = l.tokens[1].text;
                     first = 2;
                 }

@@ -97,7 +97,7 @@ struct ResMenu
 struct ResDialogControl
 {
     ResControlKind kind = ResControlKind::Custom;
-    QString kindName; // the word written in the source (the class name of a custom control)
+    QString kindName; // the word written in the source (the class name of a custom control, if given)
     int id = -1;      // -1 for static texts that no code reads
     QString text;
     QRect rect; // x, y, width, height in dialog units

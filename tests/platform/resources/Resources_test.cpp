@@ -63,6 +63,15 @@ TEST_F(ResourcesTest, DialogTemplateHoldsControlsInDialogUnits)
     EXPECT_EQ(custom->kind, ResControlKind::Custom);
     EXPECT_EQ(custom->kindName, QStringLiteral("PreviewBox"));
     EXPECT_EQ(dialog->controls[2].id, -1);
+
+    // A custom control may leave its class unnamed.
+    ResourceModule module;
+    QString error;
+    ASSERT_TRUE(module.ParseText(QStringLiteral("DIALOG 1 0 0 10 10 {\n CUSTOM 2070 \"\" 1 2 3 4 HIDDEN\n}\n"),
+                                 QStringLiteral("x.rc"), &error))
+        << error.toStdString();
+    EXPECT_EQ(module.Dialog(1)->controls.first().id, 2070);
+    EXPECT_TRUE(module.Dialog(1)->controls.first().hasFlag(QStringLiteral("HIDDEN")));
 }
 
 TEST_F(ResourcesTest, BitmapByIdFromItsFileName)
