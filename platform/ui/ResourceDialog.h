@@ -113,6 +113,11 @@ class ResourceDialog : public QDialog
     // The radio buttons of the group that starts with firstId, in order.
     QList<QAbstractButton*> RadioGroup(int firstId) const;
 
+    // OnInitDialog before the first show; Escape and the close button run
+    // OnCancel (a page inside a window ignores reject()).
+    void setVisible(bool visible) override;
+    void reject() override;
+
   protected:
     virtual bool OnInitDialog();
     virtual void DoDataExchange(DataExchange& dx);
@@ -122,8 +127,6 @@ class ResourceDialog : public QDialog
     // A button other than OK, Cancel and Help was clicked.
     virtual void OnCommand(int id);
 
-    void setVisible(bool visible) override;
-    void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
