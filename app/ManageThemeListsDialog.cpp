@@ -126,13 +126,20 @@ void CManageThemeListsDialog::FillList()
     ReportListView* list = List();
     if (!list)
         return;
-    // Rows are reused in place, so the selection stays on the same position.
+    // Rows are reused in place, so the selection stays on the same position;
+    // a selected row that goes leaves nothing selected.
+    const QList<int> selected = list->GetSelectedIndexes();
     while (list->GetItemCount() < names.size())
         list->InsertItem(list->GetItemCount(), QString());
     for (int row = list->GetItemCount() - 1; row >= names.size(); --row)
         list->DeleteItem(row);
     for (int i = 0; i < names.size(); ++i)
         list->SetItemText(i, 0, names[i]);
+    list->clearSelection();
+    for (int row : selected) {
+        if (row < names.size())
+            list->topLevelItem(row)->setSelected(true);
+    }
     UpdateControlStates();
 }
 
@@ -153,9 +160,9 @@ QString CManageThemeListsDialog::GetFirstSelectedItemText() const
 void CManageThemeListsDialog::UpdateControlStates()
 {
     // The default list can be neither deleted nor renamed.
-    const bool editable = GetSelectedItems().size() == 1 &&
-                          GetFirstSelectedItemText().compare(LoadResString(IDS_DEFAULT_THEME_LIST),
-                                                             Qt::CaseInsensitive) != 0;
+    const bool editable =
+        GetSelectedItems().size() == 1 &&
+        GetFirstSelectedItemText().compare(LoadResString(IDS_DEFAULT_THEME_LIST), Qt::CaseInsensitive) != 0;
     if (QWidget* button = Item(kIdDelete))
         button->setEnabled(editable);
     if (QWidget* button = Item(kIdRename))
@@ -176,16 +183,17 @@ void CManageThemeListsDialog::OnBnClickedAdd()
 {
     QString entered;
     while (AskName(entered)) {
-        const bool created = m_nMode == kModeWallpaper     ? CreateWallpaperThemeList(entered)
-                             : m_nMode == kModeScreensaver ? CreateScreensaverThemeList(GetScreensaverManager(), entered)
-                                                           : false;
+        const bool created = m_nMode == kModeWallpaper ? CreateWallpaperThemeList(entered)
+                             : m_nMode == kModeScreensaver
+                                 ? CreateScreensaverThemeList(GetScreensaverManager(), entered)
+                                 : false;
         if (created) {
             FillList();
             m_bChanged = true;
             return;
         }
-        ShowListError(this, m_nMode == kModeScreensaver ? IDS_SCREENSAVER_LIST_NOT_CREATED
-                                                        : IDS_WALLPAPER_LIST_NOT_CREATED);
+        ShowListError(this,
+                      m_nMode == kModeScreensaver ? IDS_SCREENSAVER_LIST_NOT_CREATED : IDS_WALLPAPER_LIST_NOT_CREATED);
     }
 }
 
@@ -195,14 +203,13 @@ void CManageThemeListsDialog::OnBnClickedDelete()
     if (name.isEmpty())
         return;
     const bool wallpaper = m_nMode == kModeWallpaper;
-    const QString text =
-        FormatString(LoadResString(wallpaper ? IDS_CONFIRM_DELETE_WALLPAPER_LIST : IDS_CONFIRM_DELETE_SCREENSAVER_LIST),
-                     name);
+    const QString text = FormatString(
+        LoadResString(wallpaper ? IDS_CONFIRM_DELETE_WALLPAPER_LIST : IDS_CONFIRM_DELETE_SCREENSAVER_LIST), name);
     const QString caption = LoadResString(wallpaper ? IDS_DELETE_WALLPAPER_LIST : IDS_DELETE_SCREENSAVER_LIST);
     if (ShowMessageBox(this, text, caption, MsgIcon::Question, MsgButtons::YesNo, 1) != MsgResult::Yes)
         return;
 
-    const bool deleted = wallpaper                        ? DeleteWallpaperThemeList(name)
+    const bool deleted = wallpaper                     ? DeleteWallpaperThemeList(name)
                          : m_nMode == kModeScreensaver ? DeleteScreensaverThemeList(GetScreensaverManager(), name)
                                                        : false;
     if (!deleted) {
@@ -224,10 +231,10 @@ void CManageThemeListsDialog::OnBnClickedRename()
         return;
     QString entered = old;
     while (AskName(entered)) {
-        const bool renamed =
-            m_nMode == kModeWallpaper     ? RenameWallpaperThemeList(old, entered)
-            : m_nMode == kModeScreensaver ? RenameScreensaverThemeList(GetScreensaverManager(), old, entered)
-                                          : false;
+        const bool renamed = m_nMode == kModeWallpaper ? RenameWallpaperThemeList(old, entered)
+                             : m_nMode == kModeScreensaver
+                                 ? RenameScreensaverThemeList(GetScreensaverManager(), old, entered)
+                                 : false;
         if (renamed) {
             if (old.compare(m_strActiveThemeListName, Qt::CaseInsensitive) == 0)
                 m_strActiveThemeListName = entered;
@@ -236,8 +243,8 @@ void CManageThemeListsDialog::OnBnClickedRename()
             UpdateControlStates();
             return;
         }
-        ShowListError(this, m_nMode == kModeScreensaver ? IDS_SCREENSAVER_LIST_NOT_RENAMED
-                                                        : IDS_WALLPAPER_LIST_NOT_RENAMED);
+        ShowListError(this,
+                      m_nMode == kModeScreensaver ? IDS_SCREENSAVER_LIST_NOT_RENAMED : IDS_WALLPAPER_LIST_NOT_RENAMED);
     }
 }
 

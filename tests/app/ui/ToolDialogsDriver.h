@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+// Helpers of the dialog tests: answering the modal dialogs that a click
+// opens, as the user does, and reading the message-box log.
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+// Answers each modal window that opens with the next queued action, in order.
+// An action runs from the event loop (not inside the poll), so an action may
+// itself open further modal windows. A window for which no action is left is
+// closed and counted in unexpected.
+class ModalDriver
+{
+  public:
+    using Action = std::function<void(QWidget*)>;
+
+    ModalDriver()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+
+    ModalDriver& Then(Action action)
+    {
+        m_actions.append(std::move(action));
+        return *this;
+    }
+
+    bool AllUsed() const { return m_actions.isEmpty(); }
+    int unexpected = 0;
+    QStringList titles; // window titles of the modal windows, in order
+
+  private:
+    void Poll()
+    {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible() || window == m_last)
+            return;
+        m_last = window;
+        titles << window->windowTitle();
+        QPointer<QWidget> target(window);
+        Action action;
+        if (m_actions.isEmpty()) {
+            ++unexpected;
+            action = [](QWidget* w) { QMetaObject::invokeMethod(w, "reject"); };
+        } else {
+            action = m_actions.takeFirst();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [target, action] {
+                if (target)
+                    action(target);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QTimer m_timer;
+    QList<Action> m_actions;
+    QPointer<QWidget> m_last;
+};
+
+// Clicks a push button of a window by its resource id.
+inline void ClickId(QWidget* window, int id)
+{
+    auto* button = window->findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(button) << "button " << id;
+    ASSERT_TRUE(button->isEnabled()) << "button " << id << " is disabled";
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Replaces the text of an edit by typing, as the user does.
+inline void TypeInto(QWidget* window, int id, const QString& text)
+{
+    auto* edit = window->findChild<QLineEdit*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// Clicks a row of a list view (report view) or a tree.
+inline void ClickRow(QTreeWidget* list, int row)
+{
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    ASSERT_TRUE(item);
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
