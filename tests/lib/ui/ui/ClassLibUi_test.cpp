@@ -228,7 +228,8 @@ TEST(PZTrayIcon, NoTrayMeansNoIconAndNoFailure)
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "a tray is present";
     CPZTrayIcon tray;
-    EXPECT_FALSE(tray.Create(QIcon(), QStringLiteral("Orvela started"), QStringLiteral("Orvela")));
+    EXPECT_FALSE(tray.Create(QIcon(), QStringLiteral("Orvela started"), QStringLiteral("Orvela"), QString(200, 'x')));
+    EXPECT_EQ(tray.TrayIcon()->toolTip().size(), 127) << "the tooltip is cut at 127 characters";
     EXPECT_TRUE(tray.IsHidden());
     EXPECT_TRUE(tray.IsRemoved());
     EXPECT_TRUE(tray.RemoveIcon());

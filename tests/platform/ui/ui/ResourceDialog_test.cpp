@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -306,6 +307,47 @@ TEST_F(UiFixture, FrenchModuleGivesTheFrenchDialog)
     UseEnglishResources();
     ResourceDialog english(200);
     EXPECT_EQ(english.windowTitle(), QStringLiteral("Sample settings"));
+}
+
+} // namespace
+
+namespace {
+
+// A multi-line edit with a length limit takes no more from the keyboard,
+// shows a longer stored text whole, and fails that one on reading back.
+TEST_F(UiFixture, MultiLineEditLimit)
+{
+    ResDialog sample;
+    sample.id = 901;
+    sample.rect = QRect(0, 0, 200, 100);
+    ResDialogControl edit;
+    edit.kind = ResControlKind::Edit;
+    edit.id = 2029;
+    edit.rect = QRect(7, 7, 180, 60);
+    edit.flags = {QStringLiteral("MULTILINE"), QStringLiteral("WANTRETURN")};
+    sample.controls.append(edit);
+
+    class InfoDialog : public ResourceDialog
+    {
+      public:
+        using ResourceDialog::ResourceDialog;
+        QString text;
+        void DoDataExchange(DataExchange& dx) override { dx.Text(2029, text, 10); }
+    };
+    InfoDialog dialog(sample);
+    dialog.text = QStringLiteral("line 1\nline 2\nline 3");
+    dialog.show();
+    auto* box = dialog.Item<QPlainTextEdit>(2029);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->toPlainText(), dialog.text);
+    EXPECT_FALSE(dialog.UpdateData(true));
+    EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
+
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("abcdefghijklmnop"));
+    EXPECT_EQ(box->toPlainText(), QStringLiteral("abcdefghij"));
+    EXPECT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(dialog.text, QStringLiteral("abcdefghij"));
 }
 
 } // namespace
