@@ -73,8 +73,10 @@ bool CWallpaperScheduleDialog::OnInitDialog()
             connect(radio, &QAbstractButton::clicked, this, [this] { OnBnClickedScheduleOption(); });
     }
     for (int id : {IDC_MINUTES, IDC_SECONDS}) {
-        if (auto* edit = Item<QLineEdit>(id))
+        if (auto* edit = Item<QLineEdit>(id)) {
             connect(edit, &QLineEdit::textChanged, this, [this] { OnEnChangeInterval(); });
+            connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyIntervalFloor(); });
+        }
     }
 
     UpdateData(false);
@@ -113,7 +115,15 @@ void CWallpaperScheduleDialog::UpdateControlStates()
 void CWallpaperScheduleDialog::OnEnChangeInterval()
 {
     // Every change is read with the checks, so an empty or out-of-range entry
-    // is reported at once; an interval under 5 seconds turns into 5 seconds.
+    // is reported at once.
+    UpdateData(true);
+}
+
+void CWallpaperScheduleDialog::ApplyIntervalFloor()
+{
+    // An interval under 5 seconds turns into 5 seconds once the user is done
+    // with the field: corrected at each keystroke, "45" typed after a 0
+    // minutes would become "55" (the "4" turned into "5" before the "5").
     if (!UpdateData(true))
         return;
     if (m_minutes == 0 && m_seconds < kMinimumSeconds) {
@@ -126,6 +136,7 @@ void CWallpaperScheduleDialog::OnOK()
 {
     if (!UpdateData(true))
         return;
+    ApplyIntervalFloor();
     const int mode = CheckedMode();
     if (mode < 0)
         return;

@@ -35,6 +35,7 @@ class CWallpaperScheduleDialog : public ResourceDialog
   private:
     void OnBnClickedScheduleOption();
     void OnEnChangeInterval();
+    void ApplyIntervalFloor();
     void UpdateControlStates();
     // 0 never, 1 interval, 2 daily; -1 when no option is checked.
     int CheckedMode() const;
