@@ -5,6 +5,12 @@
 #include <atomic>
 #include <thread>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
 #include "TestEnv.h"
 #include "platform/resources/UiThreadChannel.h"
 #include "platform/ui/MessageBox.h"
@@ -68,6 +74,45 @@ TEST(MessageBoxLog, WorkerMessageIsShownThroughTheUiThread)
     worker.join();
     EXPECT_EQ(answer, MsgResult::Ok);
     EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Orvela|error|No images.")});
+}
+
+} // namespace
+
+namespace {
+
+// Without the log the box is shown: its icon, buttons and default button,
+// and the button the user presses is the answer.
+TEST(MessageBoxShown, ButtonsDefaultAndAnswer)
+{
+    TestEnv env;
+    env.set("ORVELA_MSGBOX_LOG", QString());
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        caption = box->windowTitle();
+        icon = box->icon();
+        defaultButton = box->standardButton(box->defaultButton());
+        box->button(QMessageBox::Yes)->click();
+    });
+    const MsgResult answer = ShowMessageBox(nullptr, QStringLiteral("Delete 'Beach'?"), QStringLiteral("Delete"),
+                                            MsgIcon::Question, MsgButtons::YesNo, 1);
+    EXPECT_EQ(answer, MsgResult::Yes);
+    EXPECT_EQ(caption, QStringLiteral("Delete"));
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(defaultButton, QMessageBox::No);
+
+    // Escape on a Yes/No box answers No.
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("Sure?"), QStringLiteral("Delete"), MsgIcon::Question,
+                             MsgButtons::YesNo, 0),
+              MsgResult::No);
+    EXPECT_TRUE(env.messageBoxLines().isEmpty());
 }
 
 } // namespace
