@@ -10,6 +10,8 @@
 
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
+#include "app/NewWallpapersCheck.h"
+#include "app/OrvelaView.h"
 #include "engine/AppData.h"
 #include "engine/Settings.h"
 #include "platform/core/RegistryStore.h"
@@ -60,11 +62,16 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
 
     theAppData.m_desktopInfo.Rebuild();
 
+    FrameDialogs dialogs = GetFrameDialogs();
+    InstallNewWallpapersHooks(dialogs);
+    SetFrameDialogs(dialogs);
+
     m_frame = std::make_unique<CMainFrame>();
     if (!m_frame->LoadFrame(m_bFirstRun)) {
         m_frame.reset();
         return false;
     }
+    CreateMainView(*m_frame);
     QObject::connect(m_frame.get(), &CMainFrame::exitFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 
     if (m_bStartHidden)
