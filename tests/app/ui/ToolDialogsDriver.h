@@ -103,3 +103,11 @@ inline void ClickRow(QTreeWidget* list, int row)
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
+
+// Clicks a check box or radio button on its box, as the user does (a click
+// beyond the end of its text does nothing).
+inline void ClickBox(QWidget* button)
+{
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}

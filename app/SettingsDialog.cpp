@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/SettingsDialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include "app/FrameDialogs.h"
+#include "app/MainFrame.h"
+#include "engine/ProductFolders.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/ResImages.h"
+
+namespace {
+constexpr int kIconSettings = 4011;
+constexpr int IDS_PAGE_DESKTOP_WALLPAPER = 5063;
+constexpr int IDS_PAGE_GENERAL = 5064;
+constexpr int IDS_PAGE_NEW_VERSIONS = 5065;
+constexpr int IDS_PAGE_NEW_WALLPAPERS = 5066;
+} // namespace
+
+CSettingsDialog::CSettingsDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+{
+    if (auto* tree = Item<QTreeWidget>(kIdTree)) {
+        tree->setRootIsDecorated(false);
+        connect(tree, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedPage(); });
+    }
+}
+
+bool CSettingsDialog::OnInitDialog()
+{
+    ResourceDialog::OnInitDialog();
+    setWindowIcon(LoadIconResource(kIconSettings));
+    if (auto* caption = Item<QLabel>(kIdCaption)) {
+        QFont bold = caption->font();
+        bold.setWeight(QFont::Bold);
+        caption->setFont(bold);
+    }
+    CreatePages();
+
+    auto* tree = Item<QTreeWidget>(kIdTree);
+    if (!tree)
+        return true;
+    const struct
+    {
+        int textId;
+        CPrefPageBaseDialog* page;
+    } kTree[] = {{IDS_PAGE_GENERAL, m_generalPage},
+                 {IDS_PAGE_NEW_VERSIONS, m_newVersionsPage},
+                 {IDS_PAGE_NEW_WALLPAPERS, m_newWallpapersPage},
+                 {IDS_PAGE_DESKTOP_WALLPAPER, m_desktopWallpaperPage}};
+    QTreeWidgetItem* first = nullptr;
+    for (const auto& entry : kTree) {
+        const QString text = LoadResString(entry.textId);
+        auto* item = new QTreeWidgetItem(tree, QStringList{text});
+        AddPage(item, text, entry.page);
+        if (!first)
+            first = item;
+    }
+    m_currentItem = first;
+    tree->setCurrentItem(first);
+    ShowSelectedPage();
+    for (const PREF_DIALOG_DATA& entry : m_pages)
+        entry.page->LoadData();
+    return true;
+}
+
+void CSettingsDialog::CreatePages()
+{
+    QRect place;
+    if (QWidget* frame = Item(kIdPageFrame)) {
+        place = frame->geometry();
+        frame->lower();
+    }
+    auto make = [&](auto* page) {
+        page->setParent(this);
+        page->setWindowFlags(Qt::Widget);
+        page->setGeometry(place);
+        page->hide();
+        return page;
+    };
+    m_generalPage = make(new CSettingsPageGeneral(this));
+    m_newVersionsPage = make(new CSettingsPageNewVersions(this));
+    m_newWallpapersPage = make(new CSettingsPageNewWallpapers(this));
+    m_desktopWallpaperPage = make(new CSettingsPageDesktopWallpaper(this));
+}
+
+void CSettingsDialog::AddPage(QTreeWidgetItem* item, const QString& caption, CPrefPageBaseDialog* page)
+{
+    m_pages.append({item, caption, page});
+}
+
+const CSettingsDialog::PREF_DIALOG_DATA* CSettingsDialog::FindEntry(const QTreeWidgetItem* item) const
+{
+    for (const PREF_DIALOG_DATA& entry : m_pages) {
+        if (entry.item == item)
+            return &entry;
+    }
+    return nullptr;
+}
+
+void CSettingsDialog::ShowSelectedPage()
+{
+    auto* tree = Item<QTreeWidget>(kIdTree);
+    if (!tree)
+        return;
+    // A page that holds a wrong value keeps the user on it.
+    if (const PREF_DIALOG_DATA* current = FindEntry(m_currentItem); current && !current->page->IsDataValid())
+        return;
+    m_currentItem = tree->currentItem();
+    for (const PREF_DIALOG_DATA& entry : m_pages)
+        entry.page->hide();
+    auto* caption = Item<QLabel>(kIdCaption);
+    if (caption)
+        caption->clear();
+    if (const PREF_DIALOG_DATA* entry = FindEntry(m_currentItem)) {
+        if (caption)
+            caption->setText(entry->caption);
+        entry->page->show();
+    }
+}
+
+bool CSettingsDialog::ValidateAndSavePages()
+{
+    for (const PREF_DIALOG_DATA& entry : m_pages) {
+        if (!entry.page->IsDataValid())
+            return false;
+    }
+    for (const PREF_DIALOG_DATA& entry : m_pages)
+        entry.page->SaveData();
+    return true;
+}
+
+void CSettingsDialog::OnOK()
+{
+    if (ValidateAndSavePages())
+        EndDialog(IDOK);
+}
+
+void CSettingsDialog::OnCommand(int id)
+{
+    if (id == kIdHelp)
+        ShowHelp(kDialogId);
+}
+
+void CSettingsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp(kDialogId);
+        return;
+    }
+    ResourceDialog::keyPressEvent(event);
+}
+
+void InstallSettingsDialogHook(FrameDialogs& dialogs)
+{
+    dialogs.runSettings = [](CMainFrame& frame) {
+        CSettingsDialog dialog(&frame);
+        dialog.DoModal();
+    };
+}

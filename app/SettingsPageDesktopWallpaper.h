@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include "app/PrefPageBaseDialog.h"
+
+// Settings page "Desktop wallpaper": the two rules of the automatic update.
+class CSettingsPageDesktopWallpaper : public CPrefPageBaseDialog
+{
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 1015;
+    static constexpr int kIdUpdateOnResolutionChange = 2118;
+    static constexpr int kIdNotWhileScreensaverRuns = 2018;
+
+    explicit CSettingsPageDesktopWallpaper(QWidget* parent = nullptr);
+
+    bool IsDataValid() override { return true; }
+    bool LoadData() override;
+    bool SaveData() override;
+};

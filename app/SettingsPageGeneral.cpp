@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/SettingsPageGeneral.h"
+
+#include <QCheckBox>
+
+#include "engine/Settings.h"
+
+CSettingsPageGeneral::CSettingsPageGeneral(QWidget* parent) : CPrefPageBaseDialog(kDialogId, parent) {}
+
+bool CSettingsPageGeneral::LoadData()
+{
+    if (auto* box = Item<QCheckBox>(kIdStartAtLogOn))
+        box->setChecked(GetProfileInt(Setting::Settings::StartAtWindowsLogOn) != 0);
+    return true;
+}
+
+bool CSettingsPageGeneral::SaveData()
+{
+    if (auto* box = Item<QCheckBox>(kIdStartAtLogOn))
+        WriteProfileInt(Setting::Settings::StartAtWindowsLogOn, box->isChecked() ? 1 : 0);
+    return true;
+}

@@ -1,0 +1,279 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The settings dialog driven as the user drives it: its tree of pages, the
+// values it shows for what the settings store holds, what OK, Cancel and
+// Escape store, and its help.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include "TestEnv.h"
+#include "ToolDialogsDriver.h"
+#include "app/FrameDialogs.h"
+#include "app/MainFrame.h"
+#include "app/SettingsDialog.h"
+#include "engine/Settings.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeHelpViewer.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+constexpr int kUnset = -7777;
+
+int Stored(const IntSetting& setting)
+{
+    return GetProfileInt(QString::fromLatin1(setting.section), QString::fromLatin1(setting.entry), kUnset);
+}
+
+const IntSetting* const kAllValues[] = {
+    &Setting::Settings::StartAtWindowsLogOn,
+    &Setting::Settings::NewVersionsCheckAuto,
+    &Setting::Settings::NewVersionsCheckXDays,
+    &Setting::NewWallpapersDialog::CheckForNewWallpapers,
+    &Setting::NewWallpapersDialog::DailyCheckTime,
+    &Setting::Wallpapers::UpdateResolutionChanged,
+    &Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning,
+};
+
+class SettingsDialogTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        SetAppTitle(QStringLiteral("Orvela"));
+        m_previousHelp = setCurrentHelpViewer(m_help);
+    }
+    void TearDown() override { setCurrentHelpViewer(m_previousHelp); }
+
+    std::unique_ptr<CSettingsDialog> Open()
+    {
+        auto dialog = std::make_unique<CSettingsDialog>();
+        dialog->show();
+        return dialog;
+    }
+
+    // The page control of that id, wherever it lives in the dialog.
+    template <typename T> static T* Control(CSettingsDialog& dialog, int id)
+    {
+        return dialog.findChild<T*>(QString::number(id));
+    }
+
+    static void ShowPage(CSettingsDialog& dialog, int row)
+    {
+        ClickRow(dialog.Item<QTreeWidget>(CSettingsDialog::kIdTree), row);
+    }
+
+    static QStringList VisiblePages(CSettingsDialog& dialog)
+    {
+        QStringList visible;
+        for (const auto& entry : dialog.Pages()) {
+            if (entry.page->isVisible())
+                visible << entry.caption;
+        }
+        return visible;
+    }
+
+    TestEnv m_env;
+    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
+    std::shared_ptr<IHelpViewer> m_previousHelp;
+};
+
+TEST_F(SettingsDialogTest, TreeShowsOnePageAtATimeWithItsCaption)
+{
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Settings"));
+    auto* tree = dialog->Item<QTreeWidget>(CSettingsDialog::kIdTree);
+    QStringList items;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        items << tree->topLevelItem(i)->text(0);
+    EXPECT_EQ(items, (QStringList{"General", "New versions", "New wallpapers", "Desktop wallpaper"}));
+    auto* caption = dialog->Item<QLabel>(CSettingsDialog::kIdCaption);
+    EXPECT_EQ(caption->text(), QStringLiteral("General"));
+    EXPECT_TRUE(caption->font().bold());
+    EXPECT_EQ(VisiblePages(*dialog), QStringList{"General"});
+
+    for (int row : {2, 3, 1, 0}) {
+        SCOPED_TRACE(row);
+        ShowPage(*dialog, row);
+        EXPECT_EQ(caption->text(), items[row]);
+        EXPECT_EQ(VisiblePages(*dialog), QStringList{items[row]});
+        // Each page sits in the place the frame marks.
+        EXPECT_EQ(dialog->Pages()[row].page->geometry(), dialog->Item(CSettingsDialog::kIdPageFrame)->geometry());
+    }
+}
+
+// What the pages show for stored values, and what OK writes back unchanged.
+TEST_F(SettingsDialogTest, StoredValuesShowAndOkWritesThemBack)
+{
+    struct Case
+    {
+        int checkDays, checkNew, dailyTime, startAtLogOn;
+        int shownDaysIndex;
+        bool shownNew;
+        const char* shownTime;
+        int writtenDays, writtenNew, writtenTime, writtenLogOn;
+    };
+    const Case kCases[] = {
+        {7, 1, 0, 1, 0, true, "0:00", 7, 1, 0, 1},
+        {30, 0, 1439, 0, 2, false, "23:59", 30, 0, 1439, 0},
+        {60, 1, 425, 5, 3, true, "7:05", 60, 1, 425, 1},
+        {10, 2, 360, 1, 1, false, "6:00", 15, 0, 360, 1}, // unknown days count as 15; "2" is not "on"
+        {0, 1, -5, 1, 1, true, "6:00", 15, 1, 360, 1},    // damaged time: the usual check time
+        {15, 1, 1440, 1, 1, true, "6:00", 15, 1, 360, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.checkDays << " days, time " << c.dailyTime);
+        WriteProfileInt(Setting::Settings::NewVersionsCheckXDays, c.checkDays);
+        WriteProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers, c.checkNew);
+        WriteProfileInt(Setting::NewWallpapersDialog::DailyCheckTime, c.dailyTime);
+        WriteProfileInt(Setting::Settings::StartAtWindowsLogOn, c.startAtLogOn);
+        auto dialog = Open();
+        EXPECT_EQ(Control<QComboBox>(*dialog, 2013)->currentIndex(), c.shownDaysIndex);
+        EXPECT_EQ(Control<QCheckBox>(*dialog, 2041)->isChecked(), c.shownNew);
+        EXPECT_EQ(Control<QTimeEdit>(*dialog, 2011)->time().toString("H:mm"), QString::fromUtf8(c.shownTime));
+        EXPECT_EQ(Control<QCheckBox>(*dialog, 2066)->isChecked(), c.startAtLogOn != 0);
+        ClickId(dialog.get(), IDOK);
+        EXPECT_EQ(dialog->result(), IDOK);
+        EXPECT_EQ(Stored(Setting::Settings::NewVersionsCheckXDays), c.writtenDays);
+        EXPECT_EQ(Stored(Setting::NewWallpapersDialog::CheckForNewWallpapers), c.writtenNew);
+        EXPECT_EQ(Stored(Setting::NewWallpapersDialog::DailyCheckTime), c.writtenTime);
+        EXPECT_EQ(Stored(Setting::Settings::StartAtWindowsLogOn), c.writtenLogOn);
+    }
+}
+
+TEST_F(SettingsDialogTest, OkWritesEveryPageEvenUnseenOnes)
+{
+    auto dialog = Open();
+    EXPECT_EQ(Control<QComboBox>(*dialog, 2013)->count(), 4);
+    EXPECT_EQ(Control<QComboBox>(*dialog, 2013)->itemText(3), QStringLiteral("60 days"));
+    ClickId(dialog.get(), IDOK);
+    for (const IntSetting* setting : kAllValues) {
+        SCOPED_TRACE(setting->entry);
+        EXPECT_EQ(Stored(*setting), setting->defaultValue);
+    }
+}
+
+TEST_F(SettingsDialogTest, EditsOnSeveralPagesAreStoredByOkOnly)
+{
+    struct Ending
+    {
+        const char* name;
+        std::function<void(CSettingsDialog&)> end;
+        bool saved;
+    };
+    const Ending kEndings[] = {
+        {"Cancel", [](CSettingsDialog& d) { ClickId(&d, IDCANCEL); }, false},
+        {"Escape inside a page",
+         [](CSettingsDialog& d) {
+             QWidget* box = d.findChild<QWidget*>(QStringLiteral("2118"));
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Escape);
+             QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 5000);
+         },
+         false},
+        {"OK", [](CSettingsDialog& d) { ClickId(&d, IDOK); }, true},
+    };
+    for (const Ending& ending : kEndings) {
+        SCOPED_TRACE(ending.name);
+        TestEnv env;
+        auto dialog = Open();
+        ClickBox(Control<QCheckBox>(*dialog, 2066));
+        ShowPage(*dialog, 1);
+        ClickBox(Control<QRadioButton>(*dialog, 2019));
+        ShowPage(*dialog, 2);
+        Control<QTimeEdit>(*dialog, 2011)->setTime(QTime(7, 5));
+        ShowPage(*dialog, 3);
+        ClickBox(Control<QCheckBox>(*dialog, 2118));
+        ClickBox(Control<QCheckBox>(*dialog, 2018));
+        ending.end(*dialog);
+        EXPECT_FALSE(dialog->isVisible());
+        if (!ending.saved) {
+            EXPECT_EQ(dialog->result(), IDCANCEL);
+            for (const IntSetting* setting : kAllValues) {
+                SCOPED_TRACE(setting->entry);
+                EXPECT_EQ(Stored(*setting), kUnset);
+            }
+            continue;
+        }
+        EXPECT_EQ(Stored(Setting::Settings::StartAtWindowsLogOn), 0);
+        EXPECT_EQ(Stored(Setting::Settings::NewVersionsCheckAuto), 0);
+        EXPECT_EQ(Stored(Setting::Settings::NewVersionsCheckXDays), 15);
+        EXPECT_EQ(Stored(Setting::NewWallpapersDialog::CheckForNewWallpapers), 1);
+        EXPECT_EQ(Stored(Setting::NewWallpapersDialog::DailyCheckTime), 425);
+        EXPECT_EQ(Stored(Setting::Wallpapers::UpdateResolutionChanged), 0);
+        EXPECT_EQ(Stored(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning), 0);
+    }
+}
+
+TEST_F(SettingsDialogTest, ControlsFollowTheCheckModeAndTheNotifyBox)
+{
+    WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, 0);
+    auto dialog = Open();
+    auto enabled = [&](int id) { return dialog->findChild<QWidget*>(QString::number(id))->isEnabled(); };
+    struct State
+    {
+        bool automatic;
+        bool label, combo, notice, hint;
+    };
+    // Loaded with manual checks, then the user picks each radio in turn.
+    const State kStates[] = {
+        {false, false, false, false, true}, {true, true, true, true, false}, {false, false, false, false, true}};
+    ShowPage(*dialog, 1);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            ClickBox(Control<QRadioButton>(*dialog, kStates[i].automatic ? 2012 : 2019));
+        EXPECT_EQ(Control<QRadioButton>(*dialog, 2012)->isChecked(), kStates[i].automatic);
+        EXPECT_EQ(enabled(2077), kStates[i].label);
+        EXPECT_EQ(enabled(2013), kStates[i].combo);
+        EXPECT_EQ(enabled(2088), kStates[i].notice);
+        EXPECT_EQ(enabled(2087), kStates[i].hint);
+    }
+
+    ShowPage(*dialog, 2);
+    EXPECT_TRUE(enabled(2011));
+    ClickBox(Control<QCheckBox>(*dialog, 2041));
+    EXPECT_FALSE(enabled(2011));
+    EXPECT_FALSE(enabled(2071));
+    ClickBox(Control<QCheckBox>(*dialog, 2041));
+    EXPECT_TRUE(enabled(2011));
+    EXPECT_TRUE(enabled(2071));
+}
+
+TEST_F(SettingsDialogTest, HelpButtonAndF1OpenTheDialogsTopic)
+{
+    auto dialog = Open();
+    ClickId(dialog.get(), CSettingsDialog::kIdHelp);
+    QTest::keyClick(dialog.get(), Qt::Key_F1);
+    const QList<FakeHelpViewer::Call> calls = m_help->calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].context, 1014);
+    EXPECT_EQ(calls[1].context, 1014);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(SettingsDialogTest, FrameHookRunsTheDialogModally)
+{
+    FrameDialogs hooks;
+    InstallSettingsDialogHook(hooks);
+    ASSERT_TRUE(hooks.runSettings);
+    CMainFrame frame;
+    ModalDriver driver;
+    driver.Then([](QWidget* window) {
+        ClickBox(window->findChild<QCheckBox*>(QStringLiteral("2066")));
+        ClickId(window, IDOK);
+    });
+    hooks.runSettings(frame);
+    EXPECT_TRUE(driver.AllUsed());
+    EXPECT_EQ(driver.titles, QStringList{"Settings"});
+    EXPECT_EQ(Stored(Setting::Settings::StartAtWindowsLogOn), 0);
+}
+
+} // namespace
