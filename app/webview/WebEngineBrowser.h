@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include "app/NewWallpapersWindow.h"
+
+class QWebEngineView;
+
+// The browser of the new-wallpapers window on the web engine. The maker's
+// page may only lead to web pages (http and https): any other address is
+// refused, and a link that asks for a new window opens in the user's own
+// browser instead.
+class CWebEngineBrowser : public CWebBrowserCtrl
+{
+    Q_OBJECT
+  public:
+    explicit CWebEngineBrowser(QWidget* parent = nullptr);
+
+    void Navigate(const QUrl& url) override;
+    void Refresh() override;
+
+    QWebEngineView* View() const { return m_pView; }
+
+  private:
+    QWebEngineView* m_pView = nullptr;
+};
+
+// Makes every new-wallpapers window use the web engine's browser.
+void InstallWebEngineBrowser();
+
+// Call before the QApplication is made: the web engine's sandbox cannot
+// start as root, so it is switched off then (only then).
+void PrepareWebEngineEnvironment();

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+// The common ground of the page and window tests: a private environment, the
+// main program's resources, fakes at the platform's edges (clock, monitors,
+// desktop wallpaper setter, process starter, URL opener, help viewer, the X
+// server's screensaver) and, where a test needs it, the real main frame with
+// the real view inside, as the program makes them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include "TestEnv.h"
+#include "app/FrameDialogs.h"
+#include "app/MainFrame.h"
+#include "app/OrvelaView.h"
+#include "engine/AppData.h"
+#include "engine/RandomSource.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WallpaperThemeList.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeDesktopWallpaperSetter.h"
+#include "platform/system/FakeHelpViewer.h"
+#include "platform/system/FakeMonitorSource.h"
+#include "platform/system/FakeProcessStarter.h"
+#include "platform/system/FakeScreensaverControl.h"
+#include "platform/system/FakeUrlOpener.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceDialog.h"
+
+namespace pages_test {
+
+inline const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
+inline const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+inline constexpr int kWaitMs = 15000;
+
+inline qint64 LocalTime(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toSecsSinceEpoch();
+}
+
+// Runs an action on the next modal window or menu that opens (from the event
+// loop, so that the action may open further ones), one action per window, in
+// order. A window for which no action is left is closed and counted.
+class UserAtTheScreen
+{
+  public:
+    using Action = std::function<void(QWidget*)>;
+
+    UserAtTheScreen()
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    UserAtTheScreen& Then(Action action)
+    {
+        m_actions.append(std::move(action));
+        return *this;
+    }
+    bool AllDone() const { return m_actions.isEmpty(); }
+    int unexpected = 0;
+
+  private:
+    void Poll()
+    {
+        QWidget* window = QApplication::activePopupWidget();
+        if (!window)
+            window = QApplication::activeModalWidget();
+        if (!window || !window->isVisible() || window == m_last)
+            return;
+        m_last = window;
+        QPointer<QWidget> target(window);
+        Action action;
+        if (m_actions.isEmpty()) {
+            ++unexpected;
+            action = [](QWidget* w) { w->close(); };
+        } else {
+            action = m_actions.takeFirst();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [target, action] {
+                if (target)
+                    action(target);
+            },
+            Qt::QueuedConnection);
+    }
+
+    QTimer m_timer;
+    QList<Action> m_actions;
+    QPointer<QWidget> m_last;
+};
+
+// Chooses the item of an open menu that carries the command id.
+inline void ChooseMenuItem(QWidget* popup, int commandId)
+{
+    auto* menu = qobject_cast<QMenu*>(popup);
+    ASSERT_TRUE(menu) << "no menu open";
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == commandId) {
+            ASSERT_TRUE(action->isEnabled()) << "menu item " << commandId << " is grayed";
+            menu->setActiveAction(action);
+            action->trigger();
+            menu->close();
+            return;
+        }
+    }
+    FAIL() << "menu item " << commandId << " not found";
+}
+
+class PagesTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        SetAppTitle(QStringLiteral("Orvela"));
+        RegistryStore(RegistryHive::LocalMachine)
+            .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
+        m_now = LocalTime(2026, 3, 10, 10, 0);
+        m_previousClock = SetCurrentTimeSource([this] { return m_now.load(); });
+        // Two monitors; the left one lies left of and above the primary one,
+        // so the virtual desktop starts at (-40, -10) and is 100 x 50.
+        m_monitors->setMonitors({FakeMonitorSource::monitor(-40, -10, 40, 30, false, "LEFT"),
+                                 FakeMonitorSource::monitor(0, 0, 60, 40, true, "MAIN")});
+        m_previousMonitors = setCurrentMonitorSource(m_monitors);
+        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+        m_previousStarter = setCurrentProcessStarter(m_starter);
+        m_previousOpener = setCurrentUrlOpener(m_opener);
+        m_previousHelp = setCurrentHelpViewer(m_help);
+        m_previousScreensaver = setCurrentScreensaverControl(m_screensaver);
+        theAppData.m_desktopInfo.Rebuild();
+        g_bNextDirection = true;
+        g_bReapplyWallpaper = false;
+        m_images = m_env.root() + "/images";
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        theWallpaperManager.Reset();
+        SetFrameDialogs({});
+        UseEnglishResources();
+        g_bExitRequested = false;
+        ClearMessageBoxAnswers();
+        setCurrentScreensaverControl(m_previousScreensaver);
+        setCurrentHelpViewer(m_previousHelp);
+        setCurrentUrlOpener(m_previousOpener);
+        setCurrentProcessStarter(m_previousStarter);
+        setCurrentWallpaperSetter(m_previousSetter);
+        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentTimeSource(m_previousClock);
+        theAppData.m_desktopInfo.Rebuild();
+    }
+
+    QString MakeImage(const QString& name, QRgb color)
+    {
+        QDir().mkpath(m_images);
+        const QString path = m_images + "/" + name;
+        QImage image(6, 4, QImage::Format_RGB888);
+        image.fill(color);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    // A theme list over the given image files.
+    static void MakeList(const QString& name, const QStringList& files)
+    {
+        CWallpaperThemeList list;
+        for (const QString& file : files)
+            list.paths.append(CWallpaperPath(WallpaperPathTypeFile, file));
+        EXPECT_TRUE(list.SavePaths(name));
+        EXPECT_TRUE(list.SaveParameters(name));
+    }
+
+    // The main frame as the program starts it, with its view.
+    CMainFrame& StartFrame()
+    {
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->SetRandomGenerator(std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7}));
+        EXPECT_TRUE(m_frame->LoadFrame(false));
+        m_view = CreateMainView(*m_frame);
+        m_frame->resize(900, 600);
+        m_frame->show();
+        return *m_frame;
+    }
+
+    TestEnv m_env;
+    std::atomic<qint64> m_now{0};
+    std::function<qint64()> m_previousClock;
+    std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
+    std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
+    std::shared_ptr<FakeProcessStarter> m_starter = std::make_shared<FakeProcessStarter>();
+    std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
+    std::shared_ptr<FakeScreensaverControl> m_screensaver = std::make_shared<FakeScreensaverControl>();
+    std::shared_ptr<IMonitorSource> m_previousMonitors;
+    std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
+    std::shared_ptr<IProcessStarter> m_previousStarter;
+    std::shared_ptr<IUrlOpener> m_previousOpener;
+    std::shared_ptr<IHelpViewer> m_previousHelp;
+    std::shared_ptr<IScreensaverControl> m_previousScreensaver;
+    std::unique_ptr<CMainFrame> m_frame;
+    COrvelaView* m_view = nullptr;
+    QString m_images;
+};
+
+} // namespace pages_test
