@@ -839,3 +839,45 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
     EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
     EXPECT_FALSE(frame.m_bScreensaverInterfaceActive);
 }
+
+TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
+{
+    WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, 0);
+    CMainFrame& frame = StartFrame();
+    auto waitForScreensaverWorker = [&] {
+        QTest::qWait(600); // the command lets the menu close first
+        frame.WaitForAllWorkers();
+    };
+
+    // None selected: the user is told, in the program's language.
+    EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
+    waitForScreensaverWorker();
+    EXPECT_EQ(m_env.messageBoxLines(),
+              QStringList{MessageBoxLogLine("Orvela", MsgIcon::Information,
+                                            "The screensaver cannot be run because there is no screensaver "
+                                            "selected. Select a screensaver from the main interface.")});
+    EXPECT_TRUE(m_starter->calls().isEmpty());
+
+    // A system screensaver is started with /s and waited for.
+    const QString saver = m_env.writeFile("windows/Stars.scr", "#!/bin/sh\n");
+    ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", saver));
+    EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
+    waitForScreensaverWorker();
+    ASSERT_EQ(m_starter->calls().size(), 1);
+    EXPECT_EQ(m_starter->calls()[0].program, saver);
+    EXPECT_EQ(m_starter->calls()[0].commandLine, "\"" + saver + "\" /s");
+    EXPECT_EQ(m_starter->waited().size(), 1);
+    EXPECT_FALSE(frame.m_screensaverThread.IsBusy());
+    EXPECT_FALSE(g_bScreensaverRunning);
+
+    // The request of another program starts it only while the screensaver
+    // is switched on.
+    EXPECT_TRUE(frame.Router().Execute(ID_DISABLE_SCREENSAVER));
+    frame.OnShowScreensaverMessage();
+    frame.WaitForAllWorkers();
+    EXPECT_EQ(m_starter->calls().size(), 1);
+    EXPECT_TRUE(frame.Router().Execute(ID_ENABLE_SCREENSAVER));
+    frame.OnShowScreensaverMessage();
+    frame.WaitForAllWorkers();
+    EXPECT_EQ(m_starter->calls().size(), 2);
+}
