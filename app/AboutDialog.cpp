@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/AboutDialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "app/FrameDialogs.h"
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "engine/ProductFolders.h"
+#include "lib/ui/PZHyperLinkCtrl.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/ResImages.h"
+
+namespace {
+constexpr int IDS_LEGAL_WARNING = 5054;
+// The version as the About box has always named it.
+const QString kVersionText = QStringLiteral("1.00 beta 7");
+} // namespace
+
+CAboutDialog::CAboutDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+{
+    m_makerLink = CPZHyperLinkCtrl::Bind(this, kIdMakerLink);
+    m_productLink = CPZHyperLinkCtrl::Bind(this, kIdProductLink);
+}
+
+bool CAboutDialog::OnInitDialog()
+{
+    setWindowIcon(LoadIconResource(IDR_MAINFRAME));
+    m_strVersion = QStringLiteral("Version ") + kVersionText;
+    if (m_makerLink)
+        m_makerLink->SetURL(LoadResString(IDS_LINK_MAKER));
+    if (m_productLink)
+        m_productLink->SetURL(LoadResString(IDS_LINK_PRODUCT));
+    if (auto* warning = Item<QLabel>(kIdWarning))
+        warning->setText(LoadResString(IDS_LEGAL_WARNING));
+    UpdateData(false);
+    return true;
+}
+
+void CAboutDialog::DoDataExchange(DataExchange& dx)
+{
+    dx.Text(kIdVersion, m_strVersion);
+}
+
+void CAboutDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Help asked for in the About box opens the help file at its start.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelp(0);
+        return;
+    }
+    ResourceDialog::keyPressEvent(event);
+}
+
+void InstallAboutDialogHook(FrameDialogs& dialogs)
+{
+    dialogs.runAbout = [](CMainFrame& frame) {
+        CAboutDialog dialog(&frame);
+        dialog.DoModal();
+    };
+}

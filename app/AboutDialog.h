@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+
+#include "platform/ui/ResourceDialog.h"
+
+struct FrameDialogs;
+class CPZHyperLinkCtrl;
+
+// The About box: the product's name and version, the maker's notices, links
+// to the maker's and the product's web pages and a legal warning. F1 opens
+// the help file at its start page. Nothing is stored.
+class CAboutDialog : public ResourceDialog
+{
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 1001;
+    static constexpr int kIdVersion = 2101;
+    static constexpr int kIdMakerLink = 2078;
+    static constexpr int kIdProductLink = 2095;
+    static constexpr int kIdWarning = 2106;
+
+    explicit CAboutDialog(QWidget* parent = nullptr);
+
+    CPZHyperLinkCtrl* MakerLink() const { return m_makerLink; }
+    CPZHyperLinkCtrl* ProductLink() const { return m_productLink; }
+
+  protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(DataExchange& dx) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    CPZHyperLinkCtrl* m_makerLink = nullptr;
+    CPZHyperLinkCtrl* m_productLink = nullptr;
+    QString m_strVersion;
+};
+
+// Fills the frame's hook of the About command.
+void InstallAboutDialogHook(FrameDialogs& dialogs);

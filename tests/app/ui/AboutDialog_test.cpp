@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The About box as the user sees it: version, links that open the maker's
+// pages through the URL opener, the help's start page on F1, and the French
+// texts when the French resources are in force.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include "TestEnv.h"
+#include "ToolDialogsDriver.h"
+#include "app/AboutDialog.h"
+#include "app/FrameDialogs.h"
+#include "app/MainFrame.h"
+#include "lib/ui/PZHyperLinkCtrl.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeHelpViewer.h"
+#include "platform/system/FakeUrlOpener.h"
+
+namespace {
+
+const QString kMakerUrl = QStringLiteral("http://www.kestrune.example/");
+const QString kProductUrl = QStringLiteral("http://www.kestrune.example/desktop-applications/orvela/");
+
+class AboutDialogTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        m_previousOpener = setCurrentUrlOpener(m_opener);
+        m_previousHelp = setCurrentHelpViewer(m_help);
+    }
+    void TearDown() override
+    {
+        UseEnglishResources();
+        setCurrentHelpViewer(m_previousHelp);
+        setCurrentUrlOpener(m_previousOpener);
+    }
+
+    static void ClickLinkText(CPZHyperLinkCtrl* link)
+    {
+        ASSERT_TRUE(link);
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, link->height() / 2));
+    }
+
+    TestEnv m_env;
+    std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<IUrlOpener> m_previousOpener;
+    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
+    std::shared_ptr<IHelpViewer> m_previousHelp;
+};
+
+TEST_F(AboutDialogTest, ShowsVersionAndOpensTheTwoPages)
+{
+    CAboutDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Orvela"));
+    EXPECT_EQ(dialog.Item<QLabel>(CAboutDialog::kIdVersion)->text(), QStringLiteral("Version 1.00 beta 7"));
+    EXPECT_TRUE(dialog.Item<QLabel>(CAboutDialog::kIdWarning)->text().startsWith(QStringLiteral("Warning: this")));
+
+    CPZHyperLinkCtrl* maker = dialog.MakerLink();
+    CPZHyperLinkCtrl* product = dialog.ProductLink();
+    ASSERT_TRUE(maker && product);
+    EXPECT_EQ(dialog.Item(CAboutDialog::kIdMakerLink), maker);
+    EXPECT_EQ(maker->text(), QStringLiteral("Kestrune's website"));
+    EXPECT_EQ(product->text(), QStringLiteral("Product's website"));
+    // The tooltips show the addresses, not the texts.
+    EXPECT_EQ(maker->toolTip(), kMakerUrl);
+    EXPECT_EQ(product->toolTip(), kProductUrl);
+
+    ClickLinkText(product);
+    ClickLinkText(maker);
+    EXPECT_EQ(m_opener->opened(), (QList<QUrl>{QUrl(kProductUrl), QUrl(kMakerUrl)}));
+    EXPECT_TRUE(maker->GetVisited());
+}
+
+TEST_F(AboutDialogTest, F1OpensTheHelpAtItsStartAndOkCloses)
+{
+    CAboutDialog dialog;
+    dialog.show();
+    EXPECT_FALSE(dialog.Item(IDHELP)) << "no Help button";
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    const QList<FakeHelpViewer::Call> calls = m_help->calls();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].context, 0);
+    ClickId(&dialog, IDOK);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), IDOK);
+}
+
+TEST_F(AboutDialogTest, FrenchTextsComeFromTheFrenchLibraryButTheVersionStays)
+{
+    QString error;
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc"), &error))
+        << error.toStdString();
+    CAboutDialog dialog;
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("À propos d'Orvela"));
+    EXPECT_EQ(dialog.MakerLink()->text(), QStringLiteral("Site web de Kestrune"));
+    EXPECT_EQ(dialog.MakerLink()->toolTip(), kMakerUrl);
+    EXPECT_TRUE(dialog.Item<QLabel>(CAboutDialog::kIdWarning)->text().startsWith(QStringLiteral("Avertissement")));
+    EXPECT_EQ(dialog.Item<QLabel>(CAboutDialog::kIdVersion)->text(), QStringLiteral("Version 1.00 beta 7"));
+}
+
+TEST_F(AboutDialogTest, FrameHookRunsTheBoxModally)
+{
+    FrameDialogs hooks;
+    InstallAboutDialogHook(hooks);
+    ASSERT_TRUE(hooks.runAbout);
+    CMainFrame frame;
+    ModalDriver driver;
+    driver.Then([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
+    hooks.runAbout(frame);
+    EXPECT_TRUE(driver.AllUsed());
+    EXPECT_EQ(driver.titles, QStringList{"About Orvela"});
+}
+
+} // namespace
