@@ -9,6 +9,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTest>
 
@@ -169,4 +171,36 @@ TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
     EXPECT_EQ(next.state(), QProcess::Running);
     next.terminate();
     ASSERT_TRUE(next.waitForFinished(kDeadlineMs));
+}
+
+TEST(OrvelaProcess, AListenerThatDoesNotGiveTheHandshakeIsPassedOver)
+{
+    TestEnv env;
+    QuietSettings();
+    // Another program listens where Orvela would, and answers 0.
+    QLocalServer foreign;
+    ASSERT_TRUE(foreign.listen(env.runtimeDir() + "/Orvela.instance"));
+    int questions = 0;
+    QObject::connect(&foreign, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = foreign.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::readyRead, [&questions, socket] {
+                while (socket->canReadLine()) {
+                    socket->readLine();
+                    ++questions;
+                    socket->write("0\n");
+                }
+            });
+        }
+    });
+
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment("offscreen"));
+    program.start(kProgram, {"/startup"});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return questions > 0; })) << "the program did not ask";
+    // It was not taken for a running Orvela: the program keeps running.
+    QTest::qWait(1500);
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
 }
