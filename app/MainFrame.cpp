@@ -672,6 +672,10 @@ void CMainFrame::OnTimer(int id)
 
 void CMainFrame::StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body)
 {
+    // After the exit sequence no worker starts (a delayed screensaver start
+    // may still come due).
+    if (m_exited)
+        return;
     record.mainWindow = this;
     QThread* thread = QThread::create(std::move(body));
     // Busy from before the thread runs; only the worker frees the record.

@@ -881,3 +881,18 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
     frame.WaitForAllWorkers();
     EXPECT_EQ(m_starter->calls().size(), 2);
 }
+
+TEST_F(MainFrameTest, NoScreensaverStartsOnceTheProgramHasExited)
+{
+    WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, 0);
+    const QString saver = m_env.writeFile("windows/Stars.scr", "#!/bin/sh\n");
+    ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", saver));
+    CMainFrame& frame = StartFrame();
+    EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
+    frame.OnAppExit();
+    QSignalSpy exited(&frame, &CMainFrame::exitFinished);
+    ASSERT_TRUE(exited.wait(kWaitMs));
+    QTest::qWait(700);
+    EXPECT_FALSE(frame.m_screensaverThread.IsBusy());
+    EXPECT_TRUE(m_starter->calls().isEmpty());
+}
