@@ -1,0 +1,458 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The information dialog driven as the user drives it: it opens on the stored
+// text settings, enables what the check box and the bar allow, previews the
+// text as typed, inserts variables from its menu, resets, reports bad values
+// and stores nothing while they stand, and Apply and OK store every value and
+// set a new wallpaper (through the desktop setter's fake).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "TestEnv.h"
+#include "app/WallpaperInfoDialog.h"
+#include "engine/AppData.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeDesktopWallpaperSetter.h"
+#include "platform/system/FakeMonitorSource.h"
+#include "platform/ui/ClickSlider.h"
+#include "platform/ui/ColorButton.h"
+#include "platform/ui/MenuButton.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PreviewPicture.h"
+#include "platform/ui/UpDownControl.h"
+
+namespace {
+
+constexpr int kShow = 2059;
+constexpr int kVariables = 2003;
+constexpr int kText = 2029;
+constexpr int kFont = 2024;
+constexpr int kSize = 2025;
+constexpr int kAlign = 2023;
+constexpr int kMonitor = 2034;
+constexpr int kBar = 2057;
+constexpr int kOpacity = 2007;
+constexpr int kSpin = 2008;
+constexpr int kColor = 2006;
+constexpr int kPosition = 2063;
+constexpr int kPreview = 2079;
+constexpr int kReset = 2046;
+constexpr int kApply = 2005;
+
+class WallpaperInfoDialogTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        SetAppTitle(QStringLiteral("Orvela"));
+        m_previousMonitors = setCurrentMonitorSource(m_monitors);
+        m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 40, 30, true, "LEFT"),
+                                 FakeMonitorSource::monitor(40, 0, 24, 30, false, "RIGHT")});
+        theAppData.m_desktopInfo.Rebuild();
+        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+    }
+
+    void TearDown() override
+    {
+        theWallpaperManager.Reset();
+        setCurrentWallpaperSetter(m_previousSetter);
+        setCurrentMonitorSource(m_previousMonitors);
+        theAppData.m_desktopInfo.Rebuild();
+    }
+
+    struct Stored
+    {
+        int show = 1;
+        const char* text = "$FILENAME_NOEXTENSION";
+        const char* font = "Arial";
+        int size = 100;
+        const char* align = "Center";
+        int monitor = 0;
+        int bar = 1;
+        int opacity = 25;
+        int color = 0;
+        int posY = 10;
+    };
+
+    static void Store(const Stored& s)
+    {
+        WriteProfileInt(Setting::Wallpapers::InfoShow, s.show);
+        WriteProfileString(Setting::Wallpapers::InfoText, QString::fromUtf8(s.text));
+        WriteProfileString(Setting::Wallpapers::InfoFontName, s.font);
+        WriteProfileInt(Setting::Wallpapers::InfoFontSize, s.size);
+        WriteProfileString(Setting::Wallpapers::InfoTextAlign, s.align);
+        WriteProfileInt(Setting::Wallpapers::InfoMonitor, s.monitor);
+        WriteProfileInt(Setting::Wallpapers::InfoBarShow, s.bar);
+        WriteProfileInt(Setting::Wallpapers::InfoBarOpacity, s.opacity);
+        WriteProfileInt(Setting::Wallpapers::InfoBarColor, s.color);
+        WriteProfileInt(Setting::Wallpapers::InfoPosY, s.posY);
+    }
+
+    // Opens the dialog and lets its first preview request run.
+    static void Open(CWallpaperInfoDialog& dialog)
+    {
+        dialog.show();
+        QCoreApplication::processEvents();
+    }
+
+    static void Choose(QComboBox* combo, int row)
+    {
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentIndex(), row);
+    }
+
+    static void ClickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+    // Drops the variables menu and picks the item with that command.
+    static void ChooseVariable(CWallpaperInfoDialog& dialog, int commandId)
+    {
+        QMenu* menu = dialog.VariablesMenu();
+        QTimer::singleShot(0, menu, [menu, commandId] {
+            for (QAction* action : menu->actions()) {
+                if (action->data().toInt() == commandId)
+                    action->trigger();
+            }
+            menu->close();
+        });
+        QTest::mouseClick(dialog.Item<MenuButton>(kVariables), Qt::LeftButton);
+    }
+
+    static QImage Preview(const CWallpaperInfoDialog& dialog)
+    {
+        return dialog.Item<PreviewPicture>(kPreview)->Picture().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    TestEnv m_env;
+    std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
+    std::shared_ptr<IMonitorSource> m_previousMonitors;
+    std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
+    std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
+};
+
+TEST_F(WallpaperInfoDialogTest, OpensOnTheStoredSettings)
+{
+    Stored s;
+    s.text = "Line one\r\nLine two";
+    s.size = 30;
+    s.align = "Right";
+    s.monitor = 1;
+    s.opacity = 60;
+    s.color = 0x0000FF;
+    s.posY = 150;
+    Store(s);
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    EXPECT_TRUE(dialog.Item<QCheckBox>(kShow)->isChecked());
+    EXPECT_EQ(dialog.Item<QPlainTextEdit>(kText)->toPlainText(), "Line one\nLine two");
+    EXPECT_EQ(dialog.GetSelectedFontName(), "Arial") << "the usual face is found through its metric twin";
+    EXPECT_EQ(dialog.Item<QComboBox>(kSize)->currentText(), "30%");
+    EXPECT_EQ(dialog.Item<QComboBox>(kSize)->count(), 28);
+    EXPECT_EQ(dialog.Item<QComboBox>(kAlign)->currentText(), "Right");
+    EXPECT_EQ(dialog.Item<QComboBox>(kMonitor)->count(), 2);
+    EXPECT_EQ(dialog.Item<QComboBox>(kMonitor)->currentText(), "2 - RIGHT");
+    EXPECT_EQ(dialog.Item<QComboBox>(kBar)->currentText(), "Show");
+    EXPECT_EQ(dialog.Item<QLineEdit>(kOpacity)->text(), "60");
+    EXPECT_EQ(dialog.Item<ColorButton>(kColor)->Color(), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.Item<ClickSlider>(kPosition)->value(), 100);
+    EXPECT_EQ(dialog.Item<UpDownControl>(kSpin)->Maximum(), 100);
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+}
+
+TEST_F(WallpaperInfoDialogTest, StoredValuesWithoutTheirRowOpenOnTheDefaultRow)
+{
+    struct Case
+    {
+        const char* font;
+        int size;
+        int monitor;
+        const char* sizeRow;
+        int fontRow; // -1: the row of the stored name
+    };
+    const Case cases[] = {
+        {"Arial", 35, 5, "100%", -1},
+        {"No Such Face 42", 300, -1, "300%", 0},
+        {"Arial", 0, 2, "100%", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Stored s;
+        s.font = c.font;
+        s.size = c.size;
+        s.monitor = c.monitor;
+        Store(s);
+        CWallpaperInfoDialog dialog;
+        Open(dialog);
+        EXPECT_EQ(dialog.Item<QComboBox>(kSize)->currentText(), c.sizeRow);
+        EXPECT_EQ(dialog.Item<QComboBox>(kMonitor)->currentIndex(), 0);
+        if (c.fontRow >= 0)
+            EXPECT_EQ(dialog.Item<QComboBox>(kFont)->currentIndex(), c.fontRow);
+        else
+            EXPECT_EQ(dialog.GetSelectedFontName(), c.font);
+        // Apply writes back what the dialog shows.
+        ASSERT_TRUE(dialog.OnBnClickedApply());
+        EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoMonitor), 0);
+        EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoFontSize), QString(c.sizeRow).chopped(1).toInt());
+        EXPECT_EQ(GetInfoFontName(), dialog.GetSelectedFontName());
+    }
+}
+
+TEST_F(WallpaperInfoDialogTest, CheckBoxAndBarDecideWhatIsEnabled)
+{
+    Stored s;
+    s.show = 0;
+    Store(s);
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    const int showOnly[] = {kText, kVariables, kFont, kSize, kAlign, kMonitor, kBar, kPosition, kReset};
+    const int barOnly[] = {kOpacity, kSpin, kColor};
+    for (int id : showOnly)
+        EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
+    for (int id : barOnly)
+        EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
+    for (int id : {kApply, int(IDOK), int(IDCANCEL), 2026})
+        EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
+    QImage preview = Preview(dialog);
+    ASSERT_FALSE(preview.isNull());
+    for (const QPoint p : {QPoint(0, 0), QPoint(preview.width() / 2, preview.height() / 10),
+                           QPoint(preview.width() - 1, preview.height() - 1)})
+        EXPECT_EQ(preview.pixelColor(p), QColor(32, 32, 32)) << p.x() << "," << p.y();
+
+    ClickBox(dialog.Item<QCheckBox>(kShow));
+    QCoreApplication::processEvents();
+    for (int id : showOnly)
+        EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
+    for (int id : barOnly)
+        EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
+    preview = Preview(dialog);
+    // The sample gradient: no blue in the bottom row, red and green rising
+    // to the right.
+    const int w = preview.width();
+    const int h = preview.height();
+    EXPECT_EQ(preview.pixelColor(w - 1, h - 1), QColor((w - 1) * 255 / w, (w - 1) * 255 / w, 0));
+
+    Choose(dialog.Item<QComboBox>(kBar), 0);
+    for (int id : showOnly)
+        EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
+    for (int id : barOnly)
+        EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
+}
+
+TEST_F(WallpaperInfoDialogTest, PreviewShowsTheTextAsTyped)
+{
+    Stored s;
+    s.text = "";
+    s.bar = 0;
+    s.posY = 50;
+    Store(s);
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    const QImage empty = Preview(dialog);
+    auto* text = dialog.Item<QPlainTextEdit>(kText);
+    text->setFocus();
+    QTest::keyClicks(text, "Mountain lake");
+    QCoreApplication::processEvents();
+    const QImage typed = Preview(dialog);
+    EXPECT_NE(typed, empty);
+    // The text lands halfway down (the slider reads 50) and across the middle.
+    QRect changed;
+    for (int y = 0; y < typed.height(); ++y)
+        for (int x = 0; x < typed.width(); ++x)
+            if (typed.pixelColor(x, y) != empty.pixelColor(x, y))
+                changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isNull());
+    EXPECT_NEAR(changed.center().y(), typed.height() / 2, typed.height() / 4);
+    EXPECT_NEAR(changed.center().x(), typed.width() / 2, typed.width() / 8);
+
+    // Moving the slider redraws when the mouse lets go.
+    const int previews = dialog.PreviewCount();
+    auto* slider = dialog.Item<ClickSlider>(kPosition);
+    slider->setValue(0);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(2, 2));
+    QCoreApplication::processEvents();
+    EXPECT_GT(dialog.PreviewCount(), previews);
+    EXPECT_NE(Preview(dialog), typed);
+}
+
+TEST_F(WallpaperInfoDialogTest, VariablesMenuInsertsAtTheCaret)
+{
+    Stored s;
+    s.text = "Photo: ";
+    Store(s);
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    auto* text = dialog.Item<QPlainTextEdit>(kText);
+    text->moveCursor(QTextCursor::End);
+    const int previews = dialog.PreviewCount();
+    ChooseVariable(dialog, 32018);
+    EXPECT_EQ(text->toPlainText(), "Photo: $FOLDER_PATH");
+    QCoreApplication::processEvents();
+    EXPECT_GT(dialog.PreviewCount(), previews);
+
+    // A selection is replaced.
+    text->selectAll();
+    ChooseVariable(dialog, 32016);
+    EXPECT_EQ(text->toPlainText(), "$FILENAME_EXTENSION");
+    // The menu's three items, in order.
+    QStringList items;
+    for (QAction* action : dialog.VariablesMenu()->actions())
+        items << action->text();
+    EXPECT_EQ(items, (QStringList{"File name (no extension)", "File name (with extension)", "Folder path"}));
+}
+
+TEST_F(WallpaperInfoDialogTest, ResetKeepsTheCheckBoxBarOpacityAndColour)
+{
+    Stored s;
+    s.text = "Anything";
+    s.size = 200;
+    s.align = "Left";
+    s.monitor = 1;
+    s.bar = 0;
+    s.opacity = 70;
+    s.color = 0x00FF00;
+    s.posY = 80;
+    Store(s);
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    QTest::mouseClick(dialog.Item<QPushButton>(kReset), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.Item<QPlainTextEdit>(kText)->toPlainText(), "$FILENAME_NOEXTENSION");
+    EXPECT_TRUE(dialog.GetSelectedFontName().startsWith("Arial"));
+    EXPECT_EQ(dialog.Item<QComboBox>(kSize)->currentText(), "100%");
+    EXPECT_EQ(dialog.Item<QComboBox>(kAlign)->currentIndex(), 1);
+    EXPECT_EQ(dialog.Item<QComboBox>(kMonitor)->currentIndex(), 0);
+    EXPECT_EQ(dialog.Item<ClickSlider>(kPosition)->value(), 10);
+    EXPECT_TRUE(dialog.Item<QCheckBox>(kShow)->isChecked());
+    EXPECT_EQ(dialog.Item<QComboBox>(kBar)->currentIndex(), 0);
+    EXPECT_EQ(dialog.Item<QLineEdit>(kOpacity)->text(), "70");
+    EXPECT_EQ(dialog.Item<ColorButton>(kColor)->Color(), QColor(0, 255, 0));
+}
+
+TEST_F(WallpaperInfoDialogTest, ApplyStoresEverythingAndSetsTheWallpaper)
+{
+    Store(Stored{});
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    auto* text = dialog.Item<QPlainTextEdit>(kText);
+    text->selectAll();
+    text->setFocus();
+    QTest::keyClicks(text, "Top");
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, "$FOLDER_PATH");
+    Choose(dialog.Item<QComboBox>(kSize), 3);
+    Choose(dialog.Item<QComboBox>(kAlign), 0);
+    Choose(dialog.Item<QComboBox>(kMonitor), 1);
+    auto* opacity = dialog.Item<QLineEdit>(kOpacity);
+    opacity->selectAll();
+    QTest::keyClicks(opacity, "80");
+    dialog.Item<ColorButton>(kColor)->ChooseColor(QColor(0, 0, 255));
+    dialog.Item<ClickSlider>(kPosition)->setValue(90);
+    EXPECT_TRUE(dialog.isVisible()) << "Enter in the text starts a new line";
+
+    QTest::mouseClick(dialog.Item<QPushButton>(kApply), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoShow), 1);
+    EXPECT_EQ(GetInfoText(), "Top\r\n$FOLDER_PATH");
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoFontSize), 60);
+    EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Left");
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoMonitor), 1);
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarShow), 1);
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarOpacity), 80);
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarColor), 0xFF0000);
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoPosY), 90);
+    EXPECT_EQ(m_setter->calls().size(), 1) << "the wallpaper is composed and set at once";
+
+    // Cancel afterwards keeps what Apply stored.
+    Choose(dialog.Item<QComboBox>(kAlign), 2);
+    QTest::mouseClick(dialog.Item<QPushButton>(IDCANCEL), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), IDCANCEL);
+    EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Left");
+    EXPECT_EQ(m_setter->calls().size(), 1);
+}
+
+TEST_F(WallpaperInfoDialogTest, OkStoresAndCloses)
+{
+    Store(Stored{});
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    Choose(dialog.Item<QComboBox>(kAlign), 2);
+    Choose(dialog.Item<QComboBox>(kBar), 0);
+    ClickBox(dialog.Item<QCheckBox>(kShow));
+    QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoShow), 0);
+    EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Right");
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarShow), 0);
+    EXPECT_EQ(m_setter->calls().size(), 1);
+}
+
+TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
+{
+    struct Case
+    {
+        const char* name;
+        int opacity;
+        QString text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"opacity 0", 0, "Name", "Orvela|warning|Please enter an integer between 1 and 100."},
+        {"opacity 101", 101, "Name", "Orvela|warning|Please enter an integer between 1 and 100."},
+        {"text too long", 25, QString(4097, QLatin1Char('x')), "Orvela|warning|Enter no more than 4096 characters."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_env.messageBoxLog());
+        Stored s;
+        s.opacity = c.opacity;
+        Store(s);
+        WriteProfileString(Setting::Wallpapers::InfoText, c.text);
+        WriteProfileString(Setting::Wallpapers::InfoTextAlign, "Center");
+        const qsizetype setCalls = m_setter->calls().size();
+        CWallpaperInfoDialog dialog;
+        Open(dialog);
+        // Shown as soon as the dialog reads its data.
+        ASSERT_FALSE(m_env.messageBoxLines().isEmpty());
+        EXPECT_EQ(m_env.messageBoxLines().first(), c.message);
+
+        Choose(dialog.Item<QComboBox>(kAlign), 0);
+        QTest::mouseClick(dialog.Item<QPushButton>(kApply), Qt::LeftButton);
+        QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Center");
+        EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarOpacity), c.opacity);
+        EXPECT_EQ(m_setter->calls().size(), setCalls);
+        EXPECT_EQ(m_env.messageBoxLines().last(), c.message);
+    }
+}
+
+TEST_F(WallpaperInfoDialogTest, HelpOpensTheDialogsTopic)
+{
+    QList<int> contexts;
+    ResourceDialog::SetHelpHook([&contexts](int context) { contexts << context; });
+    {
+        CWallpaperInfoDialog dialog;
+        Open(dialog);
+        QTest::mouseClick(dialog.Item<QPushButton>(2026), Qt::LeftButton);
+        QTest::keyClick(&dialog, Qt::Key_F1);
+    }
+    ResourceDialog::SetHelpHook({});
+    EXPECT_EQ(contexts, (QList<int>{1022, 1022}));
+}
+
+} // namespace
