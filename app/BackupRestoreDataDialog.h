@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+
+#include "platform/ui/ResourceDialog.h"
+
+class CMainFrame;
+struct FrameDialogs;
+
+// Backs up the user's theme lists (the wallpaper and the screensaver theme
+// lists of the data folder) into a new time-stamped folder inside a target
+// folder of the user's choice, and restores them from such a folder in
+// place of the current ones. The composed wallpaper and the settings are not
+// part of a backup. Outcomes are told with the "Backup" caption.
+class CBackupRestoreDataDialog : public ResourceDialog
+{
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 1002;
+    static constexpr int kIdTargetFolder = 2109;
+    static constexpr int kIdBrowse = 2110;
+    static constexpr int kIdOpenFolder = 2111;
+    static constexpr int kIdMakeBackup = 2031;
+    static constexpr int kIdRestore = 2047;
+    static constexpr int kIdHelp = 2026;
+    static constexpr int kIdWarning = 2106;
+
+    // The frame, when there is one, is where the restore waits for a
+    // running wallpaper update and asks for the main view's refresh.
+    explicit CBackupRestoreDataDialog(CMainFrame* frame, QWidget* parent = nullptr);
+
+    QString m_strTargetFolder;
+
+  protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(DataExchange& dx) override;
+    void OnCommand(int id) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void OnBnClickedBrowseTargetFolder();
+    void OnBnClickedOpenTargetFolder();
+    void OnBnClickedMakeBackup();
+    void OnBnClickedRestoreData();
+
+    CMainFrame* m_frame = nullptr;
+};
+
+// The name of the backup folder made at that moment (seconds since 1970,
+// shown in local time): "Orvela - Backup 2015-11-10-093005".
+QString BackupFolderName(qint64 time);
+
+// Copies both theme-list folders of the data folder into the backup folder.
+// Both are attempted; false when either failed. A theme-list folder that is
+// a symbolic link is not followed (that part fails).
+bool BackupThemeListFolders(const QString& backupFolder);
+
+// Puts the backup's theme-list folders in place of the data folder's. The
+// backup is first copied completely beside the current lists, which are then
+// swapped out; on any failure the current lists stay (or are put back) as
+// they were. A theme-list folder missing from the backup gives an empty one.
+// A backup's theme-list folder that is a symbolic link is refused.
+bool RestoreThemeListFolders(const QString& backupFolder);
+
+// True when the folder holds a wallpaper or a screensaver theme-list folder.
+bool IsBackupFolder(const QString& folder);
+
+// Fills the frame's hook of the Backup / Restore data command.
+void InstallBackupRestoreHook(FrameDialogs& dialogs);

@@ -1,0 +1,453 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// Backup and restore of the theme lists driven as the user drives the
+// dialog: the folder browser answered like the user answers it, real list
+// folders in a private data folder, outcomes read from the message-box log.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+
+#include "TestEnv.h"
+#include "ToolDialogsDriver.h"
+#include "app/BackupRestoreDataDialog.h"
+#include "app/FrameDialogs.h"
+#include "app/MainFrame.h"
+#include "app/MainView.h"
+#include "engine/AppData.h"
+#include "engine/ProductFolders.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WallpaperThemeList.h"
+#include "platform/core/Locations.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeDesktopWallpaperSetter.h"
+#include "platform/system/FakeHelpViewer.h"
+#include "platform/system/FakeMonitorSource.h"
+#include "platform/system/FakeUrlOpener.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+const QString kWallpaperLists = QStringLiteral("Wallpaper Theme Lists");
+const QString kScreensaverLists = QStringLiteral("Screensaver Theme Lists");
+
+class RefreshCountingView : public IMainView
+{
+  public:
+    void OnRefreshPage() override { ++refreshed; }
+    int refreshed = 0;
+};
+
+// Every file below a folder with its bytes, links as "-> target".
+QMap<QString, QByteArray> Tree(const QString& folder)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (info.isSymLink()) {
+            tree[relative] = "-> " + info.symLinkTarget().toUtf8();
+        } else if (info.isDir()) {
+            tree[relative + "/"] = {};
+        } else {
+            QFile file(path);
+            tree[relative] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        }
+    }
+    return tree;
+}
+
+// Answers the folder browser by choosing a folder, as the user does.
+ModalDriver::Action ChooseFolder(const QString& folder, QString* title = nullptr)
+{
+    return [folder, title](QWidget* window) {
+        auto* browser = qobject_cast<QFileDialog*>(window);
+        ASSERT_TRUE(browser);
+        if (title)
+            *title = browser->windowTitle();
+        // The user types the folder's path into the name field.
+        auto* name = browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        name->setText(folder);
+        QMetaObject::invokeMethod(browser, "accept");
+    };
+}
+
+class BackupRestoreTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        SetAppTitle(QStringLiteral("Orvela"));
+        ClearMessageBoxAnswers();
+        m_previousClock = SetCurrentTimeSource([this] { return m_now; });
+        m_previousMonitors = setCurrentMonitorSource(m_monitors);
+        m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 32, 24, true, "ONE")});
+        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+        m_previousOpener = setCurrentUrlOpener(m_opener);
+        m_previousHelp = setCurrentHelpViewer(m_help);
+        theAppData.m_desktopInfo.Rebuild();
+        m_data = GetDataFolder();
+        m_target = m_env.root() + "/Saves";
+        ASSERT_TRUE(QDir().mkpath(m_target));
+    }
+
+    void TearDown() override
+    {
+        theWallpaperManager.Reset();
+        setCurrentHelpViewer(m_previousHelp);
+        setCurrentUrlOpener(m_previousOpener);
+        setCurrentWallpaperSetter(m_previousSetter);
+        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentTimeSource(m_previousClock);
+    }
+
+    void WriteData(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = m_data + "/" + relative;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Two wallpaper lists made by the engine and a screensaver list.
+    void MakeLists()
+    {
+        for (const QString& name : {QStringLiteral("Orvela"), QStringLiteral("Beach")}) {
+            CWallpaperThemeList list;
+            list.paths = {CWallpaperPath(WallpaperPathTypeFolder, m_env.root() + "/pictures/" + name)};
+            list.wallpaperCycle = WallpaperCycleAscending;
+            ASSERT_TRUE(list.SavePaths(name));
+            ASSERT_TRUE(list.SaveParameters(name));
+        }
+        WriteData(kScreensaverLists + "/Calm/DisabledScreensavers.xml", "<DisabledScreensavers/>");
+        WriteProfileString(Setting::Wallpapers::ActiveThemeList, QStringLiteral("Beach"));
+        ASSERT_TRUE(theWallpaperManager.Initialize());
+        ASSERT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+    }
+
+    std::unique_ptr<CBackupRestoreDataDialog> Open(CMainFrame* frame = nullptr)
+    {
+        auto dialog = std::make_unique<CBackupRestoreDataDialog>(frame);
+        dialog->show();
+        return dialog;
+    }
+
+    // Clicks "Make backup now"; returns the backup folder the name says.
+    QString MakeBackup(CBackupRestoreDataDialog& dialog)
+    {
+        ClickId(&dialog, CBackupRestoreDataDialog::kIdMakeBackup);
+        return m_target + "/" + BackupFolderName(m_now);
+    }
+
+    void Restore(CBackupRestoreDataDialog& dialog, const QString& folder)
+    {
+        ModalDriver driver;
+        driver.Then(ChooseFolder(folder));
+        ClickId(&dialog, CBackupRestoreDataDialog::kIdRestore);
+        EXPECT_TRUE(driver.AllUsed());
+    }
+
+    QStringList DataFolderEntries() const
+    {
+        return QDir(m_data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    }
+
+    TestEnv m_env;
+    qint64 m_now = QDateTime(QDate(2015, 11, 10), QTime(9, 30, 5)).toSecsSinceEpoch();
+    std::function<qint64()> m_previousClock;
+    std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
+    std::shared_ptr<IMonitorSource> m_previousMonitors;
+    std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
+    std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
+    std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<IUrlOpener> m_previousOpener;
+    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
+    std::shared_ptr<IHelpViewer> m_previousHelp;
+    QString m_data;
+    QString m_target;
+};
+
+TEST_F(BackupRestoreTest, OpensOnTheDesktopFolderAndTheChosenTargetIsKept)
+{
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Backup / Restore data"));
+    auto* target = dialog->Item<QLineEdit>(CBackupRestoreDataDialog::kIdTargetFolder);
+    EXPECT_TRUE(target->isReadOnly());
+    EXPECT_EQ(target->text(), Locations::DesktopFolder());
+    EXPECT_TRUE(target->text().startsWith(m_env.home()));
+    EXPECT_TRUE(dialog->Item<QLabel>(CBackupRestoreDataDialog::kIdWarning)->text().startsWith("WARNING: Restoring"));
+
+    QString title;
+    ModalDriver driver;
+    driver.Then(ChooseFolder(m_target, &title));
+    ClickId(dialog.get(), CBackupRestoreDataDialog::kIdBrowse);
+    EXPECT_TRUE(driver.AllUsed());
+    EXPECT_EQ(title, QStringLiteral("Choose a folder"));
+    EXPECT_EQ(target->text(), m_target);
+    EXPECT_EQ(GetBackupTargetFolderLastPath(), m_target);
+
+    // The next opening starts there; the open button shows it.
+    auto again = Open();
+    EXPECT_EQ(again->Item<QLineEdit>(CBackupRestoreDataDialog::kIdTargetFolder)->text(), m_target);
+    ClickId(again.get(), CBackupRestoreDataDialog::kIdOpenFolder);
+    EXPECT_EQ(m_opener->opened(), QList<QUrl>{QUrl::fromLocalFile(m_target)});
+
+    ClickId(again.get(), CBackupRestoreDataDialog::kIdHelp);
+    QTest::keyClick(again.get(), Qt::Key_F1);
+    ASSERT_EQ(m_help->calls().size(), 2);
+    EXPECT_EQ(m_help->calls()[0].context, 1002);
+    EXPECT_EQ(m_help->calls()[1].context, 1002);
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+}
+
+TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefaultOne)
+{
+    MakeLists();
+    const auto wallpapers = Tree(m_data + "/" + kWallpaperLists);
+    const auto screensavers = Tree(m_data + "/" + kScreensaverLists);
+    ASSERT_TRUE(wallpapers.contains("Beach/Parameters.xml"));
+    WriteProfileString(Setting::BackupData::BackupTargetFolderLastPath, m_target + "/");
+
+    CMainFrame frame;
+    RefreshCountingView view;
+    frame.SetActiveView(&view);
+    auto dialog = Open(&frame);
+    const QString backup = MakeBackup(*dialog);
+    EXPECT_EQ(QFileInfo(backup).fileName(), QStringLiteral("Orvela - Backup 2015-11-10-093005"));
+    EXPECT_EQ(dialog->m_strTargetFolder, m_target) << "trailing slash removed";
+    EXPECT_EQ(m_env.messageBoxLines(),
+              QStringList{"Backup|information|The backup folder \"Orvela - Backup 2015-11-10-093005\" has been "
+                          "created successfully."});
+    EXPECT_EQ(Tree(backup + "/" + kWallpaperLists), wallpapers);
+    EXPECT_EQ(Tree(backup + "/" + kScreensaverLists), screensavers);
+
+    // The user changes the lists, then restores.
+    ASSERT_TRUE(QDir(m_data + "/" + kWallpaperLists + "/Beach").removeRecursively());
+    WriteData(kWallpaperLists + "/Junk/Wallpapers.xml", "junk");
+    WriteData(kScreensaverLists + "/Calm/DisabledScreensavers.xml", "changed");
+    QFile::remove(m_env.messageBoxLog());
+    Restore(*dialog, backup);
+
+    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
+                                                   "The files have been added to your database."});
+    EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapers);
+    EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
+    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+    EXPECT_EQ(GetActiveWallpaperThemeList(), QStringLiteral("Orvela"));
+    EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
+    QTRY_COMPARE_WITH_TIMEOUT(view.refreshed, 1, 5000);
+    EXPECT_EQ(GetBackupTargetFolderLastPath(), m_target + "/") << "the restore's choice is not stored";
+}
+
+TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
+{
+    MakeLists();
+    struct Case
+    {
+        const char* name;
+        bool wallpapers;
+        bool screensavers;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"Some other name", false, false,
+         "Backup|error|The folder you selected is not recognized by the application as a backup.  The folder name "
+         "should begin with \"Orvela - Backup ...\", if you have not changed it."},
+        {"Only wallpapers", true, false,
+         "Backup|information|The data has been restored successfully. The files have been added to your database."},
+        {"Only screensavers", false, true,
+         "Backup|information|The data has been restored successfully. The files have been added to your database."},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = m_env.root() + "/" + c.name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.wallpapers)
+            m_env.writeFile(QString(c.name) + "/" + kWallpaperLists + "/Trips/Wallpapers.xml", "trips");
+        if (c.screensavers)
+            m_env.writeFile(QString(c.name) + "/" + kScreensaverLists + "/Night/DisabledScreensavers.xml", "night");
+        const auto wallpapersBefore = Tree(m_data + "/" + kWallpaperLists);
+        const auto screensaversBefore = Tree(m_data + "/" + kScreensaverLists);
+        QFile::remove(m_env.messageBoxLog());
+        auto dialog = Open();
+        Restore(*dialog, folder);
+        EXPECT_EQ(m_env.messageBoxLines(), QStringList{QString::fromUtf8(c.message)});
+        if (!c.wallpapers && !c.screensavers) {
+            EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapersBefore);
+            EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensaversBefore);
+            continue;
+        }
+        // A list folder missing from the backup is replaced by an empty one.
+        EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists).keys(),
+                  c.wallpapers ? QStringList({"Trips/", "Trips/Wallpapers.xml"}) : QStringList());
+        EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists).keys(),
+                  c.screensavers ? QStringList({"Night/", "Night/DisabledScreensavers.xml"}) : QStringList());
+        EXPECT_TRUE(QFileInfo(m_data + "/" + kScreensaverLists).isDir());
+        EXPECT_TRUE(QFileInfo(m_data + "/" + kWallpaperLists).isDir());
+        EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+        // The list active before the restore is not brought back empty.
+        EXPECT_FALSE(QFileInfo::exists(m_data + "/" + kWallpaperLists + "/Beach"));
+    }
+}
+
+// A backup that cannot be copied whole (a pipe among its files, or its list
+// folder a link to somewhere else) changes nothing: the current lists stay
+// as they were, the list active before stays active, no half-restored or
+// temporary folder is left behind.
+TEST_F(BackupRestoreTest, ARestoreThatFailsHalfwayLosesNothing)
+{
+    MakeLists();
+    const auto wallpapers = Tree(m_data + "/" + kWallpaperLists);
+    const auto screensavers = Tree(m_data + "/" + kScreensaverLists);
+    const QStringList entries = DataFolderEntries();
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& backup)> spoil;
+    };
+    const Case kCases[] = {
+        {"pipe in the screensaver lists",
+         [](const QString& backup) {
+             ASSERT_EQ(QProcess::execute("mkfifo", {backup + "/" + kScreensaverLists + "/Calm/pipe"}), 0);
+         }},
+        {"wallpaper lists folder is a link",
+         [this](const QString& backup) {
+             const QString outside = m_env.root() + "/outside";
+             m_env.writeFile("outside/Secret/Wallpapers.xml", "secret");
+             ASSERT_TRUE(QDir(backup + "/" + kWallpaperLists).removeRecursively());
+             ASSERT_TRUE(QFile::link(outside, backup + "/" + kWallpaperLists));
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_now += 60;
+        auto dialog = Open();
+        dialog->m_strTargetFolder = m_target;
+        const QString backup = MakeBackup(*dialog);
+        // The backup also holds a list the user no longer has.
+        m_env.writeFile(QDir(m_env.root()).relativeFilePath(backup + "/" + kWallpaperLists) + "/Extra/Wallpapers.xml",
+                        "x");
+        c.spoil(backup);
+        QFile::remove(m_env.messageBoxLog());
+        Restore(*dialog, backup);
+        EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Backup|error|The data could not be restored properly."});
+        EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapers);
+        EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
+        EXPECT_EQ(DataFolderEntries(), entries);
+        EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+    }
+}
+
+// A folder left by an interrupted earlier restore is neither in the way nor
+// deleted: it may hold the user's only copy of something.
+TEST_F(BackupRestoreTest, ALeftoverFolderOfAnEarlierRestoreIsLeftAlone)
+{
+    MakeLists();
+    auto dialog = Open();
+    dialog->m_strTargetFolder = m_target;
+    const QString backup = MakeBackup(*dialog);
+    WriteData(kWallpaperLists + ".TODELETE/Old/Wallpapers.xml", "old");
+    WriteData(kWallpaperLists + "/New/Wallpapers.xml", "new");
+    QFile::remove(m_env.messageBoxLog());
+    Restore(*dialog, backup);
+    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
+                                                   "The files have been added to your database."});
+    EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), Tree(backup + "/" + kWallpaperLists));
+    EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists + ".TODELETE").value("Old/Wallpapers.xml"), QByteArray("old"));
+}
+
+TEST_F(BackupRestoreTest, LinksInsideTheListsAreCopiedAsLinksNeverFollowed)
+{
+    MakeLists();
+    m_env.writeFile("outside/big.bin", QByteArray(1000, 'x'));
+    ASSERT_TRUE(QFile::link(m_env.root() + "/outside", m_data + "/" + kWallpaperLists + "/Beach/pictures"));
+    auto dialog = Open();
+    dialog->m_strTargetFolder = m_target;
+    const QString backup = MakeBackup(*dialog);
+    const QFileInfo copied(backup + "/" + kWallpaperLists + "/Beach/pictures");
+    EXPECT_TRUE(copied.isSymLink());
+    EXPECT_EQ(copied.symLinkTarget(), m_env.root() + "/outside");
+    EXPECT_FALSE(Tree(backup).contains(kWallpaperLists + "/Beach/pictures/big.bin"));
+
+    // The data folder's list folder itself a link: not followed, reported.
+    const QString lists = m_data + "/" + kScreensaverLists;
+    ASSERT_TRUE(QDir().rename(lists, m_env.root() + "/elsewhere"));
+    ASSERT_TRUE(QFile::link(m_env.root() + "/elsewhere", lists));
+    m_now += 1;
+    QFile::remove(m_env.messageBoxLog());
+    const QString second = MakeBackup(*dialog);
+    EXPECT_EQ(m_env.messageBoxLines(),
+              QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093006\" could not be created "
+                          "correctly."});
+    EXPECT_FALSE(Tree(second).contains(kScreensaverLists + "/Calm/DisabledScreensavers.xml"));
+}
+
+TEST_F(BackupRestoreTest, ABackupThatCannotBeCreatedIsReported)
+{
+    MakeLists();
+    struct Case
+    {
+        const char* name;
+        QString target;
+    };
+    m_env.writeFile("a-file", "not a folder");
+    const Case kCases[] = {
+        {"target is a file", m_env.root() + "/a-file"},
+        {"no target", QString()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_env.messageBoxLog());
+        auto dialog = Open();
+        dialog->m_strTargetFolder = c.target;
+        ClickId(dialog.get(), CBackupRestoreDataDialog::kIdMakeBackup);
+        EXPECT_EQ(m_env.messageBoxLines(),
+                  QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be "
+                              "created correctly."});
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir::currentPath() + "/Orvela - Backup 2015-11-10-093005"));
+}
+
+TEST_F(BackupRestoreTest, CancellingTheBrowserDoesNothing)
+{
+    MakeLists();
+    const auto before = Tree(m_data);
+    auto dialog = Open();
+    ModalDriver driver;
+    driver.Then([](QWidget* window) { QMetaObject::invokeMethod(window, "reject"); });
+    ClickId(dialog.get(), CBackupRestoreDataDialog::kIdRestore);
+    EXPECT_TRUE(driver.AllUsed());
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_EQ(Tree(m_data), before);
+    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+}
+
+TEST_F(BackupRestoreTest, FrameHookRunsTheDialogModally)
+{
+    FrameDialogs hooks;
+    InstallBackupRestoreHook(hooks);
+    ASSERT_TRUE(hooks.runBackupRestore);
+    CMainFrame frame;
+    ModalDriver driver;
+    driver.Then([](QWidget* window) { ClickId(window, IDOK); });
+    hooks.runBackupRestore(frame);
+    EXPECT_TRUE(driver.AllUsed());
+    EXPECT_EQ(driver.titles, QStringList{"Backup / Restore data"});
+}
+
+} // namespace
