@@ -8,10 +8,14 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include "app/AboutDialog.h"
+#include "app/BackupRestoreDataDialog.h"
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
+#include "app/ManageThemeListsDialog.h"
 #include "app/NewWallpapersCheck.h"
 #include "app/OrvelaView.h"
+#include "app/SettingsDialog.h"
 #include "engine/AppData.h"
 #include "engine/Settings.h"
 #include "platform/core/RegistryStore.h"
@@ -62,7 +66,12 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
 
     theAppData.m_desktopInfo.Rebuild();
 
+    // The dialogs and windows that the frame's commands open.
     FrameDialogs dialogs = GetFrameDialogs();
+    InstallSettingsDialogHook(dialogs);
+    InstallBackupRestoreHook(dialogs);
+    InstallManageThemeListsHook(dialogs);
+    InstallAboutDialogHook(dialogs);
     InstallNewWallpapersHooks(dialogs);
     SetFrameDialogs(dialogs);
 
