@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/ScreensaverPreviewWindow.h"
+
+#include <thread>
+
+#include <QPalette>
+
+#include "platform/ui/PreviewPicture.h"
+
+CScreensaverPreviewWnd::CScreensaverPreviewWnd() : QWidget(nullptr)
+{
+    // A plain black area: it stays black when the screensaver draws nothing.
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+CScreensaverPreviewWnd::~CScreensaverPreviewWnd()
+{
+    OnDestroy();
+}
+
+bool CScreensaverPreviewWnd::StartScreensaver(QWidget* frame, const QString& path)
+{
+    if (!frame)
+        return false;
+    setParent(frame);
+    setGeometry(frame->rect());
+    show();
+    raise();
+
+    // The screensaver makes its preview a child of the frame's window: the
+    // frame needs a window of its own on the display for that.
+    const quint64 frameWindow = static_cast<quint64>(frame->winId());
+    m_starter = currentProcessStarter();
+    if (m_starter) {
+        // The file and the switch go to the program as they are, so that no
+        // character of a file name can change the switches it receives.
+        processInfo = m_starter->startArgs(path, {QStringLiteral("/p"), QString::number(frameWindow)});
+    }
+    return true;
+}
+
+void CScreensaverPreviewWnd::OnDestroy()
+{
+    if (!processInfo.isValid() || !m_starter)
+        return;
+    // The starter asks the process's windows to close, then terminates it
+    // and collects it; that can take a moment, which the user-interface
+    // thread does not wait for. A preview that already ended is only
+    // collected.
+    std::thread([starter = m_starter, process = processInfo] { starter->end(process); }).detach();
+    processInfo = ProcessId();
+}
+
+void CScreensaverPreviewWnd::PlacePreviewFrame(QWidget* monitorPicture, QWidget* frame)
+{
+    if (!monitorPicture || !frame)
+        return;
+    if (auto* picture = qobject_cast<PreviewPicture*>(monitorPicture); picture && picture->HasPicture())
+        picture->resize(picture->Picture().size() / picture->Picture().devicePixelRatio());
+    const QRect area = monitorPicture->geometry();
+    frame->setGeometry(area.left() + 11, area.top() + 15, 152, 112);
+    frame->raise();
+    frame->update();
+}
+
+bool CScreensaverPreviewWnd::StartSettings(const QString& path, QWidget* owner)
+{
+    const quint64 ownerWindow = owner ? static_cast<quint64>(owner->winId()) : 0;
+    return startDetached(currentProcessStarter(), path, {QStringLiteral("/c"), QString::number(ownerWindow)});
+}
+
+bool CScreensaverPreviewWnd::StartTest(const QString& path)
+{
+    return startDetached(currentProcessStarter(), path, {QStringLiteral("/s")});
+}

@@ -1,0 +1,626 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The Screensavers page driven as the user drives it: the system screensaver
+// mode, the screensaver chosen by hand with its live preview, settings and
+// full-screen test, the idle time, and the screensaver theme lists with their
+// menu. Two shell-script screensavers lie in the private Windows and System
+// folders; the process starter, the display server's screensaver switch and
+// the message boxes are the only fakes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "TestEnv.h"
+#include "app/FrameDialogs.h"
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "app/ScreensaverPreviewWindow.h"
+#include "app/ScreensaverSelectionDialog.h"
+#include "app/ScreensaversPage.h"
+#include "app/ThemeListNameDialog.h"
+#include "engine/ProductFolders.h"
+#include "engine/ScreensaverManager.h"
+#include "engine/ScreensaverThemeList.h"
+#include "engine/Settings.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeProcessStarter.h"
+#include "platform/system/FakeScreensaverControl.h"
+#include "platform/ui/MenuButton.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ReportListView.h"
+
+namespace {
+
+const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+constexpr int kWaitMs = 5000;
+
+// Runs action on the first modal window of type T, once it is up.
+template <typename T> void WhenModal(std::function<void(T*)> action)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(window);
+        } else if (++*tries > kWaitMs / 10) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// Types a name into the theme-list name dialog and answers it.
+void AnswerNameDialog(const QString& name, bool ok, QStringList* shown = nullptr)
+{
+    WhenModal<CThemeListNameDialog>([name, ok, shown](CThemeListNameDialog* dialog) {
+        auto* edit = dialog->Item<QLineEdit>(CThemeListNameDialog::kIdName);
+        if (shown)
+            shown->append(edit->text());
+        edit->selectAll();
+        QTest::keyClicks(edit, name);
+        dialog->Item<QAbstractButton>(ok ? IDOK : IDCANCEL)->click();
+    });
+}
+
+class ScreensaversPageTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        SetAppTitle(QStringLiteral("Orvela"));
+        m_previousStarter = setCurrentProcessStarter(m_starter);
+        m_previousControl = setCurrentScreensaverControl(m_control);
+        GetScreensaverManager().SetDataFolder(GetDataFolder());
+        GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
+        m_a = MakeScreensaver(m_env.windowsDir(), "a.scr");
+        m_b = MakeScreensaver(m_env.systemDir(), "b.scr");
+        m_own = MakeScreensaver(m_env.windowsDir(), "Orvela.scr");
+        Desktop().WriteString(kDesktopKey, QStringLiteral("ScreenSaveActive"), QStringLiteral("1"));
+        Desktop().WriteString(kDesktopKey, QStringLiteral("ScreenSaveTimeOut"), QStringLiteral("600"));
+        // A modal window that nobody answers would hold the test forever:
+        // after a while it is closed and the test fails.
+        QObject::connect(&m_watchdog, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal != m_modal) {
+                m_modal = modal;
+                m_modalSince.restart();
+            } else if (modal && m_modalSince.elapsed() > kWaitMs) {
+                ADD_FAILURE() << "a modal window stayed open: " << modal->windowTitle().toStdString();
+                modal->close();
+            }
+        });
+        m_watchdog.start(50);
+    }
+
+    void TearDown() override
+    {
+        m_watchdog.stop();
+        m_page.reset();
+        ClearMessageBoxAnswers();
+        UseEnglishResources();
+        setCurrentScreensaverControl(m_previousControl);
+        setCurrentProcessStarter(m_previousStarter);
+    }
+
+    static RegistryStore Desktop() { return RegistryStore(RegistryHive::CurrentUser); }
+
+    QString MakeScreensaver(const QString& folder, const char* name)
+    {
+        const QString path = folder + "/" + name;
+        QDir().mkpath(folder);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho \"$0 $*\" >> \"" + (m_env.root() + "/argv.log").toUtf8() + "\"\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    QString StoredScreensaver() const
+    {
+        return Desktop().ReadString(kDesktopKey, QStringLiteral("SCRNSAVE.EXE")).value_or(QStringLiteral("<missing>"));
+    }
+    QString StoredTimeOut() const
+    {
+        return Desktop().ReadString(kDesktopKey, QStringLiteral("ScreenSaveTimeOut")).value_or(QString());
+    }
+
+    CPropPageScreensaversDialog& OpenPage(CMainFrame* frame = nullptr)
+    {
+        m_page = std::make_unique<CPropPageScreensaversDialog>(nullptr, frame);
+        m_page->resize(m_page->size());
+        m_page->show();
+        return *m_page;
+    }
+
+    template <typename T = QWidget> T* Control(int id) const { return m_page->Item<T>(id); }
+    QComboBox* Screensavers() const { return Control<QComboBox>(2051); }
+    QComboBox* Lists() const { return Control<QComboBox>(2112); }
+    QString CountText() const { return Control<QLabel>(2067)->text(); }
+
+    // Clicks a button where its box or text lies (a radio button takes
+    // clicks only there).
+    void Click(int id) const
+    {
+        auto* button = Control<QAbstractButton>(id);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+
+    // Chooses an item of a combo box with the keyboard, as a user does.
+    static void Choose(QComboBox* combo, int index)
+    {
+        ASSERT_TRUE(combo->isEnabled());
+        ASSERT_TRUE(index >= 0 && index < combo->count());
+        combo->setFocus();
+        if (index > 0) {
+            combo->setCurrentIndex(index - 1);
+            QTest::keyClick(combo, Qt::Key_Down);
+        } else {
+            combo->setCurrentIndex(1);
+            QTest::keyClick(combo, Qt::Key_Up);
+        }
+        ASSERT_EQ(combo->currentIndex(), index);
+    }
+    static void ChooseText(QComboBox* combo, const QString& text)
+    {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        Choose(combo, index);
+    }
+
+    // Chooses a command in the theme-list menu button's menu.
+    void ChooseMenuCommand(int id)
+    {
+        auto* button = Control<MenuButton>(2032);
+        ASSERT_TRUE(button && button->Menu());
+        QAction* wanted = nullptr;
+        for (QAction* action : button->Menu()->actions())
+            if (action->data().toInt() == id)
+                wanted = action;
+        ASSERT_TRUE(wanted);
+        QTimer::singleShot(0, [wanted] {
+            QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menu->setActiveAction(wanted);
+            QTest::keyClick(menu, Qt::Key_Return);
+            if (menu->isVisible())
+                menu->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    bool MenuItemEnabled(int id) const
+    {
+        for (QAction* action : Control<MenuButton>(2032)->Menu()->actions())
+            if (action->data().toInt() == id)
+                return action->isEnabled();
+        ADD_FAILURE() << "no menu item " << id;
+        return false;
+    }
+
+    QList<FakeProcessStarter::Call> Calls() const { return m_starter->calls(); }
+    QString FrameId() const { return QString::number(Control(2092)->winId()); }
+
+    // The preview processes that have been ended, once the ending (done off
+    // the user-interface thread) has come through.
+    bool WaitEnded(qsizetype count) const
+    {
+        const QDeadlineTimer deadline(kWaitMs);
+        while (m_starter->ended().size() < count && !deadline.hasExpired())
+            QTest::qWait(5);
+        return m_starter->ended().size() >= count;
+    }
+
+    TestEnv m_env;
+    std::shared_ptr<FakeProcessStarter> m_starter = std::make_shared<FakeProcessStarter>();
+    std::shared_ptr<FakeScreensaverControl> m_control = std::make_shared<FakeScreensaverControl>();
+    std::shared_ptr<IProcessStarter> m_previousStarter;
+    std::shared_ptr<IScreensaverControl> m_previousControl;
+    std::unique_ptr<CPropPageScreensaversDialog> m_page;
+    QString m_a, m_b, m_own;
+    QTimer m_watchdog;
+    QPointer<QWidget> m_modal;
+    QElapsedTimer m_modalSince;
+};
+
+TEST_F(ScreensaversPageTest, OwnScreensaverModeShowsNoChoiceAndNoPreview)
+{
+    SetSystemScreensaverPath(m_own);
+    OpenPage();
+    EXPECT_TRUE(Control<QAbstractButton>(2119)->isChecked());
+    EXPECT_FALSE(Control<QAbstractButton>(2054)->isChecked());
+    // The product's own screensaver is never offered; the others are, by name.
+    ASSERT_EQ(Screensavers()->count(), 3);
+    EXPECT_EQ(Screensavers()->itemText(0), "(None)");
+    EXPECT_EQ(Screensavers()->itemText(1), "a");
+    EXPECT_EQ(Screensavers()->itemText(2), "b");
+    EXPECT_EQ(Screensavers()->currentIndex(), 0);
+    EXPECT_FALSE(Screensavers()->isEnabled());
+    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(2043)->isEnabled());
+    EXPECT_EQ(m_page->PreviewWindow(), nullptr);
+    EXPECT_TRUE(Calls().isEmpty());
+    EXPECT_EQ(Control<QLineEdit>(2020)->text(), "10");
+
+    // Choosing by hand starts from "(None)": no screensaver until one is chosen.
+    Click(2054);
+    EXPECT_EQ(StoredScreensaver(), "");
+    EXPECT_TRUE(Screensavers()->isEnabled());
+    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_TRUE(Calls().isEmpty());
+}
+
+TEST_F(ScreensaversPageTest, AScreensaverChosenByHandIsPreviewedInTheMonitorPicture)
+{
+    SetSystemScreensaverPath(m_b);
+    OpenPage();
+    EXPECT_TRUE(Control<QAbstractButton>(2054)->isChecked());
+    EXPECT_EQ(Screensavers()->currentText(), "b");
+    EXPECT_TRUE(Screensavers()->isEnabled());
+    EXPECT_TRUE(Control(2055)->isEnabled());
+    EXPECT_TRUE(Control(2043)->isEnabled());
+
+    ASSERT_EQ(Calls().size(), 1);
+    EXPECT_EQ(Calls()[0].program, m_b);
+    EXPECT_EQ(Calls()[0].arguments, QStringList({"/p", FrameId()}));
+    // The black preview window covers the screen of the monitor picture.
+    CScreensaverPreviewWnd* preview = m_page->PreviewWindow();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->parentWidget(), Control(2092));
+    EXPECT_EQ(Control(2092)->size(), QSize(152, 112));
+    EXPECT_EQ(Control(2092)->pos(), Control(2093)->pos() + QPoint(11, 15));
+    EXPECT_EQ(preview->geometry(), Control(2092)->rect());
+
+    // Leaving the page ends the preview process.
+    const ProcessId process = preview->Process();
+    m_page.reset();
+    ASSERT_TRUE(WaitEnded(1));
+    EXPECT_EQ(m_starter->ended(), QList<ProcessId>({process}));
+}
+
+TEST_F(ScreensaversPageTest, ASystemScreensaverOutsideTheFoldersShowsNone)
+{
+    const QString elsewhere = MakeScreensaver(m_env.root() + "/elsewhere", "c.scr");
+    SetSystemScreensaverPath(elsewhere);
+    OpenPage();
+    EXPECT_TRUE(Control<QAbstractButton>(2054)->isChecked());
+    EXPECT_EQ(Screensavers()->currentIndex(), 0);
+    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_TRUE(Calls().isEmpty());
+    EXPECT_EQ(StoredScreensaver(), elsewhere);
+
+    // Pressing the radio again stores the shown choice: no screensaver.
+    Click(2054);
+    EXPECT_EQ(StoredScreensaver(), "");
+}
+
+// Every choice of mode and screensaver is stored at once; ScreenSaveActive
+// is left to the frame's commands.
+TEST_F(ScreensaversPageTest, ModeAndScreensaverChoicesAreStoredAtOnce)
+{
+    SetSystemScreensaverPath(m_a);
+    OpenPage();
+    ASSERT_EQ(Calls().size(), 1);
+
+    // The theme-list mode: the product's screensaver of the Windows folder.
+    Click(2119);
+    EXPECT_EQ(StoredScreensaver(), m_own);
+    EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
+    EXPECT_FALSE(Screensavers()->isEnabled());
+    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_EQ(m_page->PreviewWindow(), nullptr);
+    ASSERT_TRUE(WaitEnded(1));
+
+    // Back to a choice by hand: the screensaver the combo still shows.
+    Click(2054);
+    EXPECT_EQ(StoredScreensaver(), m_a);
+    EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOther);
+    EXPECT_TRUE(Screensavers()->isEnabled());
+    EXPECT_TRUE(Control(2055)->isEnabled());
+    ASSERT_EQ(Calls().size(), 2);
+    EXPECT_EQ(Calls()[1].program, m_a);
+
+    Choose(Screensavers(), 2);
+    EXPECT_EQ(StoredScreensaver(), m_b);
+    EXPECT_TRUE(Control(2055)->isEnabled());
+    EXPECT_TRUE(Control(2043)->isEnabled());
+    ASSERT_TRUE(WaitEnded(2));
+    ASSERT_EQ(Calls().size(), 3);
+    EXPECT_EQ(Calls()[2].program, m_b);
+    EXPECT_EQ(Calls()[2].arguments, QStringList({"/p", FrameId()}));
+
+    // "(None)": no screensaver at all.
+    Choose(Screensavers(), 0);
+    EXPECT_EQ(StoredScreensaver(), "");
+    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(2043)->isEnabled());
+    EXPECT_EQ(m_page->PreviewWindow(), nullptr);
+    ASSERT_TRUE(WaitEnded(3));
+    EXPECT_EQ(Calls().size(), 3);
+
+    EXPECT_EQ(Desktop().ReadString(kDesktopKey, QStringLiteral("ScreenSaveActive")), QStringLiteral("1"));
+}
+
+TEST_F(ScreensaversPageTest, ParametersAndPreviewStartTheChosenScreensaver)
+{
+    SetSystemScreensaverPath(m_a);
+    OpenPage();
+    ASSERT_TRUE(m_page->PreviewWindow());
+
+    Click(2055);
+    ASSERT_EQ(Calls().size(), 2);
+    EXPECT_EQ(Calls()[1].program, m_a);
+    EXPECT_EQ(Calls()[1].arguments, QStringList({"/c", QString::number(m_page->winId())}));
+    // The settings run beside the embedded preview.
+    EXPECT_TRUE(m_page->PreviewWindow());
+
+    Click(2043);
+    ASSERT_EQ(Calls().size(), 3);
+    EXPECT_EQ(Calls()[2].program, m_a);
+    EXPECT_EQ(Calls()[2].arguments, QStringList({"/s"}));
+    // The full-screen test ends the embedded preview, which stays stopped.
+    EXPECT_EQ(m_page->PreviewWindow(), nullptr);
+    ASSERT_TRUE(WaitEnded(1));
+    QTest::qWait(50);
+    EXPECT_EQ(Calls().size(), 3);
+}
+
+TEST_F(ScreensaversPageTest, AFailedStartShowsNothing)
+{
+    m_starter->setStartSucceeds(false);
+    SetSystemScreensaverPath(m_a);
+    OpenPage();
+    Click(2055);
+    Click(2043);
+    EXPECT_EQ(Calls().size(), 3);
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    m_page.reset();
+    QTest::qWait(50);
+    EXPECT_TRUE(m_starter->ended().isEmpty());
+}
+
+struct WaitCase
+{
+    const char* typed;
+    const char* shown;
+    const char* stored;
+};
+
+TEST_F(ScreensaversPageTest, TheIdleTimeIsStoredInSecondsWithinItsRange)
+{
+    constexpr WaitCase kCases[] = {
+        {"15", "15", "900"},        {"0", "1", "60"}, {"12000", "9999", "599940"},
+        {"9999", "9999", "599940"}, {"1", "1", "60"},
+    };
+    OpenPage();
+    auto* edit = Control<QLineEdit>(2020);
+    for (const WaitCase& c : kCases) {
+        SCOPED_TRACE(c.typed);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(StoredTimeOut(), QString::fromLatin1(c.stored));
+        // The display server's screensaver follows, switched on as stored.
+        ASSERT_FALSE(m_control->applied().isEmpty());
+        EXPECT_TRUE(m_control->applied().last().active);
+        EXPECT_EQ(m_control->applied().last().timeoutSeconds, QString::fromLatin1(c.stored).toInt());
+    }
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+}
+
+TEST_F(ScreensaversPageTest, TheArrowsStoreTheIdleTimeAndAWrongTextStoresNothing)
+{
+    Desktop().WriteString(kDesktopKey, QStringLiteral("ScreenSaveActive"), QStringLiteral("0"));
+    OpenPage();
+    auto* edit = Control<QLineEdit>(2020);
+    ASSERT_EQ(edit->text(), "10");
+    const QList<QToolButton*> arrows = Control(2065)->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->text(), "11");
+    EXPECT_EQ(StoredTimeOut(), "660");
+    ASSERT_FALSE(m_control->applied().isEmpty());
+    EXPECT_FALSE(m_control->applied().last().active);
+
+    // Clearing the edit brings the data-exchange message; the stored time stays.
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(StoredTimeOut(), "660");
+    ASSERT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_TRUE(m_env.messageBoxLines()[0].startsWith("Orvela|"));
+    QTest::keyClicks(edit, "x");
+    EXPECT_EQ(StoredTimeOut(), "660");
+    EXPECT_EQ(m_env.messageBoxLines().size(), 2);
+}
+
+TEST_F(ScreensaversPageTest, SelectingAListMakesItActiveAndCountsItsScreensavers)
+{
+    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
+    CScreensaverThemeList work;
+    work.AddPath(CScreensaverPath(m_a, QString(), false));
+    ASSERT_TRUE(work.Save("Work"));
+
+    OpenPage();
+    ASSERT_EQ(Lists()->count(), 2);
+    EXPECT_EQ(Lists()->itemText(0), "Orvela");
+    EXPECT_EQ(Lists()->itemText(1), "Work");
+    EXPECT_EQ(Lists()->currentText(), "Orvela");
+    EXPECT_EQ(CountText(), "There are 2 active screensavers in this screensaver theme list.");
+    EXPECT_FALSE(MenuItemEnabled(32042));
+    EXPECT_FALSE(MenuItemEnabled(32045));
+    EXPECT_TRUE(MenuItemEnabled(32040));
+
+    ChooseText(Lists(), "Work");
+    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Work");
+    EXPECT_EQ(GetActiveScreensaverThemeList(), "Work");
+    EXPECT_EQ(CountText(), "There are 1 active screensavers in this screensaver theme list.");
+    EXPECT_TRUE(MenuItemEnabled(32042));
+    EXPECT_TRUE(MenuItemEnabled(32045));
+}
+
+TEST_F(ScreensaversPageTest, DeletingTheActiveListAsksAndFallsBackToTheDefault)
+{
+    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
+    GetScreensaverManager().SetActiveThemeListName("Work");
+    OpenPage();
+    ASSERT_EQ(Lists()->currentText(), "Work");
+
+    // No (the default button) changes nothing.
+    ChooseMenuCommand(32042);
+    ASSERT_EQ(m_env.messageBoxLines(),
+              QStringList({"Delete screensaver theme list|question|Are you sure you want to delete the screensaver "
+                           "theme list 'Work'"}));
+    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
+    EXPECT_EQ(Lists()->count(), 2);
+
+    PushMessageBoxAnswer(MsgResult::Yes);
+    ChooseMenuCommand(32042);
+    EXPECT_FALSE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
+    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
+    EXPECT_EQ(GetActiveScreensaverThemeList(), "Orvela");
+    ASSERT_EQ(Lists()->count(), 1);
+    EXPECT_EQ(Lists()->currentText(), "Orvela");
+    EXPECT_FALSE(MenuItemEnabled(32042));
+    EXPECT_FALSE(MenuItemEnabled(32045));
+}
+
+TEST_F(ScreensaversPageTest, AFailedDeletionIsReported)
+{
+    // A list whose folder cannot be removed: a regular file in its place is
+    // no folder to delete.
+    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
+    GetScreensaverManager().SetActiveThemeListName("Work");
+    OpenPage();
+    ASSERT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).removeRecursively());
+    m_env.writeFile(QDir(m_env.root()).relativeFilePath(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")),
+                    "not a folder");
+    PushMessageBoxAnswer(MsgResult::Yes);
+    ChooseMenuCommand(32042);
+    ASSERT_EQ(m_env.messageBoxLines().size(), 2);
+    EXPECT_EQ(m_env.messageBoxLines()[1], "Error|error|The screensaver theme list could not be deleted.");
+    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Work");
+}
+
+TEST_F(ScreensaversPageTest, AddingAListKeepsTheActiveOneAndAsksAgainForANameInUse)
+{
+    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
+    OpenPage();
+
+    QStringList shown;
+    AnswerNameDialog("work", true, &shown);
+    WhenModal<CThemeListNameDialog>([&shown](CThemeListNameDialog* dialog) {
+        shown.append(dialog->Item<QLineEdit>(CThemeListNameDialog::kIdName)->text());
+        dialog->Item<QAbstractButton>(IDCANCEL)->click();
+    });
+    ChooseMenuCommand(32040);
+    // The name in use (in another case) is refused and offered again.
+    EXPECT_EQ(shown, QStringList({"", "work"}));
+    EXPECT_EQ(m_env.messageBoxLines(),
+              QStringList({"Error|error|The screensaver theme list could not be created. Verify that the name is "
+                           "unique and compatible with the characters allowed for a directory."}));
+    EXPECT_EQ(Lists()->count(), 2);
+
+    AnswerNameDialog("Evening", true);
+    ChooseMenuCommand(32040);
+    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Evening")).exists());
+    ASSERT_EQ(Lists()->count(), 3);
+    EXPECT_EQ(Lists()->itemText(0), "Evening");
+    EXPECT_EQ(Lists()->currentText(), "Orvela");
+    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
+}
+
+TEST_F(ScreensaversPageTest, RenamingTheSelectedListKeepsItActive)
+{
+    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
+    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Night"));
+    GetScreensaverManager().SetActiveThemeListName("Work");
+    OpenPage();
+
+    // Onto an existing list: refused, the name dialog comes again.
+    QStringList shown;
+    AnswerNameDialog("Night", true, &shown);
+    AnswerNameDialog("Office", true, &shown);
+    ChooseMenuCommand(32045);
+    EXPECT_EQ(shown, QStringList({"Work", "Night"}));
+    ASSERT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_TRUE(m_env.messageBoxLines()[0].startsWith("Error|error|The screensaver theme list could not be renamed."));
+    EXPECT_FALSE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
+    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Office")).exists());
+    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Office");
+    EXPECT_EQ(GetActiveScreensaverThemeList(), "Office");
+    EXPECT_EQ(Lists()->currentText(), "Office");
+}
+
+TEST_F(ScreensaversPageTest, ManageCommandRunsTheFramesDialog)
+{
+    QList<int> modes;
+    QStringList names;
+    FrameDialogs dialogs;
+    dialogs.runManageThemeLists = [&](CMainFrame&, int mode, const QString& active) {
+        modes << mode;
+        names << active;
+        return ManageThemeListsResult{};
+    };
+    SetFrameDialogs(dialogs);
+    CMainFrame frame;
+    GetScreensaverManager().SetActiveThemeListName("Orvela");
+    OpenPage(&frame);
+    ChooseMenuCommand(32044);
+    SetFrameDialogs({});
+    EXPECT_EQ(modes, QList<int>({2}));
+    EXPECT_EQ(names, QStringList({"Orvela"}));
+}
+
+TEST_F(ScreensaversPageTest, AddRemoveScreensaversOpensTheSelectionAndRecounts)
+{
+    CMainFrame frame;
+    OpenPage(&frame);
+    ASSERT_EQ(CountText(), "There are 2 active screensavers in this screensaver theme list.");
+    bool flagWhileOpen = false;
+    WhenModal<CScreensaverSelectionDialog>([&](CScreensaverSelectionDialog* dialog) {
+        flagWhileOpen = frame.m_bScreensaverInterfaceActive;
+        auto* list = dialog->Item<ReportListView>(2050);
+        list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+        dialog->Item<QAbstractButton>(IDCANCEL)->click();
+    });
+    Click(2048);
+    EXPECT_TRUE(flagWhileOpen);
+    EXPECT_FALSE(frame.m_bScreensaverInterfaceActive);
+    EXPECT_EQ(CountText(), "There are 1 active screensavers in this screensaver theme list.");
+}
+
+TEST_F(ScreensaversPageTest, FrenchTexts)
+{
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    OpenPage();
+    EXPECT_EQ(Screensavers()->itemText(0), "(Aucun)");
+    EXPECT_EQ(CountText(), QString::fromUtf8("Il y a 2 écrans de veille actifs dans cette liste d'écrans de veille."));
+    EXPECT_EQ(Control<QAbstractButton>(2054)->text(), QString::fromUtf8("Choisir manuellement l'écran de veille."));
+}
+
+} // namespace
