@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/NewInstallDialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/FrameDialogs.h"
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "app/NewInstallFinishPage.h"
+#include "app/NewInstallIntroPage.h"
+#include "app/NewInstallScreensaverPage.h"
+#include "app/NewInstallWallpaperPage.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/ResImages.h"
+#include "platform/ui/ResourceDialog.h"
+
+namespace {
+constexpr int IDS_BACK = 12323; // the labels of the wizard's buttons
+constexpr int IDS_NEXT = 12324;
+constexpr int IDS_FINISH = 12325;
+
+QString ButtonText(int id, const char* fallback)
+{
+    const QString text = LoadResString(id);
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::number(id));
+    button->setAutoDefault(true);
+    return button;
+}
+} // namespace
+
+CNewInstallDialog::CNewInstallDialog(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CNewInstallDialog"));
+    setWindowTitle(QStringLiteral("New installation setup"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowIcon(LoadIconResource(IDR_MAINFRAME));
+
+    m_stack = new QStackedWidget(this);
+    m_introPage = new CNewInstallIntroPage(this);
+    m_wallpaperPage = new CNewInstallWallpaperPage(this);
+    m_screensaverPage = new CNewInstallScreensaverPage(this);
+    m_finishPage = new CNewInstallFinishPage(this);
+    for (CWizardPage* page : {static_cast<CWizardPage*>(m_introPage), static_cast<CWizardPage*>(m_wallpaperPage),
+                              static_cast<CWizardPage*>(m_screensaverPage), static_cast<CWizardPage*>(m_finishPage)})
+        AddPage(page);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    m_back = MakeButton(this, ID_WIZBACK, ButtonText(IDS_BACK, "< &Back"));
+    m_next = MakeButton(this, ID_WIZNEXT, ButtonText(IDS_NEXT, "&Next >"));
+    m_finish = MakeButton(this, ID_WIZFINISH, ButtonText(IDS_FINISH, "Finish"));
+    // A sheet's Cancel and Help buttons exist but the wizard hides them.
+    QPushButton* cancel = MakeButton(this, IDCANCEL, QStringLiteral("Cancel"));
+    QPushButton* help = MakeButton(this, IDHELP, QStringLiteral("Help"));
+    cancel->hide();
+    help->hide();
+    connect(m_back, &QPushButton::clicked, this, [this] { OnBack(); });
+    connect(m_next, &QPushButton::clicked, this, [this] { OnNext(); });
+    connect(m_finish, &QPushButton::clicked, this, [this] { accept(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_next);
+    buttons->addWidget(m_finish);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_stack);
+    layout->addWidget(line);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    SetActivePage(0);
+}
+
+CNewInstallDialog::~CNewInstallDialog() = default;
+
+void CNewInstallDialog::AddPage(CWizardPage* page)
+{
+    page->SetSheet(this);
+    m_stack->addWidget(page);
+    m_pages.append(page);
+}
+
+int CNewInstallDialog::GetActiveIndex() const
+{
+    return m_stack->currentIndex();
+}
+
+CWizardPage* CNewInstallDialog::GetPage(int index) const
+{
+    return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr;
+}
+
+bool CNewInstallDialog::SetActivePage(int index)
+{
+    CWizardPage* page = GetPage(index);
+    if (!page)
+        return false;
+    m_stack->setCurrentWidget(page);
+    page->show();
+    // The template's caption is the wizard's title on that page.
+    if (!page->Caption().isEmpty())
+        setWindowTitle(page->Caption());
+    page->OnSetActive();
+    return true;
+}
+
+void CNewInstallDialog::SetWizardButtons(int buttons)
+{
+    m_back->setEnabled(buttons & PSWIZB_BACK);
+    // Finish takes the place of Next on the last page.
+    const bool finish = buttons & PSWIZB_FINISH;
+    m_next->setVisible(!finish);
+    m_next->setEnabled(buttons & PSWIZB_NEXT);
+    m_finish->setVisible(finish);
+    (finish ? m_finish : m_next)->setDefault(true);
+}
+
+void CNewInstallDialog::OnBack()
+{
+    SetActivePage(GetActiveIndex() - 1);
+}
+
+void CNewInstallDialog::OnNext()
+{
+    SetActivePage(GetActiveIndex() + 1);
+}
+
+void InstallFirstRunWizardHook(FrameDialogs& dialogs)
+{
+    dialogs.runFirstRunWizard = [](CMainFrame& frame) {
+        CNewInstallDialog wizard(&frame);
+        wizard.DoModal();
+    };
+}

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include "app/WizardPage.h"
+
+// Last page of the first-run wizard: where the program lives from now on.
+class CNewInstallFinishPage : public CWizardPage
+{
+    Q_OBJECT
+  public:
+    static constexpr int kDialogId = 1006;
+    explicit CNewInstallFinishPage(QWidget* parent = nullptr) : CWizardPage(kDialogId, parent) {}
+    bool OnSetActive() override;
+};

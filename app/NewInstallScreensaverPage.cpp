@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/NewInstallScreensaverPage.h"
+
+#include <QCheckBox>
+
+#include "engine/ScreensaverManager.h"
+#include "engine/Settings.h"
+#include "platform/core/Locations.h"
+
+CNewInstallScreensaverPage::CNewInstallScreensaverPage(QWidget* parent) : CWizardPage(kDialogId, parent)
+{
+    if (auto* box = Item<QCheckBox>(kIdUseOwnScreensaver))
+        connect(box, &QCheckBox::clicked, this, [this] { OnBnClickedUseOrvelaScreensaver(); });
+}
+
+bool CNewInstallScreensaverPage::OnInitDialog()
+{
+    CWizardPage::OnInitDialog();
+    m_strPreviousScreensaver = GetSystemScreensaverPath();
+    if (auto* box = Item<QCheckBox>(kIdUseOwnScreensaver))
+        box->setChecked(GetScreensaverMode() == ScreensaverModeOwn);
+    return true;
+}
+
+bool CNewInstallScreensaverPage::OnSetActive()
+{
+    SetWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
+    return CWizardPage::OnSetActive();
+}
+
+void CNewInstallScreensaverPage::OnBnClickedUseOrvelaScreensaver()
+{
+    const QString own = JoinPath(Locations::WindowsFolder(), QString::fromLatin1(kOwnScreensaverFileName));
+    auto* box = Item<QCheckBox>(kIdUseOwnScreensaver);
+    if (box && box->isChecked()) {
+        SetSystemScreensaverPath(own);
+        return;
+    }
+    // Ours was the one set before: unchecking leaves no screensaver.
+    if (m_strPreviousScreensaver.compare(own, Qt::CaseInsensitive) == 0)
+        m_strPreviousScreensaver.clear();
+    SetSystemScreensaverPath(m_strPreviousScreensaver);
+}

@@ -1,0 +1,241 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The first-run wizard walked through as the user walks through it: its
+// pages and buttons, the schedule text and the schedule dialog behind it,
+// and the screensaver choice that takes effect at each click.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "TestEnv.h"
+#include "ToolDialogsDriver.h"
+#include "app/FrameDialogs.h"
+#include "app/MainFrame.h"
+#include "app/NewInstallDialog.h"
+#include "app/NewInstallScreensaverPage.h"
+#include "app/NewInstallWallpaperPage.h"
+#include "app/WizardPage.h"
+#include "engine/Settings.h"
+#include "platform/core/Locations.h"
+#include "platform/resources/Resources.h"
+
+namespace {
+
+class NewInstallDialogTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        ASSERT_TRUE(QDir().mkpath(Locations::WindowsFolder()));
+        m_own = MakeScreensaver(QStringLiteral("Orvela.scr"));
+        m_other = MakeScreensaver(QStringLiteral("Ribbons.scr"));
+    }
+
+    QString MakeScreensaver(const QString& name)
+    {
+        const QString path = Locations::WindowsFolder() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+    static QPushButton* Button(CNewInstallDialog& wizard, int id)
+    {
+        return wizard.findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly);
+    }
+
+    static QString ScheduleShown(CNewInstallDialog& wizard)
+    {
+        return wizard.GetPage(1)->findChild<QLabel*>(QStringLiteral("2107"))->text();
+    }
+
+    static QCheckBox* OwnBox(CNewInstallDialog& wizard)
+    {
+        return wizard.GetPage(2)->findChild<QCheckBox*>(QStringLiteral("2120"));
+    }
+
+    // Opens the wizard and goes to a page with Next, as the user does.
+    std::unique_ptr<CNewInstallDialog> OpenAt(int page)
+    {
+        auto wizard = std::make_unique<CNewInstallDialog>();
+        wizard->show();
+        for (int i = 0; i < page; ++i)
+            QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZNEXT), Qt::LeftButton);
+        EXPECT_EQ(wizard->GetActiveIndex(), page);
+        return wizard;
+    }
+
+    TestEnv m_env;
+    QString m_own;
+    QString m_other;
+};
+
+TEST_F(NewInstallDialogTest, BackNextAndFinishWalkThroughTheFourPages)
+{
+    auto wizard = OpenAt(0);
+    struct PageState
+    {
+        const char* title;
+        bool back;
+        bool next;
+        bool finish;
+    };
+    const PageState kPages[] = {
+        {"New installation setup: Information", false, true, false},
+        {"New installation setup: Desktop wallpaper", true, true, false},
+        {"New installation setup: Screensavers", true, true, false},
+        {"New installation setup: Finish", true, false, true},
+    };
+    auto check = [&](int index) {
+        SCOPED_TRACE(index);
+        const PageState& state = kPages[index];
+        EXPECT_EQ(wizard->GetActiveIndex(), index);
+        EXPECT_EQ(wizard->windowTitle(), QString::fromUtf8(state.title));
+        EXPECT_TRUE(wizard->GetPage(index)->isVisible());
+        EXPECT_EQ(Button(*wizard, CNewInstallDialog::ID_WIZBACK)->isEnabled(), state.back);
+        EXPECT_EQ(Button(*wizard, CNewInstallDialog::ID_WIZNEXT)->isVisible(), state.next);
+        EXPECT_EQ(Button(*wizard, CNewInstallDialog::ID_WIZFINISH)->isVisible(), state.finish);
+        EXPECT_FALSE(Button(*wizard, IDCANCEL)->isVisible());
+        EXPECT_FALSE(Button(*wizard, IDHELP)->isVisible());
+    };
+    for (int i = 0; i < 4; ++i) {
+        check(i);
+        if (i < 3)
+            QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZNEXT), Qt::LeftButton);
+    }
+    QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZBACK), Qt::LeftButton);
+    check(2);
+    QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZNEXT), Qt::LeftButton);
+    QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZFINISH), Qt::LeftButton);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+}
+
+TEST_F(NewInstallDialogTest, ScheduleTextTellsTheStoredSchedule)
+{
+    struct Case
+    {
+        int schedule;
+        int interval;
+        int dailyAt;
+        const char* text;
+    };
+    const Case kCases[] = {
+        {1, 90, 360, "Change my desktop wallpaper every 1 minute(s) and 30 second(s)."},
+        {1, 60, 360, "Change my desktop wallpaper every 1 minute(s) and 0 second(s)."},
+        {2, 60, 1080, "Change my desktop wallpaper every day at 18:00 PM."},
+        {2, 60, 545, "Change my desktop wallpaper every day at 09:05 AM."},
+        {2, 60, 0, "Change my desktop wallpaper every day at 00:00 AM."},
+        {0, 60, 360, "The desktop wallpaper is never updated automatically."},
+        {5, 60, 360, ""},
+        // A damaged time of day shows no time, and nothing fails.
+        {2, 60, 1440, "Change my desktop wallpaper every day at ."},
+        {2, 60, -30, "Change my desktop wallpaper every day at ."},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        WriteProfileInt(Setting::Wallpapers::Schedule, c.schedule);
+        WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, c.interval);
+        WriteProfileInt(Setting::Wallpapers::UpdateEveryDayAt, c.dailyAt);
+        auto wizard = OpenAt(1);
+        EXPECT_EQ(ScheduleShown(*wizard), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(NewInstallDialogTest, WhenToUpdateRunsTheScheduleDialogWhichStoresTheSchedule)
+{
+    WriteProfileInt(Setting::Wallpapers::Schedule, 1);
+    WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, 90);
+    auto wizard = OpenAt(1);
+    const QString before = ScheduleShown(*wizard);
+    QWidget* page = wizard->GetPage(1);
+
+    // The user picks "never", then thinks better of it.
+    ModalDriver driver;
+    driver.Then([](QWidget* schedule) {
+        ClickBox(schedule->findChild<QRadioButton*>(QStringLiteral("2039")));
+        ClickId(schedule, IDCANCEL);
+    });
+    ClickId(page, CNewInstallWallpaperPage::kIdWhenToUpdate);
+    EXPECT_TRUE(driver.AllUsed());
+    EXPECT_EQ(ScheduleShown(*wizard), before);
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::Schedule), 1);
+
+    driver.Then([](QWidget* schedule) {
+        ClickBox(schedule->findChild<QRadioButton*>(QStringLiteral("2039")));
+        ClickId(schedule, IDOK);
+    });
+    ClickId(page, CNewInstallWallpaperPage::kIdWhenToUpdate);
+    EXPECT_TRUE(driver.AllUsed());
+    EXPECT_EQ(driver.titles,
+              (QStringList{"When to update the desktop wallpaper", "When to update the desktop wallpaper"}));
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::Schedule), 0);
+    EXPECT_EQ(ScheduleShown(*wizard), QStringLiteral("The desktop wallpaper is never updated automatically."));
+}
+
+TEST_F(NewInstallDialogTest, EachClickOfTheBoxSetsTheSystemScreensaver)
+{
+    struct Case
+    {
+        const char* name;
+        bool startWithOwn;
+        // The system screensaver after each click: "own", "other" or "".
+        QStringList afterClicks;
+    };
+    const Case kCases[] = {
+        {"another screensaver set", false, {"own", "other", "own", "other"}},
+        {"ours already set", true, {"", "own", ""}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetSystemScreensaverPath(c.startWithOwn ? m_own : m_other);
+        auto wizard = OpenAt(2);
+        QCheckBox* box = OwnBox(*wizard);
+        EXPECT_EQ(box->isChecked(), c.startWithOwn);
+        for (int i = 0; i < c.afterClicks.size(); ++i) {
+            SCOPED_TRACE(i);
+            ClickBox(box);
+            const QString& expected = c.afterClicks[i];
+            const QString path = expected == "own" ? m_own : expected == "other" ? m_other : QString();
+            EXPECT_EQ(GetSystemScreensaverPath(), path);
+            EXPECT_EQ(box->isChecked(), expected == "own");
+        }
+    }
+}
+
+TEST_F(NewInstallDialogTest, EscapeKeepsTheChoiceAlreadyMade)
+{
+    SetSystemScreensaverPath(m_other);
+    auto wizard = OpenAt(2);
+    ClickBox(OwnBox(*wizard));
+    QTest::keyClick(wizard.get(), Qt::Key_Escape);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Rejected);
+    EXPECT_EQ(GetSystemScreensaverPath(), m_own);
+    EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
+}
+
+TEST_F(NewInstallDialogTest, FrameHookRunsTheWizardModally)
+{
+    FrameDialogs hooks;
+    InstallFirstRunWizardHook(hooks);
+    ASSERT_TRUE(hooks.runFirstRunWizard);
+    CMainFrame frame;
+    ModalDriver driver;
+    driver.Then([](QWidget* window) {
+        for (int i = 0; i < 3; ++i)
+            ClickId(window, CNewInstallDialog::ID_WIZNEXT);
+        ClickId(window, CNewInstallDialog::ID_WIZFINISH);
+    });
+    hooks.runFirstRunWizard(frame);
+    EXPECT_TRUE(driver.AllUsed());
+    EXPECT_EQ(driver.titles, QStringList{"New installation setup: Information"});
+}
+
+} // namespace
