@@ -204,3 +204,35 @@ TEST(OrvelaProcess, AListenerThatDoesNotGiveTheHandshakeIsPassedOver)
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
 }
+
+TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
+{
+    TestEnv env;
+    QuietSettings();
+    XvfbServer x(800, 600);
+    ASSERT_TRUE(x.isRunning());
+
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment("xcb"));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(kProgram, QStringList{});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    QString window;
+    ASSERT_TRUE(WaitFor([&] {
+        x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
+        return !window.trimmed().isEmpty();
+    }));
+    window = window.split('\n', Qt::SkipEmptyParts).first().trimmed();
+
+    // File > Exit with the keyboard, as the user reaches it.
+    x.run("xdotool", {"windowfocus", "--sync", window});
+    x.run("xdotool", {"key", "alt+f"});
+    QTest::qWait(300);
+    x.run("xdotool", {"key", "x"});
+    ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // The exit saved the active list's parameters.
+    EXPECT_TRUE(QFileInfo::exists(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Parameters.xml"));
+    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+}
