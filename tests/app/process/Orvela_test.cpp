@@ -17,6 +17,7 @@
 #include "TestEnv.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/system/VersionBlock.h"
 
 namespace {
 
@@ -235,4 +236,13 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
     // The exit saved the active list's parameters.
     EXPECT_TRUE(QFileInfo::exists(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Parameters.xml"));
     EXPECT_TRUE(env.messageBoxLines().isEmpty());
+}
+
+TEST(OrvelaProcess, TheProgramCarriesItsVersionBlock)
+{
+    const std::optional<VersionBlock> block = readVersionBlock(kProgram);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->value("FileDescription"), "Orvela");
+    EXPECT_EQ(block->value("ProductName"), "Orvela");
+    EXPECT_EQ(block->value("CompanyName"), "Kestrune");
 }
