@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The real Orvela program on a private X server whose monitors change while
+// it runs: the wallpaper is composed again over the new virtual desktop,
+// unless the user switched that off.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QImageReader>
+#include <QProcess>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "XvfbServer.h"
+#include "platform/core/RegistryStore.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela");
+const QString kSettingsKey = QStringLiteral("Software\\Kestrune\\Orvela");
+constexpr int kDeadlineMs = 20000;
+
+QSize BitmapSize(const TestEnv& env)
+{
+    QImageReader reader(env.dataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
+    return reader.size();
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(OrvelaMonitors, AnAddedMonitorRecomposesTheWallpaperOverTheNewDesktop)
+{
+    for (const bool updateAfterChange : {true, false}) {
+        SCOPED_TRACE(updateAfterChange ? "update after a change" : "setting off");
+        TestEnv env;
+        RegistryStore user(RegistryHive::CurrentUser);
+        ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Settings", "NewVersionsCheckAuto", 0));
+        ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Wallpapers", "Schedule", 0));
+        ASSERT_TRUE(
+            user.WriteDword(kSettingsKey + "\\Wallpapers", "UpdateResolutionChanged", updateAfterChange ? 1 : 0));
+        XvfbServer x(2944, 1080);
+        ASSERT_TRUE(x.isRunning());
+        ASSERT_TRUE(x.addMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(kProgram, {"/startup"});
+        ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+        ASSERT_TRUE(WaitFor([&] { return BitmapSize(env) == QSize(1920, 1080); })) << "no wallpaper at start";
+
+        ASSERT_TRUE(x.addMonitor("RIGHT", 1024, 768, 1920, 312));
+        if (updateAfterChange) {
+            EXPECT_TRUE(WaitFor([&] { return BitmapSize(env) == QSize(2944, 1080); }));
+        } else {
+            QTest::qWait(1500);
+            EXPECT_EQ(BitmapSize(env), QSize(1920, 1080));
+        }
+        EXPECT_EQ(program.state(), QProcess::Running);
+        program.terminate();
+        ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
+    }
+}
