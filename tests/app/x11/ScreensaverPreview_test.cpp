@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The screensavers that the Screensavers page and the selection dialog start,
+// run for real on a private X server: the preview receives the window id of
+// the monitor picture's screen, a window of ours that exists on the display,
+// and ends with the preview; settings and the full-screen test get their
+// switches. The test runs itself again on the xcb platform for that.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "XvfbServer.h"
+#include "app/ScreensaverSelectionDialog.h"
+#include "app/ScreensaversPage.h"
+#include "engine/ProductFolders.h"
+#include "engine/ScreensaverManager.h"
+#include "engine/Settings.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ReportListView.h"
+// Xlib's macros last, after every Qt header.
+#include "platform/system/X11Connection.h"
+
+namespace {
+
+constexpr const char* kChildVariable = "ORVELA_SCREENSAVER_PREVIEW_CHILD";
+constexpr int kWaitMs = 15000;
+
+// One start of a screensaver script: which file, its process and its switches.
+struct Start
+{
+    QString file;
+    qint64 pid = 0;
+    QStringList arguments;
+};
+
+class ScriptedScreensavers
+{
+  public:
+    explicit ScriptedScreensavers(const TestEnv& env) : m_log(env.root() + "/starts.log") {}
+
+    // A screensaver that notes each start; a preview stays until it is ended.
+    QString Make(const QString& folder, const QString& name) const
+    {
+        const QString path = folder + "/" + name;
+        QDir().mkpath(folder);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n"
+                   "echo \"" +
+                   name.toUtf8() + " $$ $*\" >> \"" + m_log.toUtf8() +
+                   "\"\n"
+                   "case \"$1\" in /p) exec sleep 120 ;; esac\n"
+                   "exit 0\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    QList<Start> Starts() const
+    {
+        QList<Start> starts;
+        QFile file(m_log);
+        if (!file.open(QIODevice::ReadOnly))
+            return starts;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QStringList words = QString::fromUtf8(line).split(' ', Qt::SkipEmptyParts);
+            if (words.size() >= 2)
+                starts.append({words[0], words[1].toLongLong(), words.mid(2)});
+        }
+        return starts;
+    }
+
+    // Waits for the n-th start (counted from 1) and gives it.
+    Start WaitForStart(qsizetype n) const
+    {
+        const QDeadlineTimer deadline(kWaitMs);
+        while (Starts().size() < n && !deadline.hasExpired())
+            QTest::qWait(20);
+        const QList<Start> starts = Starts();
+        return starts.size() >= n ? starts[n - 1] : Start{};
+    }
+
+  private:
+    QString m_log;
+};
+
+bool ProcessAlive(qint64 pid)
+{
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+bool WaitGone(qint64 pid)
+{
+    const QDeadlineTimer deadline(kWaitMs);
+    while (ProcessAlive(pid) && !deadline.hasExpired())
+        QTest::qWait(20);
+    return !ProcessAlive(pid);
+}
+
+// The window exists on the display, is shown, and has the preview's size.
+void ExpectViewableWindow(const QString& id, int width, int height)
+{
+    X11Connection x;
+    ASSERT_TRUE(x);
+    XWindowAttributes attributes{};
+    ASSERT_NE(XGetWindowAttributes(x.display(), id.toULong(), &attributes), 0) << id.toStdString();
+    EXPECT_EQ(attributes.width, width);
+    EXPECT_EQ(attributes.height, height);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+}
+
+void Choose(QComboBox* combo, int index)
+{
+    ASSERT_TRUE(index >= 0 && index < combo->count());
+    combo->setFocus();
+    combo->setCurrentIndex(index > 0 ? index - 1 : 1);
+    QTest::keyClick(combo, index > 0 ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_EQ(combo->currentIndex(), index);
+}
+
+TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
+{
+    if (!qEnvironmentVariableIsSet(kChildVariable))
+        GTEST_SKIP() << "run by ScreensaverPreview.RunsInsideOurWindowsOnAnXServer";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    TestEnv env;
+    ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+    SetAppTitle(QStringLiteral("Orvela"));
+    GetScreensaverManager().SetDataFolder(GetDataFolder());
+    GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
+    ScriptedScreensavers savers(env);
+    const QString a = savers.Make(env.windowsDir(), "a.scr");
+    savers.Make(env.systemDir(), "b.scr");
+    SetSystemScreensaverPath(a);
+
+    {
+        CPropPageScreensaversDialog page;
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+        // The page previews the system screensaver in the monitor picture.
+        const Start preview = savers.WaitForStart(1);
+        EXPECT_EQ(preview.file, "a.scr");
+        ASSERT_EQ(preview.arguments.size(), 2);
+        EXPECT_EQ(preview.arguments[0], "/p");
+        EXPECT_EQ(preview.arguments[1], QString::number(page.Item(2092)->winId()));
+        ExpectViewableWindow(preview.arguments[1], 152, 112);
+        EXPECT_TRUE(ProcessAlive(preview.pid));
+
+        // "(None)": the preview ends.
+        Choose(page.Item<QComboBox>(2051), 0);
+        EXPECT_TRUE(WaitGone(preview.pid));
+
+        Choose(page.Item<QComboBox>(2051), 2);
+        const Start second = savers.WaitForStart(2);
+        EXPECT_EQ(second.file, "b.scr");
+        EXPECT_EQ(second.arguments.value(0), "/p");
+
+        page.Item<QAbstractButton>(2055)->click();
+        const Start settings = savers.WaitForStart(3);
+        EXPECT_EQ(settings.file, "b.scr");
+        EXPECT_EQ(settings.arguments, QStringList({"/c", QString::number(page.winId())}));
+        EXPECT_TRUE(ProcessAlive(second.pid));
+
+        page.Item<QAbstractButton>(2043)->click();
+        const Start test = savers.WaitForStart(4);
+        EXPECT_EQ(test.file, "b.scr");
+        EXPECT_EQ(test.arguments, QStringList({"/s"}));
+        EXPECT_TRUE(WaitGone(second.pid));
+        // The settings and the test end by themselves and are collected.
+        EXPECT_TRUE(WaitGone(settings.pid));
+        EXPECT_TRUE(WaitGone(test.pid));
+    }
+
+    {
+        CScreensaverSelectionDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* list = dialog.Item<ReportListView>(2050);
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(0));
+        const Start preview = savers.WaitForStart(5);
+        EXPECT_EQ(preview.file, "a.scr");
+        EXPECT_EQ(preview.arguments, QStringList({"/p", QString::number(dialog.Item(2092)->winId())}));
+        ExpectViewableWindow(preview.arguments.value(1), 152, 112);
+        dialog.close();
+        EXPECT_TRUE(WaitGone(preview.pid));
+    }
+    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+}
+
+TEST(ScreensaverPreview, RunsInsideOurWindowsOnAnXServer)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        GTEST_SKIP();
+    XvfbServer server(800, 600);
+    ASSERT_TRUE(server.isRunning());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ScreensaverPreviewChild.*")});
+    const bool finished = child.waitForFinished(120000);
+    if (!finished)
+        child.kill();
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
