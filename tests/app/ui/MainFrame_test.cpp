@@ -896,3 +896,24 @@ TEST_F(MainFrameTest, NoScreensaverStartsOnceTheProgramHasExited)
     EXPECT_FALSE(frame.m_screensaverThread.IsBusy());
     EXPECT_TRUE(m_starter->calls().isEmpty());
 }
+
+TEST_F(MainFrameTest, TheIntervalTimerTakesAnyStoredInterval)
+{
+    struct Case
+    {
+        int seconds;
+        int expectedMs;
+    };
+    // A timer counts at most 2^31-1 ms: a longer interval waits that long
+    // instead of overflowing into an immediate change; none shorter than 1 s.
+    constexpr Case cases[] = {{60, 60000}, {1, 1000}, {86400, 86400000}, {3000000, 2147483000}, {0, 1000}, {-5, 1000}};
+    WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, 0);
+    CMainFrame& frame = StartFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, c.seconds);
+        frame.KillScheduleTimers();
+        frame.StartScheduleTimer();
+        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.expectedMs);
+    }
+}
