@@ -13,8 +13,10 @@
 #include "app/InstanceServer.h"
 #include "app/MainFrame.h"
 #include "app/ManageThemeListsDialog.h"
+#include "app/NewInstallDialog.h"
 #include "app/NewWallpapersCheck.h"
 #include "app/OrvelaView.h"
+#include "app/ScreensaversPage.h"
 #include "app/SettingsDialog.h"
 #include "engine/AppData.h"
 #include "engine/Settings.h"
@@ -73,7 +75,9 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     InstallManageThemeListsHook(dialogs);
     InstallAboutDialogHook(dialogs);
     InstallNewWallpapersHooks(dialogs);
+    InstallFirstRunWizardHook(dialogs);
     SetFrameDialogs(dialogs);
+    InstallScreensaversPageFactory();
 
     m_frame = std::make_unique<CMainFrame>();
     if (!m_frame->LoadFrame(m_bFirstRun)) {
