@@ -98,7 +98,7 @@ bool CNewWallpapersDialog::OnInitDialog()
     const CDesktopInfo& desktop = theAppData.m_desktopInfo;
     int height = initial.height();
     if (const CMonitorInfo* primary = desktop.GetPrimaryMonitor())
-        height = int(float(primary->GetWorkRect().height()) * 0.9f);
+        height = int(double(primary->GetWorkRect().height()) * double(0.9f));
     // The window never grows wider than made nor lower than made.
     setMinimumSize(initial.width(), std::min(initial.height(), std::max(1, height)));
     setMaximumSize(initial.width(), QWIDGETSIZE_MAX);
@@ -113,12 +113,15 @@ bool CNewWallpapersDialog::OnInitDialog()
 
 void CNewWallpapersDialog::OnOK()
 {
-    close();
+    // Close and the window's close button both end the window, which frees
+    // itself.
+    hide();
+    deleteLater();
 }
 
 void CNewWallpapersDialog::OnCancel()
 {
-    close();
+    OnOK();
 }
 
 void CNewWallpapersDialog::OnCommand(int id)

@@ -70,20 +70,20 @@ TEST_F(OrvelaViewTest, HidingTheWindowDropsThePageAndShowingItMakesTheSameOneAne
     QPointer<QWidget> before = m_view->Page();
 
     frame.close(); // only hides the window
-    QTRY_VERIFY_WITH_TIMEOUT(!before, kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !before; }, kWaitMs));
     EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(m_view->Page(), nullptr);
     EXPECT_EQ(m_view->GetCurrentTab(), 1);
 
     EXPECT_TRUE(frame.Router().Execute(ID_SHOW_MAIN_WINDOW));
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->Page() != nullptr, kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_view->Page() != nullptr; }, kWaitMs));
     EXPECT_TRUE(qobject_cast<CPropPageWallpapersDialog*>(m_view->Page()));
     EXPECT_EQ(m_view->TabControl()->currentIndex(), 1);
 
     // A refresh from the frame makes a new page of the same tab.
     QPointer<QWidget> shown = m_view->Page();
     frame.OnRefreshPage();
-    QTRY_VERIFY_WITH_TIMEOUT(!shown, kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown; }, kWaitMs));
     EXPECT_TRUE(qobject_cast<CPropPageWallpapersDialog*>(m_view->Page()));
 }
 
@@ -92,7 +92,7 @@ TEST_F(OrvelaViewTest, ALanguageSwitchRelabelsTheTabsAndRemakesThePage)
     CMainFrame& frame = StartFrame();
     QPointer<QWidget> before = m_view->Page();
     ASSERT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
-    QTRY_VERIFY_WITH_TIMEOUT(!before, kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !before; }, kWaitMs));
     EXPECT_EQ(TabTexts(), (QStringList{"Bureau", "Fonds d'écran", "Écrans de veille"}));
     auto* page = qobject_cast<CPropPageDesktopDialog*>(m_view->Page());
     ASSERT_TRUE(page);
@@ -101,7 +101,7 @@ TEST_F(OrvelaViewTest, ALanguageSwitchRelabelsTheTabsAndRemakesThePage)
 
     before = m_view->Page();
     ASSERT_TRUE(frame.Router().Execute(ID_LANGUAGE_ENGLISH));
-    QTRY_VERIFY_WITH_TIMEOUT(!before, kWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !before; }, kWaitMs));
     EXPECT_EQ(TabTexts(), (QStringList{"Desktop", "Wallpapers", "Screensavers"}));
     EXPECT_EQ(m_view->GetCurrentTab(), 0);
 }
