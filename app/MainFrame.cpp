@@ -225,11 +225,12 @@ int CMainFrame::CreateTrayIcon()
 void CMainFrame::RegisterCommands()
 {
     CommandRouter& r = *m_router;
-    const FrameDialogs& dialogs = GetFrameDialogs();
-    auto runHook = [this](std::function<void(CMainFrame&)> hook) {
+    // The hooks are looked up when the command runs, so dialogs installed
+    // after the frame was made are found too.
+    auto runHook = [this](std::function<void(CMainFrame&)> FrameDialogs::*hook) {
         return [this, hook] {
-            if (hook)
-                hook(*this);
+            if (const auto& run = GetFrameDialogs().*hook)
+                run(*this);
         };
     };
     auto updateBusy = [this](CommandUI& ui) { ui.Enable(!m_wallpaperUpdateThread.IsBusy()); };
@@ -241,10 +242,10 @@ void CMainFrame::RegisterCommands()
         ID_LANGUAGE_FRENCH, [this] { SetLanguage(kLanguageFrench); },
         [this](CommandUI& ui) { ui.SetCheck(m_nLanguage == kLanguageFrench); });
     r.On(ID_APP_EXIT, [this] { OnAppExit(); });
-    r.On(ID_SETTINGS, runHook(dialogs.runSettings));
-    r.On(ID_BACKUP_RESTORE, [this, hook = dialogs.runBackupRestore] {
+    r.On(ID_SETTINGS, runHook(&FrameDialogs::runSettings));
+    r.On(ID_BACKUP_RESTORE, [this] {
         m_bWallpaperInterfaceActive = true;
-        if (hook)
+        if (const auto& hook = GetFrameDialogs().runBackupRestore)
             hook(*this);
         m_bWallpaperInterfaceActive = false;
     });
@@ -298,7 +299,7 @@ void CMainFrame::RegisterCommands()
     r.On(ID_HELP_CONTENTS, [this] { HtmlHelp(); });
     for (int id : {ID_HELP_FINDER, ID_HELP, ID_CONTEXT_HELP, ID_DEFAULT_HELP})
         r.On(id, [this] { HtmlHelp(); });
-    r.On(ID_APP_ABOUT, runHook(dialogs.runAbout));
+    r.On(ID_APP_ABOUT, runHook(&FrameDialogs::runAbout));
     r.On(ID_SHOW_MAIN_WINDOW, [this] { ShowMainWindow(); });
 }
 
