@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The real Orvela program in a notification area (trayer on a private X
+// server): its icon is there, a double click shows the main window, and Exit
+// from the icon's menu ends the program and takes the icon away.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "XvfbServer.h"
+#include "platform/core/RegistryStore.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela");
+const QString kSettingsKey = QStringLiteral("Software\\Kestrune\\Orvela");
+constexpr int kDeadlineMs = 20000;
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// The program's icon inside the tray's panel: its screen position, if there.
+std::optional<QPoint> TrayIconPosition(const XvfbServer& x)
+{
+    QString panels;
+    x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
+    for (const QString& panel : panels.split('\n', Qt::SkipEmptyParts)) {
+        QString tree;
+        x.run("xwininfo", {"-tree", "-id", panel.trimmed()}, &tree);
+        // 0x400006 "Orvela": ("Orvela" "Orvela")  22x22+0+0  +1001+1
+        static const QRegularExpression icon(R"re("Orvela":.*\s\+(-?\d+)\+(-?\d+)\s*$)re",
+                                             QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = icon.match(tree);
+        if (match.hasMatch())
+            return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    return std::nullopt;
+}
+
+int VisibleMainWindows(const XvfbServer& x)
+{
+    QString output;
+    x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
+    return int(output.split('\n', Qt::SkipEmptyParts).size());
+}
+
+} // namespace
+
+TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
+{
+    TestEnv env;
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Settings", "NewVersionsCheckAuto", 0));
+    ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Wallpapers", "Schedule", 0));
+    XvfbServer x(1024, 768);
+    ASSERT_TRUE(x.isRunning());
+
+    QProcess tray;
+    tray.start("trayer",
+               {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"});
+    ASSERT_TRUE(tray.waitForStarted(kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] {
+        QString panels;
+        x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
+        return !panels.trimmed().isEmpty();
+    }));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(kProgram, {"/startup"});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+
+    std::optional<QPoint> icon;
+    ASSERT_TRUE(WaitFor([&] { return (icon = TrayIconPosition(x)).has_value(); })) << "no icon in the tray";
+    EXPECT_EQ(VisibleMainWindows(x), 0);
+    const QString ix = QString::number(icon->x() + 8);
+    const QString iy = QString::number(icon->y() + 8);
+
+    // A double click on the icon shows the main window.
+    x.run("xdotool", {"mousemove", ix, iy, "click", "--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(WaitFor([&] { return VisibleMainWindows(x) == 1; })) << "the main window was not shown";
+
+    // Exit is the last item of the icon's menu.
+    x.run("xdotool", {"mousemove", ix, iy, "click", "3"});
+    QTest::qWait(600);
+    x.run("xdotool", {"key", "Up"});
+    QTest::qWait(200);
+    x.run("xdotool", {"key", "Return"});
+    ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "Exit did not end the program";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(TrayIconPosition(x).has_value());
+
+    tray.terminate();
+    if (!tray.waitForFinished(5000))
+        tray.kill();
+}
