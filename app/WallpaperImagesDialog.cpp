@@ -1,0 +1,646 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/WallpaperImagesDialog.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "lib/FileHelpers.h"
+#include "lib/ui/PZDirDialog.h"
+#include "platform/image/Image.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/CommandRouter.h"
+#include "platform/ui/MenuButton.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/PreviewPicture.h"
+#include "platform/ui/ReportListView.h"
+#include "platform/ui/ResImages.h"
+
+namespace {
+
+// Controls of the dialog.
+constexpr int IDC_IMAGE_LIST_GROUP = 2081;
+constexpr int IDC_THEME_LIST = 2128;
+constexpr int IDC_IMAGE_LIST = 2027;
+constexpr int IDC_ADD = 2002;
+constexpr int IDC_DELETE = 2016;
+constexpr int IDC_MOVE_UP = 2037;
+constexpr int IDC_MOVE_DOWN = 2036;
+constexpr int IDC_ORDER = 2123;
+constexpr int IDC_PREVIEW = 2028;
+constexpr int IDC_PREVIEW_BOUNDS = 2082;
+constexpr int IDC_HELP_BUTTON = 2026;
+
+// Menus, commands, strings, images.
+constexpr int IDR_ADD_IMAGES_MENU = 104;
+constexpr int IDR_IMAGE_LIST_MENU = 110;
+constexpr int ID_ADD_IMAGE_FILES = 32001;
+constexpr int ID_ADD_IMAGE_FOLDER = 32002;
+constexpr int ID_DELETE_ITEMS = 32028;
+constexpr int ID_SET_AS_WALLPAPER = 32029;
+constexpr int IDS_IMAGE_FILE_FILTER = 5049;
+constexpr int IDS_ORDER_ASCENDING = 5088;
+constexpr int IDS_ORDER_DESCENDING = 5089;
+constexpr int IDS_ORDER_RANDOM = 5090;
+constexpr int IDS_ADD_IMAGE_FOLDER_TITLE = 5124;
+constexpr int IDS_FILES_FOLDERS_COLUMN = 5125;
+constexpr int IDB_FOLDER_AND_PICTURE = 3020;
+constexpr int IDI_IMAGES = 4005;
+
+constexpr int kIconFolder = 0;
+constexpr int kIconPicture = 1;
+
+// The file dialog's filters from the Windows filter text
+// "Name|patterns|Name|patterns||": each becomes "Name (pattern pattern)".
+QStringList FileDialogFilters(const QString& windowsFilter)
+{
+    QStringList pieces = windowsFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < pieces.size(); i += 2) {
+        const QString name = pieces[i].trimmed();
+        QStringList patterns = pieces[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (name.isEmpty() || patterns.isEmpty())
+            break;
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        filters << QStringLiteral("%1 (%2)").arg(name, patterns.join(QLatin1Char(' ')));
+    }
+    return filters;
+}
+
+// The client width of a list view: inside its frame, without a shown
+// vertical scroll bar.
+int ListClientWidth(const ReportListView* list)
+{
+    int width = list->maximumViewportSize().width();
+    if (list->verticalScrollBar() && list->verticalScrollBar()->isVisible())
+        width -= list->verticalScrollBar()->width();
+    return std::max(width, 0);
+}
+
+} // namespace
+
+// ---- Shared by the images and effects dialogs ---------------------------
+
+void FillWallpaperThemeListCombo(QComboBox* combo)
+{
+    const QSignalBlocker block(combo);
+    const QString previous = combo->currentIndex() >= 0 ? combo->currentText() : QString();
+    QStringList names;
+    GetWallpaperThemeListNames(names);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    combo->clear();
+    combo->addItems(names);
+    const int again = combo->findText(previous, Qt::MatchFixedString);
+    combo->setCurrentIndex(again >= 0 ? again : (combo->count() > 0 ? 0 : -1));
+    // The combo's select-string search: the first item, in sorted order,
+    // that begins with the text, in any case.
+    const int active = combo->findText(GetActiveWallpaperThemeList(), Qt::MatchStartsWith);
+    combo->setCurrentIndex(active >= 0 ? active : (combo->count() > 0 ? 0 : -1));
+}
+
+CMainFrame* FindMainFrame()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<CMainFrame*>(widget))
+            return frame;
+    }
+    return nullptr;
+}
+
+void ReportWallpaperThemeListNotSaved(QWidget* owner)
+{
+    ShowMessageBox(owner, LoadResString(IDS_WALLPAPER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
+                   MsgIcon::Error);
+}
+
+// A menu of the resources whose items only report their command (the menu
+// buttons' menus): each action carries its command id as data.
+QMenu* BuildWallpaperDialogMenu(int menuId, QWidget* parent)
+{
+    const std::optional<ResMenu> menu = LoadResMenu(menuId);
+    if (!menu || menu->items.isEmpty() || menu->items.first().kind != ResMenuItem::Popup)
+        return nullptr;
+    const ResMenuItem& popup = menu->items.first();
+    auto* result = new QMenu(popup.text, parent);
+    for (const ResMenuItem& item : popup.children) {
+        if (item.kind == ResMenuItem::Separator) {
+            result->addSeparator();
+        } else if (item.kind == ResMenuItem::Item) {
+            QAction* action = result->addAction(item.text);
+            action->setData(item.id);
+            action->setObjectName(QString::number(item.id));
+            action->setEnabled(!item.grayed);
+        }
+    }
+    return result;
+}
+
+// ---- The dialog ------------------------------------------------------------
+
+CWallpaperImagesDialog::CWallpaperImagesDialog(QWidget* parent, CMainFrame* frame)
+    : ResourceDialog(IDD, parent), m_frame(frame)
+{
+    m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST);
+    m_imageList = Item<ReportListView>(IDC_IMAGE_LIST);
+    m_addButton = Item<MenuButton>(IDC_ADD);
+    m_deleteButton = Item<QPushButton>(IDC_DELETE);
+    m_upButton = Item<QPushButton>(IDC_MOVE_UP);
+    m_downButton = Item<QPushButton>(IDC_MOVE_DOWN);
+    m_orderCombo = Item<QComboBox>(IDC_ORDER);
+    m_preview = Item<PreviewPicture>(IDC_PREVIEW);
+
+    // No button is the default one: Enter is the dialog's OK, as the
+    // template has no OK button (a focused button still takes Enter).
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    // The list's context menu sends its commands to the dialog.
+    m_commands = new CommandRouter(this);
+    m_commands->On(ID_ADD_IMAGE_FOLDER, [this] { AddImageFolder(); });
+    m_commands->On(ID_ADD_IMAGE_FILES, [this] { AddImageFiles(); });
+    m_commands->On(
+        ID_DELETE_ITEMS, [this] { OnBnClickedDelete(); }, [this](CommandUI& ui) { OnUpdateDeleteItems(ui); });
+    m_commands->On(
+        ID_SET_AS_WALLPAPER, [this] { OnSetAsWallpaper(); }, [this](CommandUI& ui) { OnUpdateSetAsWallpaper(ui); });
+
+    if (m_themeListCombo)
+        connect(m_themeListCombo, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeThemeList(); });
+    if (m_orderCombo)
+        connect(m_orderCombo, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeOrder(); });
+    if (m_addButton)
+        connect(m_addButton, &QPushButton::clicked, this, [this] { OnBnClickedAdd(); });
+    if (m_imageList) {
+        connect(m_imageList, &QTreeWidget::itemSelectionChanged, this, [this] { OnLvnItemchangedImageList(); });
+        m_imageList->installEventFilter(this);
+        m_imageList->viewport()->installEventFilter(this);
+    }
+}
+
+CWallpaperImagesDialog::~CWallpaperImagesDialog() = default;
+
+CMainFrame* CWallpaperImagesDialog::Frame() const
+{
+    return m_frame ? m_frame : FindMainFrame();
+}
+
+bool CWallpaperImagesDialog::OnInitDialog()
+{
+    ResourceDialog::OnInitDialog();
+    const QIcon icon = LoadIconResource(IDI_IMAGES);
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    m_resizer.Init(this);
+    const std::pair<int, std::pair<int, int>> anchors[] = {
+        {IDC_IMAGE_LIST, {kResizeFixed, kResizeBottomRight}},
+        {IDC_ADD, {kResizeBottom, kResizeBottom}},
+        {IDC_DELETE, {kResizeBottom, kResizeBottom}},
+        {IDC_MOVE_UP, {kResizeBottom, kResizeBottom}},
+        {IDC_MOVE_DOWN, {kResizeBottom, kResizeBottom}},
+        {IDC_ORDER, {kResizeBottomRight, kResizeBottomRight}},
+        {IDC_IMAGE_LIST_GROUP, {kResizeFixed, kResizeBottomRight}},
+        {IDC_PREVIEW, {kResizeBottom, kResizeBottom}},
+        {IDC_HELP_BUTTON, {kResizeBottomRight, kResizeBottomRight}},
+        {IDCANCEL, {kResizeBottomRight, kResizeBottomRight}},
+    };
+    for (const auto& [id, modes] : anchors)
+        m_resizer.AddControl(id, modes.first, modes.second);
+
+    m_addMenu = BuildWallpaperDialogMenu(IDR_ADD_IMAGES_MENU, this);
+    if (m_addButton)
+        m_addButton->SetMenu(m_addMenu);
+
+    m_boldFont.CreateForGroupBoxes(this);
+    m_minimumSize = size();
+    setMinimumSize(m_minimumSize);
+
+    if (m_imageList) {
+        // Bitmap 3020 holds the two row icons side by side: a folder, a picture.
+        const QPixmap icons = LoadMaskedBitmap(IDB_FOLDER_AND_PICTURE);
+        QList<QIcon> images;
+        if (!icons.isNull())
+            images << QIcon(icons.copy(0, 0, 16, 16)) << QIcon(icons.copy(16, 0, 16, 16));
+        m_imageList->SetImageList(images, QSize(16, 16));
+        m_imageList->InsertColumn(0, LoadResString(IDS_FILES_FOLDERS_COLUMN), ListClientWidth(m_imageList));
+    }
+
+    FillWallpaperThemeListCombo(m_themeListCombo);
+    LoadSelectedThemeList();
+    if (m_orderCombo) {
+        const QSignalBlocker block(m_orderCombo);
+        m_orderCombo->clear();
+        m_orderCombo->addItem(LoadResString(IDS_ORDER_RANDOM));
+        m_orderCombo->addItem(LoadResString(IDS_ORDER_ASCENDING));
+        m_orderCombo->addItem(LoadResString(IDS_ORDER_DESCENDING));
+    }
+    SelectOrderItem();
+    FillImageList();
+    UpdateControlStates();
+    m_bInitialized = true;
+    return true;
+}
+
+QString CWallpaperImagesDialog::GetSelectedThemeListName() const
+{
+    if (!m_themeListCombo || m_themeListCombo->currentIndex() < 0)
+        return QString();
+    return m_themeListCombo->currentText();
+}
+
+QList<int> CWallpaperImagesDialog::GetSelectedItems() const
+{
+    return m_imageList ? m_imageList->GetSelectedIndexes() : QList<int>();
+}
+
+void CWallpaperImagesDialog::LoadSelectedThemeList()
+{
+    // A fresh copy: the loaders add to what the list holds. A file that
+    // cannot be read leaves its part empty.
+    m_editedList = CWallpaperThemeList();
+    const QString name = GetSelectedThemeListName();
+    m_editedList.LoadPaths(name);
+    m_editedList.LoadEffects(name);
+    m_editedList.LoadParameters(name);
+}
+
+void CWallpaperImagesDialog::SelectOrderItem()
+{
+    if (!m_orderCombo)
+        return;
+    const int cycle = m_editedList.wallpaperCycle;
+    const QSignalBlocker block(m_orderCombo);
+    m_orderCombo->setCurrentIndex(cycle == WallpaperCycleAscending ? 1 : cycle == WallpaperCycleDescending ? 2 : 0);
+}
+
+void CWallpaperImagesDialog::FillImageList()
+{
+    if (!m_imageList)
+        return;
+    m_bFilling = true;
+    // The rows are reused: those that remain keep their selection.
+    const int count = int(m_editedList.paths.size());
+    for (int row = m_imageList->GetItemCount() - 1; row >= count; --row)
+        m_imageList->DeleteItem(row);
+    while (m_imageList->GetItemCount() < count)
+        m_imageList->InsertItem(m_imageList->GetItemCount(), QString());
+    for (int i = 0; i < count; ++i) {
+        const CWallpaperPath& entry = m_editedList.paths[i];
+        m_imageList->SetItemText(i, 0, entry.GetDiskPath());
+        m_imageList->SetItemImage(i, entry.GetType() == WallpaperPathTypeFolder ? kIconFolder : kIconPicture);
+    }
+    m_bFilling = false;
+}
+
+void CWallpaperImagesDialog::UpdateControlStates()
+{
+    const QList<int> selected = GetSelectedItems();
+    const int rows = m_imageList ? m_imageList->GetItemCount() : 0;
+    if (m_deleteButton)
+        m_deleteButton->setEnabled(!selected.isEmpty());
+    const bool single = selected.size() == 1;
+    if (m_upButton)
+        m_upButton->setEnabled(single && selected.first() != 0);
+    if (m_downButton)
+        m_downButton->setEnabled(single && selected.first() != rows - 1);
+}
+
+void CWallpaperImagesDialog::ReportSaveFailure()
+{
+    ReportWallpaperThemeListNotSaved(this);
+}
+
+void CWallpaperImagesDialog::SaveWallpaperPaths()
+{
+    if (!m_editedList.SavePaths(GetSelectedThemeListName()))
+        ReportSaveFailure();
+}
+
+void CWallpaperImagesDialog::MarkIfActiveThemeList()
+{
+    if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0)
+        m_bActiveListEdited = true;
+}
+
+void CWallpaperImagesDialog::AfterEntriesChanged(PreviewAfter preview)
+{
+    // A failed save does not stop the rest: the rows show the change.
+    SaveWallpaperPaths();
+    FillImageList();
+    UpdateControlStates();
+    if (preview == PreviewAfter::Cleared)
+        ShowImagePreview(QString());
+    else if (preview == PreviewAfter::Selection)
+        ShowSelectionPreview();
+    MarkIfActiveThemeList();
+}
+
+void CWallpaperImagesDialog::ShowSelectionPreview()
+{
+    const QList<int> selected = GetSelectedItems();
+    ShowImagePreview(selected.size() == 1 ? m_imageList->GetItemText(selected.first(), 0) : QString());
+}
+
+void CWallpaperImagesDialog::OnCbnSelchangeThemeList()
+{
+    LoadSelectedThemeList();
+    FillImageList();
+    SelectOrderItem();
+    UpdateControlStates();
+    ShowSelectionPreview();
+}
+
+void CWallpaperImagesDialog::OnBnClickedAdd()
+{
+    if (!m_addButton)
+        return;
+    switch (m_addButton->MenuResult()) {
+    case ID_ADD_IMAGE_FOLDER:
+        AddImageFolder();
+        break;
+    case ID_ADD_IMAGE_FILES:
+        AddImageFiles();
+        break;
+    default:
+        break; // the menu closed without a choice
+    }
+}
+
+void CWallpaperImagesDialog::AddImageFolder()
+{
+    const QString last = GetLastAddImagesFolder();
+    CPZDirDialog browse;
+    browse.m_strSelectedPath = last;
+    browse.m_strInitialSelection = last;
+    if (!browse.DoBrowse(this, LoadResString(IDS_ADD_IMAGE_FOLDER_TITLE)))
+        return;
+    const QString folder = browse.m_strSelectedPath;
+    WriteProfileString(Setting::Wallpapers::LastAddImagesFolder, folder);
+    // A folder already listed (in any case) is not added twice.
+    m_editedList.AddPath(CWallpaperPath(WallpaperPathTypeFolder, folder));
+    AfterEntriesChanged(PreviewAfter::Unchanged);
+}
+
+void CWallpaperImagesDialog::AddImageFiles()
+{
+    const QString last = GetLastAddImagesFolder();
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("AddImageFilesDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(FileDialogFilters(LoadResString(IDS_IMAGE_FILE_FILTER)));
+    if (!last.isEmpty())
+        dialog.setDirectory(last);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
+        return;
+    for (const QString& file : files)
+        m_editedList.AddPath(CWallpaperPath(WallpaperPathTypeFile, QFileInfo(file).absoluteFilePath()));
+    WriteProfileString(Setting::Wallpapers::LastAddImagesFolder,
+                       GetFolderFromPath(QFileInfo(files.first()).absoluteFilePath()));
+    AfterEntriesChanged(PreviewAfter::Unchanged);
+}
+
+void CWallpaperImagesDialog::OnBnClickedDelete()
+{
+    const QList<int> selected = GetSelectedItems();
+    if (selected.isEmpty())
+        return;
+    QStringList paths;
+    for (int row : selected)
+        paths << m_imageList->GetItemText(row, 0);
+    for (const QString& path : paths)
+        m_editedList.RemovePath(path);
+    AfterEntriesChanged(PreviewAfter::Cleared);
+}
+
+void CWallpaperImagesDialog::OnUpdateDeleteItems(CommandUI& ui) const
+{
+    ui.Enable(!GetSelectedItems().isEmpty());
+}
+
+void CWallpaperImagesDialog::OnUpdateSetAsWallpaper(CommandUI& ui) const
+{
+    const QList<int> selected = GetSelectedItems();
+    ui.Enable(selected.size() == 1 && selected.first() < m_editedList.paths.size() &&
+              m_editedList.paths[selected.first()].GetType() == WallpaperPathTypeFile);
+}
+
+void CWallpaperImagesDialog::OnSetAsWallpaper()
+{
+    const QList<int> selected = GetSelectedItems();
+    if (selected.size() != 1 || selected.first() >= m_editedList.paths.size())
+        return;
+    const CWallpaperPath& entry = m_editedList.paths[selected.first()];
+    if (entry.GetType() != WallpaperPathTypeFile)
+        return;
+    const QString path = entry.GetDiskPath();
+    // The manager is only touched while no update worker runs; the frame
+    // accepts the Next command while this dialog is open because an image is
+    // pending, and its change shows that image first, whatever list is active.
+    CMainFrame* frame = Frame();
+    if (frame)
+        frame->WaitForWallpaperUpdateWorker();
+    theWallpaperManager.SetPendingWallpaperPath(path);
+    if (frame)
+        frame->Router().PostCommand(ID_NEXT_WALLPAPER);
+}
+
+void CWallpaperImagesDialog::MoveSelected(int direction)
+{
+    const QList<int> selected = GetSelectedItems();
+    if (selected.size() != 1)
+        return;
+    const int k = selected.first();
+    const int n = k + direction;
+    if (n < 0 || n >= m_imageList->GetItemCount())
+        return;
+    // The selection moves with the entry; the notifications of that move are
+    // not the user's and are ignored.
+    m_bFilling = true;
+    m_editedList.MovePath(k, direction);
+    m_imageList->SelectItem(n, true);
+    AfterEntriesChanged(PreviewAfter::Selection);
+    m_bFilling = false;
+}
+
+void CWallpaperImagesDialog::OnCbnSelchangeOrder()
+{
+    const int item = m_orderCombo ? m_orderCombo->currentIndex() : -1;
+    if (item == 0)
+        m_editedList.wallpaperCycle = WallpaperCycleRandom;
+    else if (item == 1)
+        m_editedList.wallpaperCycle = WallpaperCycleAscending;
+    else if (item == 2)
+        m_editedList.wallpaperCycle = WallpaperCycleDescending;
+    // The last image and its index are written back as they were loaded.
+    if (!m_editedList.SaveParameters(GetSelectedThemeListName()))
+        ReportSaveFailure();
+    MarkIfActiveThemeList();
+}
+
+void CWallpaperImagesDialog::OnLvnItemchangedImageList()
+{
+    if (m_bFilling || !m_bInitialized)
+        return;
+    UpdateControlStates();
+    ShowSelectionPreview();
+}
+
+void CWallpaperImagesDialog::ClearPreview()
+{
+    if (m_preview) {
+        m_preview->Clear();
+        m_preview->resize(0, 0);
+    }
+    m_resizer.SetControlSize(0, 0);
+}
+
+void CWallpaperImagesDialog::ShowImagePreview(const QString& path)
+{
+    if (!m_preview)
+        return;
+    if (path.isEmpty() || QFileInfo(path).isDir()) {
+        ClearPreview();
+        return;
+    }
+    CxImage image;
+    if (!image.LoadImageFile(path, GetImageTypeFromExtension(path))) {
+        ClearPreview();
+        return;
+    }
+    // The largest picture of the image's shape inside the hidden frame, whose
+    // size stays the same however the dialog is sized.
+    const QWidget* boundsFrame = Item(IDC_PREVIEW_BOUNDS);
+    const QRect frame = boundsFrame ? boundsFrame->geometry() : m_preview->geometry();
+    const ImageRect bounds{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+    ImageRect target;
+    FitRectKeepAspect(target, bounds, ImageRect{0, 0, image.GetImageWidth(), image.GetImageHeight()});
+    if (target.width() <= 0 || target.height() <= 0 || !image.ResampleImage(target.width(), target.height(), 0)) {
+        ClearPreview();
+        return;
+    }
+    m_preview->SetPicture(image.MakeImageBitmap());
+    // The picture control takes its bitmap's size at its own top-left corner.
+    m_preview->resize(image.GetImageWidth(), image.GetImageHeight());
+    m_resizer.SetControlSize(image.GetImageWidth(), image.GetImageHeight());
+}
+
+void CWallpaperImagesDialog::OnContextMenu(const QPoint& screenPoint)
+{
+    QMenu* menu = m_commands->BuildContextMenu(IDR_IMAGE_LIST_MENU, 0, this);
+    if (!menu)
+        return;
+    menu->setObjectName(QStringLiteral("ImageListMenu"));
+    menu->exec(screenPoint);
+    delete menu;
+}
+
+void CWallpaperImagesDialog::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_DELETE:
+        OnBnClickedDelete();
+        break;
+    case IDC_MOVE_UP:
+        OnBnClickedMoveUp();
+        break;
+    case IDC_MOVE_DOWN:
+        OnBnClickedMoveDown();
+        break;
+    case IDC_HELP_BUTTON:
+        OnHelp();
+        break;
+    default:
+        ResourceDialog::OnCommand(id);
+        break;
+    }
+}
+
+void CWallpaperImagesDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OnHelp();
+        return;
+    }
+    ResourceDialog::keyPressEvent(event);
+}
+
+bool CWallpaperImagesDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_imageList && (watched == m_imageList || watched == m_imageList->viewport())) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+            OnBnClickedDelete();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+            // From the keyboard there is no mouse position: the menu opens at
+            // the list's top-left corner.
+            const QPoint at = menuEvent->reason() == QContextMenuEvent::Keyboard
+                                  ? m_imageList->mapToGlobal(QPoint(0, 0))
+                                  : menuEvent->globalPos();
+            OnContextMenu(at);
+            return true;
+        }
+    }
+    return ResourceDialog::eventFilter(watched, event);
+}
+
+void CWallpaperImagesDialog::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Only the list view has a context menu.
+    event->accept();
+}
+
+void CWallpaperImagesDialog::resizeEvent(QResizeEvent* event)
+{
+    ResourceDialog::resizeEvent(event);
+    if (m_bInitialized)
+        FitColumnToList();
+}
+
+void CWallpaperImagesDialog::FitColumnToList()
+{
+    if (m_imageList && m_imageList->columnCount() > 0)
+        m_imageList->setColumnWidth(0, ListClientWidth(m_imageList));
+}
+
+void CWallpaperImagesDialog::done(int result)
+{
+    // The dialog's copy of the list and its preview go with its window.
+    m_editedList = CWallpaperThemeList();
+    if (m_preview)
+        m_preview->Clear();
+    ResourceDialog::done(result);
+}
+
+// ---- The Wallpapers page's button ------------------------------------------
+
+bool RunWallpaperImagesDialog(QWidget* parent)
+{
+    CWallpaperImagesDialog dialog(parent);
+    dialog.DoModal();
+    return dialog.ActiveListEdited();
+}

@@ -1,0 +1,564 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The wallpaper effects dialog driven as the user drives it, over real theme
+// lists in a private data folder: choosing the list, adding every effect
+// through the Add menu, deleting and moving effects, the probability edit and
+// its arrows with the validation messages (logged), failed saves, help,
+// resizing and the hook the Wallpapers page runs.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "TestEnv.h"
+#include "app/WallpaperEffectsDialog.h"
+#include "engine/ProductFolders.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WallpaperThemeList.h"
+#include "lib/TextFile.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/FakeHelpViewer.h"
+#include "platform/ui/MenuButton.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ReportListView.h"
+#include "platform/ui/UpDownControl.h"
+
+// Texts in failure messages as text.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+const QString kSaveFailed = QStringLiteral("Error|error|The wallpaper theme list could not be saved.");
+const QString kOutOfRange = QStringLiteral("Orvela|warning|Please enter an integer between 0 and 100.");
+
+// Runs `act` on the first widget `find` returns, as soon as one shows (menus
+// and dialogs that run their own loop); gives up after a deadline, closing
+// an open popup so that no loop stays open.
+void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    const QDeadlineTimer deadline(kWaitMs);
+    QObject::connect(timer, &QTimer::timeout, [timer, find, act, deadline] {
+        if (QWidget* widget = find()) {
+            timer->stop();
+            timer->deleteLater();
+            act(widget);
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the expected window never showed";
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+    });
+    timer->start();
+}
+
+// Chooses a command in the next menu that drops down, with the keyboard;
+// the menu's texts go to *texts when asked.
+void ChooseInNextMenu(int command, QStringList* texts = nullptr)
+{
+    WhenShown([] { return QApplication::activePopupWidget(); },
+              [command, texts](QWidget* widget) {
+                  auto* menu = qobject_cast<QMenu*>(widget);
+                  if (!menu) {
+                      ADD_FAILURE() << "not a menu";
+                      widget->close();
+                      return;
+                  }
+                  QAction* chosen = nullptr;
+                  for (QAction* action : menu->actions()) {
+                      if (texts)
+                          *texts << action->text();
+                      if (action->data().toInt() == command)
+                          chosen = action;
+                  }
+                  if (!chosen) {
+                      ADD_FAILURE() << "no menu item " << command;
+                      menu->close();
+                      return;
+                  }
+                  menu->setActiveAction(chosen);
+                  QTest::keyClick(menu, Qt::Key_Return);
+              });
+}
+
+void ResizeWindow(QWidget* window, QSize size)
+{
+    window->resize(size);
+    const QSize expected = size.expandedTo(window->minimumSize());
+    const QDeadlineTimer deadline(kWaitMs);
+    while (window->size() != expected && !deadline.hasExpired())
+        QTest::qWait(5);
+}
+
+class WallpaperEffectsDialogTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        SetAppTitle(QStringLiteral("Orvela"));
+        m_previousHelp = setCurrentHelpViewer(m_help);
+    }
+
+    void TearDown() override
+    {
+        theWallpaperManager.Reset();
+        ResourceDialog::SetHelpHook({});
+        UseEnglishResources();
+        setCurrentHelpViewer(m_previousHelp);
+    }
+
+    static void SaveEffects(const QString& name, const QList<CWallpaperEffect>& effects)
+    {
+        CWallpaperThemeList list;
+        list.effects = effects;
+        ASSERT_TRUE(list.SaveEffects(name));
+    }
+
+    static QList<CWallpaperEffect> LoadEffects(const QString& name)
+    {
+        CWallpaperThemeList list;
+        list.LoadEffects(name);
+        return list.effects;
+    }
+
+    static QStringList Describe(const QList<CWallpaperEffect>& effects)
+    {
+        QStringList out;
+        for (const CWallpaperEffect& effect : effects)
+            out << QStringLiteral("%1:%2").arg(GetEffectStoredName(effect.type)).arg(effect.probability);
+        return out;
+    }
+
+    static QString ListFile(const QString& list, const QString& file)
+    {
+        return GetWallpaperThemeListFolder(list) + "/" + file;
+    }
+
+    static std::unique_ptr<CWallpaperEffectsDialog> Open()
+    {
+        auto dialog = std::make_unique<CWallpaperEffectsDialog>();
+        dialog->show();
+        return dialog;
+    }
+
+    static ReportListView* Rows(const CWallpaperEffectsDialog& dialog) { return dialog.Item<ReportListView>(2021); }
+    static QComboBox* Lists(const CWallpaperEffectsDialog& dialog) { return dialog.Item<QComboBox>(2128); }
+    static QLineEdit* Probability(const CWallpaperEffectsDialog& dialog) { return dialog.Item<QLineEdit>(2044); }
+    static UpDownControl* Spin(const CWallpaperEffectsDialog& dialog) { return dialog.Item<UpDownControl>(2064); }
+    static QPushButton* Button(const CWallpaperEffectsDialog& dialog, int id) { return dialog.Item<QPushButton>(id); }
+
+    static QStringList RowTexts(const CWallpaperEffectsDialog& dialog)
+    {
+        QStringList texts;
+        for (int i = 0; i < Rows(dialog)->GetItemCount(); ++i)
+            texts << Rows(dialog)->GetItemText(i, 0) + " " + Rows(dialog)->GetItemText(i, 1);
+        return texts;
+    }
+
+    static bool ProbabilityShown(const CWallpaperEffectsDialog& dialog)
+    {
+        const bool label = dialog.Item(2094)->isVisible();
+        EXPECT_EQ(Probability(dialog)->isVisible(), label);
+        EXPECT_EQ(Spin(dialog)->isVisible(), label);
+        return label;
+    }
+
+    static void ClickRow(CWallpaperEffectsDialog& dialog, int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        ReportListView* rows = Rows(dialog);
+        QTreeWidgetItem* item = rows->topLevelItem(row);
+        ASSERT_TRUE(item);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, modifiers, rows->visualItemRect(item).center());
+    }
+
+    static void Click(CWallpaperEffectsDialog& dialog, int id)
+    {
+        QPushButton* button = Button(dialog, id);
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled()) << "button " << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    static void AddEffect(CWallpaperEffectsDialog& dialog, int command, QStringList* texts = nullptr)
+    {
+        ChooseInNextMenu(command, texts);
+        Click(dialog, 2001);
+    }
+
+    static void ChooseList(CWallpaperEffectsDialog& dialog, const QString& name)
+    {
+        QComboBox* combo = Lists(dialog);
+        const int target = combo->findText(name);
+        ASSERT_GE(target, 0) << name.toStdString();
+        combo->setFocus();
+        while (combo->currentIndex() != target)
+            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    // Replaces the edit's text in one go, as a paste does.
+    static void PasteProbability(CWallpaperEffectsDialog& dialog, const QString& text)
+    {
+        QLineEdit* edit = Probability(dialog);
+        edit->setFocus();
+        edit->selectAll();
+        edit->insert(text);
+    }
+
+    TestEnv m_env;
+    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
+    std::shared_ptr<IHelpViewer> m_previousHelp;
+};
+
+TEST_F(WallpaperEffectsDialogTest, OpensOnTheActiveListWithNamesAndProbabilities)
+{
+    SaveEffects("Beach", {{WallpaperEffectPixelate, 30}, {WallpaperEffectBlur, 100}, {WallpaperEffectWeave, 0}});
+    SaveEffects("autumn", {});
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "beach");
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle(), "Wallpaper effects");
+    EXPECT_EQ(dialog->GetSelectedThemeListName(), "Beach");
+    EXPECT_EQ(Lists(*dialog)->count(), 3);
+    // Type 7 is stored as "Pixelate" and listed as "Pixalization".
+    EXPECT_EQ(RowTexts(*dialog), (QStringList{"Pixalization 30%", "Blur 100%", "Weave 0%"}));
+    EXPECT_EQ(Rows(*dialog)->headerItem()->text(0), "Name");
+    EXPECT_EQ(Rows(*dialog)->headerItem()->text(1), "Probability");
+    EXPECT_EQ(Rows(*dialog)->columnWidth(1), 100);
+    EXPECT_FALSE(ProbabilityShown(*dialog));
+    EXPECT_FALSE(Button(*dialog, 2015)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, 2001)->isEnabled());
+    EXPECT_EQ(m_env.messageBoxLines(), QStringList()) << "the start-up's 0 in the edit stores nothing";
+    EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Pixelate:30", "Blur:100", "Weave:0"}));
+}
+
+TEST_F(WallpaperEffectsDialogTest, AddsEveryEffectLastWithProbability100)
+{
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    SaveEffects("Beach", {{WallpaperEffectBlur, 40}});
+    auto dialog = Open();
+    ClickRow(*dialog, 0);
+
+    QStringList menuTexts;
+    QStringList expected{"Blur:40"};
+    for (int command = 32003; command <= 32015; ++command) {
+        SCOPED_TRACE(command);
+        AddEffect(*dialog, command, command == 32003 ? &menuTexts : nullptr);
+        expected << GetEffectStoredName(command - 32002) + ":100";
+        EXPECT_EQ(Describe(LoadEffects("Beach")), expected);
+        EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{0}) << "the selection stays";
+    }
+    EXPECT_EQ(menuTexts,
+              (QStringList{"Blur", "Chessboard", "Interlace", "Mirror", "Monochrome", "Negative", "Pixelization",
+                           "Ripples", "Rotate RGB 1", "Rotate RGB 2", "Saturate", "Tiles", "Weave"}));
+    const QStringList rows = RowTexts(*dialog);
+    ASSERT_EQ(rows.size(), 14);
+    EXPECT_EQ(rows[1], "Blur 100%") << "the same effect twice gives two rows";
+    EXPECT_EQ(rows[7], "Pixalization 100%");
+    EXPECT_EQ(rows[13], "Weave 100%");
+    EXPECT_TRUE(Button(*dialog, 2036)->isEnabled());
+    // The file as the engine writes it: stored words and numbers.
+    QString xml;
+    ASSERT_TRUE(ReadTextFile(ListFile("Beach", "Effects.xml"), xml));
+    EXPECT_TRUE(xml.contains("<Type>Pixelate</Type>"));
+    EXPECT_FALSE(xml.contains("Pixelization"));
+}
+
+TEST_F(WallpaperEffectsDialogTest, DeletesTheSelectedEffectsAndShowsWhatTheRowNowHolds)
+{
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    SaveEffects("Beach", {{WallpaperEffectBlur, 10},
+                          {WallpaperEffectMirror, 20},
+                          {WallpaperEffectTiles, 30},
+                          {WallpaperEffectWeave, 40}});
+    for (bool key : {false, true}) {
+        SCOPED_TRACE(key ? "Delete key" : "Delete button");
+        SaveEffects("Beach", {{WallpaperEffectBlur, 10},
+                              {WallpaperEffectMirror, 20},
+                              {WallpaperEffectTiles, 30},
+                              {WallpaperEffectWeave, 40}});
+        auto dialog = Open();
+        ClickRow(*dialog, 0);
+        ClickRow(*dialog, 2, Qt::ControlModifier);
+        EXPECT_FALSE(ProbabilityShown(*dialog));
+        if (key)
+            QTest::keyClick(Rows(*dialog), Qt::Key_Delete);
+        else
+            Click(*dialog, 2015);
+        EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Mirror:20", "Weave:40"}));
+        EXPECT_EQ(RowTexts(*dialog), (QStringList{"Mirror 20%", "Weave 40%"}));
+    }
+
+    // One selected row that then holds another effect shows its probability.
+    auto dialog = Open();
+    ClickRow(*dialog, 0);
+    ASSERT_TRUE(ProbabilityShown(*dialog));
+    EXPECT_EQ(Probability(*dialog)->text(), "20");
+    Click(*dialog, 2015);
+    EXPECT_EQ(RowTexts(*dialog), QStringList{"Weave 40%"});
+    EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{0});
+    EXPECT_EQ(Probability(*dialog)->text(), "40");
+    EXPECT_EQ(Describe(LoadEffects("Beach")), QStringList{"Weave:40"});
+
+    Rows(*dialog)->clearSelection();
+    EXPECT_FALSE(Button(*dialog, 2015)->isEnabled());
+    EXPECT_FALSE(ProbabilityShown(*dialog));
+}
+
+TEST_F(WallpaperEffectsDialogTest, MovesTheSelectedEffectWithItsProbability)
+{
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    SaveEffects("Beach", {{WallpaperEffectBlur, 10}, {WallpaperEffectMirror, 20}, {WallpaperEffectTiles, 30}});
+    auto dialog = Open();
+    ClickRow(*dialog, 0);
+    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled());
+    Click(*dialog, 2036);
+    EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Mirror:20", "Blur:10", "Tiles:30"}));
+    EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{1});
+    EXPECT_EQ(Probability(*dialog)->text(), "10");
+    Click(*dialog, 2036);
+    EXPECT_EQ(RowTexts(*dialog), (QStringList{"Mirror 20%", "Tiles 30%", "Blur 10%"}));
+    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
+    Click(*dialog, 2037);
+    Click(*dialog, 2037);
+    EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Blur:10", "Mirror:20", "Tiles:30"}));
+    EXPECT_EQ(Rows(*dialog)->currentItem(), Rows(*dialog)->topLevelItem(0));
+    ClickRow(*dialog, 1, Qt::ControlModifier);
+    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled()) << "several rows selected";
+    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
+}
+
+TEST_F(WallpaperEffectsDialogTest, ProbabilityIsStoredAsTypedWithinZeroToHundred)
+{
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    SaveEffects("Beach", {{WallpaperEffectBlur, 50}, {WallpaperEffectMirror, 20}});
+    auto dialog = Open();
+    ClickRow(*dialog, 0);
+    ASSERT_TRUE(ProbabilityShown(*dialog));
+    EXPECT_EQ(Probability(*dialog)->text(), "50");
+
+    struct Case
+    {
+        const char* text;
+        int stored; // -1: refused with the message
+    };
+    constexpr Case kCases[] = {
+        {"0", 0}, {"100", 100}, {"37", 37}, {"150", -1}, {"x", -1}, {"-1", -1}, {"", -1}, {"7", 7},
+    };
+    int current = 50;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        const int messages = int(m_env.messageBoxLines().size());
+        PasteProbability(*dialog, c.text);
+        if (c.stored < 0) {
+            const QStringList lines = m_env.messageBoxLines().mid(messages);
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines.first().startsWith("Orvela|warning|Please enter an integer"))
+                << lines.first().toStdString();
+        } else {
+            current = c.stored;
+            EXPECT_EQ(int(m_env.messageBoxLines().size()), messages);
+        }
+        EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{QStringLiteral("Blur:%1").arg(current), "Mirror:20"}));
+        EXPECT_EQ(Rows(*dialog)->GetItemText(0, 1), QString::number(current) + "%");
+    }
+    EXPECT_TRUE(m_env.messageBoxLines().contains(kOutOfRange));
+
+    // Typing: every keystroke that leaves a number stores it.
+    PasteProbability(*dialog, "");
+    QTest::keyClicks(Probability(*dialog), "64");
+    EXPECT_EQ(Describe(LoadEffects("Beach")).first(), "Blur:64");
+
+    // The arrows step within the range.
+    PasteProbability(*dialog, "99");
+    Spin(*dialog)->Step(+1);
+    EXPECT_EQ(Describe(LoadEffects("Beach")).first(), "Blur:100");
+    Spin(*dialog)->Step(+1);
+    EXPECT_EQ(Probability(*dialog)->text(), "100");
+    EXPECT_EQ(Describe(LoadEffects("Beach")).first(), "Blur:100");
+    PasteProbability(*dialog, "0");
+    Spin(*dialog)->Step(-1);
+    EXPECT_EQ(Describe(LoadEffects("Beach")).first(), "Blur:0");
+    QTest::keyClick(Probability(*dialog), Qt::Key_Up);
+    EXPECT_EQ(Describe(LoadEffects("Beach")).first(), "Blur:1");
+
+    // Another row shows its own value.
+    ClickRow(*dialog, 1);
+    EXPECT_EQ(Probability(*dialog)->text(), "20");
+}
+
+TEST_F(WallpaperEffectsDialogTest, SwitchingListsKeepsTheRowAndShowsItsProbability)
+{
+    SaveEffects("Beach", {{WallpaperEffectBlur, 10}, {WallpaperEffectMirror, 20}});
+    SaveEffects("Forest", {{WallpaperEffectTiles, 70}, {WallpaperEffectWeave, 80}, {WallpaperEffectNegative, 90}});
+    SaveEffects("Orvela", {});
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    auto dialog = Open();
+    ClickRow(*dialog, 1);
+    EXPECT_EQ(Probability(*dialog)->text(), "20");
+    ChooseList(*dialog, "Forest");
+    EXPECT_EQ(RowTexts(*dialog), (QStringList{"Tiles 70%", "Weave 80%", "Negative 90%"}));
+    EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{1});
+    EXPECT_EQ(Probability(*dialog)->text(), "80");
+    EXPECT_TRUE(Button(*dialog, 2036)->isEnabled());
+    ChooseList(*dialog, "Orvela");
+    EXPECT_EQ(RowTexts(*dialog), QStringList());
+    EXPECT_FALSE(ProbabilityShown(*dialog));
+}
+
+TEST_F(WallpaperEffectsDialogTest, OnlyChangesToTheActiveListMarkIt)
+{
+    SaveEffects("Beach", {{WallpaperEffectBlur, 10}});
+    SaveEffects("Orvela", {{WallpaperEffectMirror, 20}});
+    ASSERT_TRUE(theWallpaperManager.SetActiveThemeList("Orvela", false));
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    auto dialog = Open();
+    ASSERT_EQ(dialog->GetSelectedThemeListName(), "Beach");
+    AddEffect(*dialog, 32008);
+    ClickRow(*dialog, 0);
+    PasteProbability(*dialog, "55");
+    EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Blur:55", "Negative:100"}));
+    EXPECT_FALSE(dialog->ActiveListEdited());
+
+    // Showing a row's value in the edit stores it again, as typing does.
+    ChooseList(*dialog, "Orvela");
+    EXPECT_EQ(Probability(*dialog)->text(), "20");
+    EXPECT_TRUE(dialog->ActiveListEdited());
+    EXPECT_EQ(Describe(LoadEffects("Orvela")), QStringList{"Mirror:20"});
+    ChooseList(*dialog, "Beach");
+    EXPECT_TRUE(dialog->ActiveListEdited()) << "stays set";
+}
+
+TEST_F(WallpaperEffectsDialogTest, FailedSaveIsReportedAndTheRowsKeepTheChange)
+{
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    ASSERT_TRUE(theWallpaperManager.SetActiveThemeList("Beach", false));
+    ASSERT_TRUE(QDir().mkpath(ListFile("Beach", "Effects.xml")));
+    auto dialog = Open();
+    AddEffect(*dialog, 32004);
+    EXPECT_EQ(m_env.messageBoxLines(), QStringList{kSaveFailed});
+    EXPECT_EQ(RowTexts(*dialog), QStringList{"Chessboard 100%"});
+    EXPECT_TRUE(dialog->ActiveListEdited());
+    EXPECT_TRUE(QFileInfo(ListFile("Beach", "Effects.xml")).isDir());
+}
+
+TEST_F(WallpaperEffectsDialogTest, EnterChecksTheProbabilityBeforeClosing)
+{
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    SaveEffects("Beach", {{WallpaperEffectBlur, 10}});
+    auto dialog = Open();
+    ClickRow(*dialog, 0);
+    PasteProbability(*dialog, "250");
+    const int messages = int(m_env.messageBoxLines().size());
+    QTest::keyClick(Probability(*dialog), Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible()) << "a bad number keeps the dialog open";
+    EXPECT_EQ(m_env.messageBoxLines().mid(messages), QStringList{kOutOfRange});
+    EXPECT_EQ(Describe(LoadEffects("Beach")), QStringList{"Blur:10"});
+
+    PasteProbability(*dialog, "25");
+    QTest::keyClick(Probability(*dialog), Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), IDOK);
+    EXPECT_EQ(Describe(LoadEffects("Beach")), QStringList{"Blur:25"});
+
+    auto second = Open();
+    QTest::keyClick(Rows(*second), Qt::Key_Escape);
+    EXPECT_EQ(second->result(), IDCANCEL);
+    auto third = Open();
+    Click(*third, 2);
+    EXPECT_EQ(third->result(), IDCANCEL);
+}
+
+TEST_F(WallpaperEffectsDialogTest, HelpOpensTheTopicOfTheDialog)
+{
+    ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
+    auto dialog = Open();
+    Click(*dialog, 2026);
+    QTest::keyClick(Rows(*dialog), Qt::Key_F1);
+    const QList<FakeHelpViewer::Call> calls = m_help->calls();
+    ASSERT_EQ(calls.size(), 2);
+    for (const FakeHelpViewer::Call& call : calls)
+        EXPECT_EQ(call.context, 1020);
+}
+
+TEST_F(WallpaperEffectsDialogTest, GrowsFromItsInitialSizeWithItsControlsAnchored)
+{
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    SaveEffects("Beach", {{WallpaperEffectBlur, 10}});
+    auto dialog = Open();
+    const QSize initial = dialog->size();
+    EXPECT_EQ(dialog->minimumSize(), initial);
+    ResizeWindow(dialog.get(), initial - QSize(40, 40));
+    EXPECT_EQ(dialog->size(), initial);
+
+    const int ids[] = {2128, 2075, 2021, 2001, 2015, 2037, 2036, 2094, 2044, 2064, 2026, 2};
+    QMap<int, QRect> before;
+    for (int id : ids)
+        before[id] = dialog->Item(id)->geometry();
+    const QSize delta(100, 60);
+    ResizeWindow(dialog.get(), initial + delta);
+    EXPECT_EQ(dialog->Item(2128)->geometry(), before[2128].adjusted(0, 0, delta.width(), 0));
+    for (int id : {2075, 2021})
+        EXPECT_EQ(dialog->Item(id)->geometry(), before[id].adjusted(0, 0, delta.width(), delta.height())) << id;
+    for (int id : {2001, 2015, 2037, 2036, 2094, 2044, 2064})
+        EXPECT_EQ(dialog->Item(id)->geometry(), before[id].translated(0, delta.height())) << id;
+    for (int id : {2026, 2})
+        EXPECT_EQ(dialog->Item(id)->geometry(), before[id].translated(delta.width(), delta.height())) << id;
+    EXPECT_EQ(Rows(*dialog)->columnWidth(1), 100);
+    EXPECT_EQ(Rows(*dialog)->columnWidth(0), Rows(*dialog)->maximumViewportSize().width() - 100);
+}
+
+TEST_F(WallpaperEffectsDialogTest, HookReportsWhetherTheActiveListWasEdited)
+{
+    SaveEffects("Beach", {});
+    SaveEffects("Orvela", {});
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Orvela");
+    ASSERT_TRUE(theWallpaperManager.SetActiveThemeList("Orvela", false));
+    for (const char* list : {"Beach", "Orvela"}) {
+        SCOPED_TRACE(list);
+        const QString name = list;
+        WhenShown([] { return qobject_cast<CWallpaperEffectsDialog*>(QApplication::activeModalWidget()); },
+                  [name](QWidget* widget) {
+                      auto* dialog = static_cast<CWallpaperEffectsDialog*>(widget);
+                      ChooseList(*dialog, name);
+                      AddEffect(*dialog, 32005);
+                      Click(*dialog, 2);
+                  });
+        EXPECT_EQ(RunWallpaperEffectsDialog(nullptr), name == "Orvela");
+        EXPECT_EQ(Describe(LoadEffects(name)), QStringList{"Interlace:100"});
+    }
+}
+
+TEST_F(WallpaperEffectsDialogTest, FrenchTextsComeFromTheFrenchResources)
+{
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    SaveEffects("Beach", {{WallpaperEffectPixelate, 30}});
+    auto dialog = Open();
+    EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Effets de fond d'écran"));
+    EXPECT_EQ(RowTexts(*dialog), QStringList{"Pixellisation 30%"});
+    EXPECT_EQ(Rows(*dialog)->headerItem()->text(1), QString::fromUtf8("Probabilité"));
+}
+
+} // namespace
