@@ -114,7 +114,7 @@ void FillWallpaperThemeListCombo(QComboBox* combo)
     combo->setCurrentIndex(active >= 0 ? active : (combo->count() > 0 ? 0 : -1));
 }
 
-CMainFrame* FindMainFrame()
+CMainFrame* FindWallpaperDialogsFrame()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* frame = qobject_cast<CMainFrame*>(widget))
@@ -198,7 +198,7 @@ CWallpaperImagesDialog::~CWallpaperImagesDialog() = default;
 
 CMainFrame* CWallpaperImagesDialog::Frame() const
 {
-    return m_frame ? m_frame : FindMainFrame();
+    return m_frame ? m_frame : FindWallpaperDialogsFrame();
 }
 
 bool CWallpaperImagesDialog::OnInitDialog()

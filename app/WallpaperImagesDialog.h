@@ -141,7 +141,7 @@ bool RunWallpaperImagesDialog(QWidget* parent);
 // Fires no change signal.
 void FillWallpaperThemeListCombo(QComboBox* combo);
 // The application's main frame, null when there is none.
-CMainFrame* FindMainFrame();
+CMainFrame* FindWallpaperDialogsFrame();
 // "The wallpaper theme list could not be saved." with the caption "Error".
 void ReportWallpaperThemeListNotSaved(QWidget* owner);
 // The first popup of a menu resource as a menu whose items only report their
