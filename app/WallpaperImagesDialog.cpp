@@ -71,7 +71,11 @@ QStringList FileDialogFilters(const QString& windowsFilter)
     QStringList pieces = windowsFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (int i = 0; i + 1 < pieces.size(); i += 2) {
-        const QString name = pieces[i].trimmed();
+        QString name = pieces[i].trimmed();
+        // "JPEG (*.jpg,*.jpeg)": the patterns in the name give way to the
+        // list the dialog reads.
+        if (name.endsWith(QLatin1Char(')')) && name.lastIndexOf(QLatin1Char('(')) > 0)
+            name = name.left(name.lastIndexOf(QLatin1Char('('))).trimmed();
         QStringList patterns = pieces[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         if (name.isEmpty() || patterns.isEmpty())
             break;

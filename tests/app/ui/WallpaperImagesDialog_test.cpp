@@ -436,7 +436,8 @@ TEST_F(WallpaperImagesDialogTest, AddsImageFilesInTheOrderTheFileDialogHandsThem
     EXPECT_EQ(shownFolder, m_pictures + "/more");
     ASSERT_FALSE(filters.isEmpty());
     EXPECT_EQ(filters.first(), "All Supported Files (*.bmp *.jpg *.jpeg *.gif *.png)");
-    EXPECT_TRUE(filters.contains("JPEG (*.jpg,*.jpeg) (*.jpg *.jpeg)"));
+    EXPECT_EQ(filters, (QStringList{"All Supported Files (*.bmp *.jpg *.jpeg *.gif *.png)", "Bitmap (*.bmp)",
+                                    "JPEG (*.jpg *.jpeg)", "GIF (*.gif)", "PNG (*.png)"}));
     EXPECT_EQ(RowTexts(*dialog), (QStringList{first, b, a}));
     const CWallpaperThemeList saved = LoadList("Beach");
     EXPECT_EQ(DiskPaths(saved), (QStringList{first, b, a}));
@@ -736,6 +737,17 @@ TEST_F(WallpaperImagesDialogTest, ContextMenuOffersSetAsWallpaperForOneImageFile
         EXPECT_TRUE(enabled.value(32002));
     }
     EXPECT_EQ(theWallpaperManager.GetPendingWallpaperPath(), "");
+
+    // From the keyboard (the menu key over the list) the same menu opens.
+    bool fromKeyboard = false;
+    WhenShown([] { return ActivePopupMenu(); },
+              [&fromKeyboard](QWidget* widget) {
+                  fromKeyboard = MenuAction(static_cast<QMenu*>(widget), 32029) != nullptr;
+                  QTest::keyClick(widget, Qt::Key_Escape);
+              });
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QApplication::sendEvent(Rows(*dialog), &keyboard);
+    EXPECT_TRUE(fromKeyboard);
 
     // Anywhere else in the dialog there is no menu (one would block here
     // until the watchdog closed it).
