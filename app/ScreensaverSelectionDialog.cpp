@@ -325,6 +325,11 @@ void CScreensaverSelectionDialog::OnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // The controls go after this object: nothing they report reaches it.
+    for (QObject* child : children())
+        child->disconnect(this);
+    if (m_screensaverList)
+        m_screensaverList->viewport()->removeEventFilter(this);
     m_themeList.entries.clear();
     StopPreview();
 }

@@ -13,6 +13,7 @@
 
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
+#include "app/OrvelaView.h"
 #include "app/ScreensaverPreviewWindow.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "app/ThemeListNameDialog.h"
@@ -518,5 +519,13 @@ void CPropPageScreensaversDialog::OnDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // The controls go after this object: nothing they report reaches it.
+    for (QObject* child : children())
+        child->disconnect(this);
     StopPreview();
+}
+
+void InstallScreensaversPageFactory()
+{
+    COrvelaView::SetScreensaversPageFactory([](QWidget* parent) { return new CPropPageScreensaversDialog(parent); });
 }

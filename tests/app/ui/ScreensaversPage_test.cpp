@@ -30,6 +30,7 @@
 #include "app/FrameDialogs.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
+#include "app/OrvelaView.h"
 #include "app/ScreensaverPreviewWindow.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "app/ScreensaversPage.h"
@@ -621,6 +622,32 @@ TEST_F(ScreensaversPageTest, FrenchTexts)
     EXPECT_EQ(Screensavers()->itemText(0), "(Aucun)");
     EXPECT_EQ(CountText(), QString::fromUtf8("Il y a 2 écrans de veille actifs dans cette liste d'écrans de veille."));
     EXPECT_EQ(Control<QAbstractButton>(2054)->text(), QString::fromUtf8("Choisir manuellement l'écran de veille."));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScreensaversPageTest, TheMainViewShowsThePageOnItsTab)
+{
+    InstallScreensaversPageFactory();
+    SetSystemScreensaverPath(m_a);
+    {
+        COrvelaView view;
+        view.show();
+        view.ShowPage(2);
+        auto* page = qobject_cast<CPropPageScreensaversDialog*>(view.Page());
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(page->isWindow());
+        EXPECT_TRUE(page->isVisible());
+        ASSERT_EQ(Calls().size(), 1);
+        EXPECT_EQ(Calls()[0].arguments.value(0), "/p");
+        // Another tab drops the page and its preview.
+        view.ShowPage(0);
+        EXPECT_FALSE(qobject_cast<CPropPageScreensaversDialog*>(view.Page()));
+        ASSERT_TRUE(WaitEnded(1));
+    }
+    COrvelaView::SetScreensaversPageFactory({});
 }
 
 } // namespace
