@@ -48,6 +48,7 @@ class WaitCursor
 
 CScreensaverSelectionDialog::CScreensaverSelectionDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
 {
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST_COMBO);
     m_screensaverList = Item<ReportListView>(IDC_SCREENSAVER_LIST);
     m_previewFrame = Item(IDC_PREVIEW_FRAME);
@@ -73,7 +74,6 @@ bool CScreensaverSelectionDialog::OnInitDialog()
 {
     ResourceDialog::OnInitDialog();
     setWindowIcon(LoadIconResource(IDI_SCREENSAVERS));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
     // The group box and the list grow with the dialog, Help and Close follow
     // its bottom-right corner; the template keeps it from getting smaller
