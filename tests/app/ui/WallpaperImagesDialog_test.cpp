@@ -745,7 +745,7 @@ TEST_F(WallpaperImagesDialogTest, ContextMenuOffersSetAsWallpaperForOneImageFile
                   fromKeyboard = MenuAction(static_cast<QMenu*>(widget), 32029) != nullptr;
                   QTest::keyClick(widget, Qt::Key_Escape);
               });
-    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), Rows(*dialog)->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(Rows(*dialog), &keyboard);
     EXPECT_TRUE(fromKeyboard);
 
