@@ -49,8 +49,9 @@ class ScriptedScreensavers
   public:
     explicit ScriptedScreensavers(const TestEnv& env) : m_log(env.root() + "/starts.log") {}
 
-    // A screensaver that notes each start; a preview stays until it is ended.
-    QString Make(const QString& folder, const QString& name) const
+    // A screensaver that notes each start; a preview stays until it is
+    // ended, unless it is one that ends by itself.
+    QString Make(const QString& folder, const QString& name, bool previewStays = true) const
     {
         const QString path = folder + "/" + name;
         QDir().mkpath(folder);
@@ -58,10 +59,8 @@ class ScriptedScreensavers
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\n"
                    "echo \"" +
-                   name.toUtf8() + " $$ $*\" >> \"" + m_log.toUtf8() +
-                   "\"\n"
-                   "case \"$1\" in /p) exec sleep 120 ;; esac\n"
-                   "exit 0\n");
+                   name.toUtf8() + " $$ $*\" >> \"" + m_log.toUtf8() + "\"\n" +
+                   QByteArray(previewStays ? "case \"$1\" in /p) exec sleep 120 ;; esac\n" : "") + "exit 0\n");
         file.close();
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
         return path;
@@ -196,6 +195,27 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         ExpectViewableWindow(preview.arguments.value(1), 152, 112);
         dialog.close();
         EXPECT_TRUE(WaitGone(preview.pid));
+    }
+
+    {
+        // A preview that has already ended is only collected when it stops.
+        savers.Make(env.windowsDir(), "quick.scr", false);
+        CScreensaverSelectionDialog dialog;
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        auto* list = dialog.Item<ReportListView>(2050);
+        ASSERT_EQ(list->GetItemText(2, 0), "quick");
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(2));
+        const Start quick = savers.WaitForStart(6);
+        EXPECT_EQ(quick.file, "quick.scr");
+        list->setCurrentItem(list->topLevelItem(0));
+        const Start next = savers.WaitForStart(7);
+        EXPECT_EQ(next.file, "a.scr");
+        EXPECT_TRUE(WaitGone(quick.pid));
+        EXPECT_TRUE(ProcessAlive(next.pid));
+        dialog.close();
+        EXPECT_TRUE(WaitGone(next.pid));
     }
     EXPECT_TRUE(env.messageBoxLines().isEmpty());
 }
