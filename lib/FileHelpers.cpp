@@ -26,7 +26,9 @@ QString IntToString(int value)
 
 bool FolderExists(const QString& path)
 {
-    return FileSystem::Exists(path);
+    // The test is made on the path with a separator appended, which only a
+    // folder (or a link to one) passes: a regular file of that name does not.
+    return !path.isEmpty() && FileSystem::IsFolder(path);
 }
 
 bool CreateFolderPath(const QString& path)

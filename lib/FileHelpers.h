@@ -16,7 +16,8 @@
 // The decimal text of the value ("%d").
 QString IntToString(int value);
 
-// True when the path names an existing file-system object. Empty: false.
+// True when the path names an existing folder (or a link to one); a file of
+// that name does not count. Empty: false.
 bool FolderExists(const QString& path);
 
 // Creates every missing level of the folder path (absolute or relative);

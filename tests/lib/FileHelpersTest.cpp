@@ -136,7 +136,8 @@ TEST(Folders, FolderExistsAndCreateFolderPath)
     EXPECT_TRUE(FolderExists(dir.path()));
     EXPECT_TRUE(FolderExists(dir.path() + "/"));
     Touch(dir.filePath("file"));
-    EXPECT_TRUE(FolderExists(dir.filePath("file"))); // any existing object
+    EXPECT_FALSE(FolderExists(dir.filePath("file"))); // a file is not a folder
+    EXPECT_FALSE(FolderExists(dir.filePath("file") + "/"));
     EXPECT_FALSE(FolderExists(dir.filePath("nothing")));
 
     const QString deep = dir.filePath("a/b c/d");
