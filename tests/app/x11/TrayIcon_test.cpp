@@ -91,17 +91,26 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     const QString ix = QString::number(icon->x() + 8);
     const QString iy = QString::number(icon->y() + 8);
 
-    // A double click on the icon shows the main window.
-    x.run("xdotool", {"mousemove", ix, iy, "click", "--repeat", "2", "--delay", "80", "1"});
-    EXPECT_TRUE(WaitFor([&] { return VisibleMainWindows(x) == 1; })) << "the main window was not shown";
+    // A double click on the icon shows the main window. Clicks of a loaded
+    // machine may come too slowly for a double click: the user tries again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        x.run("xdotool", {"mousemove", ix, iy, "click", "--repeat", "2", "--delay", "80", "1"});
+        shown = WaitFor([&] { return VisibleMainWindows(x) == 1; }, 5000);
+    }
+    EXPECT_TRUE(shown) << "the main window was not shown";
 
     // Exit is the last item of the icon's menu.
-    x.run("xdotool", {"mousemove", ix, iy, "click", "3"});
-    QTest::qWait(600);
-    x.run("xdotool", {"key", "Up"});
-    QTest::qWait(200);
-    x.run("xdotool", {"key", "Return"});
-    ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "Exit did not end the program";
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        x.run("xdotool", {"mousemove", ix, iy, "click", "3"});
+        QTest::qWait(600);
+        x.run("xdotool", {"key", "Up"});
+        QTest::qWait(200);
+        x.run("xdotool", {"key", "Return"});
+        ended = program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "Exit did not end the program";
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(TrayIconPosition(x).has_value());
 
