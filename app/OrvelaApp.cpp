@@ -19,11 +19,13 @@
 #include "app/ScreensaversPage.h"
 #include "app/SettingsDialog.h"
 #include "engine/AppData.h"
+#include "engine/ProductFolders.h"
 #include "engine/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/CommandLine.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceDialog.h"
 
 COrvelaApp::COrvelaApp() = default;
 
@@ -78,6 +80,8 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     InstallFirstRunWizardHook(dialogs);
     SetFrameDialogs(dialogs);
     InstallScreensaversPageFactory();
+    // Help buttons and F1 open the help file at the dialog's own context.
+    ResourceDialog::SetHelpHook([](int contextId) { ShowHelp(contextId); });
 
     m_frame = std::make_unique<CMainFrame>();
     if (!m_frame->LoadFrame(m_bFirstRun)) {
