@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 
 #include "app/MainFrame.h"
+#include "app/OrvelaView.h"
 #include "engine/AppData.h"
 #include "engine/InfoText.h"
 #include "engine/Settings.h"
@@ -371,8 +372,8 @@ bool CWallpaperInfoDialog::OnBnClickedApply()
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The wallpaper manager is the update worker's while one runs.
-    if (m_frame)
-        m_frame->WaitForWallpaperUpdateWorker();
+    if (CMainFrame* frame = m_frame ? m_frame : FindMainFrame(this))
+        frame->WaitForWallpaperUpdateWorker();
     RenderCurrentWallpaper();
     QApplication::restoreOverrideCursor();
     return true;

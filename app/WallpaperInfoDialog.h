@@ -26,8 +26,8 @@ class CWallpaperInfoDialog : public ResourceDialog
     // event that caused it).
     static constexpr int UWM_UPDATE_INFO_PREVIEW = 0x0400 + 108;
 
-    // frame: whose update worker Apply waits for before it composes (none in
-    // tests without a frame).
+    // frame: whose update worker Apply waits for before it composes (by
+    // default the program's main window, when there is one).
     explicit CWallpaperInfoDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
     ~CWallpaperInfoDialog() override;
 

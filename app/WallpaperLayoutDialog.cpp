@@ -2,21 +2,19 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/WallpaperLayoutDialog.h"
 
-#include <cmath>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QPainter>
 
 #include "app/MainFrame.h"
+#include "app/MonitorPreview.h"
+#include "app/OrvelaView.h"
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ColorButton.h"
-#include "platform/ui/PreviewPicture.h"
 #include "platform/ui/ResImages.h"
 
 namespace {
@@ -57,11 +55,6 @@ QColor ToQColor(ColorRef color)
 ColorRef ToColorRef(const QColor& color)
 {
     return MakeColorRef(color.red(), color.green(), color.blue());
-}
-
-int RoundHalfAway(double value)
-{
-    return int(value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5));
 }
 
 } // namespace
@@ -105,6 +98,8 @@ bool CWallpaperLayoutDialog::OnInitDialog()
     m_fill = GetWallpaperEmptySpaceFill();
     m_customColor = ColorRef(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor));
 
+    m_monitorView = SubclassItem(IDC_MONITORS, new CMonitorsViewCtrl(this));
+
     auto* style = Item<QComboBox>(IDC_STYLE);
     auto* layout = Item<QComboBox>(IDC_LAYOUT);
     auto* position = Item<QComboBox>(IDC_POSITION);
@@ -140,7 +135,8 @@ bool CWallpaperLayoutDialog::OnInitDialog()
         install.isEmpty() ? QString() : install + QStringLiteral("/Images/WallpaperPreview.jpg");
 
     SetUpMonitorView();
-    RenderMonitorView();
+    m_monitorView->RenderPreview();
+    m_monitorView->update();
     RefreshPreview();
     return true;
 }
@@ -207,75 +203,24 @@ void CWallpaperLayoutDialog::RefreshPreview()
     } else {
         RenderWallpaperPreview(m_style, m_fill, m_customColor, m_layout, m_position, m_preview);
     }
-    if (m_drawingRect.isEmpty())
+    const EdgeRect& drawing = m_monitorView->DrawingRect();
+    if (drawing.width() <= 0 || drawing.height() <= 0)
         SetUpMonitorView();
-    RenderMonitorView();
+    m_monitorView->ComputeLayout();
+    m_monitorView->RenderPreview();
+    m_monitorView->update();
     QApplication::restoreOverrideCursor();
 }
 
 void CWallpaperLayoutDialog::SetUpMonitorView()
 {
+    // The monitors of the table showing the dialog's own canvas, drawn at
+    // the size of the hidden frame that marks the preview area.
     const QWidget* area = Item(IDC_MONITORS_AREA);
-    m_drawingRect = QRect(QPoint(0, 0), area ? area->size() : QSize());
-}
-
-void CWallpaperLayoutDialog::RenderMonitorView()
-{
-    auto* view = Item<PreviewPicture>(IDC_MONITORS);
-    if (!view || m_drawingRect.isEmpty())
-        return;
-    QImage picture(m_drawingRect.size(), QImage::Format_RGB888);
-    picture.fill(QColor(64, 64, 64));
-
-    const CDesktopInfo& desktop = theAppData.m_desktopInfo;
-    const QSize virtualSize = desktop.GetVirtualSize();
-    if (!desktop.m_monitors.isEmpty() && virtualSize.width() > 0 && virtualSize.height() > 0) {
-        // The whole desktop fitted into the area 8 pixels inside the picture,
-        // centred; each monitor scaled by the same factor.
-        const ImageRect area{8, 8, m_drawingRect.width() - 8, m_drawingRect.height() - 8};
-        ImageRect fitted;
-        FitRectKeepAspect(fitted, area, ImageRect{0, 0, virtualSize.width(), virtualSize.height()});
-        const int dx = (area.width() - fitted.width()) / 2;
-        const int dy = (area.height() - fitted.height()) / 2;
-        const QRect desktopRect(fitted.left + dx, fitted.top + dy, fitted.width(), fitted.height());
-        if (desktopRect.width() > 0 && desktopRect.height() > 0) {
-            const float scale = float(desktopRect.height()) / float(virtualSize.height());
-            int minX = 99999999;
-            int minY = 99999999;
-            for (const CMonitorInfo& monitor : desktop.m_monitors) {
-                minX = std::min(minX, monitor.GetMonitorRect().left);
-                minY = std::min(minY, monitor.GetMonitorRect().top);
-            }
-            QImage wallpaper = m_preview.m_canvas.IsImageValid() ? m_preview.m_canvas.MakeImageBitmap() : QImage();
-            if (wallpaper.isNull()) {
-                wallpaper = QImage(10, 10, QImage::Format_RGB888);
-                wallpaper.fill(Qt::black);
-            }
-            wallpaper = wallpaper.scaled(desktopRect.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-
-            QPainter painter(&picture);
-            painter.setPen(QColor(128, 128, 128));
-            for (const CMonitorInfo& monitor : desktop.m_monitors) {
-                const EdgeRect& r = monitor.GetMonitorRect();
-                const int l = RoundHalfAway(double((r.left - minX) * scale));
-                const int t = RoundHalfAway(double((r.top - minY) * scale));
-                const int rr = RoundHalfAway(double((r.right - minX) * scale));
-                const int b = RoundHalfAway(double((r.bottom - minY) * scale));
-                const QRect block(l, t, rr - l, b - t);
-                if (block.width() <= 0 || block.height() <= 0)
-                    continue;
-                painter.drawImage(block.translated(desktopRect.topLeft()), wallpaper, block);
-                // The monitor's frame: its first and last columns, and the
-                // rows just above and below it.
-                const QRect onPicture = block.translated(desktopRect.topLeft());
-                painter.drawLine(onPicture.left(), onPicture.top(), onPicture.left(), onPicture.bottom());
-                painter.drawLine(onPicture.right(), onPicture.top(), onPicture.right(), onPicture.bottom());
-                painter.drawLine(onPicture.left(), onPicture.top() - 1, onPicture.right(), onPicture.top() - 1);
-                painter.drawLine(onPicture.left(), onPicture.bottom() + 1, onPicture.right(), onPicture.bottom() + 1);
-            }
-        }
-    }
-    view->SetPicture(picture);
+    const QSize size = area ? area->size() : QSize();
+    m_monitorView->SetMonitors(theAppData.m_desktopInfo.m_monitors, &m_preview.m_canvas);
+    m_monitorView->SetDrawingRect(EdgeRect{0, 0, size.width(), size.height()});
+    m_monitorView->ComputeLayout();
 }
 
 void CWallpaperLayoutDialog::OnOK()
@@ -290,8 +235,8 @@ void CWallpaperLayoutDialog::OnOK()
                     int(ToColorRef(Item<ColorButton>(IDC_CUSTOM_COLOR)->Color())));
     // A collage has no sequence of whole images to go back through.
     if (GetWallpaperUpdateStyle() == WallpaperUpdateStyleCollage) {
-        if (m_frame)
-            m_frame->WaitForWallpaperUpdateWorker();
+        if (CMainFrame* frame = m_frame ? m_frame : FindMainFrame(this))
+            frame->WaitForWallpaperUpdateWorker();
         theWallpaperManager.ClearHistory();
     }
     EndDialog(IDOK);

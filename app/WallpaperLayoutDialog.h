@@ -2,12 +2,11 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-#include <QRect>
-
 #include "engine/DesktopWallpaperObject.h"
 #include "platform/ui/ResourceDialog.h"
 
 class CMainFrame;
+class CMonitorsViewCtrl;
 
 // "Wallpaper layout" (dialog 1023): the update style, the multi-monitor
 // layout, the image's position, how empty space is filled and its custom
@@ -23,7 +22,8 @@ class CWallpaperLayoutDialog : public ResourceDialog
     static constexpr int IDD = 1023;
 
     // frame: whose update worker OK waits for before it touches the
-    // wallpaper manager (none in tests without a frame).
+    // wallpaper manager (by default the program's main window, when there
+    // is one).
     explicit CWallpaperLayoutDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
     ~CWallpaperLayoutDialog() override;
 
@@ -52,7 +52,6 @@ class CWallpaperLayoutDialog : public ResourceDialog
     void UpdateControlStates();
     // The monitor picture: the preview canvas on each scaled monitor.
     void SetUpMonitorView();
-    void RenderMonitorView();
 
     CMainFrame* m_frame;
     CDesktopWallpaperObject m_preview;
@@ -61,5 +60,5 @@ class CWallpaperLayoutDialog : public ResourceDialog
     int m_position = 1;
     int m_fill = 1;
     ColorRef m_customColor = 0;
-    QRect m_drawingRect;
+    CMonitorsViewCtrl* m_monitorView = nullptr;
 };
