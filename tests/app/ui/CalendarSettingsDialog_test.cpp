@@ -195,4 +195,16 @@ TEST_F(CalendarSettingsDialogTest, HelpOpensTheDialogsTopic)
     EXPECT_EQ(contexts, (QList<int>{1019, 1019}));
 }
 
+TEST_F(CalendarSettingsDialogTest, ShowsItsFrenchTexts)
+{
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    {
+        CCalendarSettingsDialog dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Calendrier du fond d'écran");
+        EXPECT_EQ(dialog.Item<QCheckBox>(kShow)->text(), "Afficher le calendrier sur le fond d'écran");
+    }
+    UseEnglishResources();
+}
+
 } // namespace

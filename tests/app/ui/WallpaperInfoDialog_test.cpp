@@ -455,4 +455,17 @@ TEST_F(WallpaperInfoDialogTest, HelpOpensTheDialogsTopic)
     EXPECT_EQ(contexts, (QList<int>{1022, 1022}));
 }
 
+TEST_F(WallpaperInfoDialogTest, ShowsItsFrenchTexts)
+{
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    {
+        CWallpaperInfoDialog dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Information du fond d'écran");
+        EXPECT_EQ(dialog.Item<QComboBox>(kBar)->itemText(0), "Ne pas afficher");
+        EXPECT_EQ(dialog.VariablesMenu()->actions().value(2)->text(), "Chemin du dossier");
+    }
+    UseEnglishResources();
+}
+
 } // namespace

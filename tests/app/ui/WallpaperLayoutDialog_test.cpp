@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
@@ -309,6 +310,26 @@ TEST_F(WallpaperLayoutDialogTest, MissingSamplePictureShowsBlackMonitors)
     }
 }
 
+TEST_F(WallpaperLayoutDialogTest, ShippedSamplePictureFillsTheMonitors)
+{
+    // The picture the product installs as Images/WallpaperPreview.jpg.
+    const QString shipped = QStringLiteral(ORVELA_TEST_DATA_DIR "/../../app/res/images/WallpaperPreview.jpg");
+    const QString target = m_env.root() + "/install/Images/WallpaperPreview.jpg";
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(shipped, target));
+    Store("Cycle", "Mirror", "StretchFillScreen", "GlobalTint", 0);
+    CWallpaperLayoutDialog dialog;
+    dialog.show();
+    // Sky at the top, hills at the bottom, on both monitors.
+    for (int x : {1, 20, 38, 41, 62}) {
+        SCOPED_TRACE(x);
+        const QColor sky = CanvasPixel(dialog, x, 1);
+        const QColor hills = CanvasPixel(dialog, x, 28);
+        EXPECT_GT(sky.blue(), sky.red());
+        EXPECT_GT(hills.green(), hills.blue());
+    }
+}
+
 TEST_F(WallpaperLayoutDialogTest, HelpOpensTheDialogsTopic)
 {
     QList<int> contexts;
@@ -321,6 +342,18 @@ TEST_F(WallpaperLayoutDialogTest, HelpOpensTheDialogsTopic)
     }
     ResourceDialog::SetHelpHook({});
     EXPECT_EQ(contexts, (QList<int>{1023, 1023}));
+}
+
+TEST_F(WallpaperLayoutDialogTest, ShowsItsFrenchTexts)
+{
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    {
+        CWallpaperLayoutDialog dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Disposition du fond d'écran");
+        EXPECT_EQ(dialog.Item<QComboBox>(kPosition)->itemText(0), "Étirer - Intelligent");
+    }
+    UseEnglishResources();
 }
 
 } // namespace

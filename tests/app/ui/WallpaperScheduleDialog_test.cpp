@@ -305,4 +305,17 @@ TEST_F(WallpaperScheduleDialogTest, FrameTimersFollowAChangedSchedule)
     }
 }
 
+TEST_F(WallpaperScheduleDialogTest, ShowsItsFrenchTexts)
+{
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    {
+        CWallpaperScheduleDialog dialog;
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), "Quand mettre à jour le fond d'écran");
+        EXPECT_EQ(dialog.Item<QRadioButton>(kNever)->text(),
+                  "Ne jamais mettre à jour automatiquement mon fond d'écran");
+    }
+    UseEnglishResources();
+}
+
 } // namespace
