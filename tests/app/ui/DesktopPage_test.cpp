@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
 #include "PagesFixture.h"
 #include "app/DesktopPage.h"
+#include "app/FrameIds.h"
 #include "app/MonitorPreview.h"
 #include "engine/ProductFolders.h"
 
@@ -172,6 +174,37 @@ TEST_F(DesktopPageTest, NextWallpaperWaitsForTheUpdateAndThePreviewShowsItsResul
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 15), qRgb(200, 30, 90));
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 70, 30), qRgb(200, 30, 90));
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 42), kDarkGrey);
+}
+
+TEST_F(DesktopPageTest, ChosenWhileAnUpdateRunsThePageLeavesTheCanvasToTheWorker)
+{
+    MakeList(QStringLiteral("Orvela"), {MakeImage("plum.png", qRgb(200, 30, 90))});
+    WriteLastWallpaper();
+    SetDesktopWallpaperValue(GetDesktopWallpaperBmpPath());
+    CMainFrame& frame = StartFrame();
+    QTabBar* tabs = m_view->TabControl();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+
+    // The user comes back to the Desktop tab while the worker composes.
+    QList<QRgb> leftMonitorDuringUpdate;
+    QList<bool> nextEnabledDuringUpdate;
+    QObject::connect(&frame, &CMainFrame::wallpaperUpdateStarted, m_view, [&] {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        if (CPropPageDesktopDialog* page = Page()) {
+            leftMonitorDuringUpdate << PixelAtCanvasPoint(*page->Preview(), 20, 7);
+            nextEnabledDuringUpdate << page->Item(CPropPageDesktopDialog::IDC_NEXT_WALLPAPER)->isEnabled();
+        }
+    });
+    QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
+    ASSERT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    ASSERT_TRUE(completed.wait(kWaitMs));
+
+    // Without the canvas while the worker owns it; the frame refuses a
+    // second update meanwhile, so the button stays usable.
+    EXPECT_EQ(leftMonitorDuringUpdate, QList<QRgb>{kBlack});
+    EXPECT_EQ(nextEnabledDuringUpdate, QList<bool>{true});
+    ASSERT_TRUE(Page());
+    EXPECT_EQ(PixelAtCanvasPoint(*Page()->Preview(), 20, 7), qRgb(200, 30, 90));
 }
 
 } // namespace
