@@ -71,10 +71,16 @@ WallpapersPageDialogs MakeDefaultDialogs()
     dialogs.runCalendar = RunModal<CCalendarSettingsDialog>;
 #endif
 #ifdef ORVELA_HAS_LAYOUT_DIALOG
-    dialogs.runLayout = RunModal<CWallpaperLayoutDialog>;
+    dialogs.runLayout = [](QWidget* parent) {
+        CWallpaperLayoutDialog dialog(parent, FindMainFrame(parent));
+        return dialog.DoModal();
+    };
 #endif
 #ifdef ORVELA_HAS_INFO_DIALOG
-    dialogs.runInformation = RunModal<CWallpaperInfoDialog>;
+    dialogs.runInformation = [](QWidget* parent) {
+        CWallpaperInfoDialog dialog(parent, FindMainFrame(parent));
+        return dialog.DoModal();
+    };
 #endif
 #ifdef ORVELA_HAS_IMAGES_DIALOG
     dialogs.runImages = [](QWidget* parent) {
