@@ -8,7 +8,6 @@
 #include "engine/Settings.h"
 #include "lib/PZInternetSession.h"
 #include "lib/PZXMLParser.h"
-#include "platform/core/TextCodec.h"
 
 QString GetNewWallpapersCheckUrl()
 {
@@ -32,19 +31,8 @@ bool ParseLatestWallpaperID(int& number, const QString& text)
 
 bool DownloadLatestWallpaperID(int& number, const QString& url)
 {
-    CPZInternetSession session;
-    if (!session.OpenURL(url))
-        return false;
-    QByteArray body;
-    const qint64 length = session.ReadAll(body);
-    session.Close();
-    if (length < 0)
-        return false;
-    // 8-bit text up to the first zero byte.
-    const qsizetype zero = body.indexOf('\0');
-    if (zero >= 0)
-        body.truncate(zero);
-    return ParseLatestWallpaperID(number, DecodeText8Bit(body));
+    QString text;
+    return DownloadTextDocument(url, text) && ParseLatestWallpaperID(number, text);
 }
 
 void RunNewWallpapersCheck(CMainFrame& frame, bool forced)

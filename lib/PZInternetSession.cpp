@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include "platform/core/TextCodec.h"
+
 CPZInternetSession::CPZInternetSession()
 {
     m_request.userAgent = QCoreApplication::applicationName();
@@ -46,4 +48,25 @@ void CPZInternetSession::Close()
     m_open = false;
     if (m_result)
         m_result->body.clear(); // the document belongs to the caller's buffer now
+}
+
+bool DownloadTextDocument(const QString& url, QString& text, const QString& userAgent,
+                          const std::atomic<bool>* cancel)
+{
+    CPZInternetSession session;
+    if (!userAgent.isEmpty())
+        session.SetUserAgent(userAgent);
+    session.SetCancelFlag(cancel);
+    if (!session.OpenURL(url))
+        return false;
+    QByteArray body;
+    const qint64 length = session.ReadAll(body);
+    session.Close();
+    if (length < 0)
+        return false;
+    const qsizetype zero = body.indexOf('\0');
+    if (zero >= 0)
+        body.truncate(zero);
+    text = DecodeText8Bit(body);
+    return true;
 }

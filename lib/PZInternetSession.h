@@ -57,3 +57,9 @@ class CPZInternetSession
     std::optional<HttpResult> m_result;
     bool m_open = false;
 };
+
+// Downloads a small text document whole: the body (at most 1 MiB) is read as
+// 8-bit text up to its first zero byte (UTF-8 when valid, else Windows-1252).
+// False when the request failed or the body could not be read whole.
+bool DownloadTextDocument(const QString& url, QString& text, const QString& userAgent = QString(),
+                          const std::atomic<bool>* cancel = nullptr);

@@ -6,7 +6,6 @@
 
 #include "lib/PZInternetSession.h"
 #include "lib/PZXMLParser.h"
-#include "platform/core/TextCodec.h"
 
 AppLanguage VersionCheckParameters::appLanguage() const
 {
@@ -120,19 +119,6 @@ bool ParseProductVersions(const QString& text, ProductVersionReply& reply)
 
 bool DownloadProductVersions(const QString& url, ProductVersionReply& reply, const std::atomic<bool>* cancel)
 {
-    CPZInternetSession session;
-    session.SetUserAgent(QStringLiteral("Pollmate"));
-    session.SetCancelFlag(cancel);
-    if (!session.OpenURL(url))
-        return false;
-    QByteArray body;
-    const qint64 length = session.ReadAll(body);
-    session.Close();
-    if (length < 0)
-        return false;
-    // The answer is 8-bit text; it ends at its first zero byte, as a C string would.
-    const qsizetype zero = body.indexOf('\0');
-    if (zero >= 0)
-        body.truncate(zero);
-    return ParseProductVersions(DecodeText8Bit(body), reply);
+    QString text;
+    return DownloadTextDocument(url, text, QStringLiteral("Pollmate"), cancel) && ParseProductVersions(text, reply);
 }
