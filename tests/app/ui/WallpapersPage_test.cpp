@@ -426,4 +426,42 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
 
+TEST_F(WallpapersPageTest, EachButtonOpensItsDialog)
+{
+    struct Case
+    {
+        int button;
+        const char* title;
+    };
+    constexpr Case cases[] = {
+        {Page::IDC_WHEN_TO_UPDATE, "When to update the desktop wallpaper"},
+        {Page::IDC_CALENDAR, "Wallpaper calendar"},
+        {Page::IDC_WALLPAPER_LAYOUT, "Wallpaper layout"},
+        {Page::IDC_WALLPAPER_INFORMATION, "Wallpaper information"},
+        {Page::IDC_ADD_REMOVE_IMAGES, "Wallpaper images"},
+        {Page::IDC_ADD_REMOVE_EFFECTS, "Wallpaper effects"},
+    };
+    MakeLists();
+    CMainFrame& frame = StartFrame();
+    Page* page = OpenPage();
+    ASSERT_TRUE(page);
+    const qsizetype sets = m_setter->calls().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QString title;
+        UserAtTheScreen user;
+        // The user looks and leaves with the window's close button.
+        user.Then([&title](QWidget* dialog) {
+            title = dialog->windowTitle();
+            dialog->close();
+        });
+        QTest::mouseClick(page->Item<QPushButton>(c.button), Qt::LeftButton);
+        EXPECT_TRUE(user.AllDone());
+        EXPECT_EQ(title, QString(c.title));
+        EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
+    }
+    // Nothing was composed.
+    EXPECT_EQ(m_setter->calls().size(), sets);
+}
+
 } // namespace
