@@ -11,6 +11,10 @@
 #include <QProcess>
 #include <QThread>
 
+// Xlib's macros (Bool, Status, None) after every Qt header.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 XvfbServer::XvfbServer(int width, int height)
 {
     m_hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
@@ -90,4 +94,24 @@ bool XvfbServer::addMonitor(const QString& name, int w, int h, int x, int y, con
     // Physical size at about 96 dpi, which is all xrandr asks of it.
     const QString geometry = QString("%1/%2x%3/%4+%5+%6").arg(w).arg(w * 254 / 960).arg(h).arg(h * 254 / 960).arg(x).arg(y);
     return run("xrandr", {"--setmonitor", name, geometry, output}) == 0;
+}
+
+QImage XvfbServer::GrabRootWindow()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return {};
+    const int screen = DefaultScreen(display);
+    const int w = DisplayWidth(display, screen);
+    const int h = DisplayHeight(display, screen);
+    XImage* grabbed = XGetImage(display, RootWindow(display, screen), 0, 0, unsigned(w), unsigned(h), AllPlanes,
+                                ZPixmap);
+    QImage result(w, h, QImage::Format_RGB32);
+    for (int y = 0; grabbed && y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            result.setPixel(x, y, 0xff000000u | QRgb(XGetPixel(grabbed, x, y)));
+    if (grabbed)
+        XDestroyImage(grabbed);
+    XCloseDisplay(display);
+    return result;
 }

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,9 @@ public:
     // Runs a program (xrandr, xset, xdotool ...) against this server and
     // returns its exit code; output goes to *output when given.
     int run(const QString& program, const QStringList& args, QString* output = nullptr) const;
+
+    // The root window's pixels as another client sees them (XGetImage).
+    static QImage GrabRootWindow();
 
     // Defines a RandR monitor, e.g. addMonitor("*LEFT", 1920, 1080, 0, 0, "screen").
     bool addMonitor(const QString& name, int w, int h, int x, int y, const QString& output = "none") const;

@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include "TestEnv.h"
+#include "ImageAssertions.h"
 #include "XvfbServer.h"
 #include "engine/DesktopInfo.h"
 #include "engine/ProductFolders.h"
@@ -20,41 +21,6 @@
 #include "platform/system/FakeProcessStarter.h"
 #include "platform/system/MonitorSource.h"
 #include "platform/system/SystemWallpaperSetter.h"
-// Xlib's macros (Status, None, Bool) last, after every Qt header.
-#include "platform/system/X11Connection.h"
-#include <X11/Xutil.h>
-
-namespace {
-
-QImage RootPixels()
-{
-    X11Connection x;
-    const int screen = DefaultScreen(x.display());
-    const int w = DisplayWidth(x.display(), screen);
-    const int h = DisplayHeight(x.display(), screen);
-    XImage* grabbed = XGetImage(x.display(), x.root(), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
-    QImage result(w, h, QImage::Format_RGB32);
-    for (int y = 0; grabbed && y < h; ++y)
-        for (int xx = 0; xx < w; ++xx)
-            result.setPixel(xx, y, 0xff000000u | QRgb(XGetPixel(grabbed, xx, y)));
-    if (grabbed)
-        XDestroyImage(grabbed);
-    return result;
-}
-
-::testing::AssertionResult SamePixels(const QImage& expected, const QImage& actual)
-{
-    if (expected.size() != actual.size())
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x)
-            if ((expected.pixel(x, y) & 0xffffff) != (actual.pixel(x, y) & 0xffffff))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
-                                                     << actual.pixel(x, y) << " instead of " << expected.pixel(x, y);
-    return ::testing::AssertionSuccess();
-}
-
-} // namespace
 
 TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
 {
@@ -110,7 +76,7 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
 
     const QImage written(GetDesktopWallpaperBmpPath());
     ASSERT_EQ(written.size(), QSize(96, 64));
-    const QImage root = RootPixels();
+    const QImage root = XvfbServer::GrabRootWindow();
     EXPECT_TRUE(SamePixels(written, root));
     // The left monitor's picture is centred in it; the right monitor's in its
     // own rows; the corner no monitor covers stays black.

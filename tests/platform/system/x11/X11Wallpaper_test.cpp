@@ -8,6 +8,7 @@
 #include "platform/system/FakeProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "TestEnv.h"
+#include "ImageAssertions.h"
 #include "XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
@@ -24,36 +25,6 @@ QImage pattern(int w, int h, int seed)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 13 + seed) & 255, (x * y + seed * 3) & 255));
     return image;
-}
-
-QImage rootPixels()
-{
-    X11Connection x;
-    const int screen = DefaultScreen(x.display());
-    const int w = DisplayWidth(x.display(), screen);
-    const int h = DisplayHeight(x.display(), screen);
-    XImage* grabbed =
-        XGetImage(x.display(), x.root(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), AllPlanes, ZPixmap);
-    QImage result(w, h, QImage::Format_RGB32);
-    for (int y = 0; grabbed && y < h; ++y)
-        for (int xx = 0; xx < w; ++xx)
-            result.setPixel(xx, y, 0xff000000u | static_cast<QRgb>(XGetPixel(grabbed, xx, y)));
-    if (grabbed)
-        XDestroyImage(grabbed);
-    return result;
-}
-
-// Compares two images and names the first differing pixel.
-::testing::AssertionResult samePixels(const QImage& expected, const QImage& actual)
-{
-    if (expected.size() != actual.size())
-        return ::testing::AssertionFailure() << "sizes differ";
-    for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x)
-            if ((expected.pixel(x, y) & 0xffffff) != (actual.pixel(x, y) & 0xffffff))
-                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
-                                                     << actual.pixel(x, y) << " instead of " << expected.pixel(x, y);
-    return ::testing::AssertionSuccess();
 }
 
 unsigned long pixmapProperty(const char* name)
@@ -101,7 +72,7 @@ TEST_F(X11Wallpaper, ShowsTheBitmapOnTheRootWindowAndKeepsIt)
     const SystemResult result = show(image);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     // Read from another connection after the setter's has closed.
-    EXPECT_TRUE(samePixels(image, rootPixels()));
+    EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
     const unsigned long id = pixmapProperty("_XROOTPMAP_ID");
     EXPECT_NE(id, 0u);
     EXPECT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), id);
@@ -118,7 +89,7 @@ TEST_F(X11Wallpaper, ASecondWallpaperFreesTheFirstPixmap)
     EXPECT_NE(now, first);
     EXPECT_FALSE(pixmapExists(first));
     EXPECT_TRUE(pixmapExists(now));
-    EXPECT_TRUE(samePixels(second, rootPixels()));
+    EXPECT_TRUE(SamePixels(second, XvfbServer::GrabRootWindow()));
 }
 
 TEST_F(X11Wallpaper, ASmallerBitmapIsTiledFromTheTopLeft)
@@ -129,7 +100,7 @@ TEST_F(X11Wallpaper, ASmallerBitmapIsTiledFromTheTopLeft)
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 96; ++x)
             expected.setPixel(x, y, tile.pixel(x % 40, y % 30));
-    EXPECT_TRUE(samePixels(expected, rootPixels()));
+    EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
 }
 
 TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
@@ -139,7 +110,7 @@ TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
     ASSERT_TRUE(image.save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links").showWallpaper(path).ok);
-    EXPECT_TRUE(samePixels(image, rootPixels()));
+    EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
     ASSERT_FALSE(starter->calls().isEmpty());
     EXPECT_EQ(starter->calls()[0].arguments.mid(0, 3),
               QStringList({"set", "org.cinnamon.desktop.background", "picture-uri"}));
@@ -159,7 +130,7 @@ TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
                      .showWallpaper(truncated)
                      .ok);
     EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), id);
-    EXPECT_TRUE(samePixels(image, rootPixels()));
+    EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
 }
 
 } // namespace
