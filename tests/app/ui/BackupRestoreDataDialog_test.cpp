@@ -16,6 +16,7 @@
 #include <QProcess>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "ToolDialogsDriver.h"
 #include "app/BackupRestoreDataDialog.h"
 #include "app/FrameDialogs.h"
@@ -249,7 +250,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
     EXPECT_EQ(GetActiveWallpaperThemeList(), QStringLiteral("Orvela"));
     EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
-    QTRY_COMPARE_WITH_TIMEOUT(view.refreshed, 1, 5000);
+    ASSERT_EVENTUALLY(view.refreshed == 1, 5000);
     EXPECT_EQ(GetBackupTargetFolderLastPath(), m_target + "/") << "the restore's choice is not stored";
 }
 

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "ToolDialogsDriver.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
@@ -175,7 +176,7 @@ TEST_F(SettingsDialogTest, EditsOnSeveralPagesAreStoredByOkOnly)
              QWidget* box = d.findChild<QWidget*>(QStringLiteral("2118"));
              box->setFocus();
              QTest::keyClick(box, Qt::Key_Escape);
-             QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), 5000);
+             ASSERT_EVENTUALLY(!d.isVisible(), 5000);
          },
          false},
         {"OK", [](CSettingsDialog& d) { ClickId(&d, IDOK); }, true},

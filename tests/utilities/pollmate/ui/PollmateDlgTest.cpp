@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "TestHttpServer.h"
 #include "engine/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
@@ -64,7 +65,7 @@ TEST_F(PollmateDialog, ANewerVersionShowsItsLinksAndFields)
     EXPECT_EQ(dialog.windowTitle(), "Orvela : Check for updates");
     EXPECT_EQ(Text(dialog, 5027), "1.00 (beta 7)");
     EXPECT_EQ(Text(dialog, 5028), "2015/11/10");
-    QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), VersionCheckNewerFound, 10000);
+    ASSERT_EVENTUALLY(dialog.State() == VersionCheckNewerFound, 10000);
     EXPECT_EQ(Text(dialog, 5034), "A newer version of this program exists.  To download it, click the link below.");
     EXPECT_EQ(Text(dialog, 5029), "2.00 (beta 3)");
     EXPECT_EQ(Text(dialog, 5030), "2017/05/06");
@@ -99,7 +100,7 @@ TEST_F(PollmateDialog, FailureAndUpToDateKeepTheCurrentLinks)
         dialog.show();
         EXPECT_EQ(Text(dialog, 5034), "The program is currently checking on the Internet for a newer version.");
         EXPECT_FALSE(Shown(dialog, IDOK));
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), c.state, 10000);
+        ASSERT_EVENTUALLY(dialog.State() == c.state, 10000);
         EXPECT_EQ(Text(dialog, 5034), c.text);
         EXPECT_EQ(dialog.Item<CPZHyperLinkCtrl>(5026)->GetURL(), "http://home.test/");
         EXPECT_TRUE(dialog.Item<CPZHyperLinkCtrl>(5032)->GetURL().isEmpty());
@@ -117,9 +118,9 @@ TEST_F(PollmateDialog, AutoCloseCountsDownOnTheCloseButton)
     CPollmateDlg dialog(params, AppLanguageEnglish);
     dialog.show();
     auto* close = dialog.Item<QAbstractButton>(IDOK);
-    QTRY_COMPARE_WITH_TIMEOUT(close->text(), QString("Close (6)"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(close->text(), QString("Close (5)"), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    ASSERT_EVENTUALLY(close->text() == QString("Close (6)"), 10000);
+    ASSERT_EVENTUALLY(close->text() == QString("Close (5)"), 3000);
+    ASSERT_EVENTUALLY(!dialog.isVisible(), 10000);
     EXPECT_EQ(close->text(), "Close (0)");
     EXPECT_EQ(dialog.result(), IDOK);
 }
@@ -147,7 +148,7 @@ TEST_F(PollmateDialog, FrenchTextsComeFromTheFrenchModule)
         CPollmateDlg dialog(params, AppLanguageFrench);
         dialog.show();
         EXPECT_TRUE(dialog.RequestUrl().contains("?language=fr&"));
-        QTRY_COMPARE_WITH_TIMEOUT(dialog.State(), VersionCheckUpToDate, 10000);
+        ASSERT_EVENTUALLY(dialog.State() == VersionCheckUpToDate, 10000);
         EXPECT_EQ(Text(dialog, 5034), QString::fromUtf8("Aucune mise à jour n'a été trouvée.  Vous avez la dernière version."));
     }
     UseEnglishResources();
