@@ -78,3 +78,15 @@ bool CScreensaverPreviewWnd::StartTest(const QString& path)
 {
     return startDetached(currentProcessStarter(), path, {QStringLiteral("/s")});
 }
+
+void CScreensaverPreviewWnd::StopPreview(CScreensaverPreviewWnd*& preview, QWidget* frame, QWidget* monitorPicture)
+{
+    if (!preview)
+        return;
+    delete preview;
+    preview = nullptr;
+    if (frame)
+        frame->update();
+    if (monitorPicture)
+        monitorPicture->update();
+}

@@ -45,6 +45,10 @@ class CScreensaverPreviewWnd : public QWidget
     static bool StartSettings(const QString& path, QWidget* owner);
     static bool StartTest(const QString& path);
 
+    // Ends the preview held in `preview` (if any), clears it, and repaints
+    // the frame and the monitor picture it covered.
+    static void StopPreview(CScreensaverPreviewWnd*& preview, QWidget* frame, QWidget* monitorPicture);
+
   private:
     // Asks the preview process's windows to close and ends it, without
     // making the user-interface thread wait for it.

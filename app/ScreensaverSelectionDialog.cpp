@@ -260,14 +260,7 @@ void CScreensaverSelectionDialog::StartPreview()
 
 void CScreensaverSelectionDialog::StopPreview()
 {
-    if (!m_previewWnd)
-        return;
-    delete m_previewWnd;
-    m_previewWnd = nullptr;
-    if (m_previewFrame)
-        m_previewFrame->update();
-    if (m_monitorPicture)
-        m_monitorPicture->update();
+    CScreensaverPreviewWnd::StopPreview(m_previewWnd, m_previewFrame, m_monitorPicture);
 }
 
 void CScreensaverSelectionDialog::OnCommand(int id)

@@ -443,14 +443,7 @@ void CPropPageScreensaversDialog::StartPreview()
 
 void CPropPageScreensaversDialog::StopPreview()
 {
-    if (!m_previewWnd)
-        return;
-    delete m_previewWnd;
-    m_previewWnd = nullptr;
-    if (m_previewFrame)
-        m_previewFrame->update();
-    if (m_monitorPicture)
-        m_monitorPicture->update();
+    CScreensaverPreviewWnd::StopPreview(m_previewWnd, m_previewFrame, m_monitorPicture);
 }
 
 void CPropPageScreensaversDialog::OnCommand(int id)
