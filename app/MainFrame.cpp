@@ -751,6 +751,11 @@ void CMainFrame::OnWallpaperUpdateFinished()
 
 void CMainFrame::OnUpdateDesktopWallpaperCompleted()
 {
+    // An update that ended just as the user chose Exit may still post this
+    // after the exit sequence saved and emptied the manager: nothing is left
+    // to schedule or save then.
+    if (m_exited)
+        return;
     if (GetProfileInt(Setting::Wallpapers::Schedule) != 0)
         StartScheduleTimer();
     // The worker that posted this may still be freeing its record, and a

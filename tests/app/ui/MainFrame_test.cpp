@@ -593,6 +593,32 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
     EXPECT_TRUE(images.contains(saved.lastWallpaperImagePath, Qt::CaseInsensitive));
 }
 
+TEST_F(MainFrameTest, ExitChosenAsAnUpdateEndsLeavesNoErrorAndNoTimerBehind)
+{
+    const QStringList images = MakeDefaultList(5, WallpaperCycleRandom);
+    WriteProfileInt(Setting::Wallpapers::Schedule, 1);
+    CMainFrame& frame = StartFrame();
+    frame.KillScheduleTimers();
+    QSignalSpy exited(&frame, &CMainFrame::exitFinished);
+    QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
+    // The user picks Exit in the tray menu just as the update's end message
+    // arrives: the worker has already decided to post its completion.
+    QObject::connect(&frame, &CMainFrame::wallpaperUpdateFinished, &frame, [&frame] { frame.OnAppExit(); });
+
+    frame.StartWallpaperUpdateThread(false);
+    ASSERT_TRUE(exited.wait(kWaitMs));
+    // Whatever was still queued for the frame runs now.
+    QTest::qWait(300);
+
+    EXPECT_EQ(completed.size(), 0);
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty()) << m_env.messageBoxLines().join('\n').toStdString();
+    for (int id : {IDT_UPDATE_NOW, IDT_UPDATE_INTERVAL, IDT_UPDATE_DAILY, IDT_CHECK_NEW_WALLPAPERS})
+        EXPECT_FALSE(frame.IsTimerArmed(id)) << id;
+    CWallpaperThemeList saved;
+    ASSERT_TRUE(saved.LoadParameters("Orvela"));
+    EXPECT_TRUE(images.contains(saved.lastWallpaperImagePath, Qt::CaseInsensitive));
+}
+
 TEST_F(MainFrameTest, ClosingHidesTheWindowAndShowMainWindowBringsItBack)
 {
     CMainFrame& frame = StartFrame();
