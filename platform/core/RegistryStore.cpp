@@ -64,6 +64,7 @@ struct CacheEntry
     bool settled = false; // the file was older than the clock's coarseness when read
     HiveData data;
     size_t reportedDigest = 0; // content whose unreadable lines were last reported
+    bool unreadable = false;   // the file is there but could not be read: it is never written over
 };
 
 QMutex& StoreMutex()
@@ -340,7 +341,8 @@ const HiveData& Load(const QString& filePath, const QString& hiveName)
     if (entry.settled && entry.identity == id && !entry.data.keys.isEmpty())
         return entry.data;
     QByteArray bytes;
-    if (id.exists && !FileSystem::ReadWholeFile(filePath, bytes, qint64(64) << 20)) {
+    entry.unreadable = id.exists && !FileSystem::ReadWholeFile(filePath, bytes, qint64(64) << 20);
+    if (entry.unreadable) {
         std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be read.\n",
                      QFile::encodeName(filePath).constData());
     }
@@ -431,6 +433,12 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
         return false;
     }
     HiveData data = Load(filePath, hiveName);
+    if (Cache()[filePath].unreadable) {
+        // Writing now would replace every setting the file holds with the one change.
+        std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be read; it is left unchanged.\n",
+                     QFile::encodeName(filePath).constData());
+        return false;
+    }
     if (!change(data))
         return true;
     const QByteArray bytes = Serialize(data, hiveName);

@@ -268,3 +268,35 @@ TEST(RegistryStore, WritersOnSeveralThreadsLoseNothing)
             EXPECT_EQ(fresh.ReadDword(kOrvela, QString("T%1-%2").arg(t).arg(i)), uint32_t(t * 1000 + i));
     }
 }
+
+TEST(RegistryStore, AHiveThatCannotBeReadIsNeverOverwritten)
+{
+    TestEnv env;
+    const QByteArray saved = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n\"Language\"=\"French\"\r\n";
+    WriteBytes(env.userHive(), saved);
+    // Grown past what the store reads (a sparse file: no disk space used).
+    {
+        QFile file(env.userHive());
+        ASSERT_TRUE(file.resize(qint64(65) << 20));
+    }
+    RegistryStore user(RegistryHive::CurrentUser);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(user.ReadString(kOrvela, "Language"), std::nullopt);
+    EXPECT_FALSE(user.WriteDword(kOrvela, "X", 1));
+    EXPECT_FALSE(user.DeleteKey(kOrvela));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("cannot be read"), std::string::npos);
+    EXPECT_EQ(QFileInfo(env.userHive()).size(), qint64(65) << 20);
+    EXPECT_TRUE(ReadBytes(env.userHive()).startsWith(saved));
+
+    // Once the file can be read again, writes keep what it holds.
+    {
+        QFile file(env.userHive());
+        ASSERT_TRUE(file.resize(saved.size()));
+    }
+    ASSERT_TRUE(user.WriteDword(kOrvela, "X", 1));
+    const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
+    EXPECT_EQ(fresh.ReadString(kOrvela, "Language"), "French");
+    EXPECT_EQ(fresh.ReadDword(kOrvela, "X"), 1u);
+}
