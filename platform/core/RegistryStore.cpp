@@ -19,6 +19,7 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
+#include "platform/core/TextCodec.h"
 
 namespace {
 
@@ -225,7 +226,9 @@ QString DecodeHiveText(const QByteArray& bytes)
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
-    return QString::fromUtf8(bytes);
+    // A hand-edited file may be in the Western code page: read as UTF-8 its
+    // accented letters would be lost on the next write.
+    return DecodeText8Bit(bytes);
 }
 
 HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& filePath, size_t& reportedDigest)

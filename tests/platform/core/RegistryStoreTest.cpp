@@ -300,3 +300,21 @@ TEST(RegistryStore, AHiveThatCannotBeReadIsNeverOverwritten)
     EXPECT_EQ(fresh.ReadString(kOrvela, "Language"), "French");
     EXPECT_EQ(fresh.ReadDword(kOrvela, "X"), 1u);
 }
+
+TEST(RegistryStore, AHiveEditedInTheWesternCodePageKeepsItsAccents)
+{
+    TestEnv env;
+    // "Français" and "Zürich" in Windows-1252, as a hand-edited file holds them.
+    WriteBytes(env.userHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n"
+                               "\"Language\"=\"Fran\xE7"
+                               "ais\"\r\n"
+                               "; Z\xFCrich\r\n");
+    RegistryStore user(RegistryHive::CurrentUser);
+    EXPECT_EQ(user.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
+    ASSERT_TRUE(user.WriteDword(kOrvela, "X", 1));
+    const QByteArray after = ReadBytes(env.userHive());
+    EXPECT_TRUE(after.contains("; Z\xC3\xBCrich")) << after.constData();
+    const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
+    EXPECT_EQ(fresh.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
+}
