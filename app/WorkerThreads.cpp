@@ -44,8 +44,15 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
             changed = theWallpaperManager.PreviousWallpaper();
             g_bNextDirection = true;
         }
-        if (!changed && record.userInitiated)
-            AppMessageBox(nullptr, LoadResString(5053), MsgIcon::Error);
+        if (!changed && record.userInitiated) {
+            // Shown without holding this worker until the user answers: while
+            // the box is open the user-interface thread may wait for this
+            // worker (a monitor change, a wallpaper dialog), and would wait
+            // forever.
+            const QString text = LoadResString(5053);
+            QMetaObject::invokeMethod(
+                frame, [text] { AppMessageBox(nullptr, text, MsgIcon::Error); }, Qt::QueuedConnection);
+        }
         SetWallpaperLastUpdateTime(GetCurrentTime());
     }
 

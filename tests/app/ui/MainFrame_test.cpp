@@ -12,6 +12,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "TestEnv.h"
 #include "app/FrameDialogs.h"
@@ -767,6 +769,47 @@ TEST_F(MainFrameTest, AnEmptyListIsReportedOnlyWhenTheUserAskedForTheChange)
               QStringList{MessageBoxLogLine(
                   "Orvela", MsgIcon::Error,
                   "The desktop wallpaper could not be updated because there are no images in the list.")});
+}
+
+TEST_F(MainFrameTest, TheEmptyListMessageKeepsNoWorkerWaitingSoAMonitorChangeMeanwhileGoesThrough)
+{
+    CWallpaperThemeList empty;
+    ASSERT_TRUE(empty.SaveParameters("Orvela"));
+    CMainFrame& frame = StartFrame();
+    // A real message box this time: the user leaves it open for a while.
+    const QByteArray log = qgetenv("ORVELA_MSGBOX_LOG");
+    qunsetenv("ORVELA_MSGBOX_LOG");
+    bool boxSeen = false;
+    bool workerFreeWhileOpen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &frame, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || boxSeen)
+            return;
+        boxSeen = true;
+        // While the box is open the monitors change; the frame waits for
+        // the update worker before it rebuilds its monitor table, which can
+        // end only when the worker is not held by the open box.
+        workerFreeWhileOpen = QTest::qWaitFor([&] { return !frame.m_wallpaperUpdateThread.IsBusy(); }, 3000);
+        if (workerFreeWhileOpen) {
+            m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 50, 30, true, "LEFT")});
+            frame.OnSettingChange();
+        }
+        box->close();
+    });
+    poll.start(20);
+
+    EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+    const bool updated = WaitForUpdate(frame);
+    QTest::qWaitFor([&] { return boxSeen && !QApplication::activeModalWidget(); }, kWaitMs);
+    poll.stop();
+    qputenv("ORVELA_MSGBOX_LOG", log);
+
+    EXPECT_TRUE(updated);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_TRUE(workerFreeWhileOpen) << "the worker waits for the user's answer";
+    if (workerFreeWhileOpen)
+        EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
 }
 
 TEST_F(MainFrameTest, NoChangeWhileAScreensaverRuns)
