@@ -406,12 +406,15 @@ bool CopyTree(const QString& source, const QString& target, int maxDepth)
     // The source is listed before the target is made, so that a target
     // inside the source is not part of the copy.
     Fd from(::open(Native(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Only a source that is not there is an empty one: one that is there but
+    // cannot be opened as a folder is a failure, never an empty copy.
+    const bool sourceMissing = !from.valid() && errno == ENOENT;
     const QList<QByteArray> names = from.valid() ? RawNames(from.get()) : QList<QByteArray>();
     bool ok = true;
     if (!IsFolder(target) && !MakeFolderPath(target))
         ok = false;
     if (!from.valid())
-        return ok && IsFolder(target); // nothing to copy
+        return sourceMissing && ok && IsFolder(target); // nothing to copy
     Fd to(::open(Native(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat targetInfo
     {

@@ -218,6 +218,17 @@ TEST(Folders, CopyFolderTreeCopiesLinksAsLinks)
     EXPECT_TRUE(QDir(dir.filePath("made/empty")).isEmpty());
 }
 
+// A source that is there but is no folder (a file left where a list folder
+// belongs) is a failed copy: reporting it as an empty one would let a backup
+// or a restore claim success with nothing in it.
+TEST(Folders, CopyFromSomethingThatIsNoFolderFails)
+{
+    QTemporaryDir dir;
+    Touch(dir.filePath("Wallpaper Theme Lists"), "not a folder");
+    EXPECT_FALSE(CopyFolderTree(dir.filePath("Wallpaper Theme Lists"), dir.filePath("copy")));
+    EXPECT_FALSE(CopyFolder(dir.filePath("Wallpaper Theme Lists/"), dir.filePath("copy2")));
+}
+
 TEST(Folders, CopyIntoAFolderInsideTheSourceCopiesTheSourceOnce)
 {
     QTemporaryDir dir;
