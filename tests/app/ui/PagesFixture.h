@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "ModalDriver.h"
 #include "TestEnv.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
@@ -52,59 +53,6 @@ inline qint64 LocalTime(int year, int month, int day, int hour, int minute)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute)).toSecsSinceEpoch();
 }
-
-// Runs an action on the next modal window or menu that opens (from the event
-// loop, so that the action may open further ones), one action per window, in
-// order. A window for which no action is left is closed and counted.
-class UserAtTheScreen
-{
-  public:
-    using Action = std::function<void(QWidget*)>;
-
-    UserAtTheScreen()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-    UserAtTheScreen& Then(Action action)
-    {
-        m_actions.append(std::move(action));
-        return *this;
-    }
-    bool AllDone() const { return m_actions.isEmpty(); }
-    int unexpected = 0;
-
-  private:
-    void Poll()
-    {
-        QWidget* window = QApplication::activePopupWidget();
-        if (!window)
-            window = QApplication::activeModalWidget();
-        if (!window || !window->isVisible() || window == m_last)
-            return;
-        m_last = window;
-        QPointer<QWidget> target(window);
-        Action action;
-        if (m_actions.isEmpty()) {
-            ++unexpected;
-            action = [](QWidget* w) { w->close(); };
-        } else {
-            action = m_actions.takeFirst();
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [target, action] {
-                if (target)
-                    action(target);
-            },
-            Qt::QueuedConnection);
-    }
-
-    QTimer m_timer;
-    QList<Action> m_actions;
-    QPointer<QWidget> m_last;
-};
 
 // Chooses the item of an open menu that carries the command id.
 inline void ChooseMenuItem(QWidget* popup, int commandId)

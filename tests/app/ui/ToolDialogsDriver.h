@@ -19,61 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-// Answers each modal window that opens with the next queued action, in order.
-// An action runs from the event loop (not inside the poll), so an action may
-// itself open further modal windows. A window for which no action is left is
-// closed and counted in unexpected.
-class ModalDriver
-{
-  public:
-    using Action = std::function<void(QWidget*)>;
-
-    ModalDriver()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-
-    ModalDriver& Then(Action action)
-    {
-        m_actions.append(std::move(action));
-        return *this;
-    }
-
-    bool AllUsed() const { return m_actions.isEmpty(); }
-    int unexpected = 0;
-    QStringList titles; // window titles of the modal windows, in order
-
-  private:
-    void Poll()
-    {
-        QWidget* window = QApplication::activeModalWidget();
-        if (!window || !window->isVisible() || window == m_last)
-            return;
-        m_last = window;
-        titles << window->windowTitle();
-        QPointer<QWidget> target(window);
-        Action action;
-        if (m_actions.isEmpty()) {
-            ++unexpected;
-            action = [](QWidget* w) { QMetaObject::invokeMethod(w, "reject"); };
-        } else {
-            action = m_actions.takeFirst();
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [target, action] {
-                if (target)
-                    action(target);
-            },
-            Qt::QueuedConnection);
-    }
-
-    QTimer m_timer;
-    QList<Action> m_actions;
-    QPointer<QWidget> m_last;
-};
+#include "ModalDriver.h"
 
 // Clicks a push button of a window by its resource id.
 inline void ClickId(QWidget* window, int id)
