@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "FakeEdges.h"
 #include "TestEnv.h"
 #include "app/FrameDialogs.h"
 #include "app/FrameIds.h"
@@ -75,7 +76,7 @@ class RecordingView : public IMainView
     QStringList events;
 };
 
-class MainFrameTest : public ::testing::Test
+class MainFrameTest : public ::testing::Test, protected FakeEdges
 {
   protected:
     void SetUp() override
@@ -84,15 +85,8 @@ class MainFrameTest : public ::testing::Test
         SetAppTitle(QStringLiteral("Orvela"));
         SetInstallDir(QStringLiteral(ORVELA_INSTALL_TREE));
         m_now = LocalTime(2026, 3, 10, 10, 0);
-        m_previousClock = SetCurrentTimeSource([this] { return m_now.load(); });
-        m_previousMonitors = setCurrentMonitorSource(m_monitors);
         m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::monitor(40, 0, 24, 30, false, "RIGHT")});
-        m_previousSetter = setCurrentWallpaperSetter(m_setter);
-        m_previousStarter = setCurrentProcessStarter(m_starter);
-        m_previousOpener = setCurrentUrlOpener(m_opener);
-        m_previousHelp = setCurrentHelpViewer(m_help);
-        m_previousScreensaver = setCurrentScreensaverControl(m_screensaver);
         theAppData.m_desktopInfo.Rebuild();
         g_bNextDirection = true;
         g_bReapplyWallpaper = false;
@@ -106,13 +100,6 @@ class MainFrameTest : public ::testing::Test
         SetFrameDialogs({});
         UseEnglishResources();
         g_bExitRequested = false;
-        setCurrentScreensaverControl(m_previousScreensaver);
-        setCurrentHelpViewer(m_previousHelp);
-        setCurrentUrlOpener(m_previousOpener);
-        setCurrentProcessStarter(m_previousStarter);
-        setCurrentWallpaperSetter(m_previousSetter);
-        setCurrentMonitorSource(m_previousMonitors);
-        SetCurrentTimeSource(m_previousClock);
     }
 
     static void SetInstallDir(const QString& folder)
@@ -194,20 +181,6 @@ class MainFrameTest : public ::testing::Test
     }
 
     TestEnv m_env;
-    std::atomic<qint64> m_now{0};
-    std::function<qint64()> m_previousClock;
-    std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
-    std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
-    std::shared_ptr<FakeProcessStarter> m_starter = std::make_shared<FakeProcessStarter>();
-    std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
-    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
-    std::shared_ptr<FakeScreensaverControl> m_screensaver = std::make_shared<FakeScreensaverControl>();
-    std::shared_ptr<IMonitorSource> m_previousMonitors;
-    std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
-    std::shared_ptr<IProcessStarter> m_previousStarter;
-    std::shared_ptr<IUrlOpener> m_previousOpener;
-    std::shared_ptr<IHelpViewer> m_previousHelp;
-    std::shared_ptr<IScreensaverControl> m_previousScreensaver;
     std::unique_ptr<CMainFrame> m_frame;
     CSequenceRandomSource* m_random = nullptr;
     RecordingView m_view;

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "ModalDriver.h"
+#include "FakeEdges.h"
 #include "TestEnv.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
@@ -71,7 +72,7 @@ inline void ChooseMenuItem(QWidget* popup, int commandId)
     FAIL() << "menu item " << commandId << " not found";
 }
 
-class PagesTest : public ::testing::Test
+class PagesTest : public ::testing::Test, protected FakeEdges
 {
   protected:
     void SetUp() override
@@ -81,17 +82,10 @@ class PagesTest : public ::testing::Test
         RegistryStore(RegistryHive::LocalMachine)
             .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
         m_now = LocalTime(2026, 3, 10, 10, 0);
-        m_previousClock = SetCurrentTimeSource([this] { return m_now.load(); });
         // Two monitors; the left one lies left of and above the primary one,
         // so the virtual desktop starts at (-40, -10) and is 100 x 50.
         m_monitors->setMonitors({FakeMonitorSource::monitor(-40, -10, 40, 30, false, "LEFT"),
                                  FakeMonitorSource::monitor(0, 0, 60, 40, true, "MAIN")});
-        m_previousMonitors = setCurrentMonitorSource(m_monitors);
-        m_previousSetter = setCurrentWallpaperSetter(m_setter);
-        m_previousStarter = setCurrentProcessStarter(m_starter);
-        m_previousOpener = setCurrentUrlOpener(m_opener);
-        m_previousHelp = setCurrentHelpViewer(m_help);
-        m_previousScreensaver = setCurrentScreensaverControl(m_screensaver);
         theAppData.m_desktopInfo.Rebuild();
         g_bNextDirection = true;
         g_bReapplyWallpaper = false;
@@ -106,13 +100,6 @@ class PagesTest : public ::testing::Test
         UseEnglishResources();
         g_bExitRequested = false;
         ClearMessageBoxAnswers();
-        setCurrentScreensaverControl(m_previousScreensaver);
-        setCurrentHelpViewer(m_previousHelp);
-        setCurrentUrlOpener(m_previousOpener);
-        setCurrentProcessStarter(m_previousStarter);
-        setCurrentWallpaperSetter(m_previousSetter);
-        setCurrentMonitorSource(m_previousMonitors);
-        SetCurrentTimeSource(m_previousClock);
         theAppData.m_desktopInfo.Rebuild();
     }
 
@@ -149,20 +136,6 @@ class PagesTest : public ::testing::Test
     }
 
     TestEnv m_env;
-    std::atomic<qint64> m_now{0};
-    std::function<qint64()> m_previousClock;
-    std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
-    std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
-    std::shared_ptr<FakeProcessStarter> m_starter = std::make_shared<FakeProcessStarter>();
-    std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
-    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
-    std::shared_ptr<FakeScreensaverControl> m_screensaver = std::make_shared<FakeScreensaverControl>();
-    std::shared_ptr<IMonitorSource> m_previousMonitors;
-    std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
-    std::shared_ptr<IProcessStarter> m_previousStarter;
-    std::shared_ptr<IUrlOpener> m_previousOpener;
-    std::shared_ptr<IHelpViewer> m_previousHelp;
-    std::shared_ptr<IScreensaverControl> m_previousScreensaver;
     std::unique_ptr<CMainFrame> m_frame;
     COrvelaView* m_view = nullptr;
     QString m_images;

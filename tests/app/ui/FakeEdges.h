@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "engine/Settings.h"
+#include "platform/system/FakeDesktopWallpaperSetter.h"
+#include "platform/system/FakeHelpViewer.h"
+#include "platform/system/FakeMonitorSource.h"
+#include "platform/system/FakeProcessStarter.h"
+#include "platform/system/FakeScreensaverControl.h"
+#include "platform/system/FakeUrlOpener.h"
+
+// The platform's edges that the main program's tests replace: the clock,
+// the monitors, the desktop wallpaper setter, the process starter, the URL
+// opener, the help viewer and the display server's screensaver. Installed for
+// the life of the object (a test fixture's base) and put back after it.
+class FakeEdges
+{
+protected:
+    FakeEdges()
+    {
+        m_previousClock = SetCurrentTimeSource([this] { return m_now.load(); });
+        m_previousMonitors = setCurrentMonitorSource(m_monitors);
+        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+        m_previousStarter = setCurrentProcessStarter(m_starter);
+        m_previousOpener = setCurrentUrlOpener(m_opener);
+        m_previousHelp = setCurrentHelpViewer(m_help);
+        m_previousScreensaver = setCurrentScreensaverControl(m_screensaver);
+    }
+
+    ~FakeEdges()
+    {
+        setCurrentScreensaverControl(m_previousScreensaver);
+        setCurrentHelpViewer(m_previousHelp);
+        setCurrentUrlOpener(m_previousOpener);
+        setCurrentProcessStarter(m_previousStarter);
+        setCurrentWallpaperSetter(m_previousSetter);
+        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentTimeSource(m_previousClock);
+    }
+
+    std::atomic<qint64> m_now{0};
+    std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
+    std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
+    std::shared_ptr<FakeProcessStarter> m_starter = std::make_shared<FakeProcessStarter>();
+    std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
+    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
+    std::shared_ptr<FakeScreensaverControl> m_screensaver = std::make_shared<FakeScreensaverControl>();
+
+private:
+    std::function<qint64()> m_previousClock;
+    std::shared_ptr<IMonitorSource> m_previousMonitors;
+    std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
+    std::shared_ptr<IProcessStarter> m_previousStarter;
+    std::shared_ptr<IUrlOpener> m_previousOpener;
+    std::shared_ptr<IHelpViewer> m_previousHelp;
+    std::shared_ptr<IScreensaverControl> m_previousScreensaver;
+};
