@@ -16,6 +16,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/PreviewPicture.h"
 #include "platform/ui/ResImages.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void CCalendarSettingsDialog::OnBnClickedShowCalendar()
 
 void CCalendarSettingsDialog::UpdateCalendarPreview()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CWaitCursor wait;
     const bool visible = Item<QCheckBox>(IDC_SHOW)->isChecked();
     auto* preview = Item<PreviewPicture>(IDC_PREVIEW);
     const QSize area = Item(IDC_PREVIEW_AREA)->contentsRect().size();
@@ -108,7 +109,6 @@ void CCalendarSettingsDialog::UpdateCalendarPreview()
     } else {
         preview->Clear();
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void CCalendarSettingsDialog::OnOK()

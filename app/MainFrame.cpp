@@ -34,6 +34,7 @@
 #include "platform/system/ProcessStarter.h"
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WaitCursor.h"
 
 std::atomic<bool> g_bExitRequested{false};
 std::atomic<bool> g_bReapplyWallpaper{false};
@@ -55,14 +56,6 @@ class FrameRandomSource : public IRandomSource
 
   private:
     CMainFrame* m_frame;
-};
-
-// A wait cursor for the length of a block.
-class WaitCursor
-{
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 constexpr int kTimerIds[4] = {IDT_UPDATE_NOW, IDT_UPDATE_INTERVAL, IDT_UPDATE_DAILY, IDT_CHECK_NEW_WALLPAPERS};
@@ -435,7 +428,7 @@ void CMainFrame::OnManageWallpaperThemeLists()
     if (const auto& hook = GetFrameDialogs().runManageThemeLists)
         result = hook(*this, 1, name);
     if (result.changed) {
-        WaitCursor cursor;
+        CWaitCursor cursor;
         if (name.compare(result.activeListName, Qt::CaseInsensitive) != 0) {
             theWallpaperManager.SetActiveThemeList(result.activeListName, false);
             RenderCurrentWallpaper();
@@ -452,7 +445,7 @@ void CMainFrame::OnSelectWallpaperThemeList(int id)
     const int index = id - ID_WALLPAPER_THEME_LIST_FIRST;
     if (index < 0 || index >= names.size())
         return;
-    WaitCursor cursor;
+    CWaitCursor cursor;
     WaitForWallpaperUpdateWorker();
     theWallpaperManager.SetActiveThemeList(names[index], true);
     OnRefreshPage();
@@ -468,7 +461,7 @@ void CMainFrame::OnManageScreensaverThemeLists()
     if (const auto& hook = GetFrameDialogs().runManageThemeLists)
         result = hook(*this, 2, name);
     if (result.changed) {
-        WaitCursor cursor;
+        CWaitCursor cursor;
         if (name.compare(result.activeListName, Qt::CaseInsensitive) != 0) {
             manager.SetActiveThemeListName(result.activeListName);
             WriteProfileString(Setting::Screensavers::ActiveThemeList, result.activeListName);
@@ -486,7 +479,7 @@ void CMainFrame::OnSelectScreensaverThemeList(int id)
     const int index = id - ID_SCREENSAVER_THEME_LIST_FIRST;
     if (index < 0 || index >= names.size())
         return;
-    WaitCursor cursor;
+    CWaitCursor cursor;
     manager.SetActiveThemeListName(names[index]);
     WriteProfileString(Setting::Screensavers::ActiveThemeList, names[index]);
     OnRefreshPage();
@@ -775,7 +768,7 @@ void CMainFrame::OnShowScreensaverMessage()
 void CMainFrame::OnSettingChange(bool wallpaperChanged)
 {
     if (theAppData.m_desktopInfo.HasChanged() && GetProfileInt(Setting::Wallpapers::UpdateResolutionChanged) != 0) {
-        WaitCursor cursor;
+        CWaitCursor cursor;
         WaitForWallpaperUpdateWorker();
         theAppData.m_desktopInfo.Rebuild();
         KillScheduleTimers();

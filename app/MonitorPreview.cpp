@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include "engine/DesktopInfo.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
 
@@ -60,14 +61,12 @@ void CMonitorsViewCtrl::ComputeLayout()
 
 void CMonitorsViewCtrl::RenderPreview()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CWaitCursor wait;
     const int width = std::max(1, m_rcDrawing.width());
     const int height = std::max(1, m_rcDrawing.height());
     CxImage picture;
-    if (!picture.Create(width, height)) {
-        QApplication::restoreOverrideCursor();
+    if (!picture.Create(width, height))
         return;
-    }
     picture.FloodFillImage(0, 0, MakeRgbQuad(64, 64, 64));
 
     const int deskWidth = m_rcDesktop.width();
@@ -95,5 +94,4 @@ void CMonitorsViewCtrl::RenderPreview()
     m_rendered = picture.MakeImageBitmap();
     SetPicture(m_rendered);
     resize(m_rendered.size());
-    QApplication::restoreOverrideCursor();
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/ResImages.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
 
@@ -33,16 +34,6 @@ constexpr int IDI_SCREENSAVERS = 4002;
 constexpr int IDS_LIST_NOT_SAVED = 5035;
 constexpr int IDS_ERROR = 5052;
 constexpr int IDS_AVAILABLE_SCREENSAVERS = 5061;
-
-// Shows the wait cursor while a preview is being changed.
-class WaitCursor
-{
-  public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -250,7 +241,7 @@ void CScreensaverSelectionDialog::SaveThemeList()
 
 void CScreensaverSelectionDialog::StartPreview()
 {
-    WaitCursor cursor;
+    CWaitCursor cursor;
     StopPreview();
     if (m_previewIndex < 0 || m_previewIndex >= m_installed.size())
         return;

@@ -28,6 +28,7 @@
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpDownControl.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
 
@@ -66,15 +67,6 @@ constexpr int IDS_NONE = 5062;
 
 constexpr int kMinWaitMinutes = 1;
 constexpr int kMaxWaitMinutes = 9999;
-
-class WaitCursor
-{
-  public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Asks for a theme-list name, starting from `name`; false when cancelled.
 bool AskThemeListName(QWidget* owner, QString& name)
@@ -430,7 +422,7 @@ void CPropPageScreensaversDialog::UpdateControlStates()
 
 void CPropPageScreensaversDialog::StartPreview()
 {
-    WaitCursor cursor;
+    CWaitCursor cursor;
     StopPreview();
     if (m_destroyed || !ManualModeChecked())
         return;

@@ -31,6 +31,7 @@
 #include "platform/ui/PreviewPicture.h"
 #include "platform/ui/ResImages.h"
 #include "platform/ui/UpDownControl.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ void CWallpaperInfoDialog::OnBnClickedReset()
 
 void CWallpaperInfoDialog::RenderPreview()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CWaitCursor wait;
     const bool visible = Item<QCheckBox>(IDC_SHOW)->isChecked();
     const QSize area = Item(IDC_PREVIEW_AREA)->contentsRect().size();
     const int width = std::max(area.width(), 1);
@@ -348,7 +349,6 @@ void CWallpaperInfoDialog::RenderPreview()
         Item<PreviewPicture>(IDC_PREVIEW)->SetPicture(image.MakeImageBitmap());
     }
     ++m_previewCount;
-    QApplication::restoreOverrideCursor();
 }
 
 bool CWallpaperInfoDialog::OnBnClickedApply()
@@ -370,12 +370,11 @@ bool CWallpaperInfoDialog::OnBnClickedApply()
     WriteProfileInt(Setting::Wallpapers::InfoPosY, Item<ClickSlider>(IDC_POSITION)->value());
     WriteProfileString(Setting::Wallpapers::InfoText, ToStoredText(m_text));
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CWaitCursor wait;
     // The wallpaper manager is the update worker's while one runs.
     if (CMainFrame* frame = m_frame ? m_frame : FindMainFrame(this))
         frame->WaitForWallpaperUpdateWorker();
     RenderCurrentWallpaper();
-    QApplication::restoreOverrideCursor();
     return true;
 }
 

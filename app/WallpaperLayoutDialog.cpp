@@ -16,6 +16,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/ResImages.h"
+#include "platform/ui/WaitCursor.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ void CWallpaperLayoutDialog::UpdateControlStates()
 void CWallpaperLayoutDialog::RefreshPreview()
 {
     UpdateControlStates();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const CWaitCursor wait;
     if (m_style == WallpaperUpdateStyleCollage) {
         // Three framed photos on black, placed anew at each change.
         if (m_preview.m_canvas.IsImageValid())
@@ -209,7 +210,6 @@ void CWallpaperLayoutDialog::RefreshPreview()
     m_monitorView->ComputeLayout();
     m_monitorView->RenderPreview();
     m_monitorView->update();
-    QApplication::restoreOverrideCursor();
 }
 
 void CWallpaperLayoutDialog::SetUpMonitorView()

@@ -44,6 +44,7 @@
 #endif
 #if __has_include("app/WallpaperEffectsDialog.h")
 #include "app/WallpaperEffectsDialog.h"
+#include "platform/ui/WaitCursor.h"
 #define ORVELA_HAS_EFFECTS_DIALOG 1
 #endif
 
@@ -110,13 +111,6 @@ WallpapersPageDialogs& Dialogs()
     static WallpapersPageDialogs dialogs = MakeDefaultDialogs();
     return dialogs;
 }
-
-class WaitCursor
-{
-  public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 // Items of a menu resource as actions carrying their command ids.
 void AddMenuItems(QMenu* menu, const QList<ResMenuItem>& items)
@@ -313,7 +307,7 @@ void CPropPageWallpapersDialog::RenderOnUiThread()
 void CPropPageWallpapersDialog::OnCbnSelchangeThemeList()
 {
     UpdateData(true);
-    WaitCursor cursor;
+    CWaitCursor cursor;
     WaitForUpdateWorker();
     theWallpaperManager.SetActiveThemeList(GetSelectedThemeListName(), true);
     UpdateCountText();
@@ -406,7 +400,7 @@ void CPropPageWallpapersDialog::RunRenderingDialog(const std::function<int(QWidg
 {
     SetWallpaperInterfaceActive(true);
     if (dialog && dialog(this) == IDOK) {
-        WaitCursor cursor;
+        CWaitCursor cursor;
         RenderOnUiThread();
     }
     SetWallpaperInterfaceActive(false);
