@@ -159,12 +159,8 @@ QList<int> CWallpaperEffectsDialog::GetSelectedItems() const
 
 void CWallpaperEffectsDialog::LoadSelectedThemeList()
 {
-    // A fresh copy; a missing Effects.xml gives an empty effect list.
-    m_editedList = CWallpaperThemeList();
-    const QString name = GetSelectedThemeListName();
-    m_editedList.LoadPaths(name);
-    m_editedList.LoadEffects(name);
-    m_editedList.LoadParameters(name);
+    // A fresh copy; a file that cannot be read leaves its part empty.
+    m_editedList.Load(GetSelectedThemeListName());
 }
 
 void CWallpaperEffectsDialog::FillEffectList()

@@ -276,13 +276,8 @@ QList<int> CWallpaperImagesDialog::GetSelectedItems() const
 
 void CWallpaperImagesDialog::LoadSelectedThemeList()
 {
-    // A fresh copy: the loaders add to what the list holds. A file that
-    // cannot be read leaves its part empty.
-    m_editedList = CWallpaperThemeList();
-    const QString name = GetSelectedThemeListName();
-    m_editedList.LoadPaths(name);
-    m_editedList.LoadEffects(name);
-    m_editedList.LoadParameters(name);
+    // A fresh copy; a file that cannot be read leaves its part empty.
+    m_editedList.Load(GetSelectedThemeListName());
 }
 
 void CWallpaperImagesDialog::SelectOrderItem()

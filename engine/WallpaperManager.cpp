@@ -43,16 +43,7 @@ bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, name);
 
     m_history.clear();
-    m_themeList.paths.clear();
-    m_themeList.effects.clear();
-    m_themeList.lastWallpaperImagePath.clear();
-    m_themeList.lastWallpaperImagePathIndex = 0;
-    m_themeList.wallpaperCycle = WallpaperCycleRandom;
-
-    const bool pathsLoaded = m_themeList.LoadPaths(name);
-    const bool effectsLoaded = m_themeList.LoadEffects(name);
-    const bool parametersLoaded = m_themeList.LoadParameters(name);
-    if (!pathsLoaded || !effectsLoaded || !parametersLoaded)
+    if (!m_themeList.Load(name))
         return false;
 
     BuildImageList();

@@ -99,6 +99,15 @@ bool CWallpaperThemeList::MovePath(int index, int direction)
     return true;
 }
 
+bool CWallpaperThemeList::Load(const QString& listName)
+{
+    *this = CWallpaperThemeList();
+    const bool pathsLoaded = LoadPaths(listName);
+    const bool effectsLoaded = LoadEffects(listName);
+    const bool parametersLoaded = LoadParameters(listName);
+    return pathsLoaded && effectsLoaded && parametersLoaded;
+}
+
 bool CWallpaperThemeList::LoadPaths(const QString& listName)
 {
     CPZXMLParser document;

@@ -37,6 +37,11 @@ class CWallpaperThemeList
     // Swaps the entry with its neighbour above (-1) or below (+1).
     bool MovePath(int index, int direction);
 
+    // Replaces this list with the three files of a list. Every file is read
+    // even when an earlier one fails; false when any failed (a file that
+    // could not be read leaves its part empty).
+    bool Load(const QString& listName);
+
     bool LoadPaths(const QString& listName);
     bool SavePaths(const QString& listName) const;
     bool LoadEffects(const QString& listName);
