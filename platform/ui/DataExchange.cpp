@@ -125,6 +125,23 @@ bool DataExchange::ParseInt(QWidget* control, const QString& text, int* value)
     return ok;
 }
 
+template <typename ControlType, typename Value, typename Show, typename Read>
+void DataExchange::Move(int id, Value& value, Show show, Read read)
+{
+    if (m_failed)
+        return;
+    auto* control = qobject_cast<ControlType*>(Control(id));
+    if (!control)
+        return;
+    if (!m_saving) {
+        const QSignalBlocker block(control);
+        show(control, value);
+        return;
+    }
+    const Value current = read(control);
+    m_writes.append([&value, current] { value = current; });
+}
+
 void DataExchange::Text(int id, QString& value, int maxChars)
 {
     if (m_failed)
@@ -187,18 +204,14 @@ void DataExchange::Int(int id, int& value, int min, int max)
 
 void DataExchange::Check(int id, int& value)
 {
-    if (m_failed)
-        return;
-    auto* box = qobject_cast<QCheckBox*>(Control(id));
-    if (!box)
-        return;
-    if (!m_saving) {
-        const QSignalBlocker block(box);
-        box->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
-        return;
-    }
-    const int state = box->checkState() == Qt::Checked ? 1 : box->checkState() == Qt::PartiallyChecked ? 2 : 0;
-    m_writes.append([&value, state] { value = state; });
+    Move<QCheckBox>(
+        id, value,
+        [](QCheckBox* box, int v) {
+            box->setCheckState(v == 1 ? Qt::Checked : v == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+        },
+        [](QCheckBox* box) {
+            return box->checkState() == Qt::Checked ? 1 : box->checkState() == Qt::PartiallyChecked ? 2 : 0;
+        });
 }
 
 void DataExchange::Check(int id, bool& value)
@@ -250,87 +263,43 @@ void DataExchange::Radio(int firstId, int& index)
 
 void DataExchange::ComboIndex(int id, int& index)
 {
-    if (m_failed)
-        return;
-    auto* combo = qobject_cast<QComboBox*>(Control(id));
-    if (!combo)
-        return;
-    if (!m_saving) {
-        const QSignalBlocker block(combo);
-        combo->setCurrentIndex(index);
-        return;
-    }
-    const int current = combo->currentIndex();
-    m_writes.append([&index, current] { index = current; });
+    Move<QComboBox>(
+        id, index, [](QComboBox* combo, int i) { combo->setCurrentIndex(i); },
+        [](QComboBox* combo) { return combo->currentIndex(); });
 }
 
 void DataExchange::ComboText(int id, QString& text)
 {
-    if (m_failed)
-        return;
-    auto* combo = qobject_cast<QComboBox*>(Control(id));
-    if (!combo)
-        return;
-    if (!m_saving) {
-        const QSignalBlocker block(combo);
-        if (combo->isEditable()) {
-            combo->setEditText(text);
-        } else {
-            // Selects the first item that begins with the text, ignoring case.
-            combo->setCurrentIndex(FindComboPrefix(combo, text));
-        }
-        return;
-    }
-    const QString current = combo->currentText();
-    m_writes.append([&text, current] { text = current; });
+    Move<QComboBox>(
+        id, text,
+        [](QComboBox* combo, const QString& t) {
+            if (combo->isEditable())
+                combo->setEditText(t);
+            else // the first item that begins with the text, ignoring case
+                combo->setCurrentIndex(FindComboPrefix(combo, t));
+        },
+        [](QComboBox* combo) { return combo->currentText(); });
 }
 
 void DataExchange::ListIndex(int id, int& index)
 {
-    if (m_failed)
-        return;
-    auto* list = qobject_cast<QListWidget*>(Control(id));
-    if (!list)
-        return;
-    if (!m_saving) {
-        const QSignalBlocker block(list);
-        list->setCurrentRow(index);
-        return;
-    }
-    const int current = list->currentRow();
-    m_writes.append([&index, current] { index = current; });
+    Move<QListWidget>(
+        id, index, [](QListWidget* list, int i) { list->setCurrentRow(i); },
+        [](QListWidget* list) { return list->currentRow(); });
 }
 
 void DataExchange::Slider(int id, int& position)
 {
-    if (m_failed)
-        return;
-    auto* slider = qobject_cast<QSlider*>(Control(id));
-    if (!slider)
-        return;
-    if (!m_saving) {
-        const QSignalBlocker block(slider);
-        slider->setValue(position);
-        return;
-    }
-    const int current = slider->value();
-    m_writes.append([&position, current] { position = current; });
+    Move<QSlider>(
+        id, position, [](QSlider* slider, int p) { slider->setValue(p); },
+        [](QSlider* slider) { return slider->value(); });
 }
 
 void DataExchange::Time(int id, QTime& time)
 {
-    if (m_failed)
-        return;
-    auto* edit = qobject_cast<QTimeEdit*>(Control(id));
-    if (!edit)
-        return;
-    if (!m_saving) {
-        const QSignalBlocker block(edit);
-        edit->setTime(time.isValid() ? time : QTime(0, 0));
-        return;
-    }
-    const QTime current = edit->time();
-    m_writes.append([&time, current] { time = current; });
+    Move<QTimeEdit>(
+        id, time, [](QTimeEdit* edit, const QTime& t) { edit->setTime(t.isValid() ? t : QTime(0, 0)); },
+        [](QTimeEdit* edit) { return edit->time(); });
 }
 
 void DataExchange::Commit()

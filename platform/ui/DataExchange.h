@@ -53,6 +53,12 @@ class DataExchange
     void Commit();
 
   private:
+    // The shape shared by the controls that need no check: the control of
+    // that id and kind shows the value (without firing its change signals),
+    // or its reading is queued for Commit.
+    template <typename ControlType, typename Value, typename Show, typename Read>
+    void Move(int id, Value& value, Show show, Read read);
+
     QWidget* Control(int id);
     bool ParseInt(QWidget* control, const QString& text, int* value);
     void Fail(QWidget* control, const QString& message);
