@@ -86,26 +86,32 @@ bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
     const ImageType type = GetImageTypeFromExtension(m_sourceImagePath);
     if (type == ImageTypeUnknown)
         return false;
-    CxImage source;
-    {
-        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->load : nullptr);
-        if (!source.LoadImageFile(m_sourceImagePath, type))
-            return false;
-        source.IncreaseImageBitDepth(24);
-    }
-    if (!source.IsImageValid())
-        return false;
-
     const DesktopLayout desktop = CurrentDesktop();
-    if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, false))
-        return false;
-    IRandomSource& random = Random();
     PlacementSettings placement;
     placement.style = m_updateStyle;
     placement.layout = m_multiScreenLayout;
     placement.position = m_position;
     placement.fill = m_emptySpaceFill;
     placement.customColor = m_customColor;
+    CxImage source;
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->load : nullptr);
+        // A photo is decoded no larger than the screen needs it.
+        ImageSizeNeed need;
+        if (m_bReducedDecode)
+            need = [&](QSize fullSize) { return SmallestSourceSize(desktop, placement, fullSize); };
+        if (!source.LoadImageFile(m_sourceImagePath, type, need, placement.fullSize))
+            return false;
+        source.IncreaseImageBitDepth(24);
+    }
+    if (!source.IsImageValid())
+        return false;
+
+    if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, false))
+        return false;
+    IRandomSource& random = Random();
+    // The source is used up and freed by the placement: from here on only
+    // the canvas is held.
     PlaceSourceOnCanvas(
         std::move(source), m_canvas, desktop, placement, random, [&](CxImage& canvas) { ApplyEffects(canvas, random); },
         m_pStageTimes);

@@ -69,6 +69,9 @@ class CDesktopWallpaperObject
     IRandomSource* m_pRandom = nullptr;
     // When set, each composition adds the time of its stages here (benchmarks).
     ComposeStageTimes* m_pStageTimes = nullptr;
+    // A JPEG is decoded no larger than the placement needs (at 1/2, 1/4 or
+    // 1/8 of its size); off: always at full size (benchmarks compare both).
+    bool m_bReducedDecode = true;
 
   private:
     DesktopLayout CurrentDesktop() const;
