@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/NewWallpapersWindow.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLibrary>
 #include <QLabel>
 #include <QOperatingSystemVersion>
 #include <QPointer>
@@ -36,6 +38,23 @@ QPointer<CNewWallpapersDialog>& TheWindow()
 void SetWebBrowserFactory(WebBrowserFactory factory)
 {
     BrowserFactory() = std::move(factory);
+}
+
+void InstallWebBrowserModule()
+{
+    SetWebBrowserFactory([](QWidget* parent) -> CWebBrowserCtrl* {
+        using Create = CWebBrowserCtrl* (*)(QWidget*);
+        // Loaded once and kept: the web engine cannot be unloaded.
+        static const Create create = []() -> Create {
+            QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/OrvelaWebView"));
+            if (!module.load()) {
+                qWarning("The web browser module cannot be loaded: %s", qPrintable(module.errorString()));
+                return nullptr;
+            }
+            return reinterpret_cast<Create>(module.resolve("OrvelaCreateWebBrowser"));
+        }();
+        return create ? create(parent) : nullptr;
+    });
 }
 
 CNewWallpapersDialog::CNewWallpapersDialog(int language, int lastClientWallpaperId, QWidget* parent)

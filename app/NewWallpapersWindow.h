@@ -36,6 +36,12 @@ class CWebBrowserCtrl : public QWidget
 using WebBrowserFactory = std::function<CWebBrowserCtrl*(QWidget* parent)>;
 void SetWebBrowserFactory(WebBrowserFactory factory);
 
+// Makes new windows use the web engine's browser from the module beside the
+// program (OrvelaWebView.so), loaded when the first window opens: the web
+// engine and its OpenGL never weigh on a program whose window stays shut.
+// Without the module the window keeps the empty stand-in.
+void InstallWebBrowserModule();
+
 // The new-wallpapers window (template 1005): the maker's new-wallpapers page
 // in a browser, a notice that says whether the window opens by itself, Help
 // and Close. Modeless, top-level and resizable in height; it deletes itself

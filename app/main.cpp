@@ -2,16 +2,11 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <QApplication>
 
+#include "app/NewWallpapersWindow.h"
 #include "app/OrvelaApp.h"
-#ifdef ORVELA_HAS_WEBENGINE
-#include "app/webview/WebEngineBrowser.h"
-#endif
 
 int main(int argc, char** argv)
 {
-#ifdef ORVELA_HAS_WEBENGINE
-    PrepareWebEngineEnvironment();
-#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvela"));
     // The program lives on in the tray when its window is closed.
@@ -23,9 +18,8 @@ int main(int argc, char** argv)
     if (!arguments.isEmpty() && arguments.first() == QLatin1String("--register-install"))
         return COrvelaApp::RegisterInstallFolder(arguments.value(1));
 
-#ifdef ORVELA_HAS_WEBENGINE
-    InstallWebEngineBrowser();
-#endif
+    // The web engine loads with the new-wallpapers window, not before.
+    InstallWebBrowserModule();
     COrvelaApp theApp;
     if (!theApp.InitInstance(arguments))
         return theApp.ExitInstance();

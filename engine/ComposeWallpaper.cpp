@@ -136,11 +136,10 @@ bool PrepareCanvas(CxImage& canvas, int width, int height, bool clearToBlack)
             FillImage(canvas, 0);
         return true;
     }
+    // Made black without writing it: the canvas takes memory only as the
+    // placement writes it, after the photo has been shrunk.
     canvas.Destroy();
-    if (!canvas.Create(width, height, 24))
-        return false;
-    FillImage(canvas, 0);
-    return true;
+    return canvas.CreateBlack(width, height);
 }
 
 void FillImage(CxImage& image, ColorRef color)
@@ -232,6 +231,37 @@ void DrawImageInRect(const CxImage& image, CxImage& canvas, const ImageRect& tar
     PutPlacedImage(image, canvas, span, imageLeft, imageBottom, fillRow);
 }
 
+namespace {
+
+// The Collage photo's size on the target for a picture of the given size.
+QSize CollagePhotoSize(const ImageRect& target, QSize picture)
+{
+    const float aspect = float(picture.width()) / float(picture.height());
+    const int ph = int(double(target.height()) * double(0.3f));
+    const int pw = int(float(ph) * aspect);
+    return {pw, ph};
+}
+
+} // namespace
+
+QSize SmallestSourceSize(const DesktopLayout& desktop, const PlacementSettings& settings, QSize fullSize)
+{
+    if (fullSize.isEmpty() || desktop.width <= 0 || desktop.height <= 0)
+        return {};
+    const QList<ImageRect> targets = ComposeTargetRects(desktop, settings);
+    if (settings.style == StyleCollage)
+        return CollagePhotoSize(targets.front(), fullSize);
+    if (settings.position == PositionTileIdentical || settings.position == PositionTileFlip ||
+        settings.position == PositionCenter)
+        return {};
+    QSize needed(0, 0);
+    for (const ImageRect& target : targets) {
+        const ImageRect size = PlacementSize(target, fullSize.width(), fullSize.height(), settings.position);
+        needed = needed.expandedTo(QSize(size.width(), size.height()));
+    }
+    return needed;
+}
+
 bool PlaceSourceOnCanvas(const CxImage& source, CxImage& canvas, const DesktopLayout& desktop,
                          const PlacementSettings& settings, IRandomSource& random,
                          const std::function<void(CxImage&)>& applyEffects, ComposeStageTimes* times)
@@ -245,8 +275,10 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
 {
     if (!source.IsImageValid() || !canvas.IsImageValid() || desktop.width <= 0 || desktop.height <= 0)
         return false;
+    // The source as decoded (possibly reduced) and the picture's own size.
     const int w0 = source.GetImageWidth();
     const int h0 = source.GetImageHeight();
+    const QSize full = settings.fullSize.isEmpty() ? QSize(w0, h0) : settings.fullSize;
     const auto runEffects = [&] {
         ComposeStageTimer timer(times ? &times->effects : nullptr);
         if (applyEffects)
@@ -258,9 +290,9 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
         const ImageRect& target = targets.front();
         {
             ComposeStageTimer timer(times ? &times->place : nullptr);
-            const float aspect = float(w0) / float(h0);
-            const int ph = int(double(target.height()) * double(0.3f));
-            const int pw = int(float(ph) * aspect);
+            const QSize photoSize = CollagePhotoSize(target, full);
+            const int pw = photoSize.width();
+            const int ph = photoSize.height();
             // A canvas too small for a photo of at least one pixel gets none.
             if (pw >= 1 && ph >= 1) {
                 CxImage photo;
@@ -270,6 +302,7 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
                     BlendImageAt(photo, canvas, x, y);
                 }
             }
+            source.Destroy();
         }
         runEffects();
         return true;
@@ -277,11 +310,12 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
 
     QList<ImageRect> sizes;
     for (const ImageRect& target : targets)
-        sizes.append(PlacementSize(target, w0, h0, settings.position));
+        sizes.append(PlacementSize(target, full.width(), full.height(), settings.position));
     // The average colour is the source's as loaded, before any resampling.
     const ColorRef average = settings.fill == FillGlobalTint ? ComputeAverageColor(source) : 0;
     // When every target takes the same size (one target, or monitors alike),
-    // the source itself is resampled once; otherwise each size gets a copy.
+    // the source itself is resampled once; otherwise each size is resampled
+    // from the source into an image of its own.
     const bool oneSize =
         std::all_of(sizes.cbegin(), sizes.cend(), [&](const ImageRect& s) { return s == sizes.front(); });
     CxImage resampled;
@@ -293,12 +327,13 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
             const CxImage* placed = &source;
             if (size.width() != w0 || size.height() != h0) {
                 if (!(size == resampledSize)) {
-                    CxImage& target = oneSize ? source : resampled;
-                    if (!oneSize)
-                        resampled = source;
-                    if (size.width() <= 0 || size.height() <= 0 ||
-                        !target.ResampleImage(size.width(), size.height(), 0))
-                        target.Destroy();
+                    const bool sized = size.width() > 0 && size.height() > 0;
+                    if (oneSize) {
+                        if (!sized || !source.ResampleImage(size.width(), size.height(), 0))
+                            source.Destroy();
+                    } else if (!sized || !source.ResampleImageInto(resampled, size.width(), size.height(), 0)) {
+                        resampled.Destroy();
+                    }
                     resampledSize = size;
                 }
                 placed = oneSize ? &source : &resampled;
@@ -323,6 +358,11 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
             }
             DrawImageInRect(*placed, canvas, targets[k], settings.position, settings.layout, fill,
                             desktop.PrimaryMonitor());
+            // After the last placement only the canvas is needed.
+            if (k + 1 == targets.size()) {
+                source.Destroy();
+                resampled.Destroy();
+            }
         }
         runEffects();
     }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include "platform/image/Image.h"
@@ -65,7 +66,17 @@ struct PlacementSettings
     int position = WallpaperCompose::PositionStretchSmart;
     int fill = WallpaperCompose::FillGlobalTint;
     ColorRef customColor = 0;
+    // The picture's own size when the source was decoded smaller (see
+    // SmallestSourceSize); empty: the source's size. The placement sizes and
+    // the Collage photo's shape follow the picture's own size.
+    QSize fullSize;
 };
+
+// The smallest size of the source that the placement needs of a picture of
+// fullSize: the largest placement size over the targets (Cycle), or the
+// Collage photo's size. Empty where the whole picture is shown pixel for
+// pixel (tiles and Center) or nothing is to be gained.
+QSize SmallestSourceSize(const DesktopLayout& desktop, const PlacementSettings& settings, QSize fullSize);
 
 // Makes the canvas width x height. A canvas of another size (or none) is made
 // anew in black; one of the right size keeps its pixels unless clearToBlack.
@@ -123,12 +134,14 @@ class ComposeStageTimer
 // copy in every target and fills around it; Collage adds one framed, turned
 // photo at a random place. After each placement applyEffects runs over the
 // whole canvas (so with N targets the k-th target's area gets the effects
-// N - k + 1 times). False when the source has no pixels.
+// N - k + 1 times). False when the source has no pixels. Every size the
+// source is resampled to is made from the one source, without copying it.
 bool PlaceSourceOnCanvas(const CxImage& source, CxImage& canvas, const DesktopLayout& desktop,
                          const PlacementSettings& settings, IRandomSource& random,
                          const std::function<void(CxImage&)>& applyEffects, ComposeStageTimes* times = nullptr);
 // The same with a source the composition may use up (resample in place)
-// instead of copying it: a wallpaper photo is tens of megabytes.
+// instead of copying it: a wallpaper photo is tens of megabytes. The source
+// is freed as soon as the last copy is placed (before the last effects).
 bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout& desktop,
                          const PlacementSettings& settings, IRandomSource& random,
                          const std::function<void(CxImage&)>& applyEffects, ComposeStageTimes* times = nullptr);

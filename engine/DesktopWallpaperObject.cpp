@@ -14,6 +14,7 @@
 #include "engine/Settings.h"
 #include "engine/WallpaperEffects.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/image/ParallelRows.h"
 #include "platform/system/DesktopWallpaperSetter.h"
 
 namespace {
@@ -27,6 +28,28 @@ bool WriteCanvas(const CxImage& canvas, const QString& path)
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     return canvas.SaveImageFile(path, ImageTypeBmp);
+}
+
+// The canvas as the X server takes it (32-bit, top row first), for a setter
+// that need not read the bitmap back from disk.
+QImage CanvasForScreen(const CxImage& canvas)
+{
+    if (!canvas.IsImageValid())
+        return {};
+    const int w = canvas.GetImageWidth();
+    const int h = canvas.GetImageHeight();
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    ParallelRows(h, 64, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const std::uint8_t* in = canvas.GetRowBits(h - 1 - y);
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x, in += 3)
+                out[x] = qRgb(in[2], in[1], in[0]);
+        }
+    });
+    return image;
 }
 
 } // namespace
@@ -51,7 +74,7 @@ bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
     const bool composed = m_sourceImagePath.isEmpty() ? ComposeWithoutImage(outputPath) : ComposeWithImage(outputPath);
     if (!composed)
         return false;
-    return SetDesktopWallpaperFile(outputPath);
+    return SetDesktopWallpaperFile(outputPath, &m_canvas);
 }
 
 DesktopLayout CDesktopWallpaperObject::CurrentDesktop() const
@@ -86,26 +109,32 @@ bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
     const ImageType type = GetImageTypeFromExtension(m_sourceImagePath);
     if (type == ImageTypeUnknown)
         return false;
-    CxImage source;
-    {
-        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->load : nullptr);
-        if (!source.LoadImageFile(m_sourceImagePath, type))
-            return false;
-        source.IncreaseImageBitDepth(24);
-    }
-    if (!source.IsImageValid())
-        return false;
-
     const DesktopLayout desktop = CurrentDesktop();
-    if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, false))
-        return false;
-    IRandomSource& random = Random();
     PlacementSettings placement;
     placement.style = m_updateStyle;
     placement.layout = m_multiScreenLayout;
     placement.position = m_position;
     placement.fill = m_emptySpaceFill;
     placement.customColor = m_customColor;
+    CxImage source;
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->load : nullptr);
+        // A photo is decoded no larger than the screen needs it.
+        ImageSizeNeed need;
+        if (m_bReducedDecode)
+            need = [&](QSize fullSize) { return SmallestSourceSize(desktop, placement, fullSize); };
+        if (!source.LoadImageFile(m_sourceImagePath, type, need, placement.fullSize))
+            return false;
+        source.IncreaseImageBitDepth(24);
+    }
+    if (!source.IsImageValid())
+        return false;
+
+    if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, false))
+        return false;
+    IRandomSource& random = Random();
+    // The source is used up and freed by the placement: from here on only
+    // the canvas is held.
     PlaceSourceOnCanvas(
         std::move(source), m_canvas, desktop, placement, random, [&](CxImage& canvas) { ApplyEffects(canvas, random); },
         m_pStageTimes);
@@ -155,7 +184,7 @@ bool RenderWallpaperPreview(int style, int emptySpaceFill, ColorRef customColor,
     return object.ComposeWithImage(QString());
 }
 
-bool SetDesktopWallpaperFile(const QString& path)
+bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas)
 {
     RegistryStore user(RegistryHive::CurrentUser);
     // Written in this order, as the desktop's own control panel does; when
@@ -167,7 +196,9 @@ bool SetDesktopWallpaperFile(const QString& path)
     user.WriteString(kDesktopKey, QStringLiteral("PrevTileWallpaper"), QStringLiteral("1"));
     if (path.size() >= 260)
         return false;
-    const SystemResult shown = currentWallpaperSetter()->showWallpaper(path);
+    const std::shared_ptr<IDesktopWallpaperSetter> setter = currentWallpaperSetter();
+    const SystemResult shown =
+        canvas ? setter->showWallpaperImage(path, CanvasForScreen(*canvas)) : setter->showWallpaper(path);
     if (!shown)
         return false;
     // The desktop's record of what it shows; IsDesktopWallpaperManaged reads it.

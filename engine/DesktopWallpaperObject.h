@@ -69,6 +69,9 @@ class CDesktopWallpaperObject
     IRandomSource* m_pRandom = nullptr;
     // When set, each composition adds the time of its stages here (benchmarks).
     ComposeStageTimes* m_pStageTimes = nullptr;
+    // A JPEG is decoded no larger than the placement needs (at 1/2, 1/4 or
+    // 1/8 of its size); off: always at full size (benchmarks compare both).
+    bool m_bReducedDecode = true;
 
   private:
     DesktopLayout CurrentDesktop() const;
@@ -87,7 +90,9 @@ bool RenderWallpaperPreview(int style, int emptySpaceFill, ColorRef customColor,
 // "0", TileWallpaper "1", PrevTileWallpaper "1"), asks the desktop back-end to
 // show the file and, when it did, records the file as Wallpaper. False for a
 // path of 260 characters or more, or when the desktop could not show it.
-bool SetDesktopWallpaperFile(const QString& path);
+// canvas, when given, is the picture just written to the file: the desktop
+// is then shown it from memory instead of reading the file back.
+bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas = nullptr);
 
 // The calendar and information settings as stored.
 CalendarOverlay ReadCalendarOverlaySettings();

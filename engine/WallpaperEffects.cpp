@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -22,6 +23,18 @@ inline std::uint8_t Clamp255(int v)
     return std::uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// Applies op to the bytes from..to-1 of a row.
+template <typename Op>
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize")))
+#endif
+inline void
+MapSpan(std::uint8_t* __restrict row, int from, int to, Op op)
+{
+    for (int i = from; i < to; ++i)
+        row[i] = op(row[i]);
+}
+
 // Runs perRow(row pointer, y) over every row, split over the image threads.
 template <typename PerRow> void ForEachRow(const EffectPixels& pixels, PerRow perRow)
 {
@@ -31,14 +44,12 @@ template <typename PerRow> void ForEachRow(const EffectPixels& pixels, PerRow pe
     });
 }
 
-// Per-channel table lookup over every pixel.
-void MapChannels(const EffectPixels& pixels, const std::array<std::uint8_t, 256>& table)
+// Applies op to every byte of the picture. op is plain arithmetic on one
+// byte (no table), so the compiler turns the loop into vector instructions.
+template <typename Op> void MapBytes(const EffectPixels& pixels, Op op)
 {
     const int bytes = pixels.width * 3;
-    ForEachRow(pixels, [&](std::uint8_t* row, int) {
-        for (int i = 0; i < bytes; ++i)
-            row[i] = table[row[i]];
-    });
+    ForEachRow(pixels, [&](std::uint8_t* row, int) { MapSpan(row, 0, bytes, op); });
 }
 
 } // namespace
@@ -89,70 +100,154 @@ bool ApplyWallpaperEffect(const EffectPixels& pixels, int type)
 // Blur: a 16 x 16 box (offsets -8..+7, clipped at the edges) replaced in place,
 // row by row from the top, left to right, so that the window's pixels above and
 // to the left of the current one are already blurred. Running sums keep the
-// cost constant per pixel: colSum holds, per column, the sum over the window's
-// rows for the current row as the picture stands before the row starts (rows
-// above blurred, this row and those below original); the pixels of this row
-// already replaced are corrected by the sum of their changes. The three
-// channels never mix, so each is blurred on its own worker.
+// cost constant per pixel: colSum holds, per column and channel, the sum over
+// the window's rows for the current row as the picture stands before the row
+// starts (rows above blurred, this row and those below original); the pixels
+// of this row already replaced are corrected by the sum of their changes.
+//
+// Every core takes part: the rows are handed out one by one in order, and a
+// row follows the one above it at a distance of a few columns (a wavefront).
+// A row moves colSum of a column on to the next row's sums as soon as that
+// column has left its window, so one shared colSum serves all the rows in
+// flight. Each pixel is computed from exactly the same values as when the rows
+// ran one after the other, so the picture does not depend on the threads.
 namespace {
 
-void BlurChannel(const EffectPixels& pixels, int ch)
+// Columns a row works through between two looks at the row above.
+constexpr int BlurBlock = 64;
+
+class BoxBlur
 {
-    const int W = pixels.width;
-    const int H = pixels.height;
-    std::vector<std::int32_t> colSum(static_cast<std::size_t>(W), 0);
-    std::vector<std::uint8_t> original(static_cast<std::size_t>(W));
-    const auto at = [ch](std::uint8_t* row, int x) -> std::uint8_t& { return row[std::size_t(x) * 3 + ch]; };
-
-    for (int r = 0; r < std::min(H, 8); ++r) {
-        std::uint8_t* row = pixels.Row(r);
-        for (int x = 0; x < W; ++x)
-            colSum[std::size_t(x)] += at(row, x);
+  public:
+    explicit BoxBlur(const EffectPixels& pixels)
+        : m_pixels(pixels), m_width(pixels.width), m_height(pixels.height), m_colSum(std::size_t(pixels.width) * 3, 0),
+          m_progress(std::size_t(pixels.height))
+    {
+        for (int r = 0; r < std::min(m_height, 8); ++r) {
+            const std::uint8_t* row = pixels.Row(r);
+            for (std::size_t i = 0; i < m_colSum.size(); ++i)
+                m_colSum[i] += row[i];
+        }
+        for (auto& p : m_progress)
+            p.store(0, std::memory_order_relaxed);
     }
 
-    for (int y = 0; y < H; ++y) {
-        std::uint8_t* row = pixels.Row(y);
-        for (int x = 0; x < W; ++x)
-            original[std::size_t(x)] = at(row, x);
-        const int rowCount = std::min(H, y + 8) - std::max(0, y - 8);
-
-        // Window sum at x = 0: columns 0..min(W, 8)-1.
-        std::int32_t window = 0;
-        std::int32_t changed = 0;
-        for (int c = 0; c < std::min(W, 8); ++c)
-            window += colSum[std::size_t(c)];
-
-        for (int x = 0; x < W; ++x) {
-            const int count = (std::min(W, x + 8) - std::max(0, x - 8)) * rowCount;
-            const std::int32_t sum = window + changed;
-            const std::uint8_t value = std::uint8_t(count == 256 ? sum >> 8 : sum / count);
-            at(row, x) = value;
-            // Slide to x + 1: the new pixel joins the corrected part, the one
-            // eight to the left leaves it; the window gains column x + 8 and
-            // loses column x - 8.
-            changed += int(value) - int(original[std::size_t(x)]);
-            if (x - 8 >= 0) {
-                changed -= int(at(row, x - 8)) - int(original[std::size_t(x - 8)]);
-                window -= colSum[std::size_t(x - 8)];
-            }
-            if (x + 8 < W)
-                window += colSum[std::size_t(x + 8)];
+    // One worker: takes the next row until none is left.
+    void Work()
+    {
+        std::vector<std::uint8_t> original(std::size_t(m_width) * 3);
+        for (;;) {
+            const int y = m_nextRow.fetch_add(1, std::memory_order_relaxed);
+            if (y >= m_height)
+                return;
+            BlurRow(y, original);
         }
+    }
 
-        // Column sums for the next row: this row now counts blurred, the row
-        // eight above leaves the window and the row eight below joins it.
-        std::uint8_t* leaving = y - 8 >= 0 ? pixels.Row(y - 8) : nullptr;
-        std::uint8_t* joining = y + 8 < H ? pixels.Row(y + 8) : nullptr;
-        for (int x = 0; x < W; ++x) {
-            std::int32_t& s = colSum[std::size_t(x)];
-            s += int(at(row, x)) - int(original[std::size_t(x)]);
+  private:
+    // A row has finished all its columns and handed every column sum on.
+    int Finished() const { return m_width + 1; }
+
+    // Waits until row y - 1 has handed on the column sums that columns
+    // below end need: column c leaves the window (and its sum moves on) at
+    // step c + 8, and step x reads the sum of column x + 8.
+    void WaitForRowAbove(int y, int end) const
+    {
+        if (y == 0)
+            return;
+        const int need = end + 17 >= m_width ? Finished() : end + 17;
+        const std::atomic<int>& above = m_progress[std::size_t(y - 1)];
+        // The row above is usually a few microseconds ahead: look a few
+        // times, then sleep until it moves on (so that a waiting thread
+        // leaves its core to the one it waits for on a busy machine).
+        for (int spin = 0; spin < 64; ++spin) {
+            if (above.load(std::memory_order_acquire) >= need)
+                return;
+        }
+        for (;;) {
+            const int seen = above.load(std::memory_order_acquire);
+            if (seen >= need)
+                return;
+            above.wait(seen, std::memory_order_acquire);
+        }
+    }
+
+    // Column c's sums from this row's window to the next row's: this row
+    // counts blurred, the row eight above leaves and the row eight below joins.
+    void HandOn(int y, int c, const std::uint8_t* row, const std::uint8_t* original)
+    {
+        const std::uint8_t* leaving = y - 8 >= 0 ? m_pixels.Row(y - 8) : nullptr;
+        const std::uint8_t* joining = y + 8 < m_height ? m_pixels.Row(y + 8) : nullptr;
+        for (int ch = 0; ch < 3; ++ch) {
+            const std::size_t i = std::size_t(c) * 3 + std::size_t(ch);
+            std::int32_t s = m_colSum[i] + int(row[i]) - int(original[i]);
             if (leaving)
-                s -= at(leaving, x);
+                s -= leaving[i];
             if (joining)
-                s += at(joining, x);
+                s += joining[i];
+            m_colSum[i] = s;
         }
     }
-}
+
+    void BlurRow(int y, std::vector<std::uint8_t>& originalRow)
+    {
+        const int W = m_width;
+        std::uint8_t* row = m_pixels.Row(y);
+        std::uint8_t* original = originalRow.data();
+        std::memcpy(original, row, std::size_t(W) * 3);
+        const int rowCount = std::min(m_height, y + 8) - std::max(0, y - 8);
+        std::atomic<int>& progress = m_progress[std::size_t(y)];
+
+        // Window sums at x = 0: columns 0..min(W, 8)-1.
+        WaitForRowAbove(y, std::min(W, BlurBlock));
+        std::int32_t window[3] = {0, 0, 0};
+        std::int32_t changed[3] = {0, 0, 0};
+        for (int c = 0; c < std::min(W, 8); ++c)
+            for (int ch = 0; ch < 3; ++ch)
+                window[ch] += m_colSum[std::size_t(c) * 3 + std::size_t(ch)];
+
+        for (int x0 = 0; x0 < W; x0 += BlurBlock) {
+            const int x1 = std::min(W, x0 + BlurBlock);
+            WaitForRowAbove(y, x1);
+            for (int x = x0; x < x1; ++x) {
+                const int count = (std::min(W, x + 8) - std::max(0, x - 8)) * rowCount;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const std::size_t i = std::size_t(x) * 3 + std::size_t(ch);
+                    const std::int32_t sum = window[ch] + changed[ch];
+                    const std::uint8_t value = std::uint8_t(count == 256 ? sum >> 8 : sum / count);
+                    row[i] = value;
+                    // Slide to x + 1: the new pixel joins the corrected part,
+                    // the one eight to the left leaves it; the window gains
+                    // column x + 8 and loses column x - 8.
+                    changed[ch] += int(value) - int(original[i]);
+                    if (x - 8 >= 0) {
+                        const std::size_t j = i - 24;
+                        changed[ch] -= int(row[j]) - int(original[j]);
+                        window[ch] -= m_colSum[j];
+                    }
+                    if (x + 8 < W)
+                        window[ch] += m_colSum[i + 24];
+                }
+                if (x - 8 >= 0)
+                    HandOn(y, x - 8, row, original);
+            }
+            progress.store(x1, std::memory_order_release);
+            progress.notify_all();
+        }
+        // The last columns never left the window.
+        for (int c = std::max(0, W - 8); c < W; ++c)
+            HandOn(y, c, row, original);
+        progress.store(Finished(), std::memory_order_release);
+        progress.notify_all();
+    }
+
+    const EffectPixels& m_pixels;
+    const int m_width;
+    const int m_height;
+    std::vector<std::int32_t> m_colSum;
+    std::vector<std::atomic<int>> m_progress;
+    std::atomic<int> m_nextRow{0};
+};
 
 } // namespace
 
@@ -160,10 +255,9 @@ void EffectBlur(const EffectPixels& pixels)
 {
     if (pixels.IsEmpty())
         return;
-    ParallelRows(3, 1, [&](int begin, int end) {
-        for (int ch = begin; ch < end; ++ch)
-            BlurChannel(pixels, ch);
-    });
+    BoxBlur blur(pixels);
+    // A worker per idle core, never more than there are rows.
+    ParallelTasks(std::min(CoupledImageThreadCount(), pixels.height), [&](int) { blur.Work(); });
 }
 
 // ---------------------------------------------------------------------------
@@ -171,19 +265,17 @@ void EffectBlur(const EffectPixels& pixels)
 // its neighbours lightened by 16.
 void EffectChessboard(const EffectPixels& pixels)
 {
-    std::array<std::uint8_t, 256> lighter{}, darker{};
-    for (int c = 0; c < 256; ++c) {
-        lighter[std::size_t(c)] = Clamp255(c + 16);
-        darker[std::size_t(c)] = Clamp255(c - 16);
-    }
+    const auto lighter = [](std::uint8_t c) { return std::uint8_t(std::min(int(c) + 16, 255)); };
+    const auto darker = [](std::uint8_t c) { return std::uint8_t(std::max(int(c) - 16, 0)); };
     const int W = pixels.width;
     ForEachRow(pixels, [&](std::uint8_t* row, int y) {
         for (int x0 = 0; x0 < W; x0 += 32) {
             const bool odd = ((x0 / 32 + y / 32) & 1) != 0;
-            const auto& table = odd ? lighter : darker;
             const int end = std::min(W, x0 + 32) * 3;
-            for (int i = x0 * 3; i < end; ++i)
-                row[i] = table[row[i]];
+            if (odd)
+                MapSpan(row, x0 * 3, end, lighter);
+            else
+                MapSpan(row, x0 * 3, end, darker);
         }
     });
 }
@@ -229,10 +321,7 @@ void EffectMonochrome(const EffectPixels& pixels)
 // Negative: every channel inverted.
 void EffectNegative(const EffectPixels& pixels)
 {
-    std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[std::size_t(c)] = std::uint8_t(255 - c);
-    MapChannels(pixels, table);
+    MapBytes(pixels, [](std::uint8_t c) { return std::uint8_t(255 - c); });
 }
 
 // Pixelate: blocks of 8 x 8 from the top-left take the sum of their pixels
@@ -363,10 +452,7 @@ void EffectRotateRGB2(const EffectPixels& pixels)
 // Saturate: every channel becomes 128 + half its value.
 void EffectSaturate(const EffectPixels& pixels)
 {
-    std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[std::size_t(c)] = std::uint8_t(128 + c / 2);
-    MapChannels(pixels, table);
+    MapBytes(pixels, [](std::uint8_t c) { return std::uint8_t(128 + c / 2); });
 }
 
 // Tiles: whole tiles of 64 x 64 from the top-left get a bevel four pixels

@@ -2,12 +2,18 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/webview/WebEngineBrowser.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "platform/system/UrlOpener.h"
+
+// Qt's own setter of the context that OpenGL users share (exported by Qt
+// GUI; the web engine reads it through QOpenGLContext::globalShareContext).
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace {
 
@@ -68,15 +74,24 @@ void CWebEngineBrowser::Refresh()
     m_pView->reload();
 }
 
-void InstallWebEngineBrowser()
+CWebBrowserCtrl* OrvelaCreateWebBrowser(QWidget* parent)
 {
-    SetWebBrowserFactory([](QWidget* parent) { return new CWebEngineBrowser(parent); });
-}
-
-void PrepareWebEngineEnvironment()
-{
-    // The process's own /proc entry belongs to its effective user.
-    if (QFileInfo(QStringLiteral("/proc/self")).ownerId() == 0 &&
-        !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    static const bool prepared = [] {
+        // The process's own /proc entry belongs to its effective user.
+        if (QFileInfo(QStringLiteral("/proc/self")).ownerId() == 0 &&
+            !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        // The web engine draws through an OpenGL context shared with the
+        // program's. A program that links the engine gets it made at start;
+        // this one loads the engine late, so it is made here, before the
+        // engine's first page.
+        if (!QOpenGLContext::globalShareContext()) {
+            auto* context = new QOpenGLContext(QCoreApplication::instance());
+            context->create();
+            qt_gl_set_global_share_context(context);
+        }
+        return true;
+    }();
+    Q_UNUSED(prepared);
+    return new CWebEngineBrowser(parent);
 }

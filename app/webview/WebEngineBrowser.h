@@ -25,9 +25,7 @@ class CWebEngineBrowser : public CWebBrowserCtrl
     QWebEngineView* m_pView = nullptr;
 };
 
-// Makes every new-wallpapers window use the web engine's browser.
-void InstallWebEngineBrowser();
-
-// Call before the QApplication is made: the web engine's sandbox cannot
-// start as root, so it is switched off then (only then).
-void PrepareWebEngineEnvironment();
+// The module's entry (see InstallWebBrowserModule): a new browser. The web
+// engine's sandbox cannot start as root, so it is switched off then (only
+// then) before the first browser starts the engine.
+extern "C" Q_DECL_EXPORT CWebBrowserCtrl* OrvelaCreateWebBrowser(QWidget* parent);

@@ -10,7 +10,15 @@
 //                 [--position StretchSmart|StretchFillScreen|TileIdentical|TileFlip|Center]
 //                 [--fill GlobalTint|CustomColor|RandomColor] [--color RRGGBB]
 //                 [--effects Blur:100,Negative:50] [--calendar] [--info "text"]
-//                 [--seed N] [--repeat N] [--out PATH]
+//                 [--seed N] [--repeat N] [--out PATH] [--full-decode] [--show | --show-from-file]
+//
+// --full-decode decodes a JPEG at its full size (as before the reduced
+// decode), to compare pictures and times. --show makes the X display
+// ($DISPLAY) show each composition as the wallpaper update does (the canvas
+// handed over in memory); --show-from-file has the setter read the bitmap
+// back from disk instead; the "show" column times that step. The resident
+// memory before the first composition and the peak after the last are
+// printed, from /proc/self/status.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +50,19 @@ int Fail(const QString& message)
 double Ms(std::int64_t ns)
 {
     return double(ns) / 1e6;
+}
+
+// A kB figure of /proc/self/status (VmRSS, VmHWM); 0 when unknown.
+long StatusKb(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
 bool ParseMonitors(const QString& text, int primary, QList<MonitorDesc>& monitors)
@@ -102,6 +123,13 @@ int main(int argc, char** argv)
     QString effectsText;
     quint32 seed = CRandomGenerator::TimeSeed();
     int repeat = 1;
+    bool fullDecode = false;
+    enum class Show
+    {
+        No,
+        FromMemory,
+        FromFile
+    } show = Show::No;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         const auto value = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
@@ -139,6 +167,12 @@ int main(int argc, char** argv)
             repeat = value().toInt(&ok);
         else if (a == "--out")
             outPath = value();
+        else if (a == "--full-decode")
+            fullDecode = true;
+        else if (a == "--show")
+            show = Show::FromMemory;
+        else if (a == "--show-from-file")
+            show = Show::FromFile;
         else
             return Fail("unknown argument " + a);
         if (!ok)
@@ -169,26 +203,46 @@ int main(int argc, char** argv)
     wallpaper.m_pRandom = &random;
     wallpaper.m_pEffects = &effects;
     wallpaper.m_sourceImagePath = imagePath;
+    wallpaper.m_bReducedDecode = !fullDecode;
+    if (show != Show::No && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return Fail("--show needs an X display (DISPLAY)");
 
     std::printf("canvas %dx%d, %lld monitor(s), image %s\n", desktop.GetVirtualSize().width(),
                 desktop.GetVirtualSize().height(), static_cast<long long>(monitors.size()), qPrintable(imagePath));
-    std::printf("%-6s %9s %9s %9s %9s %9s %9s\n", "run", "load", "place", "effects", "overlays", "write", "total");
+    std::printf("%-6s %9s %9s %9s %9s %9s %9s %9s\n", "run", "load", "place", "effects", "overlays", "write", "show",
+                "total");
+    const long baselineKb = StatusKb("VmRSS");
     std::vector<double> totals;
+    const auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t).count();
+    };
     for (int run = 1; run <= std::max(repeat, 1); ++run) {
         ComposeStageTimes times;
         wallpaper.m_pStageTimes = &times;
         const auto start = std::chrono::steady_clock::now();
         wallpaper.ReadSettings();
         const bool ok = wallpaper.ComposeWithImage(outPath);
-        const double total =
-            Ms(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
         if (!ok)
             return Fail("the composition failed (unreadable image, no monitors or the output cannot be written)");
+        std::int64_t showNs = 0;
+        if (show != Show::No) {
+            // The step the wallpaper update ends with.
+            const auto showStart = std::chrono::steady_clock::now();
+            const bool shown =
+                SetDesktopWallpaperFile(outPath, show == Show::FromMemory ? &wallpaper.m_canvas : nullptr);
+            showNs = since(showStart);
+            if (!shown)
+                return Fail("the X display did not take the wallpaper");
+        }
+        const double total = Ms(since(start));
         totals.push_back(total);
-        std::printf("%-6d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", run, Ms(times.load), Ms(times.place),
-                    Ms(times.effects), Ms(times.overlays), Ms(times.write), total);
+        std::printf("%-6d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", run, Ms(times.load), Ms(times.place),
+                    Ms(times.effects), Ms(times.overlays), Ms(times.write), Ms(showNs), total);
     }
     std::sort(totals.begin(), totals.end());
     std::printf("median total %.1f ms (milliseconds), written to %s\n", totals[totals.size() / 2], qPrintable(outPath));
+    const long peakKb = StatusKb("VmHWM");
+    std::printf("resident before the first composition %.1f MB, peak %.1f MB: %.1f MB above (MB = 2^20 bytes)\n",
+                double(baselineKb) / 1024.0, double(peakKb) / 1024.0, double(peakKb - baselineKb) / 1024.0);
     return 0;
 }

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
+
+#include <sys/mman.h>
 
 #include <QFile>
 #include <QPainter>
@@ -38,6 +42,18 @@ RgbQuad ColorRefToRgbQuad(ColorRef color)
 // ---------------------------------------------------------------------------
 // Life cycle
 
+namespace {
+
+// Pixel blocks from this size on are mapped from the system.
+constexpr std::size_t kMappedBlock = std::size_t(1) << 20;
+
+} // namespace
+
+CxImage::PixelBlock::~PixelBlock()
+{
+    clear();
+}
+
 CxImage::PixelBlock::PixelBlock(const PixelBlock& other)
 {
     *this = other;
@@ -50,35 +66,73 @@ CxImage::PixelBlock& CxImage::PixelBlock::operator=(const PixelBlock& other)
             clear();
         } else {
             allocate(other.m_size);
-            std::memcpy(m_data.get(), other.m_data.get(), m_size);
+            std::memcpy(m_data, other.m_data, m_size);
         }
     }
     return *this;
 }
 
 CxImage::PixelBlock::PixelBlock(PixelBlock&& other) noexcept
-    : m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0))
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_mapped(std::exchange(other.m_mapped, false))
 {
 }
 
 CxImage::PixelBlock& CxImage::PixelBlock::operator=(PixelBlock&& other) noexcept
 {
-    m_data = std::move(other.m_data);
-    m_size = std::exchange(other.m_size, 0);
+    if (this != &other) {
+        clear();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_mapped = std::exchange(other.m_mapped, false);
+    }
     return *this;
+}
+
+void CxImage::PixelBlock::take(std::size_t size, bool zeroed)
+{
+    clear();
+    if (size >= kMappedBlock) {
+        // Fresh mapped pages read as zero and take memory when first written;
+        // a block about to be filled has its pages made at once (one call
+        // instead of a fault per page).
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (zeroed ? 0 : MAP_POPULATE),
+                       -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        m_data = static_cast<std::uint8_t*>(p);
+        m_mapped = true;
+    } else {
+        void* p = zeroed ? std::calloc(std::max<std::size_t>(size, 1), 1) : std::malloc(std::max<std::size_t>(size, 1));
+        if (!p)
+            throw std::bad_alloc();
+        m_data = static_cast<std::uint8_t*>(p);
+        m_mapped = false;
+    }
+    m_size = size;
 }
 
 void CxImage::PixelBlock::allocate(std::size_t size)
 {
-    clear();
-    m_data.reset(new std::uint8_t[size]); // default-initialised: not cleared
-    m_size = size;
+    take(size, false); // not cleared: every writer fills it
+}
+
+void CxImage::PixelBlock::allocateZeroed(std::size_t size)
+{
+    take(size, true);
 }
 
 void CxImage::PixelBlock::clear()
 {
-    m_data.reset();
+    if (m_data) {
+        if (m_mapped)
+            munmap(m_data, m_size);
+        else
+            std::free(m_data);
+    }
+    m_data = nullptr;
     m_size = 0;
+    m_mapped = false;
 }
 
 CxImage::CxImage(int /*type*/) {}
@@ -139,6 +193,24 @@ bool CxImage::Create(int width, int height, int bpp)
     return true;
 }
 
+bool CxImage::CreateBlack(int width, int height)
+{
+    Destroy();
+    if (!ImageCodecs::SizeWithinBudget(width, height))
+        return false;
+    const int stride = RowStride(width);
+    try {
+        m_bits.allocateZeroed(std::size_t(stride) * std::size_t(height));
+    } catch (const std::bad_alloc&) {
+        m_bits.clear();
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    m_stride = stride;
+    return true;
+}
+
 void CxImage::Destroy()
 {
     m_width = m_height = m_stride = 0;
@@ -156,6 +228,22 @@ bool CxImage::IncreaseImageBitDepth(int bpp)
 
 bool CxImage::LoadImageFile(const QString& path, int type)
 {
+    QSize fullSize;
+    return LoadImageFile(path, type, ImageSizeNeed(), fullSize);
+}
+
+bool CxImage::LoadImageFile(const QString& path, int type, const ImageSizeNeed& need, QSize& fullSize)
+{
+    if (!LoadImageFileAtSize(path, type, need, fullSize))
+        return false;
+    if (fullSize.isEmpty())
+        fullSize = QSize(m_width, m_height);
+    return true;
+}
+
+bool CxImage::LoadImageFileAtSize(const QString& path, int type, const ImageSizeNeed& need, QSize& fullSize)
+{
+    fullSize = QSize();
     Destroy();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -171,7 +259,8 @@ bool CxImage::LoadImageFile(const QString& path, int type)
             ImageCodecs::DetectImageType(reinterpret_cast<const std::uint8_t*>(head.constData()), 3) == ImageTypeJpeg) {
             std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
             if (stream) {
-                const bool ok = ImageCodecs::DecodeJpegFile(stream, *this);
+                const bool ok = need ? ImageCodecs::DecodeJpegFileReduced(stream, *this, need, fullSize)
+                                     : ImageCodecs::DecodeJpegFile(stream, *this);
                 std::fclose(stream);
                 if (ok) {
                     m_decodedType = ImageTypeJpeg;

@@ -101,6 +101,10 @@ struct ImageRect
 inline constexpr std::int64_t ImagePixelBudget = 250'000'000;
 inline constexpr int ImageMaxSide = 1 << 20;
 
+// Given a picture's own size, the smallest size a caller needs of it (an
+// empty size: the whole picture).
+using ImageSizeNeed = std::function<QSize(QSize fullSize)>;
+
 class CxImage
 {
   public:
@@ -118,6 +122,9 @@ class CxImage
     // initialised; fill them at once. False (and an empty image) for a size
     // of zero, a negative size or one above the pixel budget.
     bool Create(int width, int height, int bpp = 24);
+    // The same, every pixel black. A large image costs no memory until it is
+    // written (a wallpaper canvas made before the photo is shrunk).
+    bool CreateBlack(int width, int height);
     void Destroy();
 
     bool IsImageValid() const { return m_width > 0; }
@@ -134,6 +141,12 @@ class CxImage
     // decoded; the image is then left empty. Images are held at 24 bits:
     // transparent pixels are composed over black, no alpha plane is kept.
     bool LoadImageFile(const QString& path, int type = ImageTypeUnknown);
+    // The same for a caller that shows the picture smaller: need gets the
+    // picture's own size and returns the smallest size wanted of it. A JPEG
+    // is then decoded at the smallest of 1/2, 1/4 and 1/8 of its size that
+    // is at least that large in both directions (other formats load whole).
+    // fullSize receives the picture's own size, whatever size was decoded.
+    bool LoadImageFile(const QString& path, int type, const ImageSizeNeed& need, QSize& fullSize);
     // Decodes from memory, as LoadImageFile.
     bool LoadImageData(const std::uint8_t* data, std::size_t size, int type = ImageTypeUnknown);
     // The type that the last successful load decoded (by content).
@@ -170,6 +183,9 @@ class CxImage
     // is kept is copied exactly). The alpha plane is resampled alike.
     // False for a size of zero or above the budget (image unchanged).
     bool ResampleImage(int newWidth, int newHeight, int mode = 0);
+    // The same into another image, leaving this one as it is (no copy of
+    // the source is made). False, with out empty, where ResampleImage fails.
+    bool ResampleImageInto(CxImage& out, int newWidth, int newHeight, int mode = 0) const;
 
     // x from the left, y from the BOTTOM row. Outside the image reads give
     // black (alpha 0) and writes are ignored. rgbReserved carries the alpha
@@ -232,6 +248,7 @@ class CxImage
     std::size_t GetBitsSize() const { return m_bits.size(); }
 
   private:
+    bool LoadImageFileAtSize(const QString& path, int type, const ImageSizeNeed& need, QSize& fullSize);
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
@@ -242,20 +259,29 @@ class CxImage
     {
       public:
         PixelBlock() = default;
+        ~PixelBlock();
         PixelBlock(const PixelBlock& other);
         PixelBlock& operator=(const PixelBlock& other);
         PixelBlock(PixelBlock&& other) noexcept;
         PixelBlock& operator=(PixelBlock&& other) noexcept;
         void allocate(std::size_t size); // throws std::bad_alloc
+        // All zero bytes; a large block is not written to clear it, so its
+        // pages take memory only once something is drawn into them.
+        void allocateZeroed(std::size_t size); // throws std::bad_alloc
         void clear();
-        std::uint8_t* data() { return m_data.get(); }
-        const std::uint8_t* data() const { return m_data.get(); }
+        std::uint8_t* data() { return m_data; }
+        const std::uint8_t* data() const { return m_data; }
         std::size_t size() const { return m_size; }
         bool empty() const { return m_size == 0; }
 
       private:
-        std::unique_ptr<std::uint8_t[]> m_data;
+        void take(std::size_t size, bool zeroed);
+        // Large blocks are mapped from the system and given back when freed,
+        // so a program that keeps running does not keep the memory of the
+        // pictures it once composed; small ones come from the heap.
+        std::uint8_t* m_data = nullptr;
         std::size_t m_size = 0;
+        bool m_mapped = false;
     };
     PixelBlock m_bits;
     std::vector<std::uint8_t> m_alpha;

@@ -22,6 +22,9 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image);
 // The same from an open file, read from its current position.
 bool DecodeJpegFile(std::FILE* file, CxImage& image);
+// The same at a reduced size where need asks for less than the whole
+// picture (see ImageSizeNeed); fullSize receives the picture's own size.
+bool DecodeJpegFileReduced(std::FILE* file, CxImage& image, const ImageSizeNeed& need, QSize& fullSize);
 bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeGif(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, CxImage& image);

@@ -195,6 +195,21 @@ bool CxImage::ResampleImage(int newWidth, int newHeight, int mode)
     if (newWidth == m_width && newHeight == m_height)
         return true;
     CxImage out;
+    if (!ResampleImageInto(out, newWidth, newHeight, mode))
+        return false;
+    *this = std::move(out);
+    return true;
+}
+
+bool CxImage::ResampleImageInto(CxImage& out, int newWidth, int newHeight, int mode) const
+{
+    out.Destroy();
+    if (!IsImageValid() || !ImageCodecs::SizeWithinBudget(newWidth, newHeight))
+        return false;
+    if (newWidth == m_width && newHeight == m_height) {
+        out = *this;
+        return true;
+    }
     if (!out.Create(newWidth, newHeight))
         return false;
     if (!m_alpha.empty())
@@ -220,7 +235,6 @@ bool CxImage::ResampleImage(int newWidth, int newHeight, int mode)
     }
     // Padding bytes of the last row pieces stay zero (Create zero-fills).
     out.m_decodedType = m_decodedType;
-    *this = std::move(out);
     return true;
 }
 

@@ -53,7 +53,8 @@ namespace {
 
 // The source is either a memory block or an open file read in small pieces
 // (so a large photo costs no memory beyond its pixels).
-bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage& image)
+bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage& image,
+            const ImageSizeNeed* need = nullptr, QSize* fullSize = nullptr)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -89,9 +90,26 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGR;
     cinfo.dct_method = JDCT_ISLOW;
-    // Full size always: reduced-size decoding would change the pixels that
-    // the resampling averages.
+    // Full size unless the caller needs less: then the smallest of 1/2, 1/4
+    // and 1/8 that still has at least the needed size. The decoder leaves
+    // out the finer frequencies instead of decoding them and averaging them
+    // away, so a photo shrunk for the screen costs a fraction of the time
+    // and memory.
     cinfo.scale_num = cinfo.scale_denom = 1;
+    if (need && *need) {
+        const QSize wanted = (*need)(QSize(int(cinfo.image_width), int(cinfo.image_height)));
+        for (unsigned denom = 8; denom > 1; denom /= 2) {
+            // libjpeg rounds the reduced sizes up.
+            const long long w = (static_cast<long long>(cinfo.image_width) + denom - 1) / denom;
+            const long long h = (static_cast<long long>(cinfo.image_height) + denom - 1) / denom;
+            if (wanted.width() > 0 && wanted.height() > 0 && w >= wanted.width() && h >= wanted.height()) {
+                cinfo.scale_denom = denom;
+                break;
+            }
+        }
+    }
+    if (fullSize)
+        *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
     jpeg_start_decompress(&cinfo);
     const int w = int(cinfo.output_width), h = int(cinfo.output_height);
     if (!image.Create(w, h)) {
@@ -144,6 +162,11 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image)
 bool DecodeJpegFile(std::FILE* file, CxImage& image)
 {
     return Decode(nullptr, 0, file, image);
+}
+
+bool DecodeJpegFileReduced(std::FILE* file, CxImage& image, const ImageSizeNeed& need, QSize& fullSize)
+{
+    return Decode(nullptr, 0, file, image, &need, &fullSize);
 }
 
 } // namespace ImageCodecs

@@ -4,15 +4,129 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "platform/image/Image.h"
 
 namespace {
+
 std::atomic<int> g_threadCount{0};
+
+int HardwareThreads()
+{
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw == 0 ? 1 : int(std::min(hw, 64u));
 }
+
+// How far below the interactive programs (nice 0) the helpers run: the
+// desktop stays responsive while a wallpaper is composed on every core.
+constexpr int HelperNice = 10;
+
+// One job: tasks 0..count-1 taken one by one from a shared counter by the
+// caller and by any helper that picks the job up.
+struct Job
+{
+    const std::function<void(int)>* work = nullptr;
+    int count = 0;
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+
+    // Runs tasks until none is left; true when this call ran the last one.
+    void RunTasks()
+    {
+        for (;;) {
+            const int k = next.fetch_add(1, std::memory_order_relaxed);
+            if (k >= count)
+                return;
+            (*work)(k);
+            if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+                std::lock_guard lock(mutex);
+                finished.notify_all();
+            }
+        }
+    }
+};
+
+class ThreadPool
+{
+  public:
+    static ThreadPool& Instance()
+    {
+        // Never destroyed: helpers may still be waiting when the process
+        // ends, and a static destructor would have to join them.
+        static ThreadPool* pool = new ThreadPool(HardwareThreads() - 1);
+        return *pool;
+    }
+
+    // Runs the tasks on the calling thread and at most `helpers` others.
+    void Run(int count, int helpers, const std::function<void(int)>& work)
+    {
+        auto job = std::make_shared<Job>();
+        job->work = &work;
+        job->count = count;
+        // Helpers beyond the tasks the caller leaves would find nothing.
+        const int wanted = std::min({helpers, count - 1, int(m_threads.size())});
+        if (wanted > 0) {
+            std::lock_guard lock(m_mutex);
+            for (int i = 0; i < wanted; ++i)
+                m_queue.push_back(job);
+            m_wake.notify_all();
+        }
+        job->RunTasks();
+        std::unique_lock lock(job->mutex);
+        job->finished.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == count; });
+    }
+
+  private:
+    explicit ThreadPool(int helpers)
+    {
+        for (int i = 0; i < helpers; ++i) {
+            try {
+                m_threads.emplace_back([this] { Serve(); });
+                m_threads.back().detach();
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: fewer helpers
+            }
+        }
+    }
+
+    void Serve()
+    {
+        // Linux gives each thread its own nice value.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), HelperNice);
+        for (;;) {
+            std::shared_ptr<Job> job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [&] { return !m_queue.empty(); });
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            job->RunTasks();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
 
 void SetImageThreadCount(int count)
 {
@@ -22,10 +136,35 @@ void SetImageThreadCount(int count)
 int GetImageThreadCount()
 {
     const int set = g_threadCount.load();
-    if (set > 0)
-        return set;
-    const unsigned hw = std::thread::hardware_concurrency();
-    return hw == 0 ? 1 : int(std::min(hw, 64u));
+    return set > 0 ? set : HardwareThreads();
+}
+
+int CoupledImageThreadCount()
+{
+    if (g_threadCount.load() > 0)
+        return g_threadCount.load();
+    const int cores = HardwareThreads();
+    // The fourth field of /proc/loadavg, "runnable/total", counts the threads
+    // that want a core right now (this one among them).
+    int runnable = 1;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        double a, b, c;
+        if (std::fscanf(f, "%lf %lf %lf %d/", &a, &b, &c, &runnable) != 4)
+            runnable = 1;
+        std::fclose(f);
+    }
+    return std::clamp(cores - (runnable - 1), 1, cores);
+}
+
+void ParallelTasks(int count, const std::function<void(int)>& work)
+{
+    if (count <= 0)
+        return;
+    if (count == 1) {
+        work(0);
+        return;
+    }
+    ThreadPool::Instance().Run(count, count - 1, work);
 }
 
 void ParallelRows(int count, int minRowsPerThread, const std::function<void(int, int)>& work)
@@ -38,19 +177,9 @@ void ParallelRows(int count, int minRowsPerThread, const std::function<void(int,
         work(0, count);
         return;
     }
-    std::vector<std::thread> pool;
-    pool.reserve(std::size_t(threads - 1));
-    const auto chunkStart = [&](int k) { return int(std::int64_t(count) * k / threads); };
-    int started = 1;
-    try {
-        for (; started < threads; ++started)
-            pool.emplace_back([&, k = started] { work(chunkStart(k), chunkStart(k + 1)); });
-    } catch (const std::system_error&) {
-        // No more threads to be had: this thread does the chunks left over.
-    }
-    work(0, chunkStart(1));
-    for (int k = started; k < threads; ++k)
-        work(chunkStart(k), chunkStart(k + 1));
-    for (auto& t : pool)
-        t.join();
+    // A few chunks per thread, taken one by one: a helper that the machine
+    // runs late holds up a small piece only.
+    const int chunks = std::min(threads * 4, std::max(threads, count / std::max(1, minRowsPerThread)));
+    const auto chunkStart = [&](int k) { return int(std::int64_t(count) * k / chunks); };
+    ThreadPool::Instance().Run(chunks, threads - 1, [&](int k) { work(chunkStart(k), chunkStart(k + 1)); });
 }

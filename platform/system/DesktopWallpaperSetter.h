@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QImage>
 #include <QString>
 
 #include "platform/system/SystemResult.h"
@@ -16,6 +17,15 @@ class IDesktopWallpaperSetter
   public:
     virtual ~IDesktopWallpaperSetter() = default;
     virtual SystemResult showWallpaper(const QString& bmpPath) = 0;
+    // The same for a bitmap just written whose pixels the caller still holds
+    // (image: the file's picture, top row first): the desktop is pointed at
+    // the file as before, but its pixels need not be read back from disk.
+    // The default reads the file.
+    virtual SystemResult showWallpaperImage(const QString& bmpPath, const QImage& image)
+    {
+        Q_UNUSED(image);
+        return showWallpaper(bmpPath);
+    }
 };
 
 // The setter the program uses: the X root window, plus the desktop's own

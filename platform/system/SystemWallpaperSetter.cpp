@@ -25,7 +25,13 @@ SystemResult SystemWallpaperSetter::showWallpaper(const QString& bmpPath)
     if (image.isNull())
         return SystemResult::failure(
             QStringLiteral("The wallpaper file %1 cannot be read: %2").arg(bmpPath, reader.errorString()));
+    return showWallpaperImage(bmpPath, image);
+}
 
+SystemResult SystemWallpaperSetter::showWallpaperImage(const QString& bmpPath, const QImage& image)
+{
+    if (image.isNull())
+        return showWallpaper(bmpPath);
     const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
     SystemResult root = SystemResult::failure(QStringLiteral("There is no X display."));
     if (haveDisplay)

@@ -23,6 +23,7 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
                                    QString linkFolder = {});
 
     SystemResult showWallpaper(const QString& bmpPath) override;
+    SystemResult showWallpaperImage(const QString& bmpPath, const QImage& image) override;
 
   private:
     std::shared_ptr<IProcessStarter> m_starter;

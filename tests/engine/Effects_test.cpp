@@ -220,6 +220,30 @@ TEST(EffectBlur, MatchesTheInPlaceWalkOnRandomPictures)
     }
 }
 
+TEST(EffectBlur, RowsSharedOverManyThreadsMatchTheInPlaceWalk)
+{
+    // Rows follow each other across threads a few columns apart: widths of
+    // several column blocks and odd sizes, on pools of every size.
+    struct Size
+    {
+        int w, h;
+    };
+    constexpr Size sizes[] = {{300, 97}, {70, 300}, {129, 20}, {641, 9}};
+    unsigned seed = 40;
+    for (const Size& s : sizes) {
+        const CxImage source = RandomCanvas(s.w, s.h, seed++);
+        CxImage slow = source;
+        NaiveBlur(slow);
+        for (const int threads : {1, 2, 3, 8, 13}) {
+            SCOPED_TRACE(::testing::Message() << s.w << " x " << s.h << " on " << threads << " threads");
+            ThreadCountGuard guard(threads);
+            CxImage fast = source;
+            Apply(fast, EffectBlur);
+            EXPECT_TRUE(SameImage(fast, slow));
+        }
+    }
+}
+
 TEST(EffectBlur, ReadsPixelsItAlreadyBlurred)
 {
     // A single bright pixel at the top-left: the first pixel takes the mean of
