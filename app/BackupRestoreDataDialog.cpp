@@ -3,6 +3,7 @@
 #include "app/BackupRestoreDataDialog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include "engine/WallpaperManager.h"
 #include "lib/FileHelpers.h"
 #include "lib/ui/PZDirDialog.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/UrlOpener.h"
@@ -57,6 +59,50 @@ bool IsLink(const QString& path)
     return QFileInfo(path).isSymLink();
 }
 
+// True when a symbolic link (or anything the walk cannot enter) lies anywhere
+// inside the folder. Restored lists are written by the program later on: a
+// link among them would have it write wherever the link points.
+bool HoldsLink(const QString& folder, int depth = 0)
+{
+    if (depth > 256)
+        return true;
+    for (const FileSystem::Entry& entry : FileSystem::ListFolder(folder)) {
+        if (entry.isLink)
+            return true;
+        if (entry.kind == FileSystem::EntryKind::Folder && HoldsLink(JoinPath(folder, entry.name), depth + 1))
+            return true;
+    }
+    return false;
+}
+
+// The path with every link of its existing part resolved; the part that does
+// not exist yet is appended as written.
+QString ResolvedPath(const QString& path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QDir::cleanPath(path);
+        rest = existing.mid(slash) + rest;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+// True when the path is the folder or lies inside it, links resolved on both
+// sides (file names compare exactly, as the file system does).
+bool IsInsideFolder(const QString& path, const QString& folder)
+{
+    const QString resolved = ResolvedPath(path);
+    const QString base = ResolvedPath(folder);
+    if (resolved.isEmpty() || base.isEmpty())
+        return false;
+    return resolved == base || resolved.startsWith(base == QLatin1String("/") ? base : base + QLatin1Char('/'));
+}
+
 // A name beside `path` that nothing carries yet: path + suffix, then
 // path + suffix + "-2", "-3"...; an earlier leftover is never reused.
 QString FreeSibling(const QString& path, const QString& suffix)
@@ -86,13 +132,45 @@ QString BackupFolderName(qint64 time)
 bool BackupThemeListFolders(const QString& backupFolder)
 {
     const QString data = WithoutTrailingSlashes(GetDataFolder());
-    bool ok = true;
+    // Each list folder is copied under a temporary name and takes its own
+    // name only once both copies are complete: a backup that fails or is
+    // cut off leaves nothing that a restore would take for a backup.
+    struct Part
+    {
+        QString staged;
+        QString final;
+        bool moved = false;
+    };
+    QList<Part> parts;
+    bool ok = !data.isEmpty() && !backupFolder.isEmpty();
     for (const QString& sub : {kWallpaperLists, kScreensaverLists}) {
+        if (!ok)
+            break;
         const QString source = JoinPath(data, sub);
-        const QString target = JoinPath(backupFolder, sub);
-        // A list folder that is a link would copy whatever it points to.
-        if (data.isEmpty() || IsLink(source) || !CreateFolderPath(target) || !CopyFolder(source, target))
+        Part part;
+        part.final = JoinPath(backupFolder, sub);
+        part.staged = FreeSibling(part.final, QStringLiteral(".incomplete"));
+        parts.append(part);
+        // A list folder that is a link would copy whatever it points to; a
+        // link inside one would make the backup one that no restore takes.
+        if (IsLink(source) || !CopyFolder(source, part.staged) || HoldsLink(part.staged))
             ok = false;
+    }
+    // An earlier backup of the same name is never mixed into: the move
+    // refuses a name that is taken.
+    for (Part& part : parts) {
+        if (!ok)
+            break;
+        part.moved = MoveFileWithRetry(part.staged, part.final);
+        ok = part.moved;
+    }
+    if (!ok) {
+        for (const Part& part : parts) {
+            if (part.moved)
+                DeleteFolder(part.final);
+            else if (PathExists(part.staged))
+                DeleteFolder(part.staged);
+        }
     }
     return ok;
 }
@@ -112,22 +190,30 @@ bool RestoreThemeListFolders(const QString& backupFolder)
         bool hadCurrent = false;
         bool swapped = false;
     };
+    // A list folder the backup does not hold is not replaced: the current one
+    // stays as it is.
     QList<Part> parts;
+    QStringList sources;
     for (const QString& sub : {kWallpaperLists, kScreensaverLists}) {
+        const QString source = JoinPath(backup, sub);
+        if (!PathExists(source))
+            continue;
         Part part;
         part.current = JoinPath(data, sub);
         parts.append(part);
+        sources.append(source);
     }
+    if (parts.isEmpty())
+        return false;
 
     // 1. Copy the backup beside the current lists. The current lists are not
-    //    touched, so a copy that fails halfway loses nothing.
+    //    touched, so a copy that fails halfway loses nothing. A backup that
+    //    holds a link anywhere is refused.
     bool ok = true;
-    const QString subs[] = {kWallpaperLists, kScreensaverLists};
     for (int i = 0; i < parts.size(); ++i) {
         Part& part = parts[i];
-        const QString source = JoinPath(backup, subs[i]);
         part.staged = FreeSibling(part.current, QStringLiteral(".RESTORE"));
-        if (IsLink(source) || !CopyFolder(source, part.staged))
+        if (IsLink(sources[i]) || !CopyFolder(sources[i], part.staged) || HoldsLink(part.staged))
             ok = false;
     }
     auto dropStaged = [&parts] {
@@ -265,7 +351,18 @@ void CBackupRestoreDataDialog::OnBnClickedMakeBackup()
     // An empty target names no folder (JoinPath keeps it empty): a failure,
     // never a backup in the current folder.
     const QString folder = JoinPath(m_strTargetFolder, name);
-    const bool ok = CreateFolderPath(folder) && BackupThemeListFolders(folder);
+    // A backup inside the data folder would become part of the lists it
+    // copies (a list of its own, copied again by every later backup):
+    // refused before anything is written.
+    const QString data = WithoutTrailingSlashes(GetDataFolder());
+    bool ok = !folder.isEmpty() && !data.isEmpty() && !IsInsideFolder(folder, data);
+    if (ok) {
+        const bool existed = PathExists(folder);
+        ok = CreateFolderPath(folder) && BackupThemeListFolders(folder);
+        // A failed backup leaves no folder of its own behind.
+        if (!ok && !existed)
+            QDir().rmdir(folder);
+    }
     ShowBackupMessage(this, FormatString(LoadResString(ok ? IDS_BACKUP_DONE : IDS_BACKUP_FAILED), name), ok);
 }
 
@@ -288,12 +385,11 @@ void CBackupRestoreDataDialog::OnBnClickedRestoreData()
     theWallpaperManager.Reset();
     const bool ok = RestoreThemeListFolders(chosen);
     theWallpaperManager.Initialize();
-    // The parameters of the list just loaded are saved as it is left, but
-    // only when that list exists: the list named by the setting may be
-    // missing from the backup, and saving would bring it back empty.
-    const bool saveLoaded =
-        QFileInfo(GetWallpaperThemeListFolder(theWallpaperManager.GetActiveThemeListName())).isDir();
-    theWallpaperManager.SetActiveThemeList(ok ? LoadResString(IDS_DEFAULT_THEME_LIST) : previous, saveLoaded);
+    // The list just loaded is left without saving its parameters: it was
+    // read from disk a moment ago and nothing changed it, and saving would
+    // write the program's own form of it over the restored file (or bring
+    // back a list that the backup does not hold).
+    theWallpaperManager.SetActiveThemeList(ok ? LoadResString(IDS_DEFAULT_THEME_LIST) : previous, false);
     if (m_frame)
         m_frame->OnRefreshPage();
     ShowBackupMessage(this, LoadResString(ok ? IDS_RESTORE_DONE : IDS_RESTORE_FAILED), ok);

@@ -52,16 +52,19 @@ class CBackupRestoreDataDialog : public ResourceDialog
 // shown in local time): "Orvela - Backup 2015-11-10-093005".
 QString BackupFolderName(qint64 time);
 
-// Copies both theme-list folders of the data folder into the backup folder.
-// Both are attempted; false when either failed. A theme-list folder that is
-// a symbolic link is not followed (that part fails).
+// Copies both theme-list folders of the data folder into the backup folder,
+// each under a temporary name that becomes its own once both are complete.
+// False when anything failed; nothing of the copies is then left. A list
+// folder that is a symbolic link, or one holding a link, fails (a backup
+// with a link is one that no restore accepts).
 bool BackupThemeListFolders(const QString& backupFolder);
 
 // Puts the backup's theme-list folders in place of the data folder's. The
 // backup is first copied completely beside the current lists, which are then
 // swapped out; on any failure the current lists stay (or are put back) as
-// they were. A theme-list folder missing from the backup gives an empty one.
-// A backup's theme-list folder that is a symbolic link is refused.
+// they were. A theme-list folder missing from the backup leaves the current
+// one in place (false when the backup holds neither). A backup holding a
+// symbolic link anywhere is refused.
 bool RestoreThemeListFolders(const QString& backupFolder);
 
 // True when the folder holds a wallpaper or a screensaver theme-list folder.

@@ -14,25 +14,52 @@ QString GetNewWallpapersCheckUrl()
     return QStringLiteral("http://") + GetDownloadServer() + QStringLiteral("/_orvela-new-wallpapers/");
 }
 
+namespace {
+
+// True when the text starts, after blanks and an optional sign, with at least
+// one digit: the decimal conversion then reads a number from it, where a page
+// of other text would give 0.
+bool StartsWithNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
+}
+
+} // namespace
+
 bool ParseLatestWallpaperID(int& number, const QString& text)
 {
     CPZXMLParser document;
     if (!document.ParseDocument(text))
         return false;
     const CPZXMLData& root = document.GetRoot();
+    const CPZXMLData* latest = nullptr;
     if (root.GetChildCount() > 0) {
         for (const CPZXMLData* child : root.GetChild(0)->GetChildren()) {
             if (child->GetName() == QLatin1String("LatestWallpaperID"))
-                number = TextToInt(child->GetValue());
+                latest = child;
         }
     }
+    // Only a number counts: an answer without one (an error page, an empty
+    // document) tells nothing about the newest wallpaper.
+    if (!latest || !StartsWithNumber(latest->GetValue()))
+        return false;
+    number = TextToInt(latest->GetValue());
     return true;
 }
 
 bool DownloadLatestWallpaperID(int& number, const QString& url)
 {
     QString text;
-    return DownloadTextDocument(url, text) && ParseLatestWallpaperID(number, text);
+    int status = 0;
+    if (!DownloadTextDocument(url, text, QString(), nullptr, &status))
+        return false;
+    // Only the server's own answer counts, never the page of an error status.
+    return status >= 200 && status <= 299 && ParseLatestWallpaperID(number, text);
 }
 
 void RunNewWallpapersCheck(CMainFrame& frame, bool forced)

@@ -17,13 +17,14 @@ struct FrameDialogs;
 QString GetNewWallpapersCheckUrl();
 
 // Reads the newest wallpaper number from the check document: the last child
-// named LatestWallpaperID of the document element. False when the text is
-// no XML document; true otherwise, with `number` written only when the
-// element is there.
+// named LatestWallpaperID of the document element, read as a decimal number.
+// True, with `number` written, only when the text is an XML document and
+// that element starts with a number; false otherwise (number untouched).
 bool ParseLatestWallpaperID(int& number, const QString& text);
 
-// Downloads the check document and parses it. False for a failed download
-// or a document that does not parse. Runs on a worker thread.
+// Downloads the check document and parses it. False for a failed download,
+// an answer whose HTTP status is not 2xx, or a document without the number.
+// Runs on a worker thread.
 bool DownloadLatestWallpaperID(int& number, const QString& url);
 
 // The body of the new-wallpapers worker (runs on that worker thread): the

@@ -492,7 +492,20 @@ void CWallpaperImagesDialog::OnCbnSelchangeOrder()
         m_editedList.wallpaperCycle = WallpaperCycleAscending;
     else if (item == 2)
         m_editedList.wallpaperCycle = WallpaperCycleDescending;
-    // The last image and its index are written back as they were loaded.
+    // The wallpaper manager keeps its own copy of the active list and saves
+    // it after every change of the wallpaper: the order goes into that copy,
+    // and the image shown now (with its index) comes from it, so that
+    // neither save undoes the other. The manager is touched only while no
+    // update worker runs. Another list's last image is written back as it
+    // was loaded.
+    if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0) {
+        if (CMainFrame* frame = Frame())
+            frame->WaitForWallpaperUpdateWorker();
+        CWallpaperThemeList& managed = theWallpaperManager.m_themeList;
+        managed.wallpaperCycle = m_editedList.wallpaperCycle;
+        m_editedList.lastWallpaperImagePath = managed.lastWallpaperImagePath;
+        m_editedList.lastWallpaperImagePathIndex = managed.lastWallpaperImagePathIndex;
+    }
     if (!m_editedList.SaveParameters(GetSelectedThemeListName()))
         ReportSaveFailure();
     MarkIfActiveThemeList();

@@ -36,6 +36,13 @@ bool IsNameTaken(const QString& listsFolder, const QString& name, const QString&
     return false;
 }
 
+// A new name must not start or end with blanks: "Beach " would sit beside
+// "Beach" as a second list that looks the same in every menu.
+bool IsAllowedNewName(const QString& name)
+{
+    return IsValidThemeListName(name) && name.trimmed() == name;
+}
+
 } // namespace
 
 bool IsValidThemeListName(const QString& name)
@@ -81,7 +88,7 @@ void GetThemeListNames(const QString& listsFolder, QStringList& names)
 
 bool CreateThemeListFolder(const QString& listsFolder, const QString& name)
 {
-    if (listsFolder.isEmpty() || !IsValidThemeListName(name))
+    if (listsFolder.isEmpty() || !IsAllowedNewName(name))
         return false;
     if (IsNameTaken(listsFolder, name, QString()))
         return false;
@@ -103,7 +110,7 @@ bool DeleteThemeListFolder(const QString& listsFolder, const QString& name)
 
 bool RenameThemeListFolder(const QString& listsFolder, const QString& oldName, const QString& newName)
 {
-    if (listsFolder.isEmpty() || !IsValidThemeListName(oldName) || !IsValidThemeListName(newName))
+    if (listsFolder.isEmpty() || !IsValidThemeListName(oldName) || !IsAllowedNewName(newName))
         return false;
     if (IsDefaultThemeListName(oldName))
         return false;

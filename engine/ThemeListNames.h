@@ -31,8 +31,9 @@ QString ResolveThemeListFolder(const QString& listsFolder, const QString& name);
 void GetThemeListNames(const QString& listsFolder, QStringList& names);
 
 // Creates the folder of a new list (with every missing level above it).
-// False for an invalid name, and when a list of that name exists in any case
-// (the default list always exists).
+// False for an invalid name, a name with blanks at its start or end, and
+// when a list of that name exists in any case (the default list always
+// exists).
 bool CreateThemeListFolder(const QString& listsFolder, const QString& name);
 
 // Deletes a list folder with everything in it. False for the default list,
@@ -41,7 +42,8 @@ bool CreateThemeListFolder(const QString& listsFolder, const QString& name);
 bool DeleteThemeListFolder(const QString& listsFolder, const QString& name);
 
 // Gives a list another name. False when the old list is the default one or
-// does not exist, when the new name is invalid or is taken by another list in
-// any case (the default one included), or when the move fails. Never replaces
-// an existing folder. A change of letter case alone is allowed.
+// does not exist, when the new name is invalid, starts or ends with blanks, or
+// is taken by another list in any case (the default one included), or when
+// the move fails. Never replaces an existing folder. A change of letter case
+// alone is allowed.
 bool RenameThemeListFolder(const QString& listsFolder, const QString& oldName, const QString& newName);

@@ -188,10 +188,50 @@ bool CWallpaperManager::PreviousWallpaper()
     return true;
 }
 
+namespace {
+
+bool IsImageFileThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
+
+// The current image was deleted (or moved) since it was chosen: the list's
+// next image that is still there takes its place, so that a redraw shows a
+// wallpaper from the list instead of failing without a word. When the order
+// keeps choosing missing files (a random one may), the first image still
+// there is taken; when none is left, the wallpaper is drawn without image.
+void SkipMissingImage(CWallpaperManager& manager)
+{
+    QString& path = manager.m_currentWallpaperPath;
+    int& index = manager.m_currentWallpaperIndex;
+    if (path.isEmpty() || IsImageFileThere(path))
+        return;
+    const QStringList& images = manager.GetImageList();
+    for (qsizetype tries = images.size(); tries > 0; --tries) {
+        if (!manager.ChooseNextImage(index, path))
+            break;
+        if (IsImageFileThere(path))
+            return;
+    }
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        if (IsImageFileThere(images[i])) {
+            path = images[i];
+            index = int(i);
+            return;
+        }
+    }
+    path.clear();
+    index = -1;
+}
+
+} // namespace
+
 void RenderCurrentWallpaper(CWallpaperManager& manager)
 {
     if (manager.m_currentWallpaperPath.isEmpty())
         manager.ChooseNextImage(manager.m_currentWallpaperIndex, manager.m_currentWallpaperPath);
+    SkipMissingImage(manager);
     manager.m_themeList.lastWallpaperImagePath = manager.m_currentWallpaperPath;
     manager.m_themeList.lastWallpaperImagePathIndex = manager.m_currentWallpaperIndex;
     manager.m_wallpaper.m_sourceImagePath = manager.m_currentWallpaperPath;

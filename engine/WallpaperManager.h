@@ -89,8 +89,9 @@ class CWallpaperManager
 extern CWallpaperManager theWallpaperManager;
 
 // Composes and sets the current image of the active list on the program's
-// manager (choosing one by the list's order when there is none). Runs on the
-// update worker, or on the user-interface thread while no worker runs.
+// manager (choosing one by the list's order when there is none, and the
+// list's next one when the current image file is gone). Runs on the update
+// worker, or on the user-interface thread while no worker runs.
 void RenderCurrentWallpaper();
 // The same on a given manager.
 void RenderCurrentWallpaper(CWallpaperManager& manager);

@@ -50,14 +50,17 @@ void CPZInternetSession::Close()
         m_result->body.clear(); // the document belongs to the caller's buffer now
 }
 
-bool DownloadTextDocument(const QString& url, QString& text, const QString& userAgent,
-                          const std::atomic<bool>* cancel)
+bool DownloadTextDocument(const QString& url, QString& text, const QString& userAgent, const std::atomic<bool>* cancel,
+                          int* status)
 {
     CPZInternetSession session;
     if (!userAgent.isEmpty())
         session.SetUserAgent(userAgent);
     session.SetCancelFlag(cancel);
-    if (!session.OpenURL(url))
+    const bool opened = session.OpenURL(url);
+    if (status)
+        *status = session.GetStatusCode();
+    if (!opened)
         return false;
     QByteArray body;
     const qint64 length = session.ReadAll(body);

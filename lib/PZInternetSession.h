@@ -60,6 +60,8 @@ class CPZInternetSession
 
 // Downloads a small text document whole: the body (at most 1 MiB) is read as
 // 8-bit text up to its first zero byte (UTF-8 when valid, else Windows-1252).
-// False when the request failed or the body could not be read whole.
+// False when the request failed or the body could not be read whole. An
+// answer of any status counts; `status` (when given) receives its HTTP status
+// (0 when none arrived).
 bool DownloadTextDocument(const QString& url, QString& text, const QString& userAgent = QString(),
-                          const std::atomic<bool>* cancel = nullptr);
+                          const std::atomic<bool>* cancel = nullptr, int* status = nullptr);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 
 #include "engine/Settings.h"
@@ -24,6 +25,13 @@ CFarloDlg::CFarloDlg(const CUninstallInfo& info, bool french, QWidget* parent)
     // Enter and Escape do nothing here: only the two buttons end the dialog.
     SetEnterIsOk(false);
     SetEscapeIsCancel(false);
+    // A button in a dialog takes Enter as a click of its own while it has
+    // the focus (or is the default one), before the dialog sees the key:
+    // none of them may, or Enter would end the dialog and erase data.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 bool CFarloDlg::OnInitDialog()

@@ -5,6 +5,11 @@
 // folders in a private data folder, outcomes read from the message-box log.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <iostream>
+
+#include <sys/resource.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -283,26 +288,103 @@ TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
             m_env.writeFile(QString(c.name) + "/" + kScreensaverLists + "/Night/DisabledScreensavers.xml", "night");
         const auto wallpapersBefore = Tree(m_data + "/" + kWallpaperLists);
         const auto screensaversBefore = Tree(m_data + "/" + kScreensaverLists);
+        ASSERT_FALSE(screensaversBefore.isEmpty());
         QFile::remove(m_env.messageBoxLog());
         auto dialog = Open();
         Restore(*dialog, folder);
         EXPECT_EQ(m_env.messageBoxLines(), QStringList{QString::fromUtf8(c.message)});
-        if (!c.wallpapers && !c.screensavers) {
-            EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapersBefore);
-            EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensaversBefore);
-            continue;
+        // A list folder the backup does not hold keeps every file it had
+        // (the default list may have had its parameters saved meanwhile).
+        const auto wallpapers = Tree(m_data + "/" + kWallpaperLists);
+        const auto screensavers = Tree(m_data + "/" + kScreensaverLists);
+        if (c.wallpapers)
+            EXPECT_EQ(wallpapers, Tree(folder + "/" + kWallpaperLists));
+        for (auto it = wallpapersBefore.begin(); !c.wallpapers && it != wallpapersBefore.end(); ++it) {
+            ASSERT_TRUE(wallpapers.contains(it.key())) << it.key().toStdString();
+            EXPECT_EQ(wallpapers.value(it.key()), it.value()) << it.key().toStdString();
         }
-        // A list folder missing from the backup is replaced by an empty one.
-        EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists).keys(),
-                  c.wallpapers ? QStringList({"Trips/", "Trips/Wallpapers.xml"}) : QStringList());
-        EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists).keys(),
-                  c.screensavers ? QStringList({"Night/", "Night/DisabledScreensavers.xml"}) : QStringList());
-        EXPECT_TRUE(QFileInfo(m_data + "/" + kScreensaverLists).isDir());
-        EXPECT_TRUE(QFileInfo(m_data + "/" + kWallpaperLists).isDir());
+        EXPECT_EQ(screensavers, c.screensavers ? Tree(folder + "/" + kScreensaverLists) : screensaversBefore);
+        if (!c.wallpapers && !c.screensavers)
+            continue;
         EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
-        // The list active before the restore is not brought back empty.
-        EXPECT_FALSE(QFileInfo::exists(m_data + "/" + kWallpaperLists + "/Beach"));
+        EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
     }
+}
+
+// The lists in place after a restore are the backup's, byte for byte: the
+// list that was active is not saved back over its restored files, not even
+// when the backup's copy lacks its parameters.
+TEST_F(BackupRestoreTest, TheRestoredListsAreTheBackupsOwn)
+{
+    MakeLists();
+    CMainFrame frame;
+    auto dialog = Open(&frame);
+    dialog->m_strTargetFolder = m_target;
+    const QString backup = MakeBackup(*dialog);
+    // The backup's copy of the active list has no parameters file (a list
+    // made by an earlier version), and its other list's parameters are laid
+    // out by hand.
+    ASSERT_TRUE(QFile::remove(backup + "/" + kWallpaperLists + "/Beach/Parameters.xml"));
+    const QString orvela = backup + "/" + kWallpaperLists + "/Orvela/Parameters.xml";
+    QFile file(orvela);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray handWritten = file.readAll().replace("\r\n", "\n").replace("><", ">\n  <");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(handWritten);
+    file.close();
+
+    QFile::remove(m_env.messageBoxLog());
+    Restore(*dialog, backup);
+    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
+                                                   "The files have been added to your database."});
+    EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), Tree(backup + "/" + kWallpaperLists));
+    EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), Tree(backup + "/" + kScreensaverLists));
+    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+}
+
+// A backup inside the data folder would become part of the lists it copies
+// (a list of its own, copied again by every later backup): it is refused
+// before anything is written, also through a link that leads there.
+TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
+{
+    MakeLists();
+    ASSERT_TRUE(QFile::link(m_data + "/" + kWallpaperLists, m_env.root() + "/lists-link"));
+    const QString targets[] = {
+        m_data,
+        m_data + "/",
+        m_data + "/" + kWallpaperLists,
+        m_data + "/" + kWallpaperLists + "/Beach",
+        m_data + "/" + kScreensaverLists + "/Calm",
+        m_data + "/Saves/not yet made",
+        m_env.root() + "/lists-link",
+        m_env.root() + "/lists-link/Orvela/new",
+    };
+    const auto before = Tree(m_data);
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(m_env.messageBoxLog());
+        auto dialog = Open();
+        dialog->m_strTargetFolder = target;
+        ClickId(dialog.get(), CBackupRestoreDataDialog::kIdMakeBackup);
+        EXPECT_EQ(m_env.messageBoxLines(),
+                  QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be "
+                              "created correctly."});
+        EXPECT_EQ(Tree(m_data), before);
+    }
+    // A folder beside the data folder whose name merely starts the same is
+    // not inside it.
+    const QString beside = m_data + " copies";
+    ASSERT_TRUE(QDir().mkpath(beside));
+    QFile::remove(m_env.messageBoxLog());
+    auto dialog = Open();
+    dialog->m_strTargetFolder = beside;
+    const QString backup = beside + "/" + BackupFolderName(m_now);
+    ClickId(dialog.get(), CBackupRestoreDataDialog::kIdMakeBackup);
+    EXPECT_EQ(m_env.messageBoxLines(),
+              QStringList{"Backup|information|The backup folder \"Orvela - Backup 2015-11-10-093005\" has been "
+                          "created successfully."});
+    EXPECT_EQ(Tree(backup + "/" + kWallpaperLists), Tree(m_data + "/" + kWallpaperLists));
 }
 
 // A backup that cannot be copied whole (a pipe among its files, or its list
@@ -325,6 +407,19 @@ TEST_F(BackupRestoreTest, ARestoreThatFailsHalfwayLosesNothing)
         {"pipe in the screensaver lists",
          [](const QString& backup) {
              ASSERT_EQ(QProcess::execute("mkfifo", {backup + "/" + kScreensaverLists + "/Calm/pipe"}), 0);
+         }},
+        {"a list inside is a link",
+         [this](const QString& backup) {
+             m_env.writeFile("outside-list/Parameters.xml", "<WallpaperParameters/>");
+             ASSERT_TRUE(QDir(backup + "/" + kWallpaperLists + "/Orvela").removeRecursively());
+             ASSERT_TRUE(QFile::link(m_env.root() + "/outside-list", backup + "/" + kWallpaperLists + "/Orvela"));
+         }},
+        {"a file deep inside is a link",
+         [this](const QString& backup) {
+             const QString file = backup + "/" + kWallpaperLists + "/Beach/Parameters.xml";
+             const QString outside = m_env.writeFile("outside-file.xml", "<WallpaperParameters/>");
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QFile::link(outside, file));
          }},
         {"wallpaper lists folder is a link",
          [this](const QString& backup) {
@@ -372,18 +467,23 @@ TEST_F(BackupRestoreTest, ALeftoverFolderOfAnEarlierRestoreIsLeftAlone)
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists + ".TODELETE").value("Old/Wallpapers.xml"), QByteArray("old"));
 }
 
-TEST_F(BackupRestoreTest, LinksInsideTheListsAreCopiedAsLinksNeverFollowed)
+// A link among the lists is never followed; a backup that would hold one is
+// one that no restore accepts, so it is reported as failed and left out.
+TEST_F(BackupRestoreTest, ListsHoldingALinkAreNotBackedUp)
 {
     MakeLists();
     m_env.writeFile("outside/big.bin", QByteArray(1000, 'x'));
     ASSERT_TRUE(QFile::link(m_env.root() + "/outside", m_data + "/" + kWallpaperLists + "/Beach/pictures"));
     auto dialog = Open();
     dialog->m_strTargetFolder = m_target;
+    QFile::remove(m_env.messageBoxLog());
     const QString backup = MakeBackup(*dialog);
-    const QFileInfo copied(backup + "/" + kWallpaperLists + "/Beach/pictures");
-    EXPECT_TRUE(copied.isSymLink());
-    EXPECT_EQ(copied.symLinkTarget(), m_env.root() + "/outside");
-    EXPECT_FALSE(Tree(backup).contains(kWallpaperLists + "/Beach/pictures/big.bin"));
+    EXPECT_EQ(m_env.messageBoxLines(),
+              QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be created "
+                          "correctly."});
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    EXPECT_TRUE(Tree(m_target).isEmpty());
+    ASSERT_TRUE(QFile::remove(m_data + "/" + kWallpaperLists + "/Beach/pictures"));
 
     // The data folder's list folder itself a link: not followed, reported.
     const QString lists = m_data + "/" + kScreensaverLists;
@@ -395,7 +495,119 @@ TEST_F(BackupRestoreTest, LinksInsideTheListsAreCopiedAsLinksNeverFollowed)
     EXPECT_EQ(m_env.messageBoxLines(),
               QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093006\" could not be created "
                           "correctly."});
-    EXPECT_FALSE(Tree(second).contains(kScreensaverLists + "/Calm/DisabledScreensavers.xml"));
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_TRUE(Tree(m_target).isEmpty());
+}
+
+// Writes that fail partway through a backup, as on a full disk.
+class WriteLimit
+{
+  public:
+    virtual ~WriteLimit() = default;
+    // The folder to back up into; empty when the limit cannot be set here.
+    virtual QString Target() = 0;
+    virtual void Lift() {}
+};
+
+// Files written by this process may not grow beyond a few kilobytes.
+class FileSizeLimit : public WriteLimit
+{
+  public:
+    explicit FileSizeLimit(QString target) : m_target(std::move(target)) {}
+    ~FileSizeLimit() override { Lift(); }
+    QString Target() override
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limit = m_previous;
+        limit.rlim_cur = 64 * 1024;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        return m_set ? m_target : QString();
+    }
+    void Lift() override
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_previous);
+        if (m_previousHandler != SIG_ERR)
+            std::signal(SIGXFSZ, m_previousHandler);
+        m_set = false;
+        m_previousHandler = SIG_ERR;
+    }
+
+  private:
+    QString m_target;
+    rlimit m_previous{};
+    bool m_set = false;
+    void (*m_previousHandler)(int) = SIG_ERR;
+};
+
+// A small file system of its own (needs the right to mount, as root has).
+class FullFileSystem : public WriteLimit
+{
+  public:
+    explicit FullFileSystem(QString mountPoint) : m_mountPoint(std::move(mountPoint)) {}
+    ~FullFileSystem() override
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_mountPoint});
+    }
+    QString Target() override
+    {
+        QDir().mkpath(m_mountPoint);
+        QProcess mount;
+        mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=128k", "tmpfs", m_mountPoint});
+        m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
+        return m_mounted ? m_mountPoint : QString();
+    }
+
+  private:
+    QString m_mountPoint;
+    bool m_mounted = false;
+};
+
+// A backup that runs out of room partway is reported and leaves nothing that
+// a restore would take for a backup; the user's lists are untouched.
+TEST_F(BackupRestoreTest, ABackupCutShortLeavesNothingARestoreAccepts)
+{
+    MakeLists();
+    // A list holding more than the target can take.
+    WriteData(kWallpaperLists + "/Beach/Notes.txt", QByteArray(256 * 1024, 'n'));
+    const auto before = Tree(m_data);
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<WriteLimit> limit;
+    };
+    const Case kCases[] = {
+        {"file size limit", std::make_shared<FileSizeLimit>(m_target)},
+        {"full file system", std::make_shared<FullFileSystem>(m_env.root() + "/small")},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_now += 60;
+        QFile::remove(m_env.messageBoxLog());
+        auto dialog = Open();
+        const QString target = c.limit->Target();
+        if (target.isEmpty()) {
+            std::cout << "[ SKIPPED CASE ] " << c.name << ": cannot be set up here\n";
+            continue;
+        }
+        dialog->m_strTargetFolder = target;
+        ClickId(dialog.get(), CBackupRestoreDataDialog::kIdMakeBackup);
+        c.limit->Lift();
+        const QString name = BackupFolderName(m_now);
+        EXPECT_EQ(m_env.messageBoxLines(),
+                  QStringList{"Backup|error|The backup folder \"" + name + "\" could not be created correctly."});
+        // No folder there is one that a restore accepts.
+        EXPECT_FALSE(IsBackupFolder(target));
+        QDirIterator it(target, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString folder = it.next();
+            EXPECT_FALSE(IsBackupFolder(folder)) << folder.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(target + "/" + name));
+        EXPECT_EQ(Tree(m_data), before);
+    }
 }
 
 TEST_F(BackupRestoreTest, ABackupThatCannotBeCreatedIsReported)

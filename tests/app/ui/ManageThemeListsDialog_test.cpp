@@ -190,7 +190,10 @@ TEST_P(ManageThemeListsTest, AddCreatesTheListFolder)
 TEST_P(ManageThemeListsTest, RefusedNamesAreReportedAndOfferedAgain)
 {
     MakeLists({"Beach"});
-    const char* const kRefused[] = {"beach", "ORVELA", "..", ".", "a/b", "   "};
+    // A name with blanks before or after would sit beside the list without
+    // them, two entries that look the same.
+    const char* const kRefused[] = {"beach", "ORVELA",  "..",     ".",    "a/b",
+                                    "   ",   "Orvela ", "Beach ", " Sea", "Sea\u00a0"};
     for (const char* refused : kRefused) {
         SCOPED_TRACE(refused);
         QFile::remove(m_env.messageBoxLog());
@@ -324,18 +327,22 @@ TEST_P(ManageThemeListsTest, RenameKeepsTheFilesAndFollowsTheActiveList)
 TEST_P(ManageThemeListsTest, RenameOntoATakenNameIsReportedAndOfferedAgain)
 {
     MakeLists({"Beach", "City"});
-    auto dialog = Open(QStringLiteral("Beach"));
-    ClickRow(List(*dialog), 0);
-    QString offeredAgain;
-    ModalDriver driver;
-    driver.Then(Name(QStringLiteral("CITY"))).Then(Cancel(&offeredAgain));
-    ClickId(dialog.get(), CManageThemeListsDialog::kIdRename);
-    EXPECT_TRUE(driver.AllUsed());
-    EXPECT_EQ(offeredAgain, QStringLiteral("CITY"));
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{ErrorLine(GetParam().notRenamed)});
-    EXPECT_EQ(Folders(), (QStringList{"Beach", "City"}));
-    EXPECT_EQ(dialog->GetActiveThemeListName(), QStringLiteral("Beach"));
-    EXPECT_FALSE(dialog->m_bChanged);
+    for (const char* refused : {"CITY", "City ", " Sea", "Beach "}) {
+        SCOPED_TRACE(refused);
+        QFile::remove(m_env.messageBoxLog());
+        auto dialog = Open(QStringLiteral("Beach"));
+        ClickRow(List(*dialog), 0);
+        QString offeredAgain;
+        ModalDriver driver;
+        driver.Then(Name(QString::fromUtf8(refused))).Then(Cancel(&offeredAgain));
+        ClickId(dialog.get(), CManageThemeListsDialog::kIdRename);
+        EXPECT_TRUE(driver.AllUsed());
+        EXPECT_EQ(offeredAgain, QString::fromUtf8(refused));
+        EXPECT_EQ(m_env.messageBoxLines(), QStringList{ErrorLine(GetParam().notRenamed)});
+        EXPECT_EQ(Folders(), (QStringList{"Beach", "City"}));
+        EXPECT_EQ(dialog->GetActiveThemeListName(), QStringLiteral("Beach"));
+        EXPECT_FALSE(dialog->m_bChanged);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, ManageThemeListsTest, ::testing::ValuesIn(kModes),

@@ -147,6 +147,52 @@ TEST_F(NewWallpapersTest, TheCheckStoresTheNewestNumberAndOpensTheWindowWhenDue)
     SetDownloadServer(reachable);
 }
 
+// An answer that is not the check document (an error page, an empty 404, a
+// document under an error status) is a failed check: even the New wallpapers
+// command keeps the stored number, so the next daily check does not take old
+// wallpapers for new ones.
+TEST_F(NewWallpapersTest, OnlyAValidAnswerChangesTheStoredNumber)
+{
+    const std::string html = "<!DOCTYPE html>\r\n<html><head><title>Welcome</title></head>"
+                             "<body><p>Our new site</p></body></html>";
+    const std::string valid = CheckDocument("<LatestWallpaperID>12</LatestWallpaperID>");
+    struct Case
+    {
+        const char* name;
+        const char* status;
+        std::string body;
+        int storedAfter;
+    };
+    const Case cases[] = {
+        {"an HTML page", "200 OK", html, 10},
+        {"an empty 404", "404 Not Found", "", 10},
+        {"a 404 page", "404 Not Found", html, 10},
+        {"a server error with an empty body", "500 Internal Server Error", "", 10},
+        {"a check document under a server error", "500 Internal Server Error", valid, 10},
+        {"a document without a number", "200 OK", CheckDocument("<LatestWallpaperID>soon</LatestWallpaperID>"), 10},
+        {"the check document", "200 OK", valid, 12},
+    };
+    CMainFrame& frame = StartFrame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowNewWallpapersDialog(frame, false);
+        WriteProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID, 10);
+        Answer(c.status, c.body);
+        RunCheck(frame, true);
+        EXPECT_EQ(GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID), c.storedAfter);
+        // The user asked: the window opens all the same, with the number
+        // stored before the check.
+        ASSERT_NE(GetNewWallpapersDialog(), nullptr);
+        EXPECT_EQ(PageQuery().queryItemValue("lastclientwallpaperid"), QStringLiteral("10"));
+
+        // The next daily check finds nothing new after a failed one.
+        ShowNewWallpapersDialog(frame, false);
+        Answer("200 OK", CheckDocument("<LatestWallpaperID>" + std::to_string(c.storedAfter) + "</LatestWallpaperID>"));
+        RunCheck(frame, false);
+        EXPECT_EQ(GetNewWallpapersDialog(), nullptr);
+    }
+}
+
 TEST_F(NewWallpapersTest, TheWindowShowsTheMakersPageForTheUser)
 {
     // A primary monitor whose work area is 1040 pixels high.
@@ -237,10 +283,16 @@ TEST(NewWallpapersCheckDocument, TheNewestNumberIsReadFromTheDocumentElementsChi
     constexpr Case cases[] = {
         {"<A><LatestWallpaperID>42</LatestWallpaperID></A>", true, 42},
         {"<A><LatestWallpaperID>+17 new</LatestWallpaperID></A>", true, 17},
-        {"<A><LatestWallpaperID>none</LatestWallpaperID></A>", true, 0},
-        {"<A><latestwallpaperid>5</latestwallpaperid></A>", true, -1},
-        {"<A><B><LatestWallpaperID>5</LatestWallpaperID></B></A>", true, -1},
-        {"<A></A>", true, -1},
+        {"<A><LatestWallpaperID>-3</LatestWallpaperID></A>", true, -3},
+        // Without a number the document tells nothing.
+        {"<A><LatestWallpaperID>none</LatestWallpaperID></A>", false, -1},
+        {"<A><LatestWallpaperID></LatestWallpaperID></A>", false, -1},
+        {"<A><LatestWallpaperID>7</LatestWallpaperID><LatestWallpaperID>x</LatestWallpaperID></A>", false, -1},
+        {"<A><latestwallpaperid>5</latestwallpaperid></A>", false, -1},
+        {"<A><B><LatestWallpaperID>5</LatestWallpaperID></B></A>", false, -1},
+        {"<A></A>", false, -1},
+        {"", false, -1},
+        {"<html><body><h1>Welcome</h1></body></html>", false, -1},
         {"<?xml version=\"1.0\"?><A><LatestWallpaperID>6</LatestWallpaperID></A>", true, 6},
         {"<?xml version=\"1.0\" <A><LatestWallpaperID>6</LatestWallpaperID></A>", false, -1},
     };

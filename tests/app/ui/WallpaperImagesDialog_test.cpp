@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include "TestEnv.h"
+#include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/WallpaperImagesDialog.h"
 #include "engine/AppData.h"
@@ -636,6 +637,57 @@ TEST_F(WallpaperImagesDialogTest, OrderIsStoredInTheEditedListOnly)
     EXPECT_TRUE(dialog->ActiveListEdited());
     ChooseList(*dialog, "Beach");
     EXPECT_TRUE(dialog->ActiveListEdited());
+}
+
+// The dialog and the wallpaper manager both write the active list's
+// parameters: the order chosen in the dialog survives the schedule's next
+// change of the wallpaper, and the image that change showed survives the
+// next choice of order.
+TEST_F(WallpaperImagesDialogTest, TheOrderAndTheShownImageSurviveEachOthersSaves)
+{
+    const QString a = MakeImage("cycle/a.png", qRgb(255, 0, 0));
+    const QString b = MakeImage("cycle/b.png", qRgb(0, 255, 0));
+    const QString c = MakeImage("cycle/c.png", qRgb(0, 0, 255));
+    SaveList("Orvela", {CWallpaperPath(WallpaperPathTypeFolder, m_pictures + "/cycle")}, WallpaperCycleRandom, a);
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Orvela");
+    CMainFrame& frame = StartFrame();
+    ASSERT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), a);
+    auto dialog = Open(&frame);
+    ASSERT_EQ(Lists(*dialog)->currentText(), "Orvela");
+    QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
+    auto scheduledChange = [&] {
+        frame.OnTimer(IDT_UPDATE_INTERVAL);
+        ASSERT_TRUE(completed.wait(kWaitMs));
+    };
+
+    // The user chooses Ascending, then the schedule changes the wallpaper.
+    Order(*dialog)->setFocus();
+    QTest::keyClick(Order(*dialog), Qt::Key_Down);
+    scheduledChange();
+    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), b) << "the change follows the order just chosen";
+    CWallpaperThemeList saved = LoadList("Orvela");
+    EXPECT_EQ(saved.wallpaperCycle, WallpaperCycleAscending);
+    EXPECT_EQ(saved.lastWallpaperImagePath, b);
+
+    // The schedule changes it again, then the user chooses Descending.
+    scheduledChange();
+    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), c);
+    QTest::keyClick(Order(*dialog), Qt::Key_Down);
+    saved = LoadList("Orvela");
+    EXPECT_EQ(saved.wallpaperCycle, WallpaperCycleDescending);
+    EXPECT_EQ(saved.lastWallpaperImagePath, c);
+    EXPECT_EQ(saved.lastWallpaperImagePathIndex, 2);
+
+    // The next change goes on from the image shown, in the new order.
+    scheduledChange();
+    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), b);
+    const QImage composed(GetDesktopWallpaperBmpPath());
+    ASSERT_FALSE(composed.isNull());
+    EXPECT_EQ(composed.pixel(composed.width() / 2, composed.height() / 2), qRgb(0, 255, 0));
+    saved = LoadList("Orvela");
+    EXPECT_EQ(saved.wallpaperCycle, WallpaperCycleDescending);
+    EXPECT_EQ(saved.lastWallpaperImagePath, b);
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
 
 TEST_F(WallpaperImagesDialogTest, SwitchingListsKeepsTheSelectedRowPosition)

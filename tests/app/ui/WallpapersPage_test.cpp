@@ -7,6 +7,7 @@
 // the messages read from the message-box log; the schedule text, the timers
 // after the schedule dialog, and the wallpaper dialogs' follow-up work.
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -385,6 +386,47 @@ TEST_F(WallpapersPageTest, WallpaperDialogsHoldOffScheduledChangesAndComposeOnly
         }
     }
     EXPECT_EQ(flagWhileOpen, QList<bool>(6, true));
+}
+
+// The image on the desktop was deleted since it was chosen: OK in the
+// calendar, layout or information dialog still redraws the wallpaper, with
+// the list's next image, instead of leaving the desktop as it was without a
+// word.
+TEST_F(WallpapersPageTest, ARedrawAfterTheCurrentImageWasDeletedShowsTheNextImage)
+{
+    const QStringList images{MakeImage("a.png", qRgb(200, 0, 0)), MakeImage("b.png", qRgb(0, 200, 0)),
+                             MakeImage("c.png", qRgb(0, 0, 200)), MakeImage("d.png", qRgb(200, 200, 0))};
+    CWallpaperThemeList list;
+    for (const QString& file : images)
+        list.paths.append(CWallpaperPath(WallpaperPathTypeFile, file));
+    list.wallpaperCycle = WallpaperCycleAscending;
+    list.lastWallpaperImagePath = images[0];
+    list.lastWallpaperImagePathIndex = 0;
+    ASSERT_TRUE(list.SavePaths("Orvela"));
+    ASSERT_TRUE(list.SaveParameters("Orvela"));
+    StartFrame();
+    ASSERT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), images[0]);
+    Page* page = OpenPage();
+    ASSERT_TRUE(page);
+
+    const int buttons[] = {Page::IDC_WALLPAPER_LAYOUT, Page::IDC_CALENDAR, Page::IDC_WALLPAPER_INFORMATION};
+    const QRgb colors[] = {qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(200, 200, 0)};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(buttons[i]);
+        ASSERT_TRUE(QFile::remove(images[i]));
+        const qsizetype sets = m_setter->calls().size();
+        UserAtTheScreen user;
+        user.Then([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton); });
+        QTest::mouseClick(page->Item<QPushButton>(buttons[i]), Qt::LeftButton);
+        EXPECT_TRUE(user.AllDone());
+        EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), images[i + 1]);
+        EXPECT_GT(m_setter->calls().size(), sets);
+        // The middle of the primary monitor shows the next image.
+        const QImage composed(GetDesktopWallpaperBmpPath());
+        ASSERT_FALSE(composed.isNull());
+        EXPECT_EQ(composed.pixel(40 + 30, 10 + 20), colors[i]);
+    }
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
 
 TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogEditedIt)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,6 +71,32 @@ TEST_F(FarloDialog, KeysAndTheCloseBoxLeaveItOpen)
     EXPECT_TRUE(dialog.isVisible());
     QTest::keyClick(&dialog, Qt::Key_F4, Qt::AltModifier);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Enter on whatever has the focus, each button included, ends nothing and
+// erases nothing, even with the erase box checked: a button in a dialog would
+// otherwise take Enter as its own click.
+TEST_F(FarloDialog, EnterOnAnyControlLeavesItOpenAndErasesNothing)
+{
+    CFarloDlg dialog(info, false);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->setChecked(true);
+    for (int id : {CFarloDlg::IDC_CONTINUE_REINSTALL, CFarloDlg::IDC_CONTINUE_NO_REINSTALL, CFarloDlg::IDC_ERASE_DATA,
+                   CFarloDlg::IDC_SEND_FEEDBACK}) {
+        auto* control = dialog.Item<QAbstractButton>(id);
+        ASSERT_NE(control, nullptr) << id;
+        control->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control) << id;
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(control, key);
+            EXPECT_TRUE(dialog.isVisible()) << id << " " << key;
+        }
+    }
+    EXPECT_TRUE(dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->isChecked());
+    EXPECT_TRUE(QFileInfo::exists(userFolder + "/settings.txt"));
+    EXPECT_TRUE(opener->opened().isEmpty());
 }
 
 TEST_F(FarloDialog, ReinstallLaterChangesNothing)
