@@ -244,6 +244,80 @@ TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
     }
 }
 
+// The GNOME family against a gsettings stand-in that keeps what it is set to:
+// the exact commands, the dark picture only where the schema has it, and a
+// failing or missing gsettings as a failure naming the desktop.
+TEST_F(DesktopToolsTest, GnomeFamilySetsThePictureSpannedAndReadsItBack)
+{
+    const QString dir = env.root() + "/tools";
+    const QString script =
+        QString("#!/bin/sh\n"
+                "d='%1'\n"
+                "{ printf 'gsettings'; for a in \"$@\"; do printf '\\037%s' \"$a\"; done; "
+                "printf '\\036'; } >> \"$d/calls\"\n"
+                "if [ -f \"$d/gsettings.exit\" ]; then read -r c < \"$d/gsettings.exit\"; exit $c; fi\n"
+                "case \"$1\" in\n"
+                "list-keys) printf 'picture-options\\npicture-uri\\n'; "
+                "[ \"$2\" = org.gnome.desktop.background ] && printf 'picture-uri-dark\\n';;\n"
+                "set) printf '%s\\n' \"$4\" > \"$d/$2.$3\";;\n"
+                "get) read -r v < \"$d/$2.$3\"; printf \"'%s'\\n\" \"$v\";;\n"
+                "esac\n"
+                "exit 0\n")
+            .arg(dir);
+    QFile file(dir + "/gsettings");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script.toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    struct Case
+    {
+        const char* desktop;
+        QString schema;
+        QString key;
+        bool dark;
+        bool uri;
+    };
+    const Case cases[] = {
+        {"GNOME", "org.gnome.desktop.background", "picture-uri", true, true},
+        {"X-Cinnamon", "org.cinnamon.desktop.background", "picture-uri", false, true},
+        {"MATE", "org.mate.background", "picture-filename", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        tools.clearCalls();
+        const SystemResult result = show(c.desktop);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        ASSERT_EQ(linkFiles().size(), 1);
+        const QString link = links + "/" + linkFiles().first();
+        const QString value = c.uri ? QUrl::fromLocalFile(link).toString(QUrl::FullyEncoded) : link;
+        QList<QStringList> expected;
+        if (c.dark)
+            expected << QStringList{"gsettings", "list-keys", c.schema};
+        expected << QStringList{"gsettings", "set", c.schema, c.key, value};
+        if (c.dark)
+            expected << QStringList{"gsettings", "set", c.schema, "picture-uri-dark", value};
+        expected << QStringList{"gsettings", "set", c.schema, "picture-options", "spanned"};
+        expected << QStringList{"gsettings", "get", c.schema, c.key};
+        if (c.dark)
+            expected << QStringList{"gsettings", "get", c.schema, "picture-uri-dark"};
+        expected << QStringList{"gsettings", "get", c.schema, "picture-options"};
+        EXPECT_EQ(tools.calls(), expected);
+
+        tools.failWith("gsettings", 1);
+        const SystemResult failed = show(c.desktop);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_TRUE(failed.message.startsWith(
+            DesktopBackgroundSettings::displayName(DesktopBackgroundSettings::detect(c.desktop)) + ": "))
+            << failed.message.toStdString();
+        EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
+        QFile::remove(dir + "/gsettings.exit");
+        QDir(links).removeRecursively();
+    }
+    QFile::remove(dir + "/gsettings");
+    EXPECT_TRUE(show("GNOME").message.contains("not installed"));
+}
+
 // Plasma keeps one wallpaper per monitor's desktop: each gets a file that
 // holds exactly its monitor's part of the canvas, shown unscaled.
 TEST_F(DesktopToolsTest, PlasmaGetsOnePictureOfEachMonitor)
