@@ -31,8 +31,11 @@ void CMonitorsViewCtrl::SetMonitors(const QList<CMonitorInfo>& monitors, const C
 
 void CMonitorsViewCtrl::ComputeLayout()
 {
-    int minX = 99999999;
-    int minY = 99999999;
+    // The canvas's corner: the smallest left and top, but never right of or
+    // below (0, 0), as the monitor table counts it (virtualDesktopRect), so
+    // that each monitor shows the part of the wallpaper it shows on screen.
+    int minX = 0;
+    int minY = 0;
     for (const CMonitorInfo& monitor : std::as_const(m_monitors)) {
         minX = std::min(minX, monitor.GetMonitorRect().left);
         minY = std::min(minY, monitor.GetMonitorRect().top);

@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "engine/DesktopInfo.h"
 
-#include <algorithm>
-
 namespace {
 
 QList<MonitorDesc> ReadMonitorSource()
@@ -16,28 +14,14 @@ void FillTable(const QList<MonitorDesc>& descs, QList<CMonitorInfo>& monitors, Q
 {
     monitors.clear();
     monitors.reserve(descs.size());
-    origin = QPoint(0, 0);
-    for (const MonitorDesc& desc : descs) {
+    for (const MonitorDesc& desc : descs)
         monitors.append(CMonitorInfo(desc));
-        const EdgeRect& r = monitors.constLast().GetMonitorRect();
-        origin.setX(std::min(origin.x(), r.left));
-        origin.setY(std::min(origin.y(), r.top));
-    }
+    origin = descs.isEmpty() ? QPoint(0, 0) : virtualDesktopRect(descs).topLeft();
 }
 
 QSize BoundingSize(const QList<MonitorDesc>& descs)
 {
-    if (descs.isEmpty())
-        return QSize(0, 0);
-    EdgeRect box = toEdgeRect(descs.first().rect);
-    for (const MonitorDesc& desc : descs) {
-        const EdgeRect r = toEdgeRect(desc.rect);
-        box.left = std::min(box.left, r.left);
-        box.top = std::min(box.top, r.top);
-        box.right = std::max(box.right, r.right);
-        box.bottom = std::max(box.bottom, r.bottom);
-    }
-    return QSize(box.width(), box.height());
+    return descs.isEmpty() ? QSize(0, 0) : virtualDesktopRect(descs).size();
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 
 // The monitor table: every monitor in the order the display server lists
 // them, the origin of the virtual desktop (the smallest left and top of all
-// monitors, never above 0) and the virtual desktop's size.
+// monitors, never above 0) and the virtual desktop's size, which reaches from
+// the origin to the farthest right and bottom monitor edge
+// (virtualDesktopRect), so that every monitor lies inside it.
 //
 // The wallpaper canvas covers the virtual desktop with the origin moved to
 // (0, 0): a canvas position is a screen position minus the origin.
@@ -53,6 +55,6 @@ class CDesktopInfo
 // virtual desktop's origin into origin. Does not touch any virtual size.
 void EnumerateMonitors(QList<CMonitorInfo>& monitors, QPoint& origin);
 
-// The size of the virtual screen as the monitor source now reports it: the
-// bounding box of all monitors (0 x 0 without monitors).
+// The size of the virtual screen as the monitor source now reports it: from
+// the origin to the farthest monitor edges (0 x 0 without monitors).
 QSize GetVirtualScreenSize();

@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "engine/DesktopWallpaperObject.h"
 
+#include <cstdio>
 #include <ctime>
+#include <optional>
 #include <utility>
 
 #include <QDir>
@@ -199,8 +201,16 @@ bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas)
     const std::shared_ptr<IDesktopWallpaperSetter> setter = currentWallpaperSetter();
     const SystemResult shown =
         canvas ? setter->showWallpaperImage(path, CanvasForScreen(*canvas)) : setter->showWallpaper(path);
-    if (!shown)
+    if (!shown) {
+        // One line that says which desktop refused and why. The desktop no
+        // longer shows what the file holds: a Wallpaper value that names the
+        // file goes, so the program does not count the desktop as its own.
+        std::fprintf(stderr, "Orvela: the wallpaper was not shown. %s\n", qPrintable(shown.message));
+        const std::optional<QString> recorded = user.ReadString(kDesktopKey, QStringLiteral("Wallpaper"));
+        if (recorded && recorded->compare(path, Qt::CaseInsensitive) == 0)
+            user.DeleteValue(kDesktopKey, QStringLiteral("Wallpaper"));
         return false;
+    }
     // The desktop's record of what it shows; IsDesktopWallpaperManaged reads it.
     user.WriteString(kDesktopKey, QStringLiteral("Wallpaper"), path);
     return true;

@@ -7,11 +7,10 @@
 
 #include <sys/stat.h>
 
-#include <QFile>
-
 #include "engine/Settings.h"
 #include "lib/FileHelpers.h"
 #include "lib/PZRegistryManager.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/system/HelpViewer.h"
 
@@ -27,10 +26,17 @@ bool GetFolderId(const QString& folder, FolderId& id)
     struct stat info
     {
     };
-    if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+    if (::stat(FileSystem::EncodeName(folder).constData(), &info) != 0)
         return false;
     id = {static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
     return true;
+}
+
+// A name that starts with "." is hidden on Linux: thumbnail caches, the
+// trash and the like, never wallpapers.
+bool IsHidden(const QString& name)
+{
+    return name.startsWith(u'.');
 }
 
 QString ChildPath(const QString& folder, const QString& name)
@@ -46,13 +52,17 @@ void EnumerateInto(QStringList& files, const QString& folder, std::set<FolderId>
 
     QStringList names;
     ListFiles(folder, kImageFileExtensions, names);
-    for (const QString& name : std::as_const(names))
-        files.append(ChildPath(folder, name));
+    for (const QString& name : std::as_const(names)) {
+        if (!IsHidden(name))
+            files.append(ChildPath(folder, name));
+    }
 
     QStringList subfolders;
     ListSubfolders(folder, subfolders);
-    for (const QString& name : std::as_const(subfolders))
-        EnumerateInto(files, ChildPath(folder, name), visited, depth + 1);
+    for (const QString& name : std::as_const(subfolders)) {
+        if (!IsHidden(name))
+            EnumerateInto(files, ChildPath(folder, name), visited, depth + 1);
+    }
 }
 
 } // namespace

@@ -13,15 +13,113 @@
 #include <mutex>
 #include <random>
 
-#include <QFile>
-
 namespace FileSystem {
+
+QByteArray EncodeName(const QString& name)
+{
+    QByteArray out;
+    out.reserve(name.size() * 3);
+    const auto put = [&out](char32_t c) {
+        if (c < 0x80) {
+            out.append(char(c));
+        } else if (c < 0x800) {
+            out.append(char(0xC0 | (c >> 6)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.append(char(0xE0 | (c >> 12)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else {
+            out.append(char(0xF0 | (c >> 18)));
+            out.append(char(0x80 | ((c >> 12) & 0x3F)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        }
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < name.size() && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+            put(QChar::surrogateToUcs4(u, name.at(i + 1).unicode()));
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out.append(char(u - 0xDC00)); // an escaped byte
+        } else if (QChar::isSurrogate(u)) {
+            put(0xFFFD);
+        } else {
+            put(u);
+        }
+    }
+    return out;
+}
+
+QString DecodeName(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size());
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char lead = b[i];
+        if (lead < 0x80) {
+            out.append(QChar(lead));
+            ++i;
+            continue;
+        }
+        // The length and smallest value of a sequence by its first byte;
+        // overlong forms, surrogates and values above U+10FFFF are invalid.
+        int length = 0;
+        char32_t c = 0;
+        char32_t smallest = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            c = lead & 0x1F;
+            smallest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            c = lead & 0x0F;
+            smallest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            c = lead & 0x07;
+            smallest = 0x10000;
+        }
+        bool valid = length > 0 && i + length <= n;
+        for (int k = 1; valid && k < length; ++k) {
+            if ((b[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                c = (c << 6) | (b[i + k] & 0x3F);
+        }
+        valid = valid && c >= smallest && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
+        if (!valid) {
+            out.append(QChar(char16_t(0xDC00 + lead)));
+            ++i;
+            continue;
+        }
+        if (c >= 0x10000) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+        i += length;
+    }
+    return out;
+}
+
+int OpenForReading(const QString& path)
+{
+    if (path.isEmpty())
+        return -1;
+    return ::open(EncodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+}
 
 namespace {
 
 QByteArray Native(const QString& path)
 {
-    return QFile::encodeName(path);
+    return EncodeName(path);
 }
 
 // Closes a descriptor when the scope ends.
@@ -315,7 +413,7 @@ QList<Entry> ListFolder(const QString& folder)
         if (::fstatat(dir.get(), raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         Entry entry;
-        entry.name = QFile::decodeName(raw);
+        entry.name = DecodeName(raw);
         entry.isLink = S_ISLNK(st.st_mode);
         if (entry.isLink) {
             struct stat target

@@ -11,6 +11,29 @@
 // run on any thread.
 namespace FileSystem {
 
+// File names on Linux are bytes, usually but not always UTF-8 (a folder
+// copied from an old disk may be called "caf\xE9"). The program holds names
+// as QString and turns them back into bytes to open them, so the two turns
+// must be exact inverses, which Qt's own (UTF-8 with U+FFFD for bad bytes)
+// is not. The rule, used wherever a name crosses between the file system and
+// the program (listing, opening, creating, and everything built on them):
+// - DecodeName: every valid UTF-8 sequence becomes its character; every
+//   other byte b (0x80..0xFF, not part of a valid sequence) becomes the lone
+//   low surrogate U+DC00 + b (U+DC80..U+DCFF), which no valid UTF-8 yields.
+// - EncodeName: characters become UTF-8, except that a lone U+DC80..U+DCFF
+//   becomes the byte it stands for again. (Other lone surrogates, which no
+//   decoded name holds, become U+FFFD.)
+// So bytes -> DecodeName -> EncodeName gives the same bytes for every name,
+// and a name is shown with a replacement mark where its bad bytes are. Code
+// that opens files by a name from here must encode it with EncodeName, not
+// with QFile (which would open another name).
+QByteArray EncodeName(const QString& name);
+QString DecodeName(const QByteArray& bytes);
+
+// Opens an existing file for reading by its name (EncodeName); the
+// descriptor (close-on-exec) or -1.
+int OpenForReading(const QString& path);
+
 enum class EntryKind
 {
     File,   // a regular file, or a link to one

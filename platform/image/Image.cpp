@@ -11,11 +11,13 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QPainter>
 #include <QSaveFile>
 
+#include "platform/core/FileSystem.h"
 #include "platform/image/ImageCodecs.h"
 #include "platform/image/ParallelRows.h"
 
@@ -245,9 +247,16 @@ bool CxImage::LoadImageFileAtSize(const QString& path, int type, const ImageSize
 {
     fullSize = QSize();
     Destroy();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened by the name's own bytes (FileSystem::EncodeName), so that names
+    // that are not valid UTF-8 open the file that was listed.
+    QFile file;
+    const int fd = FileSystem::OpenForReading(path);
+    if (fd < 0)
         return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     const qint64 size = file.size();
     if (size <= 0)
         return false;
@@ -257,7 +266,7 @@ bool CxImage::LoadImageFileAtSize(const QString& path, int type, const ImageSize
         const QByteArray head = file.peek(3);
         if (head.size() == 3 &&
             ImageCodecs::DetectImageType(reinterpret_cast<const std::uint8_t*>(head.constData()), 3) == ImageTypeJpeg) {
-            std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
+            std::FILE* stream = std::fopen(FileSystem::EncodeName(path).constData(), "rb");
             if (stream) {
                 const bool ok = need ? ImageCodecs::DecodeJpegFileReduced(stream, *this, need, fullSize)
                                      : ImageCodecs::DecodeJpegFile(stream, *this);

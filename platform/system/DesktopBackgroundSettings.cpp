@@ -2,8 +2,12 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/DesktopBackgroundSettings.h"
 
+#include <set>
+
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -11,12 +15,26 @@ namespace {
 
 constexpr int kToolTimeoutMs = 10000;
 
-// The image's path as a JavaScript string literal (quotes, backslashes and
-// line breaks escaped), so that no file name can change the script.
-QString javaScriptString(const QString& text)
+// The text of a string as `gsettings get` prints it (GVariant text form:
+// 'text' or "text" with backslash escapes); empty when it is no string.
+QString gvariantString(const QByteArray& printed)
 {
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json.mid(1, json.size() - 2));
+    const QString text = QString::fromUtf8(printed).trimmed();
+    if (text.size() < 2 || (text.front() != u'\'' && text.front() != u'"') || text.back() != text.front())
+        return {};
+    QString result;
+    for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c == u'\\' && i + 2 < text.size()) {
+            c = text.at(++i);
+            if (c == u'n')
+                c = u'\n';
+            else if (c == u't')
+                c = u'\t';
+        }
+        result += c;
+    }
+    return result;
 }
 
 } // namespace
@@ -37,8 +55,40 @@ DesktopBackgroundSettings::Desktop DesktopBackgroundSettings::detect(const QStri
             return Desktop::Kde;
         if (name == u"xfce")
             return Desktop::Xfce;
+        if (name == u"lxqt")
+            return Desktop::Lxqt;
+        if (name == u"lxde")
+            return Desktop::Lxde;
     }
     return Desktop::None;
+}
+
+QString DesktopBackgroundSettings::displayName(Desktop desktop)
+{
+    switch (desktop) {
+    case Desktop::Gnome:
+        return QStringLiteral("GNOME");
+    case Desktop::Cinnamon:
+        return QStringLiteral("Cinnamon");
+    case Desktop::Mate:
+        return QStringLiteral("MATE");
+    case Desktop::Kde:
+        return QStringLiteral("KDE Plasma");
+    case Desktop::Xfce:
+        return QStringLiteral("Xfce");
+    case Desktop::Lxqt:
+        return QStringLiteral("LXQt");
+    case Desktop::Lxde:
+        return QStringLiteral("LXDE");
+    case Desktop::None:
+        break;
+    }
+    return QStringLiteral("the desktop");
+}
+
+bool DesktopBackgroundSettings::wantsMonitorPictures(Desktop desktop)
+{
+    return desktop == Desktop::Kde || desktop == Desktop::Lxqt;
 }
 
 DesktopBackgroundSettings::DesktopBackgroundSettings(IProcessStarter& starter,
@@ -54,114 +104,218 @@ bool DesktopBackgroundSettings::run(const QString& program, const QStringList& a
     return m_starter.runForOutput(program, arguments, kToolTimeoutMs).has_value();
 }
 
-SystemResult DesktopBackgroundSettings::applyGsettings(const QString& schema, const QString& key, const QString& value,
-                                                       bool darkToo)
+SystemResult DesktopBackgroundSettings::failure(Desktop desktop, const QString& why) const
 {
-    if (!run(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value}))
-        return SystemResult::failure(QStringLiteral("gsettings could not set %1 %2.").arg(schema, key));
-    // The dark-style picture exists from GNOME 42 on; older versions refuse
-    // the key, which is no failure.
-    if (darkToo)
-        run(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, QStringLiteral("picture-uri-dark"), value});
+    return SystemResult::failure(displayName(desktop) + QStringLiteral(": ") + why);
+}
+
+SystemResult DesktopBackgroundSettings::applyGsettings(Desktop desktop, const QString& schema, const QString& key,
+                                                       const QString& value, bool darkToo)
+{
+    const QString tool = QStringLiteral("gsettings");
+    if (m_findProgram(tool).isEmpty())
+        return failure(desktop, QStringLiteral("gsettings is not installed."));
+    const auto set = [&](const QString& name, const QString& text) {
+        return run(tool, {QStringLiteral("set"), schema, name, text});
+    };
+    // gsettings ends without an error also when the settings daemon could not
+    // be reached (no session bus): what it stored is read back.
+    const auto stored = [&](const QString& name, const QString& text) {
+        const std::optional<QByteArray> out =
+            m_starter.runForOutput(tool, {QStringLiteral("get"), schema, name}, kToolTimeoutMs);
+        return out && gvariantString(*out) == text;
+    };
+    // The dark-style picture exists from GNOME 42 on; an older schema has no
+    // such key, which is no failure.
+    bool dark = false;
+    if (darkToo) {
+        const std::optional<QByteArray> keys =
+            m_starter.runForOutput(tool, {QStringLiteral("list-keys"), schema}, kToolTimeoutMs);
+        if (!keys)
+            return failure(desktop, QStringLiteral("gsettings could not read the schema %1.").arg(schema));
+        dark = keys->split('\n').contains(QByteArrayLiteral("picture-uri-dark"));
+    }
+    const QString darkKey = QStringLiteral("picture-uri-dark");
+    const QString options = QStringLiteral("picture-options");
     // "spanned": the canvas once over all monitors, unscaled.
-    run(QStringLiteral("gsettings"),
-        {QStringLiteral("set"), schema, QStringLiteral("picture-options"), QStringLiteral("spanned")});
+    const QString spanned = QStringLiteral("spanned");
+    if (!set(key, value) || (dark && !set(darkKey, value)) || !set(options, spanned))
+        return failure(desktop, QStringLiteral("gsettings could not set the wallpaper in %1.").arg(schema));
+    if (!stored(key, value) || (dark && !stored(darkKey, value)) || !stored(options, spanned))
+        return failure(desktop, QStringLiteral("gsettings did not store the wallpaper in %1 (is the session's "
+                                               "settings service reachable?).")
+                                    .arg(schema));
     return SystemResult::success();
 }
 
-SystemResult DesktopBackgroundSettings::applyKde(const QString& imagePath)
+SystemResult DesktopBackgroundSettings::applyKde(const QList<MonitorPicture>& monitors)
 {
-    const QString url = QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
-    const QString script = QStringLiteral("var ds = desktops(); for (var i = 0; i < ds.length; i++) { var d = ds[i]; "
-                                          "d.wallpaperPlugin = 'org.kde.image'; "
-                                          "d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General']; "
-                                          "d.writeConfig('Image', %1); }")
-                               .arg(javaScriptString(url));
+    if (monitors.isEmpty())
+        return failure(Desktop::Kde, QStringLiteral("there is no monitor to give a picture."));
+    // Plasma keeps one wallpaper per monitor's desktop and cannot span one:
+    // each desktop gets the picture of the monitor it lies on, shown centred
+    // and unscaled (FillMode 6), which fills the monitor pixel for pixel. The
+    // pictures go into the script as JSON, so no file name can change it.
+    QJsonArray pictures;
+    for (const MonitorPicture& monitor : monitors) {
+        pictures.append(
+            QJsonObject{{QStringLiteral("x"), monitor.rect.x()},
+                        {QStringLiteral("y"), monitor.rect.y()},
+                        {QStringLiteral("w"), monitor.rect.width()},
+                        {QStringLiteral("h"), monitor.rect.height()},
+                        {QStringLiteral("url"), QUrl::fromLocalFile(monitor.imagePath).toString(QUrl::FullyEncoded)}});
+    }
+    const QString script =
+        QStringLiteral("var pictures = %1;\n"
+                       "function pick(g, screen) {\n"
+                       "  var i, p;\n"
+                       "  for (i = 0; i < pictures.length; i++) { p = pictures[i];\n"
+                       "    if (p.x == g.x && p.y == g.y && p.w == g.width && p.h == g.height) return p; }\n"
+                       "  var cx = g.x + g.width / 2, cy = g.y + g.height / 2;\n"
+                       "  for (i = 0; i < pictures.length; i++) { p = pictures[i];\n"
+                       "    if (cx >= p.x && cx < p.x + p.w && cy >= p.y && cy < p.y + p.h) return p; }\n"
+                       "  return screen < pictures.length ? pictures[screen] : null;\n"
+                       "}\n"
+                       "var ds = desktops();\n"
+                       "for (var i = 0; i < ds.length; i++) {\n"
+                       "  var d = ds[i];\n"
+                       "  if (d.screen < 0) continue;\n"
+                       "  var p = pick(screenGeometry(d.screen), d.screen);\n"
+                       "  if (p == null) throw new Error('no picture for screen ' + d.screen);\n"
+                       "  d.wallpaperPlugin = 'org.kde.image';\n"
+                       "  d.currentConfigGroup = ['Wallpaper', 'org.kde.image', 'General'];\n"
+                       "  d.writeConfig('Image', p.url);\n"
+                       "  d.writeConfig('FillMode', 6);\n"
+                       "}\n")
+            .arg(QString::fromUtf8(QJsonDocument(pictures).toJson(QJsonDocument::Compact)));
     for (const char* name : {"qdbus", "qdbus6", "qdbus-qt6", "qdbus-qt5"}) {
         const QString qdbus = m_findProgram(QString::fromLatin1(name));
         if (!qdbus.isEmpty()) {
             if (run(qdbus, {QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
                             QStringLiteral("org.kde.PlasmaShell.evaluateScript"), script}))
                 return SystemResult::success();
-            return SystemResult::failure(QStringLiteral("Plasma did not take the wallpaper script."));
+            return failure(
+                Desktop::Kde,
+                QStringLiteral("%1 could not run the wallpaper script in plasmashell.").arg(QString::fromLatin1(name)));
         }
     }
     const QString dbusSend = m_findProgram(QStringLiteral("dbus-send"));
     if (dbusSend.isEmpty())
-        return SystemResult::failure(QStringLiteral("Neither qdbus nor dbus-send is installed."));
-    if (run(dbusSend, {QStringLiteral("--session"), QStringLiteral("--dest=org.kde.plasmashell"),
-                       QStringLiteral("--type=method_call"), QStringLiteral("/PlasmaShell"),
-                       QStringLiteral("org.kde.PlasmaShell.evaluateScript"), QStringLiteral("string:") + script}))
+        return failure(Desktop::Kde, QStringLiteral("neither qdbus nor dbus-send is installed."));
+    // --print-reply makes dbus-send wait for the answer, so that a script
+    // plasmashell refused ends it with an error.
+    if (run(dbusSend,
+            {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.kde.plasmashell"),
+             QStringLiteral("--type=method_call"), QStringLiteral("/PlasmaShell"),
+             QStringLiteral("org.kde.PlasmaShell.evaluateScript"), QStringLiteral("string:") + script}))
         return SystemResult::success();
-    return SystemResult::failure(QStringLiteral("Plasma did not take the wallpaper script."));
+    return failure(Desktop::Kde, QStringLiteral("dbus-send could not run the wallpaper script in plasmashell."));
 }
 
-SystemResult DesktopBackgroundSettings::applyXfce(const QString& imagePath, const QStringList& monitorNames)
+SystemResult DesktopBackgroundSettings::applyXfce(const QString& imagePath, const QList<MonitorPicture>& monitors)
 {
     const QString tool = QStringLiteral("xfconf-query");
+    if (m_findProgram(tool).isEmpty())
+        return failure(Desktop::Xfce, QStringLiteral("xfconf-query is not installed."));
     const QString channel = QStringLiteral("xfce4-desktop");
     const std::optional<QByteArray> listing =
         m_starter.runForOutput(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")}, kToolTimeoutMs);
     if (!listing)
-        return SystemResult::failure(QStringLiteral("xfconf-query could not list the desktop settings."));
+        return failure(Desktop::Xfce, QStringLiteral("xfconf-query could not list the desktop settings."));
 
-    // Every backdrop (monitor and workspace) the desktop has; a fresh desktop
-    // gets one per monitor on the first workspace.
-    QStringList images;
-    QStringList styles;
+    // Every backdrop the desktop has (one per monitor and workspace), and one
+    // for every current monitor on every workspace seen (at least the first)
+    // that has none yet, so that a newly connected monitor is served too.
+    static const QRegularExpression backdrop(QStringLiteral("^(/backdrop/screen\\d+/monitor[^/]+/workspace(\\d+)/)"
+                                                            "(last-image|image-style)$"));
+    std::set<QString> existing;
+    std::set<QString> bases;
+    std::set<int> workspaces{0};
+    const QString screen = QStringLiteral("/backdrop/screen0/");
     for (const QByteArray& line : listing->split('\n')) {
         const QString property = QString::fromUtf8(line).trimmed();
-        if (!property.startsWith(u"/backdrop/"))
+        const QRegularExpressionMatch match = backdrop.match(property);
+        if (!match.hasMatch())
             continue;
-        if (property.endsWith(u"/last-image"))
-            images << property;
-        else if (property.endsWith(u"/image-style"))
-            styles << property;
+        existing.insert(property);
+        bases.insert(match.captured(1));
+        workspaces.insert(match.captured(2).toInt());
     }
-    bool ok = true;
-    if (images.isEmpty()) {
-        for (const QString& monitor : monitorNames) {
-            const QString base = QStringLiteral("/backdrop/screen0/monitor%1/workspace0/").arg(monitor);
-            ok = run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-p"), base + QStringLiteral("last-image"),
-                            QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("string"), QStringLiteral("-s"),
-                            imagePath}) &&
-                 ok;
-            run(tool, {QStringLiteral("-c"), channel, QStringLiteral("-p"), base + QStringLiteral("image-style"),
-                       QStringLiteral("-n"), QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"),
-                       QStringLiteral("6")});
-        }
-        if (monitorNames.isEmpty())
-            ok = false;
+    for (const MonitorPicture& monitor : monitors) {
+        if (monitor.name.isEmpty())
+            continue;
+        for (const int workspace : workspaces)
+            bases.insert(screen + QStringLiteral("monitor%1/workspace%2/").arg(monitor.name).arg(workspace));
     }
-    for (const QString& property : images)
-        ok = run(tool,
-                 {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-s"), imagePath}) &&
-             ok;
+    if (bases.empty())
+        return failure(Desktop::Xfce, QStringLiteral("the desktop lists no backdrop and no monitor is known."));
+
     // Style 6: one image spanning all screens.
-    for (const QString& property : styles)
-        run(tool,
-            {QStringLiteral("-c"), channel, QStringLiteral("-p"), property, QStringLiteral("-s"), QStringLiteral("6")});
-    return ok ? SystemResult::success()
-              : SystemResult::failure(QStringLiteral("xfconf-query could not set the desktop image."));
+    const auto setProperty = [&](const QString& property, const QString& type, const QString& value) {
+        QStringList arguments{QStringLiteral("-c"), channel, QStringLiteral("-p"), property};
+        if (!existing.count(property))
+            arguments << QStringLiteral("-n") << QStringLiteral("-t") << type;
+        arguments << QStringLiteral("-s") << value;
+        return run(tool, arguments);
+    };
+    for (const QString& base : bases) {
+        if (!setProperty(base + QStringLiteral("last-image"), QStringLiteral("string"), imagePath) ||
+            !setProperty(base + QStringLiteral("image-style"), QStringLiteral("int"), QStringLiteral("6")))
+            return failure(Desktop::Xfce, QStringLiteral("xfconf-query could not set the backdrop %1.").arg(base));
+    }
+    return SystemResult::success();
+}
+
+SystemResult DesktopBackgroundSettings::applyLxqt(const QList<MonitorPicture>& monitors)
+{
+    // pcmanfm-qt shows one picture on every monitor and has no mode that
+    // spans one over several: only a single monitor can be served.
+    if (monitors.size() != 1)
+        return failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt shows one picture on every monitor and cannot "
+                                                     "span the wallpaper over %1 monitors.")
+                                          .arg(monitors.size()));
+    const QString tool = QStringLiteral("pcmanfm-qt");
+    if (m_findProgram(tool).isEmpty())
+        return failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt is not installed."));
+    if (!run(tool, {QStringLiteral("--set-wallpaper=") + monitors.first().imagePath,
+                    QStringLiteral("--wallpaper-mode=stretch")}))
+        return failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt could not set the wallpaper."));
+    return SystemResult::success();
+}
+
+SystemResult DesktopBackgroundSettings::applyLxde(const QString& imagePath)
+{
+    const QString tool = QStringLiteral("pcmanfm");
+    if (m_findProgram(tool).isEmpty())
+        return failure(Desktop::Lxde, QStringLiteral("pcmanfm is not installed."));
+    // "screen": one picture stretched over all monitors, the canvas's size.
+    if (!run(tool, {QStringLiteral("--set-wallpaper=") + imagePath, QStringLiteral("--wallpaper-mode=screen")}))
+        return failure(Desktop::Lxde, QStringLiteral("pcmanfm could not set the wallpaper."));
+    return SystemResult::success();
 }
 
 SystemResult DesktopBackgroundSettings::apply(Desktop desktop, const QString& imagePath,
-                                              const QStringList& monitorNames)
+                                              const QList<MonitorPicture>& monitors)
 {
     const QString uri = QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
     switch (desktop) {
     case Desktop::Gnome:
-        return applyGsettings(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), uri, true);
+        return applyGsettings(desktop, QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
+                              uri, true);
     case Desktop::Cinnamon:
-        return applyGsettings(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"), uri,
-                              false);
+        return applyGsettings(desktop, QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"),
+                              uri, false);
     case Desktop::Mate:
-        return applyGsettings(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), imagePath,
-                              false);
+        return applyGsettings(desktop, QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"),
+                              imagePath, false);
     case Desktop::Kde:
-        return applyKde(imagePath);
+        return applyKde(monitors);
     case Desktop::Xfce:
-        return applyXfce(imagePath, monitorNames);
+        return applyXfce(imagePath, monitors);
+    case Desktop::Lxqt:
+        return applyLxqt(monitors);
+    case Desktop::Lxde:
+        return applyLxde(imagePath);
     case Desktop::None:
         break;
     }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,11 @@
 // The background settings of desktops that paint their own background over
 // the root window: the GNOME family (GNOME, Budgie, Unity, Cinnamon, MATE)
 // through gsettings, KDE Plasma through its scripting interface on D-Bus,
-// Xfce through xfconf-query. Their tools are run without a shell.
+// Xfce through xfconf-query, LXQt and LXDE through their desktop programs
+// (pcmanfm-qt, pcmanfm). Their tools are run without a shell.
+//
+// A tool that is missing, ends with an error, or (gsettings) leaves the
+// setting as it was is a failure whose message names the desktop and why.
 class DesktopBackgroundSettings
 {
   public:
@@ -24,27 +30,52 @@ class DesktopBackgroundSettings
         Cinnamon,
         Mate,
         Kde,
-        Xfce
+        Xfce,
+        Lxqt,
+        Lxde
+    };
+
+    // One monitor's part of the wallpaper, for desktops that keep one picture
+    // per monitor: the monitor's rectangle in screen coordinates and a file
+    // that holds exactly that rectangle of the wallpaper.
+    struct MonitorPicture
+    {
+        QString name; // the monitor's name as the X server gives it ("DP-1")
+        QRect rect;
+        QString imagePath;
     };
 
     // The desktop named by XDG_CURRENT_DESKTOP (a colon-separated list; the
     // first name we know wins, without regard to case).
     static Desktop detect(const QString& xdgCurrentDesktop);
 
+    // The desktop's name as messages give it ("KDE Plasma").
+    static QString displayName(Desktop desktop);
+
+    // True for desktops that show one picture per monitor and cannot span one
+    // over all of them: they get a MonitorPicture per monitor.
+    static bool wantsMonitorPictures(Desktop desktop);
+
     // findProgram finds a tool on PATH (empty when missing); the default asks
     // QStandardPaths.
     DesktopBackgroundSettings(IProcessStarter& starter, std::function<QString(const QString&)> findProgram = {});
 
-    // Points the desktop at the image, shown once over all monitors. The
-    // desktop re-reads the file only when its name changes: the caller gives
-    // a fresh name for every new image (see WallpaperLinkFolder).
-    SystemResult apply(Desktop desktop, const QString& imagePath, const QStringList& monitorNames = {});
+    // Points the desktop at the wallpaper: spanning desktops get imagePath
+    // (the whole canvas, whose top-left corner is the screen's (0, 0)), the
+    // others one picture per monitor. The desktop re-reads a file only when
+    // its name changes: the caller gives fresh names for every new image (see
+    // WallpaperLinkFolder).
+    SystemResult apply(Desktop desktop, const QString& imagePath, const QList<MonitorPicture>& monitors = {});
 
   private:
     bool run(const QString& program, const QStringList& arguments);
-    SystemResult applyGsettings(const QString& schema, const QString& key, const QString& value, bool darkToo);
-    SystemResult applyKde(const QString& imagePath);
-    SystemResult applyXfce(const QString& imagePath, const QStringList& monitorNames);
+    SystemResult failure(Desktop desktop, const QString& why) const;
+    SystemResult applyGsettings(Desktop desktop, const QString& schema, const QString& key, const QString& value,
+                                bool darkToo);
+    SystemResult applyKde(const QList<MonitorPicture>& monitors);
+    SystemResult applyXfce(const QString& imagePath, const QList<MonitorPicture>& monitors);
+    SystemResult applyLxqt(const QList<MonitorPicture>& monitors);
+    SystemResult applyLxde(const QString& imagePath);
 
     IProcessStarter& m_starter;
     std::function<QString(const QString&)> m_findProgram;

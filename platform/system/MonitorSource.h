@@ -66,6 +66,17 @@ std::shared_ptr<IMonitorSource> currentMonitorSource();
 // Returns the previous source.
 std::shared_ptr<IMonitorSource> setCurrentMonitorSource(std::shared_ptr<IMonitorSource> source);
 
+// The virtual desktop that the wallpaper canvas covers, in screen
+// coordinates: from the smallest left and top of all monitors, but never right
+// of or below the screen's own origin (0, 0), to the largest right and bottom
+// edge. The origin stays at or above (0, 0) because X (and every desktop that
+// spans one picture over its monitors) anchors the background at the screen's
+// (0, 0); the far edges reach every monitor, so each monitor lies inside the
+// canvas wherever it is: at negative coordinates, with gaps between monitors,
+// stacked in mixed sizes, or with no monitor at (0, 0) at all. Empty without
+// monitors. A canvas position is a screen position minus topLeft().
+QRect virtualDesktopRect(const QList<MonitorDesc>& monitors);
+
 // Applies the rule for monitors without a primary flag: when none is flagged,
 // the monitor at (0, 0) becomes primary, else the first. Used by the real
 // sources; fakes give their lists as they are.

@@ -85,7 +85,91 @@ bool putImage(Display* display, Drawable target, GC gc, Visual* visual, int dept
     return true;
 }
 
+// The window's class (WM_CLASS), "instance/class", or its id in hex.
+QString describeWindow(Display* display, Window window)
+{
+    XClassHint hint{nullptr, nullptr};
+    QString text;
+    if (XGetClassHint(display, window, &hint)) {
+        text = QString::fromLocal8Bit(hint.res_class ? hint.res_class : hint.res_name ? hint.res_name : "");
+        if (hint.res_name)
+            XFree(hint.res_name);
+        if (hint.res_class)
+            XFree(hint.res_class);
+    }
+    if (text.isEmpty())
+        text = QStringLiteral("window 0x%1").arg(static_cast<qulonglong>(window), 0, 16);
+    return text;
+}
+
+// True when the window is shown, of the desktop type, and covers one of the
+// monitors (any size when no monitor is known).
+bool isCoveringDesktopWindow(const X11Connection& x, Window window, Atom desktopType, const QList<QRect>& monitors)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(x.display(), window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    const QList<unsigned long> types = x.cardinalProperty(window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    if (!types.contains(desktopType))
+        return false;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.display(), window, x.root(), 0, 0, &rootX, &rootY, &child);
+    const QRect area(rootX, rootY, attributes.width, attributes.height);
+    if (monitors.isEmpty())
+        return true;
+    for (const QRect& monitor : monitors) {
+        if (area.contains(monitor))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+QString RootWindowWallpaper::findDesktopWindow(const QList<QRect>& monitors)
+{
+    X11Connection x;
+    if (!x)
+        return {};
+    Display* display = x.display();
+    const Atom desktopType = x.atom("_NET_WM_WINDOW_TYPE_DESKTOP", true);
+    if (desktopType == None)
+        return {}; // no client ever named the type: no such window
+    // Top-level windows, and one level below them: a window manager puts its
+    // frame between the root and the desktop's window.
+    QString found;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, x.root(), &rootReturn, &parent, &children, &count))
+        return {};
+    for (unsigned i = 0; i < count && found.isEmpty(); ++i) {
+        if (isCoveringDesktopWindow(x, children[i], desktopType, monitors)) {
+            found = describeWindow(display, children[i]);
+            break;
+        }
+        Window* inner = nullptr;
+        unsigned innerCount = 0;
+        if (XQueryTree(display, children[i], &rootReturn, &parent, &inner, &innerCount)) {
+            for (unsigned j = 0; j < innerCount; ++j) {
+                if (isCoveringDesktopWindow(x, inner[j], desktopType, monitors)) {
+                    found = describeWindow(display, inner[j]);
+                    break;
+                }
+            }
+            if (inner)
+                XFree(inner);
+        }
+    }
+    if (children)
+        XFree(children);
+    // Windows may vanish while we look (BadWindow): no failure.
+    x.syncAndTakeError();
+    return found;
+}
 
 SystemResult RootWindowWallpaper::show(const QImage& image)
 {

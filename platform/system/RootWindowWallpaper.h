@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
 
 #include "platform/system/SystemResult.h"
 
@@ -17,4 +20,13 @@ class RootWindowWallpaper
     // Fails without changing anything when there is no display or the image
     // is empty.
     static SystemResult show(const QImage& image);
+
+    // A desktop that paints its own background puts a window of type
+    // _NET_WM_WINDOW_TYPE_DESKTOP over the root window, hiding the root's
+    // picture. Gives a description of the first such window that is shown
+    // and covers one of the monitors (screen coordinates; with none given,
+    // any shown one counts), its WM_CLASS when it has one; empty when there
+    // is none or no display. Small windows of that type (desktop widgets)
+    // leave the picture visible and do not count.
+    static QString findDesktopWindow(const QList<QRect>& monitors);
 };

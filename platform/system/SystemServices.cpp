@@ -4,6 +4,7 @@
 // The one place where each system facility gets its real implementation.
 // Tests put fakes in with the setCurrent...() functions; null brings the
 // real one back.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -161,6 +162,22 @@ bool isScreensaverStartUnderWay()
 bool isScreensaverRunning()
 {
     return isScreensaverStartUnderWay() || currentScreensaverControl()->isServerScreensaverOn();
+}
+
+QRect virtualDesktopRect(const QList<MonitorDesc>& monitors)
+{
+    if (monitors.isEmpty())
+        return {};
+    // The corner starts at (0, 0) and only moves up and left.
+    EdgeRect box{0, 0, toEdgeRect(monitors.first().rect).right, toEdgeRect(monitors.first().rect).bottom};
+    for (const MonitorDesc& monitor : monitors) {
+        const EdgeRect r = toEdgeRect(monitor.rect);
+        box.left = std::min(box.left, r.left);
+        box.top = std::min(box.top, r.top);
+        box.right = std::max(box.right, r.right);
+        box.bottom = std::max(box.bottom, r.bottom);
+    }
+    return fromEdgeRect(box);
 }
 
 void choosePrimaryMonitor(QList<MonitorDesc>& monitors)

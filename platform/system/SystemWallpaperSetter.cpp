@@ -11,8 +11,9 @@
 #include "platform/system/WallpaperLinkFolder.h"
 
 SystemWallpaperSetter::SystemWallpaperSetter(std::shared_ptr<IProcessStarter> starter, QString desktopName,
-                                             QString linkFolder)
-    : m_starter(std::move(starter)), m_desktopName(std::move(desktopName)), m_linkFolder(std::move(linkFolder))
+                                             QString linkFolder, std::function<QString(const QString&)> findProgram)
+    : m_starter(std::move(starter)), m_desktopName(std::move(desktopName)), m_linkFolder(std::move(linkFolder)),
+      m_findProgram(std::move(findProgram))
 {
 }
 
@@ -32,33 +33,75 @@ SystemResult SystemWallpaperSetter::showWallpaperImage(const QString& bmpPath, c
 {
     if (image.isNull())
         return showWallpaper(bmpPath);
+    using Desktop = DesktopBackgroundSettings::Desktop;
+    const QList<MonitorDesc> monitors = currentMonitorSource()->monitors();
     const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
-    SystemResult root = SystemResult::failure(QStringLiteral("There is no X display."));
-    if (haveDisplay)
-        root = RootWindowWallpaper::show(image);
+    const SystemResult root = haveDisplay ? RootWindowWallpaper::show(image)
+                                          : SystemResult::failure(QStringLiteral("there is no X display."));
 
     const QString desktopName = m_desktopName.isEmpty() ? qEnvironmentVariable("XDG_CURRENT_DESKTOP") : m_desktopName;
-    const auto desktop = DesktopBackgroundSettings::detect(desktopName);
-    if (desktop == DesktopBackgroundSettings::Desktop::None)
+    const Desktop desktop = DesktopBackgroundSettings::detect(desktopName);
+    if (desktop == Desktop::None) {
+        if (!root)
+            return SystemResult::failure(QStringLiteral("The root window: ") + root.message);
+        QList<QRect> monitorRects;
+        for (const MonitorDesc& monitor : monitors)
+            monitorRects << monitor.rect;
+        const QString window = RootWindowWallpaper::findDesktopWindow(monitorRects);
+        if (!window.isEmpty())
+            return SystemResult::failure(
+                QStringLiteral("The desktop \"%1\" (%2) covers the root window with its own background window, "
+                               "and its background settings are not known: the root window's wallpaper stays hidden.")
+                    .arg(desktopName.isEmpty() ? QStringLiteral("unnamed") : desktopName, window));
         return root;
+    }
 
+    const QString name = DesktopBackgroundSettings::displayName(desktop);
     const WallpaperLinkFolder links(m_linkFolder.isEmpty() ? WallpaperLinkFolder::defaultFolder() : m_linkFolder);
-    const QString link = links.makeLink(bmpPath);
-    if (link.isEmpty())
-        return root.ok ? root
-                       : SystemResult::failure(
-                             QStringLiteral("No new name for the wallpaper could be made in %1.").arg(links.folder()));
-    QStringList monitorNames;
-    for (const MonitorDesc& monitor : currentMonitorSource()->monitors())
-        monitorNames << monitor.name;
+    QStringList made;
+    const auto forget = [&made] {
+        for (const QString& file : made)
+            QFile::remove(file);
+    };
+    QString whole;
+    QList<DesktopBackgroundSettings::MonitorPicture> pictures;
+    // Canvas (0, 0) is the virtual desktop's top-left corner.
+    const QPoint origin = virtualDesktopRect(monitors).topLeft();
+    for (qsizetype i = 0; i < monitors.size(); ++i) {
+        DesktopBackgroundSettings::MonitorPicture picture{monitors[i].name, monitors[i].rect, QString()};
+        if (DesktopBackgroundSettings::wantsMonitorPictures(desktop)) {
+            const QRect part = monitors[i].rect.translated(-origin) & image.rect();
+            if (part.size() != monitors[i].rect.size()) {
+                forget();
+                return SystemResult::failure(
+                    QStringLiteral("%1: the wallpaper does not cover the monitor %2.").arg(name, monitors[i].name));
+            }
+            picture.imagePath = links.writeImage(image.copy(part), QStringLiteral("monitor%1").arg(i));
+            if (picture.imagePath.isEmpty()) {
+                forget();
+                return SystemResult::failure(QStringLiteral("%1: no picture of the monitor %2 could be written in %3.")
+                                                 .arg(name, monitors[i].name, links.folder()));
+            }
+            made << picture.imagePath;
+        }
+        pictures << picture;
+    }
+    if (!DesktopBackgroundSettings::wantsMonitorPictures(desktop)) {
+        whole = links.makeLink(bmpPath);
+        if (whole.isEmpty())
+            return SystemResult::failure(
+                QStringLiteral("%1: no new name for the wallpaper could be made in %2.").arg(name, links.folder()));
+        made << whole;
+    }
+
     const std::shared_ptr<IProcessStarter> starter = m_starter ? m_starter : currentProcessStarter();
-    DesktopBackgroundSettings settings(*starter);
-    const SystemResult own = settings.apply(desktop, link, monitorNames);
-    if (own.ok) {
-        links.removeOthers(link);
+    DesktopBackgroundSettings settings(*starter, m_findProgram);
+    const SystemResult own = settings.apply(desktop, whole, pictures);
+    if (!own) {
+        // The desktop still points at the previous names: only the new go.
+        forget();
         return own;
     }
-    // The desktop still points at the previous name: only the new one goes.
-    QFile::remove(link);
-    return root.ok ? root : own;
+    links.removeOthers(made);
+    return own;
 }

@@ -2,31 +2,44 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <functional>
 #include <memory>
+
+#include <QImage>
 
 #include "platform/system/DesktopBackgroundSettings.h"
 #include "platform/system/DesktopWallpaperSetter.h"
 
 class IMonitorSource;
 
-// The real wallpaper setter. It always sets the X root window's background
-// when there is a display (window managers without a desktop show it); on
-// desktops that paint their own background (XDG_CURRENT_DESKTOP) it also
-// points their settings at a fresh name of the file. Succeeds when either
-// way showed the image.
+// The real wallpaper setter. It sets the X root window's background whenever
+// there is a display (window managers without a desktop show it, and programs
+// that draw over the background read it). On a desktop that paints its own
+// background (XDG_CURRENT_DESKTOP) it also points that desktop's settings at
+// fresh files: the whole picture for desktops that span one picture over all
+// monitors, one picture per monitor for those that cannot. Then the desktop's
+// own setting decides: when it fails, the update fails, whatever the root
+// window shows under it. Without such a desktop the root window decides, and
+// a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) of an unknown desktop that
+// covers the monitors makes it fail too: the picture would stay hidden.
+// Every failure's message names the desktop and why.
 class SystemWallpaperSetter : public IDesktopWallpaperSetter
 {
   public:
     // Null arguments take the current process starter and monitor source at
-    // the time of each call; an empty desktop name reads XDG_CURRENT_DESKTOP.
+    // the time of each call; an empty desktop name reads XDG_CURRENT_DESKTOP;
+    // findProgram finds the desktops' tools (default: on PATH).
     explicit SystemWallpaperSetter(std::shared_ptr<IProcessStarter> starter = nullptr, QString desktopName = {},
-                                   QString linkFolder = {});
+                                   QString linkFolder = {}, std::function<QString(const QString&)> findProgram = {});
 
     SystemResult showWallpaper(const QString& bmpPath) override;
+    // The same for a picture already in memory; bmpPath is the file that
+    // holds it (what spanning desktops are pointed at).
     SystemResult showWallpaperImage(const QString& bmpPath, const QImage& image) override;
 
   private:
     std::shared_ptr<IProcessStarter> m_starter;
     QString m_desktopName;
     QString m_linkFolder;
+    std::function<QString(const QString&)> m_findProgram;
 };

@@ -12,6 +12,18 @@ namespace {
 
 const QString kPrefix = QStringLiteral("wallpaper-");
 
+// A name in the folder that nothing holds yet, or empty.
+QString freshName(const QString& folder, const QString& tag, const QString& suffix)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    for (int n = 0; n < 1000; ++n) {
+        const QString name = QStringLiteral("%1/%2%3-%4%5.%6").arg(folder, kPrefix, stamp).arg(n).arg(tag, suffix);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+    return {};
+}
+
 } // namespace
 
 WallpaperLinkFolder::WallpaperLinkFolder(QString folder) : m_folder(std::move(folder)) {}
@@ -27,26 +39,42 @@ QString WallpaperLinkFolder::makeLink(const QString& imagePath) const
     if (!source.isFile() || !QDir().mkpath(m_folder))
         return {};
     const QString suffix = source.suffix().isEmpty() ? QStringLiteral("bmp") : source.suffix().toLower();
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
-    for (int n = 0; n < 1000; ++n) {
-        const QString name = QStringLiteral("%1/%2%3-%4.%5").arg(m_folder, kPrefix, stamp).arg(n).arg(suffix);
-        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
-            continue;
-        if (QFile::link(source.absoluteFilePath(), name) || QFile::copy(source.absoluteFilePath(), name))
-            return name;
+    const QString name = freshName(m_folder, QString(), suffix);
+    if (name.isEmpty())
         return {};
-    }
+    if (QFile::link(source.absoluteFilePath(), name) || QFile::copy(source.absoluteFilePath(), name))
+        return name;
+    return {};
+}
+
+QString WallpaperLinkFolder::writeImage(const QImage& image, const QString& tag) const
+{
+    if (image.isNull() || !QDir().mkpath(m_folder))
+        return {};
+    const QString name = freshName(m_folder, QStringLiteral("-") + tag, QStringLiteral("bmp"));
+    if (name.isEmpty())
+        return {};
+    if (image.save(name, "BMP"))
+        return name;
+    QFile::remove(name);
     return {};
 }
 
 void WallpaperLinkFolder::removeOthers(const QString& keep) const
 {
+    removeOthers(QStringList{keep});
+}
+
+void WallpaperLinkFolder::removeOthers(const QStringList& keep) const
+{
     QDir dir(m_folder);
     const QStringList names = dir.entryList({kPrefix + QStringLiteral("*")},
                                             QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    const QString keepName = QFileInfo(keep).fileName();
+    QStringList keepNames;
+    for (const QString& path : keep)
+        keepNames << QFileInfo(path).fileName();
     for (const QString& name : names) {
-        if (name != keepName)
+        if (!keepNames.contains(name))
             dir.remove(name); // removes the link, never what it points to
     }
 }

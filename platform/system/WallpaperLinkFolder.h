@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <QImage>
 #include <QString>
+#include <QStringList>
 
 // Desktops that paint their own background load the file again only when
 // its name changes, while the program rewrites one wallpaper file under one
@@ -23,8 +25,13 @@ class WallpaperLinkFolder
     // A new name that shows the image; empty when none could be made.
     QString makeLink(const QString& imagePath) const;
 
-    // Removes every earlier link in the folder except `keep`.
+    // A new file holding the image as a BMP (a desktop's picture of one
+    // monitor); tag goes into its name. Empty when it could not be written.
+    QString writeImage(const QImage& image, const QString& tag) const;
+
+    // Removes every earlier link or picture in the folder except those kept.
     void removeOthers(const QString& keep) const;
+    void removeOthers(const QStringList& keep) const;
 
   private:
     QString m_folder;

@@ -613,6 +613,36 @@ TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
     EXPECT_EQ(Changed(plain, Compose()), ImageRect{});
 }
 
+// Monitors at negative coordinates (left of and above the primary one) and
+// one with a gap: every monitor's area of the canvas gets its picture, the
+// rest stays black, and the calendar lands on the primary monitor.
+TEST_F(CompositorObjectTest, NegativeOriginsAndGapsKeepEveryMonitorOnTheCanvas)
+{
+    auto source = std::make_shared<FakeMonitorSource>(
+        QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 300, 200, true, "MAIN"),
+                           FakeMonitorSource::monitor(-200, -150, 200, 150, false, "UPPER-LEFT"),
+                           FakeMonitorSource::monitor(350, 50, 100, 100, false, "BEYOND-A-GAP")});
+    setCurrentMonitorSource(source);
+    m_desktop.Rebuild();
+    ASSERT_EQ(m_desktop.GetOrigin(), QPoint(-200, -150));
+    ASSERT_EQ(m_desktop.GetVirtualSize(), QSize(650, 350));
+    const CxImage plain = Compose();
+    ASSERT_EQ(plain.GetImageWidth(), 650);
+    const ImageRect monitors[] = {{200, 150, 500, 350}, {0, 0, 200, 150}, {550, 200, 650, 300}};
+    EXPECT_TRUE(CanvasMatches(plain, [&](int x, int yTop) {
+        for (const ImageRect& m : monitors) {
+            if (x >= m.left && x < m.right && yTop >= m.top && yTop < m.bottom)
+                return MakeColorRef(128, 128, 128);
+        }
+        return MakeColorRef(0, 0, 0);
+    }));
+    WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
+    WriteProfileInt(Setting::Wallpapers::CalendarSize, 50);
+    WriteProfileInt(Setting::Wallpapers::CalendarPosX, 100);
+    WriteProfileInt(Setting::Wallpapers::CalendarPosY, 100);
+    EXPECT_EQ(Changed(plain, Compose()), (ImageRect{420, 250, 500, 350}));
+}
+
 // The layout dialog's preview: its own values, no overlays, nothing written.
 TEST_F(CompositorObjectTest, PreviewWritesNothingAndDrawsNoOverlay)
 {

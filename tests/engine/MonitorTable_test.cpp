@@ -65,6 +65,72 @@ TEST_F(EngineMonitorTableTest, MonitorLeftOfThePrimaryMovesTheOrigin)
     EXPECT_EQ(GetVirtualScreenSize(), QSize(3200, 1080));
 }
 
+// X need not have a monitor at (0, 0), and other systems put monitors at
+// negative coordinates: whatever the arrangement, the canvas reaches from the
+// origin (never right of or below (0, 0)) to the farthest monitor edge, and
+// every monitor's canvas rectangle lies inside it.
+TEST_F(EngineMonitorTableTest, EveryArrangementLiesInsideTheCanvas)
+{
+    using M = FakeMonitorSource;
+    struct Case
+    {
+        const char* what;
+        QList<MonitorDesc> monitors;
+        QPoint origin;
+        QSize size;
+        QList<EdgeRect> relative;
+    };
+    const Case cases[] = {
+        {"one monitor at +1920+0, the panel at the origin switched off",
+         {M::monitor(1920, 0, 1920, 1080, true)},
+         {0, 0},
+         {3840, 1080},
+         {{1920, 0, 3840, 1080}}},
+        {"one monitor away from both axes",
+         {M::monitor(100, 50, 800, 600, true)},
+         {0, 0},
+         {900, 650},
+         {{100, 50, 900, 650}}},
+        {"a gap between two monitors",
+         {M::monitor(0, 0, 1024, 768, true), M::monitor(1324, 0, 1024, 768, false)},
+         {0, 0},
+         {2348, 768},
+         {{0, 0, 1024, 768}, {1324, 0, 2348, 768}}},
+        {"stacked, different heights, the lower one wider",
+         {M::monitor(0, 0, 1280, 720, true), M::monitor(0, 720, 1920, 1200, false)},
+         {0, 0},
+         {1920, 1920},
+         {{0, 0, 1280, 720}, {0, 720, 1920, 1920}}},
+        {"negative origin above and left",
+         {M::monitor(0, 0, 1920, 1080, true), M::monitor(-1024, -768, 1024, 768, false)},
+         {-1024, -768},
+         {2944, 1848},
+         {{1024, 768, 2944, 1848}, {0, 0, 1024, 768}}},
+        {"every monitor left of and above (0, 0)",
+         {M::monitor(-3000, -2000, 1000, 800, true), M::monitor(-1800, -2000, 800, 600, false)},
+         {-3000, -2000},
+         {2000, 800},
+         {{0, 0, 1000, 800}, {1200, 0, 2000, 600}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->setMonitors(c.monitors);
+        CDesktopInfo table;
+        table.Rebuild();
+        EXPECT_EQ(table.GetOrigin(), c.origin);
+        EXPECT_EQ(table.GetVirtualSize(), c.size);
+        EXPECT_EQ(GetVirtualScreenSize(), c.size);
+        ASSERT_EQ(table.m_monitors.size(), c.relative.size());
+        for (qsizetype i = 0; i < table.m_monitors.size(); ++i) {
+            const EdgeRect r = table.GetMonitorRectRelative(table.m_monitors[i].GetMonitorRect());
+            EXPECT_EQ(r, c.relative[i]) << "monitor " << i;
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= c.size.width() && r.bottom <= c.size.height())
+                << "monitor " << i << " leaves the canvas";
+        }
+        EXPECT_FALSE(table.HasChanged());
+    }
+}
+
 TEST_F(EngineMonitorTableTest, WhatCountsAsAChange)
 {
     const QList<MonitorDesc> base{FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "DP-1"),

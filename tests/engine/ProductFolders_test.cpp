@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include "TestEnv.h"
 #include "engine/ProductFolders.h"
 #include "engine/Settings.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/image/Image.h"
 #include "platform/system/FakeHelpViewer.h"
 
 namespace {
@@ -99,6 +104,39 @@ TEST_F(EngineProductFoldersTest, ImageFilesDepthFirstSortedWithoutCase)
     EnumerateImageFiles(none, env.root() + "/missing");
     EnumerateImageFiles(none, "");
     EXPECT_TRUE(none.isEmpty());
+}
+
+// Hidden names (thumbnail caches, the trash) are no wallpapers; a folder
+// or file whose name is not UTF-8 is found, and its image loads by the
+// listed path.
+TEST_F(EngineProductFoldersTest, ImageFilesSkipHiddenNamesAndKeepNonUtf8Names)
+{
+    const QString root = env.root() + "/pictures";
+    for (const char* name : {"a.png", ".hidden.png", ".thumbnails/normal/t.png", ".Trash-1000/files/old.jpg",
+                             "sub/.cache/c.gif", "sub/b.bmp"})
+        env.writeFile(QString("pictures/") + name, "x");
+    const QByteArray odd = QFile::encodeName(root) + "/caf\xE9";
+    ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
+    QImage picture(6, 4, QImage::Format_RGB888);
+    picture.fill(QColor(10, 120, 230));
+    ASSERT_TRUE(picture.save(QString::fromUtf8(QFile::encodeName(root)) + "/tmp.png", "PNG"));
+    ASSERT_EQ(::rename((QFile::encodeName(root) + "/tmp.png").constData(), (odd + "/\xFC" "ber.png").constData()), 0);
+
+    QStringList files;
+    EnumerateImageFiles(files, root);
+    const QString oddFolder = root + "/caf" + QChar(char16_t(0xDCE9));
+    const QStringList expected{root + "/a.png", oddFolder + "/" + QChar(char16_t(0xDCFC)) + "ber.png",
+                               root + "/sub/b.bmp"};
+    EXPECT_EQ(files, expected);
+
+    CxImage image;
+    ASSERT_TRUE(image.LoadImageFile(expected[1], ImageTypePng));
+    EXPECT_EQ(image.GetImageWidth(), 6);
+    EXPECT_EQ(image.GetImagePixel(0, 0), MakeRgbQuad(10, 120, 230));
+
+    // Qt cannot remove these names: the test's folder must.
+    ::unlink((odd + "/\xFC" "ber.png").constData());
+    ::rmdir(odd.constData());
 }
 
 TEST_F(EngineProductFoldersTest, ImageFilesFollowNoLinkLoop)

@@ -6,7 +6,11 @@
 // list to Desktop Wallpaper.bmp and the desktop back-end (a fake here).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -486,6 +490,39 @@ TEST_F(WallpaperManagerTest, SettingTheWallpaperFileReportsFailures)
     EXPECT_FALSE(SetDesktopWallpaperFile("/" + QString(259, 'a')));
     EXPECT_EQ(m_setter->calls().size(), callsBefore);
     EXPECT_TRUE(SetDesktopWallpaperFile("/" + QString(258, 'a')));
+}
+
+// A desktop that refuses a later wallpaper no longer shows what the file
+// holds: the program stops counting the desktop as its own, and one line on
+// standard error names the desktop and the reason.
+TEST_F(WallpaperManagerTest, AFailedUpdateLeavesTheWallpaperUnmanagedAndSaysWhy)
+{
+    const QString bmp = GetDesktopWallpaperBmpPath();
+    m_setter->setResult(SystemResult::success());
+    ASSERT_TRUE(SetDesktopWallpaperFile(bmp));
+    ASSERT_TRUE(IsDesktopWallpaperManaged());
+
+    m_setter->setResult(SystemResult::failure("KDE Plasma: qdbus could not run the wallpaper script in plasmashell."));
+    const QString errors = m_env.root() + "/stderr.txt";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int file = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, 2);
+    const bool shown = SetDesktopWallpaperFile(bmp);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(IsDesktopWallpaperManaged());
+    EXPECT_EQ(DesktopValue("Wallpaper"), QString("<missing>"));
+    QFile log(errors);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 2); // one line and its end
+    EXPECT_EQ(lines[0], "Orvela: the wallpaper was not shown. KDE Plasma: qdbus could not run the wallpaper script "
+                        "in plasmashell.");
 }
 
 // Without any monitor there is nothing to compose on: the change fails and

@@ -2,6 +2,11 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <cstdio>
+
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 
@@ -380,3 +385,61 @@ TEST_F(EngineWallpaperThemeListTest, SaveFailsWhereNoFolderCanBeMade)
 }
 
 } // namespace
+
+namespace {
+
+// The names in a folder as the file system holds them.
+QList<QByteArray> RawNames(const QString& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A list folder whose name is not UTF-8 (made by hand, or copied from an old
+// disk) is listed under a name that leads back to it: it opens with its
+// images, and what is added to it is written into that same folder.
+TEST_F(EngineWallpaperThemeListTest, AListFolderWhoseNameIsNotUtf8KeepsItsFolder)
+{
+    const QString images = env.root() + "/pictures";
+    QDir().mkpath(images);
+    CWallpaperThemeList made;
+    made.paths = {{WallpaperPathTypeFile, images + "/sea.png"}, {WallpaperPathTypeFolder, images}};
+    ASSERT_TRUE(made.SavePaths("made"));
+    ASSERT_TRUE(made.SaveEffects("made"));
+    ASSERT_TRUE(made.SaveParameters("made"));
+    const QByteArray lists = QFile::encodeName(ListsFolder());
+    ASSERT_EQ(::rename((lists + "/made").constData(), (lists + "/caf\xE9").constData()), 0);
+
+    QStringList names;
+    GetWallpaperThemeListNames(names);
+    const QString listed = "caf" + QString(QChar(char16_t(0xDCE9)));
+    ASSERT_TRUE(names.contains(listed)) << names.join(", ").toStdString();
+
+    CWallpaperThemeList list;
+    ASSERT_TRUE(list.Load(listed));
+    ASSERT_EQ(list.paths.size(), 2);
+    EXPECT_EQ(list.paths[0].GetDiskPath(), images + "/sea.png");
+    ASSERT_TRUE(list.AddPath({WallpaperPathTypeFile, images + "/sky.png"}));
+    ASSERT_TRUE(list.SavePaths(listed));
+
+    // One folder, under its own bytes; no "caf\xEF\xBF\xBD" beside it.
+    EXPECT_EQ(RawNames(ListsFolder()), QList<QByteArray>{"caf\xE9"});
+    CWallpaperThemeList reread;
+    ASSERT_TRUE(reread.LoadPaths(listed));
+    ASSERT_EQ(reread.paths.size(), 3);
+    EXPECT_EQ(reread.paths[2].GetDiskPath(), images + "/sky.png");
+
+    // Qt cannot remove this name: back to one it can.
+    ::rename((lists + "/caf\xE9").constData(), (lists + "/done").constData());
+}

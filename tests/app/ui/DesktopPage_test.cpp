@@ -129,6 +129,31 @@ TEST_F(DesktopPageTest, ThePreviewShowsEachMonitorsPartOfTheWallpaper)
     }
 }
 
+// No monitor at (0, 0) (the laptop panel switched off): the canvas starts
+// at the screen's origin, and the preview shows the part of it that the
+// monitor shows, not the empty part left of it.
+TEST_F(DesktopPageTest, AMonitorAwayFromTheOriginShowsItsOwnPart)
+{
+    m_monitors->setMonitors({FakeMonitorSource::monitor(60, 0, 40, 50, true, "RIGHT")});
+    theAppData.m_desktopInfo.Rebuild();
+    ASSERT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(100, 50));
+    WriteLastWallpaper();
+    SetDesktopWallpaperValue(GetDesktopWallpaperBmpPath());
+    StartFrame();
+    CPropPageDesktopDialog* page = Page();
+    ASSERT_TRUE(page);
+    m_frame->resize(900, 600);
+    QTest::qWait(0);
+    const CMonitorsViewCtrl& preview = *page->Preview();
+    const float s = float(preview.DesktopRect().height()) / 50.0f;
+    auto r = [s](int v) { return int(std::lround(float(v) * s)); };
+    ASSERT_EQ(preview.ScaledMonitors().size(), 1);
+    EXPECT_EQ(preview.ScaledMonitors()[0], (EdgeRect{r(60), 0, r(100), r(50)}));
+    EXPECT_EQ(PixelAtCanvasPoint(preview, 80, 20), qRgb(0, 255, 0));
+    EXPECT_EQ(PixelAtCanvasPoint(preview, 80, 40), qRgb(0, 0, 255));
+    EXPECT_EQ(PixelAtCanvasPoint(preview, 30, 20), kDarkGrey);
+}
+
 TEST_F(DesktopPageTest, AnotherWallpaperOnTheDesktopShowsBlackMonitorsAndSaysSo)
 {
     WriteLastWallpaper();

@@ -2,16 +2,24 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 #include "platform/system/DesktopBackgroundSettings.h"
 #include "platform/system/FakeMonitorSource.h"
 #include "platform/system/FakeProcessStarter.h"
+#include "platform/system/PosixProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "platform/system/WallpaperLinkFolder.h"
+#include "ImageAssertions.h"
 #include "TestEnv.h"
 
 namespace {
@@ -24,11 +32,6 @@ QString writeBmp(const QString& path, QColor color, int w = 8, int h = 4)
     image.fill(color);
     EXPECT_TRUE(image.save(path, "BMP"));
     return path;
-}
-
-QStringList argsOf(const FakeProcessStarter::Call& call)
-{
-    return QStringList{call.program} + call.arguments;
 }
 
 TEST(DesktopBackground, DetectsTheDesktopFromXdgCurrentDesktop)
@@ -48,7 +51,9 @@ TEST(DesktopBackground, DetectsTheDesktopFromXdgCurrentDesktop)
         {"xfce", Desktop::Xfce},
         {"", Desktop::None},
         {"i3", Desktop::None},
-        {"LXQt", Desktop::None},
+        {"LXQt", Desktop::Lxqt},
+        {"LXDE", Desktop::Lxde},
+        {"Pantheon", Desktop::None},
         {"Unknown:KDE", Desktop::Kde},
     };
     for (const auto& c : cases) {
@@ -57,38 +62,351 @@ TEST(DesktopBackground, DetectsTheDesktopFromXdgCurrentDesktop)
     }
 }
 
-TEST(DesktopBackground, GnomeFamilyGetsPictureUriAndSpannedLayout)
+// A stand-in for a desktop's tool on PATH: records its argv, prints
+// <tool>.out when there is one and ends with the code in <tool>.exit (0
+// without). Only shell built-ins, so PATH needs nothing else.
+class ToolStandIns
 {
-    const QString image = "/home/u/.cache/Orvela/Wallpaper/wallpaper-1 x.bmp";
-    const QString uri = QUrl::fromLocalFile(image).toString(QUrl::FullyEncoded);
-    const struct
+  public:
+    explicit ToolStandIns(TestEnv& env) : m_dir(env.root() + "/tools")
     {
-        Desktop desktop;
-        QList<QStringList> expected;
-    } cases[] = {
-        {Desktop::Gnome,
-         {{"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri},
-          {"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", uri},
-          {"gsettings", "set", "org.gnome.desktop.background", "picture-options", "spanned"}}},
-        {Desktop::Cinnamon,
-         {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", uri},
-          {"gsettings", "set", "org.cinnamon.desktop.background", "picture-options", "spanned"}}},
-        {Desktop::Mate,
-         {{"gsettings", "set", "org.mate.background", "picture-filename", image},
-          {"gsettings", "set", "org.mate.background", "picture-options", "spanned"}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.desktop));
-        FakeProcessStarter starter;
-        EXPECT_TRUE(DesktopBackgroundSettings(starter).apply(c.desktop, image).ok);
-        QList<QStringList> commands;
-        for (const auto& call : starter.calls())
-            commands << argsOf(call);
-        EXPECT_EQ(commands, c.expected);
+        QDir().mkpath(m_dir);
+        env.set("PATH", m_dir);
     }
-    FakeProcessStarter failing;
-    failing.setStartSucceeds(false);
-    EXPECT_FALSE(DesktopBackgroundSettings(failing).apply(Desktop::Gnome, image).ok);
+
+    void add(const QString& tool) const
+    {
+        const QString script = QString("#!/bin/sh\n"
+                                       "d='%1'\n"
+                                       "n=${0##*/}\n"
+                                       "{ printf '%s' \"$n\"; for a in \"$@\"; do printf '\\037%s' \"$a\"; done; "
+                                       "printf '\\036'; } >> \"$d/calls\"\n"
+                                       "if [ -f \"$d/$n.out\" ]; then while IFS= read -r l; do printf '%s\\n' "
+                                       "\"$l\"; done < \"$d/$n.out\"; fi\n"
+                                       "if [ -f \"$d/$n.exit\" ]; then read -r c < \"$d/$n.exit\"; exit $c; fi\n"
+                                       "exit 0\n")
+                                   .arg(m_dir);
+        QFile file(m_dir + "/" + tool);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    void answer(const QString& tool, const QByteArray& output) const { write(tool + ".out", output); }
+    void failWith(const QString& tool, int code) const { write(tool + ".exit", QByteArray::number(code) + "\n"); }
+    void remove(const QString& tool) const { QFile::remove(m_dir + "/" + tool); }
+    void clearCalls() const { QFile::remove(m_dir + "/calls"); }
+
+    QList<QStringList> calls() const
+    {
+        QFile file(m_dir + "/calls");
+        QList<QStringList> result;
+        if (!file.open(QIODevice::ReadOnly))
+            return result;
+        for (const QByteArray& call : file.readAll().split('\x1e')) {
+            if (!call.isEmpty())
+                result << QString::fromUtf8(call).split(QChar(0x1f));
+        }
+        return result;
+    }
+
+  private:
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(m_dir + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QString m_dir;
+};
+
+// A picture whose every pixel tells where it came from.
+QImage numbered(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x & 255, y & 255, (x >> 8) * 16 + (y >> 8)));
+    return image;
+}
+
+// Each desktop is driven through the real process starter against stand-ins
+// of its tools: the exact commands, and a tool that fails or is missing makes
+// the whole update fail with the desktop named, leaving the links as they were.
+class DesktopToolsTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        env.set("DISPLAY", ""); // no X server: only the desktop's own settings
+        previous = setCurrentMonitorSource(monitors);
+        // Two monitors, the second lower and smaller, no monitor at (0, 0):
+        // the canvas is 64 + 40 wide and 10 + 30 high from the screen's (0, 0).
+        monitors->setMonitors({FakeMonitorSource::monitor(16, 0, 48, 24, true, "DP-1"),
+                               FakeMonitorSource::monitor(64, 10, 40, 30, false, "HDMI-1")});
+        image = numbered(104, 40);
+        bmp = env.root() + "/Desktop Wallpaper.bmp";
+        ASSERT_TRUE(image.save(bmp, "BMP"));
+    }
+    void TearDown() override { setCurrentMonitorSource(previous); }
+
+    SystemResult show(const QString& desktop)
+    {
+        return SystemWallpaperSetter(std::make_shared<PosixProcessStarter>(), desktop, links).showWallpaper(bmp);
+    }
+    QStringList linkFiles() const { return QDir(links).entryList(QDir::Files | QDir::System, QDir::Name); }
+
+    TestEnv env;
+    ToolStandIns tools{env};
+    std::shared_ptr<FakeMonitorSource> monitors = std::make_shared<FakeMonitorSource>();
+    std::shared_ptr<IMonitorSource> previous;
+    QImage image;
+    QString bmp;
+    QString links = env.root() + "/links";
+};
+
+TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
+{
+    struct Case
+    {
+        const char* desktop;
+        QString tool;
+        QByteArray listing; // what the tool prints
+        std::function<QList<QStringList>(const QString& link)> expected;
+    };
+    const QString xfconf = "xfconf-query";
+    const Case cases[] = {
+        {"LXDE",
+         "pcmanfm",
+         {},
+         [](const QString& link) {
+             return QList<QStringList>{{"pcmanfm", "--set-wallpaper=" + link, "--wallpaper-mode=screen"}};
+         }},
+        // Every backdrop listed is set, and each current monitor gets one on
+        // every workspace seen; the style spans the picture over the screens.
+        {"XFCE", xfconf,
+         "/backdrop/screen0/monitorDP-1/workspace0/last-image\n"
+         "/backdrop/screen0/monitorDP-1/workspace0/image-style\n"
+         "/backdrop/screen0/monitorDP-1/workspace1/last-image\n"
+         "/backdrop/screen0/monitor0/workspace0/last-image\n"
+         "/desktop-icons/style\n",
+         [xfconf](const QString& link) {
+             const QString c = "xfce4-desktop";
+             const QString m0 = "/backdrop/screen0/monitor0/workspace0/";
+             const QString d0 = "/backdrop/screen0/monitorDP-1/workspace0/";
+             const QString d1 = "/backdrop/screen0/monitorDP-1/workspace1/";
+             const QString h0 = "/backdrop/screen0/monitorHDMI-1/workspace0/";
+             const QString h1 = "/backdrop/screen0/monitorHDMI-1/workspace1/";
+             return QList<QStringList>{
+                 {xfconf, "-c", c, "-l"},
+                 {xfconf, "-c", c, "-p", m0 + "last-image", "-s", link},
+                 {xfconf, "-c", c, "-p", m0 + "image-style", "-n", "-t", "int", "-s", "6"},
+                 {xfconf, "-c", c, "-p", d0 + "last-image", "-s", link},
+                 {xfconf, "-c", c, "-p", d0 + "image-style", "-s", "6"},
+                 {xfconf, "-c", c, "-p", d1 + "last-image", "-s", link},
+                 {xfconf, "-c", c, "-p", d1 + "image-style", "-n", "-t", "int", "-s", "6"},
+                 {xfconf, "-c", c, "-p", h0 + "last-image", "-n", "-t", "string", "-s", link},
+                 {xfconf, "-c", c, "-p", h0 + "image-style", "-n", "-t", "int", "-s", "6"},
+                 {xfconf, "-c", c, "-p", h1 + "last-image", "-n", "-t", "string", "-s", link},
+                 {xfconf, "-c", c, "-p", h1 + "image-style", "-n", "-t", "int", "-s", "6"},
+             };
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        tools.add(c.tool);
+        tools.answer(c.tool, c.listing);
+        tools.clearCalls();
+        const SystemResult result = show(c.desktop);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        ASSERT_EQ(linkFiles().size(), 1);
+        const QString link = links + "/" + linkFiles().first();
+        EXPECT_EQ(tools.calls(), c.expected(link));
+        EXPECT_TRUE(SamePixels(image, QImage(link)));
+
+        // The tool ends with an error: the update fails, naming the desktop,
+        // and the desktop keeps the name it shows.
+        tools.failWith(c.tool, 1);
+        SystemResult failed = show(c.desktop);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_TRUE(failed.message.startsWith(
+            DesktopBackgroundSettings::displayName(DesktopBackgroundSettings::detect(c.desktop)) + ": "))
+            << failed.message.toStdString();
+        EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
+
+        // The tool is not installed: the same.
+        tools.remove(c.tool);
+        failed = show(c.desktop);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_TRUE(failed.message.contains("not installed")) << failed.message.toStdString();
+        EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
+        QDir(links).removeRecursively();
+    }
+}
+
+// The GNOME family against a gsettings stand-in that keeps what it is set to:
+// the exact commands, the dark picture only where the schema has it, and a
+// failing or missing gsettings as a failure naming the desktop.
+TEST_F(DesktopToolsTest, GnomeFamilySetsThePictureSpannedAndReadsItBack)
+{
+    const QString dir = env.root() + "/tools";
+    const QString script =
+        QString("#!/bin/sh\n"
+                "d='%1'\n"
+                "{ printf 'gsettings'; for a in \"$@\"; do printf '\\037%s' \"$a\"; done; "
+                "printf '\\036'; } >> \"$d/calls\"\n"
+                "if [ -f \"$d/gsettings.exit\" ]; then read -r c < \"$d/gsettings.exit\"; exit $c; fi\n"
+                "case \"$1\" in\n"
+                "list-keys) printf 'picture-options\\npicture-uri\\n'; "
+                "[ \"$2\" = org.gnome.desktop.background ] && printf 'picture-uri-dark\\n';;\n"
+                "set) printf '%s\\n' \"$4\" > \"$d/$2.$3\";;\n"
+                "get) read -r v < \"$d/$2.$3\"; printf \"'%s'\\n\" \"$v\";;\n"
+                "esac\n"
+                "exit 0\n")
+            .arg(dir);
+    QFile file(dir + "/gsettings");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(script.toUtf8());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    struct Case
+    {
+        const char* desktop;
+        QString schema;
+        QString key;
+        bool dark;
+        bool uri;
+    };
+    const Case cases[] = {
+        {"GNOME", "org.gnome.desktop.background", "picture-uri", true, true},
+        {"X-Cinnamon", "org.cinnamon.desktop.background", "picture-uri", false, true},
+        {"MATE", "org.mate.background", "picture-filename", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        tools.clearCalls();
+        const SystemResult result = show(c.desktop);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        ASSERT_EQ(linkFiles().size(), 1);
+        const QString link = links + "/" + linkFiles().first();
+        const QString value = c.uri ? QUrl::fromLocalFile(link).toString(QUrl::FullyEncoded) : link;
+        QList<QStringList> expected;
+        if (c.dark)
+            expected << QStringList{"gsettings", "list-keys", c.schema};
+        expected << QStringList{"gsettings", "set", c.schema, c.key, value};
+        if (c.dark)
+            expected << QStringList{"gsettings", "set", c.schema, "picture-uri-dark", value};
+        expected << QStringList{"gsettings", "set", c.schema, "picture-options", "spanned"};
+        expected << QStringList{"gsettings", "get", c.schema, c.key};
+        if (c.dark)
+            expected << QStringList{"gsettings", "get", c.schema, "picture-uri-dark"};
+        expected << QStringList{"gsettings", "get", c.schema, "picture-options"};
+        EXPECT_EQ(tools.calls(), expected);
+
+        tools.failWith("gsettings", 1);
+        const SystemResult failed = show(c.desktop);
+        EXPECT_FALSE(failed.ok);
+        EXPECT_TRUE(failed.message.startsWith(
+            DesktopBackgroundSettings::displayName(DesktopBackgroundSettings::detect(c.desktop)) + ": "))
+            << failed.message.toStdString();
+        EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
+        QFile::remove(dir + "/gsettings.exit");
+        QDir(links).removeRecursively();
+    }
+    QFile::remove(dir + "/gsettings");
+    EXPECT_TRUE(show("GNOME").message.contains("not installed"));
+}
+
+// Plasma keeps one wallpaper per monitor's desktop: each gets a file that
+// holds exactly its monitor's part of the canvas, shown unscaled.
+TEST_F(DesktopToolsTest, PlasmaGetsOnePictureOfEachMonitor)
+{
+    tools.add("qdbus");
+    const SystemResult result = show("KDE");
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    const QList<QStringList> calls = tools.calls();
+    ASSERT_EQ(calls.size(), 1);
+    ASSERT_EQ(calls[0].size(), 5);
+    EXPECT_EQ(calls[0].mid(0, 4),
+              QStringList({"qdbus", "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript"}));
+    const QString script = calls[0][4];
+    EXPECT_TRUE(script.contains("d.writeConfig('Image', p.url);"));
+    EXPECT_TRUE(script.contains("d.writeConfig('FillMode', 6);"));
+    EXPECT_TRUE(script.contains("screenGeometry(d.screen)"));
+
+    // The pictures the script names, as JSON on its first line.
+    const QString first = script.section('\n', 0, 0);
+    ASSERT_TRUE(first.startsWith("var pictures = ") && first.endsWith(";"));
+    const QJsonArray pictures = QJsonDocument::fromJson(first.mid(15, first.size() - 16).toUtf8()).array();
+    ASSERT_EQ(pictures.size(), 2);
+    const QRect rects[] = {{16, 0, 48, 24}, {64, 10, 40, 30}};
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject p = pictures[i].toObject();
+        EXPECT_EQ(QRect(p["x"].toInt(), p["y"].toInt(), p["w"].toInt(), p["h"].toInt()), rects[i]);
+        const QString file = QUrl(p["url"].toString()).toLocalFile();
+        files << QFileInfo(file).fileName();
+        EXPECT_TRUE(SamePixels(image.copy(rects[i]), QImage(file)));
+    }
+    files.sort();
+    EXPECT_EQ(linkFiles(), files);
+
+    // qdbus fails (plasmashell not running, script refused): a failure that
+    // names Plasma, and the new pictures are gone again.
+    tools.failWith("qdbus", 2);
+    const SystemResult failed = show("KDE");
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.message.startsWith("KDE Plasma: ")) << failed.message.toStdString();
+    EXPECT_EQ(linkFiles(), files);
+
+    // Only dbus-send: it must wait for the answer to see a refusal.
+    tools.remove("qdbus");
+    tools.add("dbus-send");
+    tools.clearCalls();
+    ASSERT_TRUE(show("KDE").ok);
+    ASSERT_EQ(tools.calls().size(), 1);
+    EXPECT_EQ(tools.calls()[0].mid(0, 7),
+              QStringList({"dbus-send", "--session", "--print-reply", "--dest=org.kde.plasmashell",
+                           "--type=method_call", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript"}));
+    tools.remove("dbus-send");
+    EXPECT_FALSE(show("KDE").ok);
+}
+
+TEST_F(DesktopToolsTest, LxqtServesOneMonitorAndRefusesToSpanSeveral)
+{
+    tools.add("pcmanfm-qt");
+    // Two monitors: pcmanfm-qt would show the whole canvas on each.
+    const SystemResult two = show("LXQt");
+    EXPECT_FALSE(two.ok);
+    EXPECT_TRUE(two.message.startsWith("LXQt: ")) << two.message.toStdString();
+    EXPECT_TRUE(tools.calls().isEmpty());
+    EXPECT_TRUE(linkFiles().isEmpty());
+
+    // One monitor away from (0, 0): its part of the canvas, stretched 1:1.
+    monitors->setMonitors({FakeMonitorSource::monitor(16, 0, 48, 24, true, "DP-1")});
+    ASSERT_TRUE(show("LXQt").ok);
+    ASSERT_EQ(linkFiles().size(), 1);
+    const QString file = links + "/" + linkFiles().first();
+    EXPECT_EQ(tools.calls(),
+              QList<QStringList>({{"pcmanfm-qt", "--set-wallpaper=" + file, "--wallpaper-mode=stretch"}}));
+    EXPECT_TRUE(SamePixels(image.copy(16, 0, 48, 24), QImage(file)));
+    tools.failWith("pcmanfm-qt", 1);
+    EXPECT_FALSE(show("LXQt").ok);
+}
+
+// The GNOME family through the real gsettings: without a session bus the
+// settings service cannot store anything, though gsettings ends without an
+// error; that is a failure, not a wallpaper.
+TEST_F(DesktopToolsTest, GsettingsThatStoresNothingIsAFailure)
+{
+    env.set("PATH", "/usr/bin:/bin");
+    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.root() + "/no-bus");
+    const SystemResult result = show("GNOME");
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.startsWith("GNOME: ")) << result.message.toStdString();
+    EXPECT_TRUE(linkFiles().isEmpty());
 }
 
 TEST(DesktopBackground, KdeScriptKeepsAnyFileNameInsideItsString)
@@ -96,66 +414,23 @@ TEST(DesktopBackground, KdeScriptKeepsAnyFileNameInsideItsString)
     // A quote and a backslash in the name must not end the script's string.
     const QString image = "/tmp/it's \"odd\"\\'); evil(); ('.bmp";
     FakeProcessStarter starter;
-    auto onlyDbusSend = [](const QString& name) {
-        return name == "dbus-send" ? QString("/usr/bin/dbus-send") : QString();
-    };
-    EXPECT_TRUE(DesktopBackgroundSettings(starter, onlyDbusSend).apply(Desktop::Kde, image).ok);
+    auto onlyQdbus = [](const QString& name) { return name == "qdbus" ? QString("/usr/bin/qdbus") : QString(); };
+    EXPECT_TRUE(
+        DesktopBackgroundSettings(starter, onlyQdbus).apply(Desktop::Kde, {}, {{"DP-1", QRect(0, 0, 8, 4), image}}).ok);
     ASSERT_EQ(starter.calls().size(), 1);
-    const auto call = starter.calls().first();
-    EXPECT_EQ(call.program, "/usr/bin/dbus-send");
-    ASSERT_EQ(call.arguments.size(), 6);
-    const QString script = call.arguments.last();
-    ASSERT_TRUE(script.startsWith("string:"));
-    const QString url = QUrl::fromLocalFile(image).toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(script.contains("d.writeConfig('Image', \"" + url + "\")")) << script.toStdString();
-    EXPECT_FALSE(url.contains('"'));
+    const QString script = starter.calls().first().arguments.last();
+    const QString first = script.section('\n', 0, 0);
+    const QJsonArray pictures = QJsonDocument::fromJson(first.mid(15, first.size() - 16).toUtf8()).array();
+    ASSERT_EQ(pictures.size(), 1);
+    EXPECT_EQ(QUrl(pictures[0].toObject()["url"].toString()).toLocalFile(), image);
 
-    FakeProcessStarter withQdbus;
-    auto qdbus = [](const QString& name) { return name == "qdbus" ? QString("/usr/bin/qdbus") : QString(); };
-    EXPECT_TRUE(DesktopBackgroundSettings(withQdbus, qdbus).apply(Desktop::Kde, "/a.bmp").ok);
-    ASSERT_EQ(withQdbus.calls().size(), 1);
-    EXPECT_EQ(withQdbus.calls().first().arguments.mid(0, 3),
-              QStringList({"org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript"}));
-
+    // No monitor, or neither qdbus nor dbus-send: a failure without a call.
     FakeProcessStarter none;
-    EXPECT_FALSE(
-        DesktopBackgroundSettings(none, [](const QString&) { return QString(); }).apply(Desktop::Kde, "/a.bmp").ok);
+    EXPECT_FALSE(DesktopBackgroundSettings(none, onlyQdbus).apply(Desktop::Kde, {}, {}).ok);
+    EXPECT_FALSE(DesktopBackgroundSettings(none, [](const QString&) { return QString(); })
+                     .apply(Desktop::Kde, {}, {{"DP-1", QRect(0, 0, 8, 4), image}})
+                     .ok);
     EXPECT_TRUE(none.calls().isEmpty());
-}
-
-TEST(DesktopBackground, XfceSetsEveryListedBackdrop)
-{
-    FakeProcessStarter starter;
-    starter.setOutputHandler([](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
-        if (call.arguments.contains("-l"))
-            return QByteArray("/backdrop/screen0/monitorDP-1/workspace0/last-image\n"
-                              "/backdrop/screen0/monitorDP-1/workspace0/image-style\n"
-                              "/backdrop/screen0/monitorDP-1/workspace1/last-image\n"
-                              "/desktop-icons/style\n");
-        return QByteArray();
-    });
-    EXPECT_TRUE(DesktopBackgroundSettings(starter).apply(Desktop::Xfce, "/c/w.bmp").ok);
-    QList<QStringList> commands;
-    for (const auto& call : starter.calls())
-        commands << argsOf(call);
-    const QList<QStringList> expected = {
-        {"xfconf-query", "-c", "xfce4-desktop", "-l"},
-        {"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorDP-1/workspace0/last-image", "-s",
-         "/c/w.bmp"},
-        {"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorDP-1/workspace1/last-image", "-s",
-         "/c/w.bmp"},
-        {"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorDP-1/workspace0/image-style", "-s",
-         "6"},
-    };
-    EXPECT_EQ(commands, expected);
-
-    // A fresh desktop without backdrops: one per monitor is created.
-    FakeProcessStarter fresh;
-    EXPECT_TRUE(DesktopBackgroundSettings(fresh).apply(Desktop::Xfce, "/c/w.bmp", {"HDMI-1"}).ok);
-    ASSERT_GE(fresh.calls().size(), 2);
-    EXPECT_EQ(fresh.calls()[1].arguments,
-              QStringList({"-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/last-image", "-n",
-                           "-t", "string", "-s", "/c/w.bmp"}));
 }
 
 class SystemWallpaperSetterTest : public ::testing::Test
@@ -170,6 +445,8 @@ class SystemWallpaperSetterTest : public ::testing::Test
 
     TestEnv env;
     std::shared_ptr<IMonitorSource> previous;
+    // Every tool counts as installed; the fake starter answers for it.
+    std::function<QString(const QString&)> installed = [](const QString& name) { return "/usr/bin/" + name; };
 };
 
 TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
@@ -177,15 +454,14 @@ TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
     const QString bmp = writeBmp(env.root() + "/Desktop Wallpaper.bmp", Qt::red);
     const QString links = env.root() + "/cache/links";
     auto starter = std::make_shared<FakeProcessStarter>();
-    SystemWallpaperSetter setter(starter, "GNOME", links);
+    SystemWallpaperSetter setter(starter, "LXDE", links, installed);
 
     QStringList shown;
     for (int i = 0; i < 3; ++i) {
         writeBmp(bmp, i % 2 ? Qt::blue : Qt::green); // the product rewrites the same file
         const SystemResult result = setter.showWallpaper(bmp);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
-        const QString uri = starter->calls().at(i * 3).arguments.last();
-        shown << QUrl(uri).toLocalFile();
+        shown << starter->calls().at(i).arguments.first().section('=', 1);
     }
     EXPECT_EQ(shown.size(), 3);
     EXPECT_NE(shown[0], shown[1]);
@@ -204,7 +480,7 @@ TEST_F(SystemWallpaperSetterTest, RefusesAFileThatIsNoBitmap)
 {
     const QString broken = env.writeFile("broken.bmp", "BM this is not a bitmap");
     auto starter = std::make_shared<FakeProcessStarter>();
-    SystemWallpaperSetter setter(starter, "GNOME", env.root() + "/links");
+    SystemWallpaperSetter setter(starter, "LXDE", env.root() + "/links", installed);
     for (const QString& path : {broken, env.root() + "/missing.bmp"}) {
         SCOPED_TRACE(path.toStdString());
         const SystemResult result = setter.showWallpaper(path);
@@ -223,7 +499,7 @@ TEST_F(SystemWallpaperSetterTest, FailsWithoutDisplayOrDesktop)
     // A desktop whose tool fails: the failure is reported and the previous
     // name (which the desktop still shows) stays.
     starter->setStartSucceeds(true);
-    SystemWallpaperSetter gnome(starter, "GNOME", env.root() + "/links");
+    SystemWallpaperSetter gnome(starter, "LXDE", env.root() + "/links", installed);
     ASSERT_TRUE(gnome.showWallpaper(bmp).ok);
     const QStringList before = QDir(env.root() + "/links").entryList(QDir::Files | QDir::System);
     starter->setStartSucceeds(false);

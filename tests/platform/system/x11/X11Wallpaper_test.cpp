@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMap>
 
 #include "platform/system/FakeProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
@@ -109,11 +110,58 @@ TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
     const QString path = env.root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(image.save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
-    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links").showWallpaper(path).ok);
+    // A gsettings that keeps what it is given and answers it back.
+    auto stored = std::make_shared<QMap<QString, QString>>();
+    starter->setOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
+        if (call.arguments.value(0) == "set")
+            stored->insert(call.arguments.value(2), call.arguments.value(3));
+        if (call.arguments.value(0) == "get")
+            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
+        return QByteArray();
+    });
+    const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
+    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links", installed).showWallpaper(path).ok);
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
     ASSERT_FALSE(starter->calls().isEmpty());
     EXPECT_EQ(starter->calls()[0].arguments.mid(0, 3),
               QStringList({"set", "org.cinnamon.desktop.background", "picture-uri"}));
+}
+
+// A desktop this program does not know, whose own window of the desktop type
+// covers the root window: the root window's picture would stay hidden, so
+// the update is no success. A small window of that type (a desktop widget)
+// hides nothing.
+TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
+{
+    const QImage image = pattern(96, 64, 4);
+    X11Connection x;
+    ASSERT_TRUE(x);
+    const auto makeDesktopWindow = [&](int w, int h, const char* windowClass) {
+        const Window window = XCreateSimpleWindow(x.display(), x.root(), 0, 0, w, h, 0, 0, 0);
+        const Atom type = x.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        XChangeProperty(x.display(), window, x.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&type), 1);
+        XClassHint hint{const_cast<char*>("desktop"), const_cast<char*>(windowClass)};
+        XSetClassHint(x.display(), window, &hint);
+        XMapWindow(x.display(), window);
+        EXPECT_EQ(x.syncAndTakeError(), 0);
+        return window;
+    };
+
+    const Window widget = makeDesktopWindow(20, 20, "Conky");
+    const SystemResult beside = show(image);
+    EXPECT_TRUE(beside.ok) << beside.message.toStdString();
+
+    const Window desktop = makeDesktopWindow(96, 64, "Pantheon-desktop");
+    const SystemResult hidden = show(image);
+    EXPECT_FALSE(hidden.ok);
+    EXPECT_TRUE(hidden.message.contains("Pantheon-desktop")) << hidden.message.toStdString();
+
+    // Not shown (unmapped): nothing covers the root any more.
+    XUnmapWindow(x.display(), desktop);
+    XDestroyWindow(x.display(), widget);
+    x.syncAndTakeError();
+    EXPECT_TRUE(show(image).ok);
 }
 
 TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
