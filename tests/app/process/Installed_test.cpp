@@ -88,10 +88,31 @@ class InstalledProduct : public ::testing::Test
     }
 
     // A window manager for the session, as a desktop has one.
-    void StartWindowManager(QProcess& wm) const
+    void StartWindowManager(QProcess& wm, const XvfbServer& x) const
     {
         wm.start("openbox", {"--sm-disable"});
         ASSERT_TRUE(wm.waitForStarted(kDeadlineMs));
+        // It runs once it has announced itself on the root window.
+        ASSERT_TRUE(WaitFor([&] {
+            QString output;
+            x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
+            return output.contains("window id");
+        }));
+    }
+
+    // The root window once it no longer changes (a window manager that has
+    // just come up may still be painting it).
+    static QImage SettledRoot()
+    {
+        QImage previous = XvfbServer::GrabRootWindow();
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(200);
+            QImage current = XvfbServer::GrabRootWindow();
+            if (current == previous)
+                return current;
+            previous = current;
+        }
+        return previous;
     }
 
     static int Windows(const XvfbServer& x, const QString& name)
@@ -218,8 +239,8 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
         XvfbServer x(800, 600);
         ASSERT_TRUE(x.isRunning());
         QProcess wm;
-        StartWindowManager(wm);
-        const QImage before = XvfbServer::GrabRootWindow();
+        StartWindowManager(wm, x);
+        const QImage before = SettledRoot();
 
         QProcess program;
         program.setProcessEnvironment(Session());
@@ -228,8 +249,13 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
         ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
         ASSERT_TRUE(WaitFor([&] { return Windows(x, "New installation setup") == 1; }))
             << "the first-run wizard did not come up";
-        // Nothing was put on the desktop before the user has answered.
-        EXPECT_EQ(XvfbServer::GrabRootWindow(), before);
+        // Nothing was put on the desktop before the user has answered: the
+        // screen's corners, which the centred wizard leaves free, are as
+        // they were, and no wallpaper is recorded.
+        const QImage during = XvfbServer::GrabRootWindow();
+        ASSERT_EQ(during.size(), before.size());
+        for (const QPoint corner : {QPoint(2, 2), QPoint(797, 2), QPoint(2, 597), QPoint(797, 597)})
+            EXPECT_EQ(during.pixel(corner), before.pixel(corner)) << corner.x() << "," << corner.y();
         EXPECT_FALSE(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "Wallpaper").has_value());
 
         const QString list = ReadFile(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml");
@@ -260,7 +286,7 @@ TEST_F(InstalledProduct, AStartAtLogOnShowsTheStoredWallpaperAtOnce)
     XvfbServer x(640, 480);
     ASSERT_TRUE(x.isRunning());
     QProcess wm;
-    StartWindowManager(wm);
+    StartWindowManager(wm, x);
     QProcess program;
     program.setProcessEnvironment(Session());
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -309,7 +335,7 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     XvfbServer x(1024, 768);
     ASSERT_TRUE(x.isRunning());
     QProcess wm;
-    StartWindowManager(wm);
+    StartWindowManager(wm, x);
 
     QProcess program;
     program.setProcessEnvironment(Session());
