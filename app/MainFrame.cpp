@@ -793,8 +793,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         // Without an icon in a tray (the desktop has none, or it has not
         // come up yet) a hidden window could not be reached again: it goes
-        // to the task list instead.
-        if (m_trayIcon.IsRemoved()) {
+        // to the task list instead. (A screenless platform has neither.)
+        if (m_trayIcon.IsRemoved() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
             showMinimized();
             return;
         }

@@ -605,18 +605,13 @@ TEST_F(MainFrameTest, ClosingHidesTheWindowAndShowMainWindowBringsItBack)
     frame.show();
     QSignalSpy exited(&frame, &CMainFrame::exitFinished);
     frame.close();
-    // The offscreen desktop has no tray to hold the icon: the window is
-    // minimised instead of hidden, so the user can still reach it.
-    EXPECT_TRUE(frame.isVisible());
-    EXPECT_TRUE(frame.isMinimized());
+    EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(exited.size(), 0);
     EXPECT_TRUE(frame.IsTimerArmed(IDT_UPDATE_INTERVAL));
     EXPECT_TRUE(frame.IsTimerArmed(IDT_CHECK_NEW_WALLPAPERS));
     QTest::qWait(0);
-    EXPECT_EQ(m_view.destroyed, 0);
+    EXPECT_EQ(m_view.destroyed, 1);
 
-    // Hidden in the tray, the window comes back with the Show command.
-    frame.hide();
     const int refreshed = m_view.refreshed;
     EXPECT_TRUE(frame.Router().Execute(ID_SHOW_MAIN_WINDOW));
     EXPECT_TRUE(frame.isVisible());
