@@ -168,7 +168,9 @@ bool CMainFrame::LoadFrame(bool firstRun)
     if (GetProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers) == 1)
         ArmTimer(IDT_CHECK_NEW_WALLPAPERS, kMinuteMs);
 
-    if (GetProfileInt(Setting::Settings::NewVersionsCheckAuto) != 0) {
+    // The automatic version check asks the maker's server: not while the
+    // setting still holds the shipped placeholder, which can never answer.
+    if (GetProfileInt(Setting::Settings::NewVersionsCheckAuto) != 0 && !IsPlaceholderServer(GetDownloadServer())) {
         int days = GetProfileInt(Setting::Settings::NewVersionsCheckXDays);
         if (days != 7 && days != 15 && days != 30 && days != 60)
             days = 15;
@@ -650,8 +652,12 @@ void CMainFrame::OnTimer(int id)
         if (QDateTime::fromSecsSinceEpoch(last).date() != QDateTime::fromSecsSinceEpoch(now).date()) {
             const std::optional<qint64> due = TodayAt(now, GetNewWallpapersDailyCheckTime());
             if (due && now >= *due) {
-                SetNewWallpapersLastCheckTime(now);
-                StartNewWallpapersCheck(false);
+                // The daily check asks the maker's server only where one is
+                // set up; the shipped placeholder answers nobody.
+                if (!IsPlaceholderServer(GetDownloadServer())) {
+                    SetNewWallpapersLastCheckTime(now);
+                    StartNewWallpapersCheck(false);
+                }
             }
         }
         ArmTimer(IDT_CHECK_NEW_WALLPAPERS, kMinuteMs);
@@ -785,6 +791,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     if (!g_bExitRequested) {
         event->ignore();
+        // Without an icon in a tray (the desktop has none, or it has not
+        // come up yet) a hidden window could not be reached again: it goes
+        // to the task list instead. (A screenless platform has neither.)
+        if (m_trayIcon.IsRemoved() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            showMinimized();
+            return;
+        }
         hide();
         if (m_pActiveView)
             QMetaObject::invokeMethod(

@@ -18,8 +18,12 @@ bool CNewInstallScreensaverPage::OnInitDialog()
 {
     CWizardPage::OnInitDialog();
     m_strPreviousScreensaver = GetSystemScreensaverPath();
+    const bool own = GetScreensaverMode() == ScreensaverModeOwn;
+    // Ours, by whichever name: unchecking it later leaves no screensaver.
+    if (own)
+        m_strPreviousScreensaver.clear();
     if (auto* box = Item<QCheckBox>(kIdUseOwnScreensaver))
-        box->setChecked(GetScreensaverMode() == ScreensaverModeOwn);
+        box->setChecked(own);
     return true;
 }
 
@@ -31,7 +35,7 @@ bool CNewInstallScreensaverPage::OnSetActive()
 
 void CNewInstallScreensaverPage::OnBnClickedUseOrvelaScreensaver()
 {
-    const QString own = JoinPath(Locations::WindowsFolder(), QString::fromLatin1(kOwnScreensaverFileName));
+    const QString own = GetOwnScreensaverPath();
     auto* box = Item<QCheckBox>(kIdUseOwnScreensaver);
     if (box && box->isChecked()) {
         SetSystemScreensaverPath(own);

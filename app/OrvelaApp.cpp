@@ -10,7 +10,9 @@
 
 #include "app/AboutDialog.h"
 #include "app/BackupRestoreDataDialog.h"
+#include "app/FirstStart.h"
 #include "app/InstanceServer.h"
+#include "app/LogOnStart.h"
 #include "app/MainFrame.h"
 #include "app/ManageThemeListsDialog.h"
 #include "app/NewInstallDialog.h"
@@ -66,6 +68,22 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         m_bStartHidden = true;
     } else if (commandLine.contains(QLatin1String("/newinstallation"))) {
         m_bFirstRun = true;
+    }
+
+    // The first start of a new installation for this user does what the
+    // installer did elsewhere: the default list gets the user's pictures and
+    // the first-run wizard runs (not at log-on, where the program starts
+    // hidden). Later starts show the stored wallpaper again at once, since
+    // the desktop lost it with the last session's X server.
+    if (IsFreshInstallation()) {
+        SeedDefaultWallpaperList();
+        // The installer arranged the start at log-on; here the setting's
+        // default asks for it.
+        SetLogOnStartEntry(GetProfileInt(Setting::Settings::StartAtWindowsLogOn) != 0);
+        if (!m_bStartHidden)
+            m_bFirstRun = true;
+    } else {
+        ShowStoredWallpaper();
     }
 
     theAppData.m_desktopInfo.Rebuild();

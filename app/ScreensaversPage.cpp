@@ -389,7 +389,7 @@ void CPropPageScreensaversDialog::OnBnClickedAddRemoveScreensavers()
 
 void CPropPageScreensaversDialog::OnBnClickedUseOrvelaScreensaver()
 {
-    SetSystemScreensaverPath(JoinPath(Locations::WindowsFolder(), QString::fromLatin1(kOwnScreensaverFileName)));
+    SetSystemScreensaverPath(GetOwnScreensaverPath());
     UpdateControlStates();
     StartPreview();
 }

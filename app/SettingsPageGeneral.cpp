@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 
+#include "app/LogOnStart.h"
 #include "engine/Settings.h"
 
 CSettingsPageGeneral::CSettingsPageGeneral(QWidget* parent) : CPrefPageBaseDialog(kDialogId, parent) {}
@@ -17,7 +18,10 @@ bool CSettingsPageGeneral::LoadData()
 
 bool CSettingsPageGeneral::SaveData()
 {
-    if (auto* box = Item<QCheckBox>(kIdStartAtLogOn))
+    if (auto* box = Item<QCheckBox>(kIdStartAtLogOn)) {
         WriteProfileInt(Setting::Settings::StartAtWindowsLogOn, box->isChecked() ? 1 : 0);
+        // The session starts the program only through its autostart entry.
+        SetLogOnStartEntry(box->isChecked());
+    }
     return true;
 }

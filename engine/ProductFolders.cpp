@@ -84,10 +84,9 @@ QString GetInstallDir()
     if (registry.OpenKey(RegistryHive::LocalMachine, kSettingsKey))
         registry.ReadString(QStringLiteral("InstallDir"), folder);
     registry.CloseKey();
-    // Trailing separators go, but the root folder stays the root.
-    while (folder.size() > 1 && folder.endsWith(u'/'))
-        folder.chop(1);
-    return folder;
+    // Trailing separators go, but the root folder stays the root; a stored
+    // folder without the program gives way to the running program's own.
+    return Locations::ResolveInstallFolder(folder);
 }
 
 QString GetDataFolder()

@@ -14,7 +14,9 @@ QString GetAppVersion();
 QString GetAppReleaseDate();
 
 // The installation folder (InstallDir of the machine key
-// Software\Kestrune\Orvela) without trailing "/"; empty when it is not set.
+// Software\Kestrune\Orvela, or the running program's own folder when the
+// stored one lacks the program: Locations::InstallFolder's rule) without
+// trailing "/"; empty when neither gives one.
 QString GetInstallDir();
 
 // The user's data folder: <application data>/Kestrune/Orvela. Never created

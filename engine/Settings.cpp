@@ -7,7 +7,10 @@
 #include <limits>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include "lib/PZRegistryManager.h"
@@ -362,6 +365,23 @@ int GetNewWallpapersDailyCheckTime()
     return GetProfileInt(Setting::NewWallpapersDialog::DailyCheckTime);
 }
 
+bool IsPlaceholderServer(const QString& host)
+{
+    // "host", "host:port" or "[v6]:port": the name is what comes before a port.
+    QString name = host.trimmed().toLower();
+    if (!name.startsWith(QLatin1Char('['))) {
+        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        if (colon >= 0)
+            name.truncate(colon);
+    }
+    while (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name.isEmpty())
+        return true;
+    const QString topLevel = name.section(QLatin1Char('.'), -1);
+    return topLevel == QLatin1String("example") || topLevel == QLatin1String("invalid");
+}
+
 QString GetDownloadServer()
 {
     return GetProfileString(Setting::DownloadServer);
@@ -426,14 +446,60 @@ void SetSystemScreensaverPath(const QString& path)
     UserStore().WriteString(kDesktopKey, QStringLiteral("SCRNSAVE.EXE"), ExistingFilePath(path));
 }
 
+namespace {
+
+// Both paths name one file: the same text (without regard to case, as the
+// product compares paths), or the same file once links are followed (the
+// same device and inode).
+bool IsSameExistingFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return true;
+    struct stat first
+    {
+    };
+    struct stat second
+    {
+    };
+    if (::stat(QFile::encodeName(a).constData(), &first) != 0 || ::stat(QFile::encodeName(b).constData(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+QString OwnScreensaverIn(const QString& folder)
+{
+    return folder.isEmpty() ? QString() : JoinPath(folder, QStringLiteral("Orvela.scr"));
+}
+
+} // namespace
+
+QString GetOwnScreensaverPath()
+{
+    const QString inWindowsFolder = OwnScreensaverIn(Locations::WindowsFolder());
+    if (!inWindowsFolder.isEmpty() && QFileInfo::exists(inWindowsFolder))
+        return inWindowsFolder;
+    const QString inInstallFolder = OwnScreensaverIn(Locations::InstallFolder());
+    if (!inInstallFolder.isEmpty() && QFileInfo::exists(inInstallFolder))
+        return inInstallFolder;
+    return inWindowsFolder;
+}
+
 int GetScreensaverMode()
 {
-    const QString windowsFolder = Locations::WindowsFolder();
     const QString current = GetSystemScreensaverPath();
-    // Without a Windows folder or a system screensaver nothing can be ours;
-    // two empty paths must not count as equal.
-    if (windowsFolder.isEmpty() || current.isEmpty())
+    // Without a system screensaver nothing can be ours; two empty paths must
+    // not count as equal.
+    if (current.isEmpty())
         return ScreensaverModeOther;
-    const QString own = JoinPath(windowsFolder, QStringLiteral("Orvela.scr"));
-    return own.compare(current, Qt::CaseInsensitive) == 0 ? ScreensaverModeOwn : ScreensaverModeOther;
+    // Ours is the installation's Orvela.scr by whichever name it is given:
+    // the Windows folder's Orvela.scr (which the installation makes a link to
+    // it), the installation folder's own file, or any other link to either.
+    for (const QString& own :
+         {OwnScreensaverIn(Locations::WindowsFolder()), OwnScreensaverIn(Locations::InstallFolder())}) {
+        if (IsSameExistingFile(own, current))
+            return ScreensaverModeOwn;
+    }
+    return ScreensaverModeOther;
 }

@@ -224,6 +224,10 @@ int GetNewWallpapersDailyCheckTime();
 QString GetDownloadServer();
 void SetDownloadServer(const QString& host);
 QString GetWebServer();
+// True when a maker's server setting names no real host: empty, or a name
+// under the reserved top-level domains "example" or "invalid" (the shipped
+// defaults are such placeholders). Automatic checks ask no such host.
+bool IsPlaceholderServer(const QString& host);
 void SetWebServer(const QString& host);
 
 // ---- Screensaver values of Control Panel\Desktop -----------------------
@@ -236,9 +240,15 @@ QString GetSystemScreensaverPath();
 // Writes the path of an existing file (an empty text for a missing file or
 // an empty path).
 void SetSystemScreensaverPath(const QString& path);
-// Own when SCRNSAVE.EXE names Orvela.scr of the Windows folder (compared
-// without regard to case), else Other.
+// Own when SCRNSAVE.EXE names the installation's own screensaver program:
+// Orvela.scr of the Windows folder or of the installation folder, by the
+// same path (without regard to case) or as the same file (links followed).
+// Else Other.
 int GetScreensaverMode();
+// The path to store when the user chooses the product's own screensaver:
+// Orvela.scr of the Windows folder when it is there, else the installation
+// folder's Orvela.scr when that is, else the Windows folder's (missing) one.
+QString GetOwnScreensaverPath();
 
 // Decimal conversion as the C library's atoi does it: leading blanks, an
 // optional sign, then digits up to the first other character; no digits

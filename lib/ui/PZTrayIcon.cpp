@@ -41,14 +41,43 @@ bool CPZTrayIcon::Create(const QIcon& icon, const QString& balloonText, const QS
     m_tray->setIcon(icon);
     m_tray->setToolTip(tooltip.left(127));
     m_hidden = false;
+    m_wanted = true;
     const bool added = QSystemTrayIcon::isSystemTrayAvailable();
+    m_trayAvailable = added;
     if (added) {
         m_tray->show();
         if (!balloonText.isEmpty() && QSystemTrayIcon::supportsMessages())
             m_tray->showMessage(balloonTitle.left(63), balloonText.left(255), QSystemTrayIcon::Information, 30000);
     }
     m_removed = m_hidden = !added;
+    if (!m_trayWatch) {
+        m_trayWatch = new QTimer(this);
+        m_trayWatch->setInterval(1000);
+        connect(m_trayWatch, &QTimer::timeout, this, &CPZTrayIcon::WatchTray);
+    }
+    m_trayWatch->start();
     return added;
+}
+
+void CPZTrayIcon::WatchTray()
+{
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool came = available && !m_trayAvailable;
+    m_trayAvailable = available;
+    if (!m_enabled || !m_wanted || !m_tray)
+        return;
+    if (!available) {
+        // The tray went away with the icon in it.
+        m_hidden = m_removed = true;
+        return;
+    }
+    if (!came)
+        return;
+    // An icon that was never shown (there was no tray) is shown now, which
+    // docks it; one that was shown follows a restarted tray by itself.
+    if (!m_tray->isVisible())
+        m_tray->show();
+    m_hidden = m_removed = false;
 }
 
 void CPZTrayIcon::SetMenuDefaultItem(int item, bool byPosition)
@@ -59,6 +88,7 @@ void CPZTrayIcon::SetMenuDefaultItem(int item, bool byPosition)
 
 bool CPZTrayIcon::RemoveIcon()
 {
+    m_wanted = false;
     if (!m_enabled || m_removed)
         return true;
     if (m_tray)
@@ -71,6 +101,8 @@ bool CPZTrayIcon::AddIcon()
 {
     if (!m_removed)
         RemoveIcon();
+    if (m_enabled)
+        m_wanted = true;
     if (m_enabled && m_tray && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray->show();
         m_hidden = m_removed = false;

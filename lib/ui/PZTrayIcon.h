@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include "platform/ui/CommandRouter.h"
 
@@ -16,9 +17,10 @@
 // force, built anew each time, with its default item in bold; its commands go
 // to the owner's command router. A double click posts the default command
 // once; other clicks do nothing. The start-up balloon shows once. Where the
-// desktop has no tray, Create fails, the icon stays hidden and removed and
-// the program runs on without it. When the tray host restarts, Qt puts a
-// shown icon back by itself.
+// desktop has no tray, Create fails and the icon stays hidden and removed,
+// but it is watched for: a tray that comes up later (a panel that starts
+// after the program at log-on) gets the icon, and so does a tray that is
+// restarted.
 class CPZTrayIcon : public QObject
 {
     Q_OBJECT
@@ -62,7 +64,14 @@ class CPZTrayIcon : public QObject
     void menuShown(QMenu* menu);
 
   private:
+    // Looks whether a tray has come or gone since the last look and puts
+    // the icon into a tray that came.
+    void WatchTray();
+
     QSystemTrayIcon* m_tray = nullptr;
+    QTimer* m_trayWatch = nullptr;
+    bool m_wanted = false;        // the owner wants the icon shown
+    bool m_trayAvailable = false; // a tray was there at the last look
     QPointer<CommandRouter> m_router;
     QPointer<QMenu> m_menu;
     bool m_enabled = false;

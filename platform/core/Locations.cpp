@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/core/RegistryStore.h"
 
@@ -37,8 +38,8 @@ QString InstallSubfolder(const char* variable, const QString& name)
     return JoinPath(Locations::InstallFolder(), name);
 }
 
-// The desktop entry of $XDG_CONFIG_HOME/user-dirs.dirs: XDG_DESKTOP_DIR="$HOME/Desktop".
-QString DesktopFromUserDirs(const QString& home)
+// An entry of $XDG_CONFIG_HOME/user-dirs.dirs: XDG_DESKTOP_DIR="$HOME/Desktop".
+QString FolderFromUserDirs(const QString& home, const QString& key)
 {
     QString config = AbsoluteEnv("XDG_CONFIG_HOME");
     if (config.isEmpty())
@@ -48,9 +49,9 @@ QString DesktopFromUserDirs(const QString& home)
         return {};
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine(4096)).trimmed();
-        if (!line.startsWith("XDG_DESKTOP_DIR="))
+        if (!line.startsWith(key + '='))
             continue;
-        QString value = line.mid(int(qstrlen("XDG_DESKTOP_DIR=")));
+        QString value = line.mid(key.size() + 1);
         if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
             value = value.mid(1, value.size() - 2);
         if (value.startsWith("$HOME")) {
@@ -83,15 +84,20 @@ QString HomeFolder()
     return {};
 }
 
+QString UserConfigFolder()
+{
+    const QString config = AbsoluteEnv("XDG_CONFIG_HOME");
+    if (!config.isEmpty())
+        return WithoutTrailingSlashes(config);
+    return JoinPath(HomeFolder(), ".config");
+}
+
 QString UserHivePath()
 {
     const QString moved = AbsoluteEnv("ORVELA_USER_HIVE");
     if (!moved.isEmpty())
         return moved;
-    QString config = AbsoluteEnv("XDG_CONFIG_HOME");
-    if (config.isEmpty())
-        config = JoinPath(HomeFolder(), ".config");
-    return JoinPath(config, "Kestrune/HKEY_CURRENT_USER.reg");
+    return JoinPath(UserConfigFolder(), "Kestrune/HKEY_CURRENT_USER.reg");
 }
 
 QString MachineHivePath()
@@ -119,11 +125,30 @@ QString UserAppDataFolder()
     return JoinPath(HomeFolder(), ".local/share");
 }
 
+QString RunningProgramFolder()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return program.isEmpty() ? QString() : QFileInfo(program).absolutePath();
+}
+
+QString ResolveInstallFolder(const QString& registered)
+{
+    const QString stored = registered.startsWith('/') ? WithoutTrailingSlashes(registered) : QString();
+    auto holdsProgram = [](const QString& folder) {
+        return !folder.isEmpty() && QFileInfo(JoinPath(folder, "Orvela")).isExecutable();
+    };
+    if (holdsProgram(stored))
+        return stored;
+    const QString own = RunningProgramFolder();
+    if (holdsProgram(own))
+        return own;
+    return stored;
+}
+
 QString InstallFolder()
 {
     const RegistryStore machine(RegistryHive::LocalMachine);
-    const QString dir = machine.ReadString("Software\\Kestrune\\Orvela", "InstallDir").value_or(QString());
-    return dir.startsWith('/') ? WithoutTrailingSlashes(dir) : QString();
+    return ResolveInstallFolder(machine.ReadString("Software\\Kestrune\\Orvela", "InstallDir").value_or(QString()));
 }
 
 QString CommonAppDataFolder()
@@ -147,10 +172,22 @@ QString DesktopFolder()
     if (!desktop.isEmpty())
         return WithoutTrailingSlashes(desktop);
     const QString home = HomeFolder();
-    const QString fromUserDirs = DesktopFromUserDirs(home);
+    const QString fromUserDirs = FolderFromUserDirs(home, "XDG_DESKTOP_DIR");
     if (!fromUserDirs.isEmpty())
         return fromUserDirs;
     return JoinPath(home, "Desktop");
+}
+
+QString PicturesFolder()
+{
+    const QString pictures = AbsoluteEnv("XDG_PICTURES_DIR");
+    if (!pictures.isEmpty())
+        return WithoutTrailingSlashes(pictures);
+    const QString home = HomeFolder();
+    const QString fromUserDirs = FolderFromUserDirs(home, "XDG_PICTURES_DIR");
+    if (!fromUserDirs.isEmpty())
+        return fromUserDirs;
+    return JoinPath(home, "Pictures");
 }
 
 } // namespace Locations

@@ -17,6 +17,9 @@ namespace Locations {
 // $XDG_CONFIG_HOME/Kestrune/HKEY_CURRENT_USER.reg (XDG default ~/.config).
 QString UserHivePath();
 
+// The user's configuration folder: $XDG_CONFIG_HOME, else ~/.config.
+QString UserConfigFolder();
+
 // The machine-wide hive (HKEY_LOCAL_MACHINE): ORVELA_MACHINE_HIVE, else the
 // first folder of $XDG_CONFIG_DIRS (default /etc/xdg) + /Kestrune/HKEY_LOCAL_MACHINE.reg.
 QString MachineHivePath();
@@ -25,9 +28,20 @@ QString MachineHivePath();
 // empty when neither can be found. No trailing "/".
 QString UserAppDataFolder();
 
-// The installation folder: the value InstallDir of the machine key
-// Software\Kestrune\Orvela; empty when missing. No trailing "/".
+// The installation folder, by one rule for every program of the product:
+// the value InstallDir of the machine key Software\Kestrune\Orvela when that
+// folder holds the main program "Orvela"; otherwise the folder of the running
+// program when it holds "Orvela" (an installation found by its own place, as
+// a user's install into ~/.local is, needs no registration that a later start
+// could miss); otherwise InstallDir as stored. Empty when none of these gives
+// a folder. No trailing "/".
 QString InstallFolder();
+
+// The same rule applied to a stored InstallDir value.
+QString ResolveInstallFolder(const QString& registered);
+
+// The folder of the running program's file, links resolved (/proc/self/exe).
+QString RunningProgramFolder();
 
 // ORVELA_COMMON_APPDATA, else <install>/CommonAppData.
 QString CommonAppDataFolder();
@@ -40,6 +54,10 @@ QString SystemFolder();
 
 // The user's desktop: $XDG_DESKTOP_DIR, else the XDG user-dirs entry, else ~/Desktop.
 QString DesktopFolder();
+
+// The user's pictures folder: $XDG_PICTURES_DIR, else the XDG user-dirs
+// entry, else ~/Pictures.
+QString PicturesFolder();
 
 // The user's home folder ($HOME, else the password database); empty when unknown.
 QString HomeFolder();

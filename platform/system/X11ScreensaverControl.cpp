@@ -2,19 +2,33 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/X11ScreensaverControl.h"
 
+#include <cerrno>
 #include <climits>
+#include <csignal>
 
 #include <X11/Xatom.h>
 #include <X11/extensions/scrnsaver.h>
 
 #include "platform/system/X11Connection.h"
 
+namespace {
+
+bool IsProcessAlive(long pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
 bool X11ScreensaverControl::isServerScreensaverOn()
 {
     X11Connection x;
     if (!x)
         return false;
-    if (!x.cardinalProperty(x.root(), kScreensaverRunningProperty, XA_CARDINAL).isEmpty())
+    // The activator's mark counts while the screensaver it names runs: a
+    // mark left behind by an activator that was killed is not believed.
+    const QList<unsigned long> mark = x.cardinalProperty(x.root(), kScreensaverRunningProperty, XA_CARDINAL);
+    if (!mark.isEmpty() && IsProcessAlive(static_cast<long>(mark.first())))
         return true;
     int eventBase = 0;
     int errorBase = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include "TestEnv.h"
@@ -354,6 +355,74 @@ TEST_F(EngineSettingsTest, SystemScreensaverPathAndMode)
     env.set("ORVELA_WINDOWS_DIR", "");
     env.set("ORVELA_MACHINE_HIVE", env.root() + "/no-such.reg");
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOther);
+}
+
+// The installation's own screensaver is one file, whatever name reaches it:
+// the Windows folder's Orvela.scr is a link to the installation folder's.
+TEST_F(EngineSettingsTest, TheOwnScreensaverIsRecognisedByTheFileItself)
+{
+    const QString install = env.root() + "/opt/Orvela";
+    const QString program = env.writeFile("opt/Orvela/Orvela.scr", "#!/bin/sh\n");
+    env.writeFile("opt/Orvela/Orvela", "#!/bin/sh\n");
+    QFile::setPermissions(install + "/Orvela", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
+    RegistryStore(RegistryHive::LocalMachine).WriteString("Software\\Kestrune\\Orvela", "InstallDir", install);
+    const QString inWindows = env.windowsDir() + "/Orvela.scr";
+    ASSERT_TRUE(QFile::link(program, inWindows));
+    const QString otherLink = env.root() + "/links/saver.scr";
+    ASSERT_TRUE(QDir().mkpath(env.root() + "/links"));
+    ASSERT_TRUE(QFile::link(program, otherLink));
+    const QString copy = env.writeFile("copies/Orvela.scr", "#!/bin/sh\n");
+    const QString foreign = env.writeFile("system/Foreign.scr", "#!/bin/sh\n");
+
+    // Nothing there yet: the page's choice is the Windows folder's file.
+    EXPECT_EQ(GetOwnScreensaverPath(), inWindows);
+    struct Case
+    {
+        QString stored;
+        int mode;
+    };
+    const Case cases[] = {
+        {inWindows, ScreensaverModeOwn}, // chosen on the page or in the wizard
+        {program, ScreensaverModeOwn},   // stored by "Orvela.scr /install"
+        {otherLink, ScreensaverModeOwn}, // any other link to it
+        {copy, ScreensaverModeOther},    // a copy is another program
+        {foreign, ScreensaverModeOther},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        SetSystemScreensaverPath(c.stored);
+        EXPECT_EQ(GetSystemScreensaverPath(), c.stored);
+        EXPECT_EQ(GetScreensaverMode(), c.mode);
+    }
+
+    // Without the link in the Windows folder the page stores the
+    // installation's own file, which still counts as ours.
+    ASSERT_TRUE(QFile::remove(inWindows));
+    EXPECT_EQ(GetOwnScreensaverPath(), program);
+    SetSystemScreensaverPath(GetOwnScreensaverPath());
+    EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
+}
+
+TEST_F(EngineSettingsTest, PlaceholderServersAreTheReservedNames)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"download.kestrune.example", true},
+        {"www.kestrune.example", true},
+        {"DOWNLOAD.KESTRUNE.EXAMPLE.", true},
+        {"dl.kestrune.example:8080", true},
+        {"updates.invalid", true},
+        {"", true},
+        {"   ", true},
+        {"download.kestrune.com", false},
+        {"127.0.0.1:41234", false},
+        {"example.com", false},
+        {"[::1]:8080", false},
+    };
+    for (const auto& [host, placeholder] : cases) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(IsPlaceholderServer(QString::fromLatin1(host)), placeholder);
+    }
 }
 
 TEST_F(EngineSettingsTest, TextToIntFollowsTheCLibrary)

@@ -25,6 +25,12 @@ const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 // How often the stored values are looked at between activations, so that a
 // changed idle time reaches the server.
 constexpr int kSettingsPollMs = 2000;
+// How often a running screensaver's end and the user's input are looked at.
+constexpr int kActivityPollMs = 250;
+// How long a screensaver has to end after it was asked to.
+constexpr int kEndGraceMs = 2000;
+// The selection that the display's one activator owns.
+constexpr char kActivatorSelection[] = "_ORVELA_SCREENSAVER_ACTIVATOR";
 
 // The decimal value at the start of a text, as the C runtime reads it; 0
 // when there is none.
@@ -86,26 +92,87 @@ void ScreensaverActivator::runScreensaver(void* displayPointer, const Settings& 
     if (!settings.active || settings.program.isEmpty() || !QFileInfo(settings.program).isFile())
         return; // the server's own blanking goes on
     X11Connection mark;
-    // The server's saver would cover the screensaver's windows: it is held
-    // off while the program runs, which the root window's mark tells others.
-    XScreenSaverSuspend(display, True);
+    // The server's own saver would cover the screensaver's windows: its
+    // time-out is held at 0 while the program runs and the blanking is
+    // ended. The display's power saving has time-outs of its own, which stay
+    // as the user set them.
+    int timeout = 0;
+    int interval = 0;
+    int preferBlanking = 0;
+    int allowExposures = 0;
+    XGetScreenSaver(display, &timeout, &interval, &preferBlanking, &allowExposures);
+    XSetScreenSaver(display, 0, interval, preferBlanking, allowExposures);
     XForceScreenSaver(display, ScreenSaverReset);
-    XFlush(display);
+    XSync(display, False);
     const ProcessId id =
         m_starter->start(settings.program, joinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
     if (id.isValid()) {
         if (mark)
             setRunningMark(mark, static_cast<long>(id.value));
-        m_starter->wait(id, -1);
+        waitUntilUserActive(display, id);
         if (mark)
             setRunningMark(mark, 0);
     } else {
         std::fprintf(stderr, "orvela-screensaver-activator: cannot start %s\n", qPrintable(settings.program));
     }
-    XScreenSaverSuspend(display, False);
+    // The user gets the whole idle time again before the next activation.
+    XSetScreenSaver(display, timeout, interval, preferBlanking, allowExposures);
     XForceScreenSaver(display, ScreenSaverReset);
     // Activations reported while it ran are over.
     XSync(display, True);
+}
+
+void ScreensaverActivator::waitUntilUserActive(void* displayPointer, ProcessId id)
+{
+    auto* display = static_cast<Display*>(displayPointer);
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    unsigned long previousIdle = 0;
+    bool havePrevious = false;
+    for (;;) {
+        const ProcessWait state = m_starter->wait(id, kActivityPollMs);
+        if (state.state != ProcessWait::State::TimedOut)
+            break; // it ended by itself
+        // Input sets the server's idle time back: the user is active again.
+        // A screensaver program need not end on input by itself, so it is
+        // ended here, with everything it started (its process group).
+        if (info && XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) {
+            if (havePrevious && info->idle < previousIdle) {
+                m_starter->end(id, kEndGraceMs);
+                break;
+            }
+            previousIdle = info->idle;
+            havePrevious = true;
+        }
+    }
+    if (info)
+        XFree(info);
+}
+
+bool ScreensaverActivator::claimDisplay(void* displayPointer)
+{
+    auto* display = static_cast<Display*>(displayPointer);
+    // The selection's owner is the display's activator; the server gives it
+    // up by itself when that activator's connection ends, however it ends.
+    const Atom selection = XInternAtom(display, kActivatorSelection, False);
+    if (XGetSelectionOwner(display, selection) != None)
+        return false;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(display, selection, window, CurrentTime);
+    XSync(display, False);
+    return XGetSelectionOwner(display, selection) == window;
+}
+
+bool ScreensaverActivator::isServerSaverOn(void* displayPointer)
+{
+    auto* display = static_cast<Display*>(displayPointer);
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (!info)
+        return false;
+    bool on = false;
+    if (XScreenSaverQueryInfo(display, DefaultRootWindow(display), info))
+        on = info->state == ScreenSaverOn;
+    XFree(info);
+    return on;
 }
 
 int ScreensaverActivator::run()
@@ -122,10 +189,22 @@ int ScreensaverActivator::run()
         std::fprintf(stderr, "orvela-screensaver-activator: the X server has no screensaver extension\n");
         return 1;
     }
+    // Two activators would start two screensavers at each activation.
+    if (!claimDisplay(display)) {
+        std::fprintf(stderr, "orvela-screensaver-activator: another activator runs on this display\n");
+        return 0;
+    }
     setRunningMark(x, 0); // a mark left by an activator that was killed
     XScreenSaverSelectInput(display, x.root(), ScreenSaverNotifyMask);
     applyServerSettings(readSettings());
     XFlush(display);
+
+    // Started while the server's saver is already on (the session was idle
+    // before this program came up): that activation is served now.
+    if (isServerSaverOn(display)) {
+        const Settings settings = readSettings();
+        runScreensaver(display, settings);
+    }
 
     const int fd = ConnectionNumber(display);
     for (;;) {

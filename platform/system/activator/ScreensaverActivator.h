@@ -7,9 +7,14 @@
 // ScreenSaveActive is "1", it waits for the X server's screensaver to
 // activate (the session was idle for ScreenSaveTimeOut seconds), then runs
 // the program named by SCRNSAVE.EXE with the switch /s (no shell: argv[1] is
-// "/s"), waits until it ends, and goes on waiting. The values are read again
-// at every activation, and the server's idle time follows ScreenSaveTimeOut
-// (and ScreenSaveActive) whenever they change.
+// "/s"), and goes on waiting once it has ended. As the system would, it ends
+// the screensaver (its process group) as soon as the user is active again.
+// The server's blanking is held off meanwhile; the display's power saving is
+// left alone. The values are read again at every activation, and the
+// server's idle time follows ScreenSaveTimeOut (and ScreenSaveActive)
+// whenever they change. One activator serves a display: a second one ends at
+// once; one started while the server's saver is already on runs the
+// screensaver at once.
 //
 // A desktop session starts it through an XDG autostart entry,
 // ~/.config/autostart/orvela-screensaver-activator.desktop (or the same file
@@ -29,7 +34,7 @@
 
 #include <QString>
 
-class IProcessStarter;
+#include "platform/system/ProcessStarter.h"
 
 class ScreensaverActivator
 {
@@ -53,6 +58,12 @@ class ScreensaverActivator
     static Settings readSettings();
     void applyServerSettings(const Settings& settings);
     void runScreensaver(void* display, const Settings& settings);
+    // Waits for the screensaver to end; when the user becomes active first,
+    // ends it (its whole process group).
+    void waitUntilUserActive(void* display, ProcessId id);
+    // Makes this the display's one activator; false when another one is.
+    static bool claimDisplay(void* display);
+    static bool isServerSaverOn(void* display);
 
     std::shared_ptr<IProcessStarter> m_starter;
     Settings m_applied;

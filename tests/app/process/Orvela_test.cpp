@@ -40,9 +40,11 @@ void StoreInt(const QString& section, const QString& name, uint32_t value)
 }
 
 // Settings that keep a started program from reaching outside the test: no
-// version check, no schedule.
+// version check, no schedule. The user has started the program before (the
+// data folder is there), so no first-run wizard comes up.
 void QuietSettings()
 {
+    ASSERT_TRUE(QDir().mkpath(qEnvironmentVariable("XDG_DATA_HOME") + "/Kestrune/Orvela"));
     StoreInt("Settings", "NewVersionsCheckAuto", 0);
     StoreInt("Wallpapers", "Schedule", 0);
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);

@@ -218,8 +218,9 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
         bool expect1003;
         bool expect1004;
         bool expectVersionCheck;
+        const char* server = "download.kestrune.net"; // nullptr: the shipped placeholder
     };
-    constexpr Case cases[] = {
+    const Case cases[] = {
         {"defaults", -1, -1, -1, -1, -1, 60000, false, true, true},
         {"daily schedule, no new-wallpapers check", 2, 0, 1, -1, -1, 0, true, false, true},
         {"no schedule, version check off", 0, 1, 0, -1, -1, 0, false, true, false},
@@ -227,11 +228,15 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
         {"10 days counts as 15: 15 days are", 1, 1, 1, 10, 15, 60000, false, true, true},
         {"every 7 days after 7 days", 1, 1, 1, 7, 7, 60000, false, true, true},
         {"every 30 days after 29 days", 1, 1, 1, 30, 29, 60000, false, true, false},
+        {"the shipped placeholder server is never asked", -1, -1, -1, -1, -1, 60000, false, true, false, nullptr},
+        {"nor any other reserved name", -1, -1, -1, -1, -1, 60000, false, true, false, "dl.kestrune.invalid:80"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestEnv env;
         SetInstallDir(QStringLiteral(ORVELA_INSTALL_TREE));
+        if (c.server)
+            SetDownloadServer(QString::fromLatin1(c.server));
         if (c.schedule >= 0)
             WriteProfileInt(Setting::Wallpapers::Schedule, c.schedule);
         if (c.checkNewWallpapers >= 0)
@@ -700,6 +705,7 @@ TEST_F(MainFrameTest, TheNewWallpapersCheckRunsOnceADayAndOnCommand)
     };
     SetFrameDialogs(dialogs);
     WriteProfileInt(Setting::NewWallpapersDialog::DailyCheckTime, 360);
+    SetDownloadServer(QStringLiteral("download.kestrune.net"));
     CMainFrame& frame = StartFrame();
     auto waitIdle = [&] { frame.WaitForAllWorkers(); };
 
@@ -725,6 +731,19 @@ TEST_F(MainFrameTest, TheNewWallpapersCheckRunsOnceADayAndOnCommand)
     waitIdle();
     EXPECT_EQ(checks, 2);
     EXPECT_EQ(forcedChecks, 1);
+
+    // With the shipped placeholder server the daily check asks nobody and
+    // is not counted as done; the user's own check still runs.
+    SetDownloadServer(QStringLiteral("download.kestrune.example"));
+    m_now = LocalTime(2026, 3, 11, 7, 0);
+    frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+    waitIdle();
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(GetNewWallpapersLastCheckTime(), LocalTime(2026, 3, 10, 6, 1));
+    EXPECT_EQ(frame.TimerInterval(IDT_CHECK_NEW_WALLPAPERS), 60000);
+    EXPECT_TRUE(frame.Router().Execute(ID_NEW_WALLPAPERS));
+    waitIdle();
+    EXPECT_EQ(checks, 3);
 }
 
 TEST_F(MainFrameTest, AnEmptyListIsReportedOnlyWhenTheUserAskedForTheChange)

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -651,3 +652,34 @@ TEST_F(ScreensaversPageTest, TheMainViewShowsThePageOnItsTab)
 }
 
 } // namespace
+
+// The installation's Windows folder holds Orvela.scr as a link to the
+// installation's own screensaver program. Chosen on the page, it is the
+// system screensaver by whichever name it is given, and run by the system it
+// starts one of the installed screensavers (not itself again).
+TEST_F(ScreensaversPageTest, TheOwnScreensaverChosenHereRunsAnInstalledOne)
+{
+    const QString program = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela.scr");
+    ASSERT_TRUE(QFile::remove(m_own));
+    ASSERT_TRUE(QFile::link(program, m_own));
+    SetSystemScreensaverPath(m_a);
+    OpenPage();
+    Click(2119);
+    EXPECT_EQ(StoredScreensaver(), m_own);
+    EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
+    // The program's own path, as "Orvela.scr /install" stores it, is the same one.
+    SetSystemScreensaverPath(program);
+    EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
+    SetSystemScreensaverPath(m_own);
+    m_page.reset();
+
+    QProcess run;
+    run.start(StoredScreensaver(), {"/s"});
+    ASSERT_TRUE(run.waitForFinished(20000));
+    EXPECT_EQ(run.exitCode(), 0);
+    QFile log(m_env.root() + "/argv.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no screensaver was started";
+    const QString started = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(started == m_a + " /s\n" || started == m_b + " /s\n") << started.toStdString();
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+}

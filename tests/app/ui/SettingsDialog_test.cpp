@@ -7,8 +7,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -278,3 +281,31 @@ TEST_F(SettingsDialogTest, FrameHookRunsTheDialogModally)
 }
 
 } // namespace
+
+TEST_F(SettingsDialogTest, StartAtLogOnWritesAndRemovesTheSessionsAutostartEntry)
+{
+    TestEnv env;
+    const QString entry = env.configHome() + "/autostart/orvela.desktop";
+    struct Step
+    {
+        int stored;   // the value before the dialog opens
+        bool present; // the entry afterwards
+    };
+    // Unchecking a checked box removes the entry; checking again writes it.
+    for (const Step& step : {Step{1, false}, Step{0, true}}) {
+        SCOPED_TRACE(step.stored);
+        WriteProfileInt(Setting::Settings::StartAtWindowsLogOn, step.stored);
+        auto dialog = Open();
+        EXPECT_EQ(Control<QCheckBox>(*dialog, 2066)->text(), QStringLiteral("Start at log on"));
+        ClickBox(Control<QCheckBox>(*dialog, 2066));
+        ClickId(dialog.get(), IDOK);
+        EXPECT_EQ(QFileInfo::exists(entry), step.present);
+    }
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nType=Application\n")) << text.toStdString();
+    // The session starts the program hidden in the tray.
+    EXPECT_TRUE(QRegularExpression("\nExec=\\S*/\\S+ /startup\n").match(text).hasMatch()) << text.toStdString();
+}

@@ -2,6 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -170,3 +174,103 @@ TEST(ActivatorWithoutDisplay, EndsAtOnceWithAnError)
 }
 
 } // namespace
+
+namespace {
+
+bool isAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+} // namespace
+
+// A screensaver that never ends by itself and starts a helper of its own:
+// the activator ends both as soon as the user moves the mouse.
+TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
+{
+    const QString path = env.writeFile("Screen Savers/stubborn.scr", "#!/bin/sh\n"
+                                                                     "sleep 120 &\n"
+                                                                     "echo \"$$ $!\" >> \"$SAVER_LOG\"\n"
+                                                                     "trap '' HUP\n"
+                                                                     "wait\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setValues("1", "600", path);
+    activator = starter.startArgs(activatorPath, {});
+    ASSERT_TRUE(activator.isValid());
+    ASSERT_TRUE(waitFor([] { return serverTimeout() == 600; }, 10000));
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
+    const QStringList pids = log().at(0).split(' ');
+    ASSERT_EQ(pids.size(), 2);
+    const qint64 saverPid = pids[0].toLongLong();
+    const qint64 helperPid = pids[1].toLongLong();
+    EXPECT_TRUE(isAlive(saverPid));
+    EXPECT_TRUE(X11ScreensaverControl().isServerScreensaverOn());
+    // It is not ended while the user stays away.
+    EXPECT_FALSE(waitFor([&] { return !isAlive(saverPid); }, 1500));
+
+    ASSERT_EQ(server.run("xdotool", {"mousemove", "10", "10"}), 0);
+    ASSERT_EQ(server.run("xdotool", {"mousemove", "30", "20"}), 0);
+    EXPECT_TRUE(waitFor([&] { return !isAlive(saverPid) && !isAlive(helperPid); }, 10000))
+        << "the screensaver or its helper still runs";
+    EXPECT_TRUE(waitFor([] { return !X11ScreensaverControl().isServerScreensaverOn(); }, 5000));
+    // The activator goes on serving, with the stored idle time back.
+    EXPECT_EQ(starter.wait(activator, 200).state, ProcessWait::State::TimedOut);
+    EXPECT_TRUE(waitFor([] { return serverTimeout() == 600; }, 5000));
+}
+
+TEST_F(Activator, OneActivatorServesADisplay)
+{
+    const QString path = saver("only.scr");
+    setValues("1", "602", path);
+    activator = starter.startArgs(activatorPath, {});
+    ASSERT_TRUE(activator.isValid());
+    ASSERT_TRUE(waitFor([] { return serverTimeout() == 602; }, 10000));
+
+    // A second one ends at once, without error, and the first one stays.
+    const ProcessId second = starter.startArgs(activatorPath, {});
+    ASSERT_TRUE(second.isValid());
+    const ProcessWait ended = starter.wait(second, 10000);
+    EXPECT_EQ(ended.state, ProcessWait::State::Exited);
+    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(starter.wait(activator, 0).state, ProcessWait::State::TimedOut);
+
+    // One activation, one screensaver.
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
+    EXPECT_FALSE(waitFor([&] { return log().size() > 1; }, 1500)) << log().join(';').toStdString();
+    release();
+}
+
+TEST_F(Activator, StartedWhileTheServersSaverIsOnItRunsTheScreensaver)
+{
+    const QString path = saver("late start.scr");
+    setValues("1", "600", path);
+    ASSERT_EQ(server.run("xset", {"s", "600"}), 0);
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    activator = starter.startArgs(activatorPath, {});
+    ASSERT_TRUE(activator.isValid());
+    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000)) << "the screensaver did not start";
+    EXPECT_EQ(log().at(0), "late start.scr|1|/s");
+    release();
+}
+
+// The running mark of an activator that was killed during a screensaver
+// stays on the root window; a mark whose process is gone is not believed,
+// so scheduled wallpaper changes go on.
+TEST_F(Activator, AMarkWhoseScreensaverIsGoneIsIgnored)
+{
+    auto setMark = [&](qint64 pid) {
+        return server.run("xprop", {"-root", "-f", "_ORVELA_SCREENSAVER_RUNNING", "32c", "-set",
+                                    "_ORVELA_SCREENSAVER_RUNNING", QString::number(pid)});
+    };
+    // A process that has ended: its number is free again.
+    const ProcessId gone = starter.startArgs("true", {});
+    ASSERT_TRUE(gone.isValid());
+    ASSERT_TRUE(starter.wait(gone, 10000).finished());
+    ASSERT_EQ(setMark(gone.value), 0);
+    EXPECT_FALSE(X11ScreensaverControl().isServerScreensaverOn());
+    // A mark whose process runs counts.
+    ASSERT_EQ(setMark(::getpid()), 0);
+    EXPECT_TRUE(X11ScreensaverControl().isServerScreensaverOn());
+}

@@ -1,0 +1,418 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The product installed as a user installs it (cmake --install into a
+// private prefix) and used in a session of its own: a fresh X server with a
+// window manager and, where it matters, a tray. The first start of a new
+// user, the start at log-on in a later session, a tray that comes up late,
+// the installation found without any record of it, the installation's own
+// screensaver, and the installation step without a display.
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "XvfbServer.h"
+#include "platform/core/RegistryStore.h"
+
+namespace {
+
+const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
+const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+constexpr int kDeadlineMs = 20000;
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// One installation for the whole program, made the way scripts/install
+// makes it: cmake --install of the build into a prefix.
+class InstalledProduct : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        s_prefix = new QTemporaryDir();
+        ASSERT_TRUE(s_prefix->isValid());
+        const QString build = QFileInfo(QStringLiteral(ORVELA_INSTALL_TREE)).absolutePath();
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start("cmake", {"--install", build, "--prefix", s_prefix->path()});
+        ASSERT_TRUE(install.waitForFinished(120000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_prefix;
+        s_prefix = nullptr;
+    }
+
+    static QString Prefix() { return s_prefix->path(); }
+    static QString Folder() { return Prefix() + "/lib/Orvela"; }
+    static QString Program(const QString& name) { return Folder() + "/" + name; }
+
+    void SetUp() override
+    {
+        // Nothing records the installation: the programs find it themselves.
+        // The Windows and System folders are the installation's own.
+        m_env.set("ORVELA_WINDOWS_DIR", QString());
+        m_env.set("ORVELA_SYSTEM_DIR", QString());
+        m_env.set("ORVELA_COMMON_APPDATA", QString());
+    }
+
+    // The session's environment for a started program.
+    QProcessEnvironment Session() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        return environment;
+    }
+
+    static void StoreInt(const QString& section, const QString& name, uint32_t value)
+    {
+        ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteDword(kProductKey + "\\" + section, name, value));
+    }
+
+    // A window manager for the session, as a desktop has one.
+    void StartWindowManager(QProcess& wm, const XvfbServer& x) const
+    {
+        wm.start("openbox", {"--sm-disable"});
+        ASSERT_TRUE(wm.waitForStarted(kDeadlineMs));
+        // It runs once it has announced itself on the root window.
+        ASSERT_TRUE(WaitFor([&] {
+            QString output;
+            x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
+            return output.contains("window id");
+        }));
+    }
+
+    // The root window once it no longer changes (a window manager that has
+    // just come up may still be painting it).
+    static QImage SettledRoot()
+    {
+        QImage previous = XvfbServer::GrabRootWindow();
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(200);
+            QImage current = XvfbServer::GrabRootWindow();
+            if (current == previous)
+                return current;
+            previous = current;
+        }
+        return previous;
+    }
+
+    static int Windows(const XvfbServer& x, const QString& name)
+    {
+        QString output;
+        x.run("xdotool", {"search", "--onlyvisible", "--name", name}, &output);
+        return int(output.split('\n', Qt::SkipEmptyParts).size());
+    }
+
+    QString DataFolder() const { return m_env.dataHome() + "/Kestrune/Orvela"; }
+
+    // A text file in UTF-8, or in UTF-16 with its byte-order mark (the
+    // theme-list files).
+    static QString ReadFile(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QByteArray bytes = file.readAll();
+        if (bytes.startsWith("\xFF\xFE"))
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        return QString::fromUtf8(bytes);
+    }
+
+    static void Stop(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    static QTemporaryDir* s_prefix;
+    TestEnv m_env;
+};
+
+QTemporaryDir* InstalledProduct::s_prefix = nullptr;
+
+QImage SolidImage(int width, int height, QRgb colour)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+TEST_F(InstalledProduct, TheInstallationStepWorksWithoutADisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+    struct Case
+    {
+        QStringList arguments;
+        QString output; // a pattern of the standard output
+    };
+    const Case cases[] = {
+        {{"--register-install", Folder()}, ""},
+        {{"--version"}, "^Orvela \\d+\\.\\d+\\n$"},
+        {{"--help"}, "--register-install"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(Program("Orvela"), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+        EXPECT_TRUE(QRegularExpression(c.output).match(QString::fromUtf8(program.readAllStandardOutput())).hasMatch());
+    }
+    EXPECT_EQ(RegistryStore(RegistryHive::LocalMachine).ReadString(kProductKey, "InstallDir"),
+              QFileInfo(Folder()).canonicalFilePath());
+}
+
+TEST_F(InstalledProduct, LaysOutTheProgramsTheMenuEntryAndTheOwnScreensaver)
+{
+    for (const char* name : {"Orvela", "Orvela.scr", "Pollmate", "Farlo", "orvela-screensaver-activator"})
+        EXPECT_TRUE(QFileInfo(Program(name)).isExecutable()) << name;
+    EXPECT_TRUE(QFileInfo::exists(Folder() + "/LanguageFrench/Orvela.rcc"));
+    EXPECT_TRUE(QFileInfo::exists(Folder() + "/Images/WallpaperPreview.jpg"));
+    EXPECT_FALSE(QDir(Folder() + "/Images/Wallpapers").entryList({"*.jpg"}).isEmpty());
+    EXPECT_TRUE(QFileInfo(Folder() + "/Help").isDir());
+    // The Windows folder holds the installation's own screensaver.
+    EXPECT_EQ(QFileInfo(Folder() + "/Windows/Orvela.scr").canonicalFilePath(),
+              QFileInfo(Program("Orvela.scr")).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(Prefix() + "/bin/orvela").canonicalFilePath(),
+              QFileInfo(Program("Orvela")).canonicalFilePath());
+    const QString menu = ReadFile(Prefix() + "/share/applications/orvela.desktop");
+    EXPECT_TRUE(menu.contains("\nExec=\"" + Folder() + "/Orvela\"\n")) << menu.toStdString();
+    EXPECT_TRUE(menu.contains("\nIcon=orvela\n"));
+    EXPECT_TRUE(QFileInfo::exists(Prefix() + "/share/icons/hicolor/32x32/apps/orvela.png"));
+    const QString activator = ReadFile(Folder() + "/orvela-screensaver-activator.desktop");
+    EXPECT_TRUE(activator.contains("\nExec=\"" + Folder() + "/orvela-screensaver-activator\"\n"))
+        << activator.toStdString();
+}
+
+// A new user starts the installed program from the menu: the first-run
+// wizard comes up before anything is composed, and the default list holds
+// the user's pictures (or, with none, the installation's sample wallpapers,
+// found without any record of the installation).
+TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
+{
+    struct Case
+    {
+        const char* name;
+        bool pictures;
+    };
+    for (const Case& c : {Case{"pictures folder with images", true}, Case{"empty pictures folder", false}}) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        SetUp();
+        // The pictures folder by its default place, ~/Pictures.
+        env.set("XDG_PICTURES_DIR", QString());
+        const QString pictures = env.home() + "/Pictures";
+        ASSERT_TRUE(QDir().mkpath(pictures + "/Holidays"));
+        if (c.pictures)
+            ASSERT_TRUE(SolidImage(64, 48, qRgb(10, 120, 30)).save(pictures + "/Holidays/lake.jpg"));
+        XvfbServer x(800, 600);
+        ASSERT_TRUE(x.isRunning());
+        QProcess wm;
+        StartWindowManager(wm, x);
+        const QImage before = SettledRoot();
+
+        QProcess program;
+        program.setProcessEnvironment(Session());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(Program("Orvela"), {});
+        ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+        ASSERT_TRUE(WaitFor([&] { return Windows(x, "New installation setup") == 1; }))
+            << "the first-run wizard did not come up";
+        // Nothing was put on the desktop before the user has answered: the
+        // screen's corners, which the centred wizard leaves free, are as
+        // they were, and no wallpaper is recorded.
+        const QImage during = XvfbServer::GrabRootWindow();
+        ASSERT_EQ(during.size(), before.size());
+        for (const QPoint corner : {QPoint(2, 2), QPoint(797, 2), QPoint(2, 597), QPoint(797, 597)})
+            EXPECT_EQ(during.pixel(corner), before.pixel(corner)) << corner.x() << "," << corner.y();
+        EXPECT_FALSE(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "Wallpaper").has_value());
+
+        const QString list = ReadFile(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml");
+        const QString expected = c.pictures ? pictures : Folder() + "/Images/Wallpapers";
+        EXPECT_TRUE(list.contains("<DiskPath>" + expected + "</DiskPath>")) << list.toStdString();
+        EXPECT_TRUE(list.contains("<Type>Folder</Type>")) << list.toStdString();
+        // The start at log-on that the setting asks for by default.
+        EXPECT_TRUE(ReadFile(env.configHome() + "/autostart/orvela.desktop")
+                        .contains("\nExec=" + Folder() + "/Orvela /startup\n"));
+        Stop(program);
+        Stop(wm);
+    }
+}
+
+// Logging in again: a new X server (the old root pixmap died with the old
+// one), the same home, and the start at log-on: the stored wallpaper is on
+// the desktop within seconds, whatever the schedule.
+TEST_F(InstalledProduct, AStartAtLogOnShowsTheStoredWallpaperAtOnce)
+{
+    const QRgb colour = qRgb(200, 40, 90);
+    ASSERT_TRUE(QDir().mkpath(DataFolder()));
+    const QString bmp = DataFolder() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(SolidImage(640, 480, colour).save(bmp, "BMP"));
+    ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "Wallpaper", bmp));
+    StoreInt("Wallpapers", "Schedule", 0);
+    StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+
+    XvfbServer x(640, 480);
+    ASSERT_TRUE(x.isRunning());
+    QProcess wm;
+    StartWindowManager(wm, x);
+    QProcess program;
+    program.setProcessEnvironment(Session());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(Program("Orvela"), {"/startup"});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const QImage root = XvfbServer::GrabRootWindow();
+            return !root.isNull() && root.pixel(10, 10) == colour && root.pixel(630, 470) == colour;
+        },
+        10000))
+        << "the stored wallpaper was not shown";
+    EXPECT_EQ(Windows(x, "^Orvela$"), 0) << "the start at log-on shows no window";
+    Stop(program);
+    Stop(wm);
+}
+
+namespace {
+
+std::optional<QPoint> TrayIconPosition(const XvfbServer& x)
+{
+    QString panels;
+    x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
+    for (const QString& panel : panels.split('\n', Qt::SkipEmptyParts)) {
+        QString tree;
+        x.run("xwininfo", {"-tree", "-id", panel.trimmed()}, &tree);
+        static const QRegularExpression icon(R"re("Orvela":.*\s\+(-?\d+)\+(-?\d+)\s*$)re",
+                                             QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = icon.match(tree);
+        if (match.hasMatch())
+            return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// At log-on the panel often comes up after the program: the icon goes into
+// the tray when it appears, and again after the panel was restarted. Until
+// there is a tray, closing the window leaves it in the task list.
+TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
+{
+    ASSERT_TRUE(QDir().mkpath(DataFolder()));
+    StoreInt("Wallpapers", "Schedule", 0);
+    StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+    XvfbServer x(1024, 768);
+    ASSERT_TRUE(x.isRunning());
+    QProcess wm;
+    StartWindowManager(wm, x);
+
+    QProcess program;
+    program.setProcessEnvironment(Session());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(Program("Orvela"), {});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    ASSERT_TRUE(WaitFor([&] { return Windows(x, "^Orvela$") == 1; }));
+    // No tray yet: closing the window must not leave the program out of reach.
+    QString window;
+    x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
+    // Alt+F4, which the window manager turns into a close request.
+    x.run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+    x.run("xdotool", {"key", "alt+F4"});
+    QString state;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            x.run("xprop", {"-id", window.trimmed(), "WM_STATE"}, &state);
+            return state.contains("Iconic");
+        },
+        10000))
+        << state.toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+
+    QTest::qWait(5000);
+    auto startTray = [](QProcess& tray) {
+        tray.start("trayer",
+                   {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"});
+        return tray.waitForStarted(kDeadlineMs);
+    };
+    QProcess tray;
+    ASSERT_TRUE(startTray(tray));
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPosition(x).has_value(); })) << "no icon in a tray that came later";
+
+    // The panel restarts: the icon comes back.
+    Stop(tray);
+    QProcess again;
+    ASSERT_TRUE(startTray(again));
+    EXPECT_TRUE(WaitFor([&] { return TrayIconPosition(x).has_value(); })) << "no icon after the tray restarted";
+    Stop(program);
+    Stop(again);
+    Stop(wm);
+}
+
+// Orvela.scr /install makes the installation's own screensaver the
+// system's; run by the system, it starts one of the installed screensavers.
+TEST_F(InstalledProduct, TheOwnScreensaverRunsAnInstalledScreensaver)
+{
+    const QString log = m_env.root() + "/argv.log";
+    const QString listed = Folder() + "/Windows/listed test.scr";
+    {
+        QFile file(listed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho \"$(basename \"$0\") $*\" >> \"" + log.toUtf8() + "\"\n");
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    struct Cleanup
+    {
+        QString path;
+        ~Cleanup() { QFile::remove(path); }
+    } cleanup{listed};
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess install;
+    install.setProcessEnvironment(environment);
+    install.start(Program("Orvela.scr"), {"/install"});
+    ASSERT_TRUE(install.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(install.exitCode(), 0);
+    const QString stored =
+        RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "SCRNSAVE.EXE").value_or(QString());
+    EXPECT_EQ(QFileInfo(stored).canonicalFilePath(), QFileInfo(Program("Orvela.scr")).canonicalFilePath());
+
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(stored, {"/s"});
+    ASSERT_TRUE(run.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(ReadFile(log), "listed test.scr /s\n");
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty()) << m_env.messageBoxLines().join('\n').toStdString();
+}
