@@ -29,16 +29,20 @@ bool ParseLatestWallpaperID(int& number, const QString& text)
     return true;
 }
 
-bool DownloadLatestWallpaperID(int& number, const QString& url)
+bool DownloadLatestWallpaperID(int& number, const QString& url, const std::atomic<bool>* cancel)
 {
     QString text;
-    return DownloadTextDocument(url, text) && ParseLatestWallpaperID(number, text);
+    return DownloadTextDocument(url, text, QString(), cancel) && ParseLatestWallpaperID(number, text);
 }
 
 void RunNewWallpapersCheck(CMainFrame& frame, bool forced)
 {
     int newest = 0;
-    const bool downloaded = DownloadLatestWallpaperID(newest, GetNewWallpapersCheckUrl());
+    // Exit abandons the download at once, however slow the server is.
+    const bool downloaded = DownloadLatestWallpaperID(newest, GetNewWallpapersCheckUrl(), &g_bExitRequested);
+    // After Exit nothing is stored and no window is asked for.
+    if (g_bExitRequested)
+        return;
     const int stored = GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID);
     if (stored < newest || forced) {
         CMainFrame::WORKER_THREAD_DATA& record = frame.m_newWallpapersThread;

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <atomic>
+
 #include <QString>
 
 class CMainFrame;
@@ -23,8 +25,9 @@ QString GetNewWallpapersCheckUrl();
 bool ParseLatestWallpaperID(int& number, const QString& text);
 
 // Downloads the check document and parses it. False for a failed download
-// or a document that does not parse. Runs on a worker thread.
-bool DownloadLatestWallpaperID(int& number, const QString& url);
+// or a document that does not parse, and for a download abandoned because
+// `cancel` was set. Runs on a worker thread.
+bool DownloadLatestWallpaperID(int& number, const QString& url, const std::atomic<bool>* cancel = nullptr);
 
 // The body of the new-wallpapers worker (runs on that worker thread): the
 // check above; when the window is due, records the numbers in the frame's
