@@ -8,6 +8,7 @@
 #include "app/FrameDialogs.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
+#include "app/WebLinks.h"
 #include "engine/ProductFolders.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
@@ -31,9 +32,9 @@ bool CAboutDialog::OnInitDialog()
     setWindowIcon(LoadIconResource(IDR_MAINFRAME));
     m_strVersion = QStringLiteral("Version ") + kVersionText;
     if (m_makerLink)
-        m_makerLink->SetURL(LoadResString(IDS_LINK_MAKER));
+        m_makerLink->SetURL(LoadWebLink(IDS_LINK_MAKER));
     if (m_productLink)
-        m_productLink->SetURL(LoadResString(IDS_LINK_PRODUCT));
+        m_productLink->SetURL(LoadWebLink(IDS_LINK_PRODUCT));
     if (auto* warning = Item<QLabel>(kIdWarning))
         warning->setText(LoadResString(IDS_LEGAL_WARNING));
     UpdateData(false);

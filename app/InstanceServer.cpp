@@ -2,10 +2,13 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/InstanceServer.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QThread>
 
 namespace {
 
@@ -35,9 +38,39 @@ std::unique_ptr<QLockFile> CreateRunningMarker()
 {
     auto marker =
         std::make_unique<QLockFile>(RuntimeFolder() + QStringLiteral("/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock"));
+    // Never stale by age: only a holder that no longer runs gives it up.
     marker->setStaleLockTime(0);
-    marker->tryLock(0);
     return marker;
+}
+
+InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int patienceMs)
+{
+    // One question must not use up the whole patience.
+    constexpr int kQuestionMs = 1500;
+    constexpr int kPauseMs = 200;
+    const QDeadlineTimer patience(patienceMs);
+    for (;;) {
+        if (marker.tryLock(0)) {
+            // A program that answers although it does not hold the marker (an
+            // older build) still counts as the running one.
+            if (ActivateRunningInstance(handshakeAnswer, kQuestionMs)) {
+                marker.unlock();
+                return InstanceClaim::HandedOver;
+            }
+            return InstanceClaim::Claimed;
+        }
+        if (marker.error() != QLockFile::LockFailedError) {
+            // The marker cannot be made at all (no runtime folder): the
+            // socket alone decides.
+            return ActivateRunningInstance(handshakeAnswer, kQuestionMs) ? InstanceClaim::HandedOver
+                                                                         : InstanceClaim::Claimed;
+        }
+        if (ActivateRunningInstance(handshakeAnswer, kQuestionMs))
+            return InstanceClaim::HandedOver;
+        if (patience.hasExpired())
+            return InstanceClaim::NoAnswer;
+        QThread::msleep(kPauseMs);
+    }
 }
 
 bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs)
@@ -80,16 +113,17 @@ bool CInstanceServer::Listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &CInstanceServer::OnNewConnection);
     const QString name = InstanceServerName();
-    if (m_server->listen(name))
-        return true;
-    if (m_server->serverError() != QAbstractSocket::AddressInUseError)
-        return false;
-    // The socket file is there: take it over only when nobody answers on it.
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    if (probe.waitForConnected(500))
-        return false;
-    QLocalServer::removeServer(name);
+    // Listening binds a new socket and renames it over the path, replacing
+    // a live one without a word: look first. A socket that accepts a
+    // connection belongs to a program that still runs, even when it does
+    // not answer; only one that refuses is left over and taken.
+    if (QFileInfo::exists(name)) {
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        if (probe.waitForConnected(500))
+            return false;
+        QLocalServer::removeServer(name);
+    }
     return m_server->listen(name);
 }
 

@@ -27,7 +27,9 @@ class CInstanceServer : public QObject
     ~CInstanceServer() override;
 
     // Starts listening. A socket left behind by a program that ended is taken
-    // over; one that still answers is not. False when it cannot listen.
+    // over; one that accepts connections never is (whatever listens there,
+    // even a program that has stopped answering). False when it cannot
+    // listen.
     bool Listen();
 
   signals:
@@ -41,6 +43,9 @@ class CInstanceServer : public QObject
     QLocalServer* m_server = nullptr;
 };
 
+// "Orvela is already running but does not respond..."
+inline constexpr int IDS_INSTANCE_NOT_ANSWERING = 5150;
+
 // Where the program's socket lives: <runtime folder>/Orvela.instance, the
 // runtime folder being $XDG_RUNTIME_DIR, else a per-user name in the
 // temporary folder.
@@ -50,7 +55,23 @@ QString InstanceServerName();
 // the validity question with the handshake answer and was told to show.
 bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs = 3000);
 
-// The marker of a running main program for outside parties (installers): a
-// lock file in the runtime folder held until the process ends. The program
-// never tests it itself.
+// The marker of a running main program: a lock file in the runtime folder,
+// held from ClaimInstance until the process ends. Outside parties
+// (installers) test it too. Returned unlocked.
 std::unique_ptr<QLockFile> CreateRunningMarker();
+
+// What a start found.
+enum class InstanceClaim
+{
+    Claimed,    // this process is the user's main program (it holds the marker)
+    HandedOver, // a running program answered and was told to show its window
+    NoAnswer,   // a running program holds the marker but did not answer in time
+};
+
+// Makes this process the user's one main program, or hands over to the
+// running one. The marker decides: whoever holds it is the main program, so
+// two starts at the same moment never both run. While a live holder does not
+// answer (stopped, busy starting or exiting) the start asks again until
+// `patienceMs` has passed; a holder that ends meanwhile frees the marker for
+// this start.
+InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int patienceMs = 10000);

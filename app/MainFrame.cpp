@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "app/MainView.h"
+#include "app/WebLinks.h"
 #include "app/WorkerThreads.h"
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"
@@ -34,6 +35,7 @@
 #include "platform/system/ProcessStarter.h"
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceDialog.h"
 #include "platform/ui/WaitCursor.h"
 
 std::atomic<bool> g_bExitRequested{false};
@@ -184,6 +186,8 @@ bool CMainFrame::LoadFrame(bool firstRun)
 void CMainFrame::CreateMenusAndBars()
 {
     statusBar();
+    // The menu bar speaks in the dialogs' font, as the rest of the window.
+    menuBar()->setFont(ResourceDialog::DialogFont());
     RebuildMenuBar();
     m_router->AddShortcut(this, QKeySequence(Qt::Key_F1), ID_HELP);
     m_router->AddShortcut(this, QKeySequence(Qt::SHIFT | Qt::Key_F1), ID_CONTEXT_HELP);
@@ -300,19 +304,20 @@ void CMainFrame::RegisterCommands()
 
 void CMainFrame::SetLanguage(int language)
 {
-    if (FrenchResourcesInForce())
-        UseEnglishResources();
     if (language == kLanguageEnglish) {
+        if (FrenchResourcesInForce())
+            UseEnglishResources();
         WriteProfileString(Setting::Language, QStringLiteral("english"));
-        m_nLanguage = kLanguageEnglish;
     } else if (language == kLanguageFrench) {
+        // The new module is loaded before the one in force goes: when the
+        // French module has gone, the texts on screen stay what they were.
         const QString installDir = GetInstallDir();
-        if (!installDir.isEmpty() && LoadFrenchResources(JoinPath({installDir, QStringLiteral("LanguageFrench"),
-                                                                   QStringLiteral("Orvela.rcc")}))) {
+        if (!installDir.isEmpty() &&
+            LoadFrenchResources(JoinPath({installDir, QStringLiteral("LanguageFrench"), QStringLiteral("Orvela.rcc")})))
             WriteProfileString(Setting::Language, QStringLiteral("french"));
-            m_nLanguage = kLanguageFrench;
-        }
     }
+    // The menu checks the language that is shown, whatever was asked.
+    m_nLanguage = FrenchResourcesInForce() ? kLanguageFrench : kLanguageEnglish;
     SetAppTitle(LoadResString(IDS_APP_TITLE));
     setWindowTitle(LoadResString(IDS_APP_TITLE));
     RebuildMenuBar();
@@ -385,7 +390,7 @@ void CMainFrame::HtmlHelp()
 void CMainFrame::OpenWebLink(int stringId)
 {
     if (const std::shared_ptr<IUrlOpener> opener = currentUrlOpener())
-        opener->openUrl(QUrl(LoadResString(stringId)), UrlOrigin::Program);
+        opener->openUrl(QUrl(LoadWebLink(stringId)), UrlOrigin::Program);
 }
 
 void CMainFrame::OnNextWallpaper()
@@ -434,6 +439,10 @@ void CMainFrame::OnManageWallpaperThemeLists()
         if (name.compare(result.activeListName, Qt::CaseInsensitive) != 0) {
             theWallpaperManager.SetActiveThemeList(result.activeListName, false);
             RenderCurrentWallpaper();
+        } else if (name != result.activeListName) {
+            // The active list was renamed in its letter case only: the same
+            // list, under its new spelling.
+            theWallpaperManager.SetActiveThemeList(result.activeListName, false);
         }
         OnRefreshPage();
     }
@@ -464,7 +473,8 @@ void CMainFrame::OnManageScreensaverThemeLists()
         result = hook(*this, 2, name);
     if (result.changed) {
         CWaitCursor cursor;
-        if (name.compare(result.activeListName, Qt::CaseInsensitive) != 0) {
+        // Also when only the letter case of the active list's name changed.
+        if (name != result.activeListName) {
             manager.SetActiveThemeListName(result.activeListName);
             WriteProfileString(Setting::Screensavers::ActiveThemeList, result.activeListName);
         }
@@ -539,6 +549,9 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
         promptId = IDS_SET_SCREENSAVER_THEME;
     }
     const QString prompt = LoadResString(promptId);
+    // Found anew each time: an active list that is no longer listed checks
+    // no item, rather than the one that took its place.
+    (wallpaper ? m_nActiveWallpaperListMenuId : m_nActiveScreensaverListMenuId) = -1;
     for (int i = 0; i < names.size() && i < kMaxThemeListMenuItems; ++i) {
         QAction* action = m_router->Action(firstId + i);
         action->setText(names[i]);
@@ -842,7 +855,7 @@ void RunVersionCheck(bool automatic)
                               QStringLiteral("/appversionbeta"), QStringLiteral("7"),
                               QStringLiteral("/releasedate"),    GetAppReleaseDate(),
                               QStringLiteral("/checkurl"),       QStringLiteral("orvela/free/"),
-                              QStringLiteral("/homepageurl"),    LoadResString(IDS_LINK_PRODUCT)};
+                              QStringLiteral("/homepageurl"),    LoadWebLink(IDS_LINK_PRODUCT)};
         if (automatic)
             arguments << QStringLiteral("/autoclose") << QStringLiteral("true");
         startDetached(currentProcessStarter(), JoinPath(installDir, QStringLiteral("Pollmate")), arguments);

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/ManageThemeListsDialog.h"
 
+#include <QPushButton>
+
 #include <QHeaderView>
 
 #include "app/FrameDialogs.h"
@@ -47,7 +49,22 @@ CManageThemeListsDialog::CManageThemeListsDialog(QWidget* parent) : ResourceDial
         list->header()->setSectionsClickable(false);
         list->setRootIsDecorated(false);
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateControlStates(); });
+        list->viewport()->installEventFilter(this);
     }
+    // The dialog has no OK button and no default button: Enter in the list
+    // is the dialog's OK (it closes), never a click on Add, which Qt would
+    // otherwise make the default as the first auto-default button.
+    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        button->setAutoDefault(false);
+}
+
+bool CManageThemeListsDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_bInitialized) {
+        if (ReportListView* list = List(); list && watched == list->viewport())
+            FitColumn();
+    }
+    return ResourceDialog::eventFilter(watched, event);
 }
 
 ReportListView* CManageThemeListsDialog::List() const

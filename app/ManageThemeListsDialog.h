@@ -42,6 +42,9 @@ class CManageThemeListsDialog : public ResourceDialog
     bool OnInitDialog() override;
     void OnCommand(int id) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The list's client area gets its real size only when the dialog first
+    // lays it out: the column follows it there too.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FillList();

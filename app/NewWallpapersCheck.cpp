@@ -52,11 +52,11 @@ bool ParseLatestWallpaperID(int& number, const QString& text)
     return true;
 }
 
-bool DownloadLatestWallpaperID(int& number, const QString& url)
+bool DownloadLatestWallpaperID(int& number, const QString& url, const std::atomic<bool>* cancel)
 {
     QString text;
     int status = 0;
-    if (!DownloadTextDocument(url, text, QString(), nullptr, &status))
+    if (!DownloadTextDocument(url, text, QString(), cancel, &status))
         return false;
     // Only the server's own answer counts, never the page of an error status.
     return status >= 200 && status <= 299 && ParseLatestWallpaperID(number, text);
@@ -65,7 +65,11 @@ bool DownloadLatestWallpaperID(int& number, const QString& url)
 void RunNewWallpapersCheck(CMainFrame& frame, bool forced)
 {
     int newest = 0;
-    const bool downloaded = DownloadLatestWallpaperID(newest, GetNewWallpapersCheckUrl());
+    // Exit abandons the download at once, however slow the server is.
+    const bool downloaded = DownloadLatestWallpaperID(newest, GetNewWallpapersCheckUrl(), &g_bExitRequested);
+    // After Exit nothing is stored and no window is asked for.
+    if (g_bExitRequested)
+        return;
     const int stored = GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID);
     if (stored < newest || forced) {
         CMainFrame::WORKER_THREAD_DATA& record = frame.m_newWallpapersThread;

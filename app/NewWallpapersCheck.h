@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <atomic>
+
 #include <QString>
 
 class CMainFrame;
@@ -23,9 +25,9 @@ QString GetNewWallpapersCheckUrl();
 bool ParseLatestWallpaperID(int& number, const QString& text);
 
 // Downloads the check document and parses it. False for a failed download,
-// an answer whose HTTP status is not 2xx, or a document without the number.
-// Runs on a worker thread.
-bool DownloadLatestWallpaperID(int& number, const QString& url);
+// an answer whose HTTP status is not 2xx, a document without the number, and
+// a download abandoned because `cancel` was set. Runs on a worker thread.
+bool DownloadLatestWallpaperID(int& number, const QString& url, const std::atomic<bool>* cancel = nullptr);
 
 // The body of the new-wallpapers worker (runs on that worker thread): the
 // check above; when the window is due, records the numbers in the frame's

@@ -160,6 +160,9 @@ void CNewWallpapersDialog::keyPressEvent(QKeyEvent* event)
 
 void OnShowNewWallpapersDialogMessage(CMainFrame& frame)
 {
+    // A check that ended as the user chose Exit shows nothing.
+    if (g_bExitRequested)
+        return;
     ShowNewWallpapersDialog(frame, true);
 }
 

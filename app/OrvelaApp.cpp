@@ -46,10 +46,18 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     }
     SetAppTitle(LoadResString(IDS_APP_TITLE));
 
-    // One program per user: a running one comes to the front instead.
+    // One program per user: a running one comes to the front instead; one
+    // that runs but does not answer is said so, and this start ends.
     m_runningMarker = CreateRunningMarker();
-    if (ActivateRunningInstance(CMainFrame::kHandshakeAnswer))
+    switch (ClaimInstance(*m_runningMarker, CMainFrame::kHandshakeAnswer)) {
+    case InstanceClaim::Claimed:
+        break;
+    case InstanceClaim::HandedOver:
         return false;
+    case InstanceClaim::NoAnswer:
+        AppMessageBox(nullptr, LoadResString(IDS_INSTANCE_NOT_ANSWERING), MsgIcon::Warning);
+        return false;
+    }
     m_instanceServer = std::make_unique<CInstanceServer>(CMainFrame::kHandshakeAnswer);
     QObject::connect(m_instanceServer.get(), &CInstanceServer::showMainWindowRequested, [this] {
         if (m_frame)

@@ -3,6 +3,9 @@
 #include "app/OrvelaView.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 
 #include "app/DesktopPage.h"
@@ -111,6 +114,13 @@ void COrvelaView::ShowPage(int tab)
         page->setParent(this);
     if (page->isWindow())
         page->setWindowFlags(Qt::Widget);
+    // The page's own resizer records its controls when the page first shows:
+    // that must happen at the template's size, or every later layout is
+    // computed from a start that never was. Only then does the page take
+    // the tab area's size, whatever it is (a fixed-size template included).
+    page->show();
+    page->setMinimumSize(0, 0);
+    page->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     m_pPage = page;
     PositionPage();
 }
@@ -124,6 +134,34 @@ void COrvelaView::PositionPage()
     const QRect area = tabs->geometry();
     m_pPage->setGeometry(area.left() + 2, area.top() + tabHeight + 4, area.width() - 6, area.height() - tabHeight - 6);
     m_pPage->show();
+    update();
+}
+
+QRect COrvelaView::PageFrameRect() const
+{
+    const QTabBar* tabs = TabControl();
+    if (!tabs || tabs->count() == 0)
+        return {};
+    const int tabHeight = tabs->tabRect(0).height();
+    const QRect area = tabs->geometry();
+    return QRect(area.left(), area.top() + tabHeight, area.width(), area.height() - tabHeight);
+}
+
+void COrvelaView::paintEvent(QPaintEvent* event)
+{
+    ResourceDialog::paintEvent(event);
+    // The frame of the tab control's display area, round the page.
+    const QRect frame = PageFrameRect();
+    if (frame.isEmpty())
+        return;
+    QStyleOptionTabWidgetFrame option;
+    option.initFrom(this);
+    option.rect = frame;
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    option.shape = QTabBar::RoundedNorth;
+    option.tabBarSize = QSize(TabControl()->tabRect(TabControl()->count() - 1).right() + 1, 0);
+    QPainter painter(this);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
 }
 
 void COrvelaView::resizeEvent(QResizeEvent* event)

@@ -60,8 +60,12 @@ class COrvelaView : public ResourceDialog, public IMainView
     void OnOK() override {}
     void OnCancel() override {}
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
+    // The tab control's display area under the tab row, where the frame
+    // round the page is drawn.
+    QRect PageFrameRect() const;
     void OnTcnSelchangeTab(int index);
     void DestroyPage();
 

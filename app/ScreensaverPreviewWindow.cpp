@@ -27,14 +27,18 @@ bool CScreensaverPreviewWnd::StartScreensaver(QWidget* frame, const QString& pat
 {
     if (!frame)
         return false;
+    // The screensaver makes its preview a child of the frame's window: the
+    // frame needs a window of its own on the display for that. Making it
+    // makes the frame's siblings (the monitor picture among them) windows
+    // too, stacked as they come, whatever the frame's earlier raise said:
+    // the frame is raised again once its window exists, so that it lies on
+    // top of the picture on the screen.
+    const quint64 frameWindow = static_cast<quint64>(frame->winId());
+    frame->raise();
     setParent(frame);
     setGeometry(frame->rect());
     show();
     raise();
-
-    // The screensaver makes its preview a child of the frame's window: the
-    // frame needs a window of its own on the display for that.
-    const quint64 frameWindow = static_cast<quint64>(frame->winId());
     m_starter = currentProcessStarter();
     if (m_starter) {
         // The file and the switch go to the program as they are, so that no

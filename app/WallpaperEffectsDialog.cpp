@@ -291,11 +291,26 @@ void CWallpaperEffectsDialog::OnEnChangeProbability()
     const QList<int> selected = GetSelectedItems();
     if (selected.size() != 1 || selected.first() >= m_editedList.effects.size())
         return;
+    const int row = selected.first();
+    CWallpaperEffect& effect = m_editedList.effects[row];
+    // A text that extends the previous one continues the same entry; any
+    // other (a paste, a row shown, a spin step) starts a new one.
+    const QString text = m_probabilityEdit ? m_probabilityEdit->text() : QString();
+    if (row != m_entryRow || !text.startsWith(m_entryText))
+        m_probabilityBeforeEntry = effect.probability;
+    m_entryRow = row;
+    m_entryText = text;
     // A text that is not a whole number from 0 to 100 gets the validation
-    // message and stores nothing.
-    if (!UpdateData(true))
+    // message, and the effect keeps the probability it had before the entry
+    // began: the numbers stored on the way ("15" of "150") do not stay.
+    if (!UpdateData(true)) {
+        if (effect.probability != m_probabilityBeforeEntry) {
+            effect.probability = m_probabilityBeforeEntry;
+            AfterEffectsChanged();
+        }
         return;
-    m_editedList.effects[selected.first()].probability = m_nProbability;
+    }
+    effect.probability = m_nProbability;
     AfterEffectsChanged();
 }
 

@@ -91,6 +91,12 @@ class CWallpaperEffectsDialog : public ResourceDialog
     CPZFont m_boldFont;
     QMenu* m_addMenu = nullptr;
     int m_nProbability = 0;
+    // The entry being typed into the probability edit: its row, its text so
+    // far and the probability the row had before it began. A refused entry
+    // ("150" after "1" and "15" were stored) gives the row that value back.
+    int m_entryRow = -1;
+    QString m_entryText;
+    int m_probabilityBeforeEntry = 0;
 
     UpDownControl* m_probabilitySpin = nullptr;
     QLineEdit* m_probabilityEdit = nullptr;

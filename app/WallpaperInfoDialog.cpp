@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -85,9 +86,20 @@ ColorRef ToColorRef(const QColor& color)
 // The installed font families, and the usual Windows face names that the
 // font configuration answers with an installed metric twin (so a stored
 // "Arial", the default, is found in the list and kept).
+// A family that several foundries install is listed by the font database
+// once per foundry, as "Nimbus Sans [urw]": the name of the face the user
+// picks, and that the compositor asks for, is the family alone.
+QString WithoutFoundry(const QString& family)
+{
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]\\s*$"));
+    return QString(family).remove(foundry);
+}
+
 QStringList FontFamilies()
 {
-    QStringList families = QFontDatabase::families();
+    QStringList families;
+    for (const QString& family : QFontDatabase::families())
+        families.append(WithoutFoundry(family));
     const QString fallback = QFontInfo(QFont(QStringLiteral("orvela-no-such-face"))).family();
     for (const char* face : {"Arial", "Times New Roman", "Courier New"}) {
         const QString name = QString::fromLatin1(face);
@@ -99,7 +111,10 @@ QStringList FontFamilies()
     }
     std::sort(families.begin(), families.end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    families.removeDuplicates();
+    families.erase(
+        std::unique(families.begin(), families.end(),
+                    [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
+        families.end());
     return families;
 }
 
@@ -132,9 +147,20 @@ CWallpaperInfoDialog::~CWallpaperInfoDialog()
 
 void CWallpaperInfoDialog::DoDataExchange(DataExchange& dx)
 {
-    dx.Check(IDC_SHOW, m_show);
-    dx.Text(IDC_TEXT, m_text, kMaxTextChars);
-    dx.Int(IDC_OPACITY, m_opacity, 1, 100);
+    if (m_onlyControl == 0 || m_onlyControl == IDC_SHOW)
+        dx.Check(IDC_SHOW, m_show);
+    if (m_onlyControl == 0 || m_onlyControl == IDC_TEXT)
+        dx.Text(IDC_TEXT, m_text, kMaxTextChars);
+    if (m_onlyControl == 0 || m_onlyControl == IDC_OPACITY)
+        dx.Int(IDC_OPACITY, m_opacity, 1, 100);
+}
+
+bool CWallpaperInfoDialog::UpdateControl(int id)
+{
+    m_onlyControl = id;
+    const bool ok = UpdateData(true);
+    m_onlyControl = 0;
+    return ok;
 }
 
 QString CWallpaperInfoDialog::GetSelectedFontName() const
@@ -184,7 +210,8 @@ bool CWallpaperInfoDialog::OnInitDialog()
         font->addItem(family);
         font->setItemData(font->count() - 1, QFont(family), Qt::FontRole);
     }
-    const int fontRow = font->findText(GetInfoFontName(), Qt::MatchFixedString);
+    // A name stored with its foundry by an earlier version finds its family.
+    const int fontRow = font->findText(WithoutFoundry(GetInfoFontName()), Qt::MatchFixedString);
     font->setCurrentIndex(fontRow >= 0 ? fontRow : 0);
 
     auto* size = Item<QComboBox>(IDC_SIZE);
@@ -233,11 +260,16 @@ bool CWallpaperInfoDialog::OnInitDialog()
     for (QComboBox* combo : {font, size, align})
         connect(combo, &QComboBox::activated, this, [this] { OnControlChanged(); });
     connect(color, &ColorButton::colorChanged, this, [this] { OnControlChanged(); });
-    connect(Item<QLineEdit>(IDC_OPACITY), &QLineEdit::textChanged, this, [this] { OnControlChanged(); });
+    connect(Item<QLineEdit>(IDC_OPACITY), &QLineEdit::textChanged, this, [this] {
+        UpdateControl(IDC_OPACITY);
+        OnControlChanged();
+    });
     connect(Item<QPlainTextEdit>(IDC_TEXT), &QPlainTextEdit::textChanged, this, [this] { OnEnChangeInfoText(); });
     connect(position, &ClickSlider::released, this, [this] { PostPreviewRequest(); });
 
     UpdateData(false);
+    // A stored value out of its range is reported once, as the dialog opens.
+    UpdateData(true);
     UpdateControlStates();
     PostPreviewRequest();
     return true;
@@ -250,7 +282,8 @@ void CWallpaperInfoDialog::PostPreviewRequest()
 
 void CWallpaperInfoDialog::OnUpdatePreview()
 {
-    UpdateData(true);
+    // Each control was read and checked when it changed; an invalid opacity
+    // keeps its last valid value in the preview.
     RenderPreview();
 }
 
@@ -267,13 +300,13 @@ void CWallpaperInfoDialog::OnControlChanged()
 
 void CWallpaperInfoDialog::OnEnChangeInfoText()
 {
-    UpdateData(true);
+    UpdateControl(IDC_TEXT);
     PostPreviewRequest();
 }
 
 void CWallpaperInfoDialog::UpdateControlStates()
 {
-    UpdateData(true);
+    UpdateControl(IDC_SHOW);
     const bool shown = Item<QCheckBox>(IDC_SHOW)->isChecked();
     const bool barShown = shown && Item<QComboBox>(IDC_BAR)->currentIndex() == 1;
     for (int id :

@@ -53,6 +53,10 @@ class CWallpaperInfoDialog : public ResourceDialog
     void OnShowOptionChanged();
     void OnControlChanged();
     void OnEnChangeInfoText();
+    // Reads back and checks one control only (the one the user changed), so
+    // that a change shows at most its own validation message and an invalid
+    // value elsewhere neither speaks up nor takes the focus.
+    bool UpdateControl(int id);
     void OnBnClickedAddWallpaperInformation(int commandId);
     void OnBnClickedReset();
     void OnUpdatePreview();
@@ -66,5 +70,7 @@ class CWallpaperInfoDialog : public ResourceDialog
     int m_show = 0;
     QString m_text;
     int m_opacity = 0;
+    // The one control DoDataExchange moves (0: all of them).
+    int m_onlyControl = 0;
     int m_previewCount = 0;
 };

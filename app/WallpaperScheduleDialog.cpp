@@ -42,8 +42,10 @@ CWallpaperScheduleDialog::~CWallpaperScheduleDialog() = default;
 
 void CWallpaperScheduleDialog::DoDataExchange(DataExchange& dx)
 {
-    dx.Int(IDC_MINUTES, m_minutes, 0, 1440);
-    dx.Int(IDC_SECONDS, m_seconds, 0, 59);
+    if (m_onlyControl == 0 || m_onlyControl == IDC_MINUTES)
+        dx.Int(IDC_MINUTES, m_minutes, 0, 1440);
+    if (m_onlyControl == 0 || m_onlyControl == IDC_SECONDS)
+        dx.Int(IDC_SECONDS, m_seconds, 0, 59);
 }
 
 bool CWallpaperScheduleDialog::OnInitDialog()
@@ -74,7 +76,7 @@ bool CWallpaperScheduleDialog::OnInitDialog()
     }
     for (int id : {IDC_MINUTES, IDC_SECONDS}) {
         if (auto* edit = Item<QLineEdit>(id)) {
-            connect(edit, &QLineEdit::textChanged, this, [this] { OnEnChangeInterval(); });
+            connect(edit, &QLineEdit::textChanged, this, [this, id] { OnEnChangeInterval(id); });
             connect(edit, &QLineEdit::editingFinished, this, [this] { ApplyIntervalFloor(); });
         }
     }
@@ -112,11 +114,14 @@ void CWallpaperScheduleDialog::UpdateControlStates()
     Item(IDC_TIME)->setEnabled(daily);
 }
 
-void CWallpaperScheduleDialog::OnEnChangeInterval()
+void CWallpaperScheduleDialog::OnEnChangeInterval(int id)
 {
     // Every change is read with the checks, so an empty or out-of-range entry
-    // is reported at once.
+    // is reported at once, and once: the other field's value is not checked
+    // again on each keystroke here.
+    m_onlyControl = id;
     UpdateData(true);
+    m_onlyControl = 0;
 }
 
 void CWallpaperScheduleDialog::ApplyIntervalFloor()
@@ -124,19 +129,26 @@ void CWallpaperScheduleDialog::ApplyIntervalFloor()
     // An interval under 5 seconds turns into 5 seconds once the user is done
     // with the field: corrected at each keystroke, "45" typed after a 0
     // minutes would become "55" (the "4" turned into "5" before the "5").
-    if (!UpdateData(true))
+    // The entries were checked as they were typed: an invalid one was
+    // reported then and is not reported again here.
+    bool minutesOk = false;
+    bool secondsOk = false;
+    const int minutes = Item<QLineEdit>(IDC_MINUTES)->text().trimmed().toInt(&minutesOk);
+    const int seconds = Item<QLineEdit>(IDC_SECONDS)->text().trimmed().toInt(&secondsOk);
+    if (!minutesOk || !secondsOk || minutes != 0 || seconds < 0 || seconds >= kMinimumSeconds)
         return;
-    if (m_minutes == 0 && m_seconds < kMinimumSeconds) {
-        m_seconds = kMinimumSeconds;
-        UpdateData(false);
-    }
+    m_minutes = 0;
+    m_seconds = kMinimumSeconds;
+    UpdateData(false);
 }
 
 void CWallpaperScheduleDialog::OnOK()
 {
     if (!UpdateData(true))
         return;
-    ApplyIntervalFloor();
+    // The values just passed their checks: the floor needs no second one.
+    if (m_minutes == 0 && m_seconds < kMinimumSeconds)
+        m_seconds = kMinimumSeconds;
     const int mode = CheckedMode();
     if (mode < 0)
         return;

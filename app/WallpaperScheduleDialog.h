@@ -34,7 +34,8 @@ class CWallpaperScheduleDialog : public ResourceDialog
 
   private:
     void OnBnClickedScheduleOption();
-    void OnEnChangeInterval();
+    // Reads back and checks the field the user changed (only that one).
+    void OnEnChangeInterval(int id);
     void ApplyIntervalFloor();
     void UpdateControlStates();
     // 0 never, 1 interval, 2 daily; -1 when no option is checked.
@@ -42,6 +43,8 @@ class CWallpaperScheduleDialog : public ResourceDialog
 
     int m_minutes = 0;
     int m_seconds = 0;
+    // The one field DoDataExchange moves (0: both).
+    int m_onlyControl = 0;
 };
 
 // The schedule as stored: mode, interval in seconds, time of day in minutes.

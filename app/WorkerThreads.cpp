@@ -42,7 +42,6 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
             changed = theWallpaperManager.NextWallpaper();
         } else {
             changed = theWallpaperManager.PreviousWallpaper();
-            g_bNextDirection = true;
         }
         if (!changed && record.userInitiated) {
             // Shown without holding this worker until the user answers: while
@@ -55,6 +54,10 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
         }
         SetWallpaperLastUpdateTime(GetCurrentTime());
     }
+    // "Previous" holds for one update only, also when a monitor change made
+    // this one re-apply the current wallpaper instead, or it was skipped:
+    // the schedule always goes forward.
+    g_bNextDirection = true;
 
     if (!g_bExitRequested) {
         channel.SendToUiThread([frame] { frame->OnWallpaperUpdateFinished(); });

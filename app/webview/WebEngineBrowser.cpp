@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "platform/system/UrlOpener.h"
@@ -40,11 +41,16 @@ class CHandOffPage : public QWebEnginePage
     }
 };
 
-// The maker's page: only web pages open inside the window.
+// The maker's page: only web pages open inside the window, and a new window
+// (the user's browser) only from the user's own click: the page's script
+// cannot open one by itself, on load or later.
 class CNewWallpapersPage : public QWebEnginePage
 {
   public:
-    explicit CNewWallpapersPage(QObject* parent) : QWebEnginePage(parent) {}
+    explicit CNewWallpapersPage(QObject* parent) : QWebEnginePage(parent)
+    {
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    }
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override { return IsWebPage(url); }

@@ -9,7 +9,8 @@ class QWebEngineView;
 // The browser of the new-wallpapers window on the web engine. The maker's
 // page may only lead to web pages (http and https): any other address is
 // refused, and a link that asks for a new window opens in the user's own
-// browser instead.
+// browser instead, only when the user clicked it (never from the page's
+// script alone).
 class CWebEngineBrowser : public CWebBrowserCtrl
 {
     Q_OBJECT

@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QResource>
+#include <QTranslator>
 
 namespace {
 
@@ -34,6 +36,35 @@ void UnregisterLocked(State& state)
         QResource::unregisterResource(state.registeredFile, state.registeredRoot);
         state.registeredFile.clear();
         state.registeredRoot.clear();
+    }
+}
+
+// Qt's own texts (the file, folder and colour dialogs' buttons and labels)
+// follow the module in force: Qt's French catalogue is installed with the
+// French module and removed with it.
+QTranslator*& QtTranslator()
+{
+    static QTranslator* translator = nullptr;
+    return translator;
+}
+
+void UseQtTranslation(bool french)
+{
+    QTranslator*& translator = QtTranslator();
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (!french || !QCoreApplication::instance())
+        return;
+    auto* qt = new QTranslator;
+    if (qt->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(qt)) {
+        translator = qt;
+    } else {
+        delete qt;
     }
 }
 
@@ -83,7 +114,9 @@ bool InitResources(const QString& program, QString* error)
     return true;
 }
 
-bool LoadFrenchResources(const QString& rccPath, QString* error)
+namespace {
+
+bool LoadFrenchModule(const QString& rccPath, QString* error)
 {
     State& state = TheState();
     std::lock_guard lock(state.mutex);
@@ -118,12 +151,29 @@ bool LoadFrenchResources(const QString& rccPath, QString* error)
     return true;
 }
 
-void UseEnglishResources()
+void UseEnglishModule()
 {
     State& state = TheState();
     std::lock_guard lock(state.mutex);
     UnregisterLocked(state);
     state.current = state.english;
+}
+
+} // namespace
+
+bool LoadFrenchResources(const QString& rccPath, QString* error)
+{
+    const bool loaded = LoadFrenchModule(rccPath, error);
+    // Outside the lock: installing a catalogue tells every widget at once,
+    // and a widget may look up a text of ours then.
+    UseQtTranslation(FrenchResourcesInForce());
+    return loaded;
+}
+
+void UseEnglishResources()
+{
+    UseEnglishModule();
+    UseQtTranslation(false);
 }
 
 QString ResourceProgram()

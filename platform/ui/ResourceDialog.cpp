@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/ui/ResourceDialog.h"
 
+#include <cmath>
+
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -76,6 +80,42 @@ QString WithoutMnemonic(const QString& text)
 
 constexpr const char* kIdProperty = "orvelaControlId";
 
+// A check box or radio button shows its text on one line: a MULTILINE one
+// gets its lines broken at word boundaries to the width beside its mark, as
+// the system's multi-line buttons wrap. Line ends already in the text stay.
+QString WrapButtonText(const QAbstractButton* button, const QString& text)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
+    const QStyle* style = button->style();
+    const int mark =
+        style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &option, button) +
+        style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, &option,
+                           button);
+    const int room = button->width() - mark;
+    if (room <= 0)
+        return text;
+    const QFontMetrics metrics(button->font());
+    // Measured as shown: a single '&' marks the mnemonic and takes no room.
+    const auto width = [&metrics](const QString& words) { return metrics.horizontalAdvance(WithoutMnemonic(words)); };
+    QStringList lines;
+    for (const QString& given : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : given.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && width(longer) > room) {
+                lines.append(line);
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool IsTextKind(ResControlKind kind)
 {
     return kind == ResControlKind::LText || kind == ResControlKind::RText || kind == ResControlKind::CText;
@@ -117,11 +157,23 @@ QFont ResourceDialog::TemplateFont(const ResDialog& dialogTemplate)
     return font;
 }
 
+QFont ResourceDialog::DialogFont()
+{
+    ResDialog dialogTemplate;
+    dialogTemplate.fontName = QStringLiteral("MS Shell Dlg");
+    dialogTemplate.fontPointSize = 8;
+    return TemplateFont(dialogTemplate);
+}
+
 QSize ResourceDialog::DialogBaseUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return QSize((width / 26 + 1) / 2, metrics.height());
+    // The height a line of text takes, rounded up as the system's font
+    // height is (a fraction cut off would make a text of one line, 8 units
+    // high, a pixel shorter than its own letters).
+    const int height = int(std::ceil(QFontMetricsF(font).height()));
+    return QSize((width / 26 + 1) / 2, std::max(height, metrics.height()));
 }
 
 QRect ResourceDialog::MapDialogRect(const QRect& du) const
@@ -178,6 +230,10 @@ void ResourceDialog::Build()
             pixels.setHeight(widget->sizeHint().height());
         }
         widget->setGeometry(pixels);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget);
+            button && (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) &&
+            (control.hasFlag(QStringLiteral("MULTILINE")) || button->text().contains(QLatin1Char('\n'))))
+            button->setText(WrapButtonText(button, button->text()));
         if (control.hasFlag(QStringLiteral("DISABLED")))
             widget->setEnabled(false);
         if (control.hasFlag(QStringLiteral("HIDDEN")))

@@ -95,6 +95,9 @@ class ResourceDialog : public QDialog
     static QSize DialogBaseUnits(const QFont& font);
     // The font a template names, as it resolves here.
     static QFont TemplateFont(const ResDialog& dialogTemplate);
+    // The font of the programs' dialogs (their templates' "MS Shell Dlg", 8
+    // points), for the windows around them (the main window's menu bar).
+    static QFont DialogFont();
 
     // Moves values between the members and the controls through
     // DoDataExchange. Reading back (true) runs every check; on the first

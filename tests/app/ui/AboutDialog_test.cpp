@@ -12,6 +12,7 @@
 #include "app/AboutDialog.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
+#include "engine/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/FakeHelpViewer.h"
@@ -73,6 +74,18 @@ TEST_F(AboutDialogTest, ShowsVersionAndOpensTheTwoPages)
     ClickLinkText(maker);
     EXPECT_EQ(m_opener->opened(), (QList<QUrl>{QUrl(kProductUrl), QUrl(kMakerUrl)}));
     EXPECT_TRUE(maker->GetVisited());
+}
+
+TEST_F(AboutDialogTest, TheAddressesAreOnTheWebServerOfTheSettings)
+{
+    SetWebServer("127.0.0.1:8123");
+    CAboutDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(dialog.MakerLink() && dialog.ProductLink());
+    EXPECT_EQ(dialog.MakerLink()->toolTip(), "http://127.0.0.1:8123/");
+    EXPECT_EQ(dialog.ProductLink()->toolTip(), "http://127.0.0.1:8123/desktop-applications/orvela/");
+    ClickLinkText(dialog.ProductLink());
+    EXPECT_EQ(m_opener->opened(), QList<QUrl>{QUrl("http://127.0.0.1:8123/desktop-applications/orvela/")});
 }
 
 TEST_F(AboutDialogTest, F1OpensTheHelpAtItsStartAndOkCloses)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,6 +47,7 @@
 #include "platform/system/FakeProcessStarter.h"
 #include "platform/system/FakeScreensaverControl.h"
 #include "platform/system/FakeUrlOpener.h"
+#include "platform/ui/ResourceDialog.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
@@ -292,6 +294,10 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
 {
     CMainFrame& frame = StartFrame();
     EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
+    // The menu bar is written in the dialogs' font.
+    ResourceDialog dialog(1003);
+    EXPECT_EQ(QFontInfo(frame.menuBar()->font()).family(), QFontInfo(dialog.font()).family());
+    EXPECT_EQ(QFontInfo(frame.menuBar()->font()).pixelSize(), QFontInfo(dialog.font()).pixelSize());
     EXPECT_TRUE(Update(ID_LANGUAGE_ENGLISH).Checked());
     EXPECT_FALSE(Update(ID_LANGUAGE_FRENCH).Checked());
 
@@ -304,6 +310,9 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
     EXPECT_FALSE(Update(ID_LANGUAGE_ENGLISH).Checked());
     QTest::qWait(0);
     EXPECT_EQ(m_view.relabelled, 2); // start-up in English, then the switch
+    // Qt's own dialogs speak French too.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Annuler");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), "Voir dans :");
 
     // The next tray menu is French too.
     std::unique_ptr<QMenu> tray(frame.TrayIcon().BuildMenu());
@@ -319,6 +328,7 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
     EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
     EXPECT_EQ(frame.Router().Action(ID_NEXT_WALLPAPER)->text(), "Next wallpaper");
     EXPECT_EQ(GetProfileString(Setting::Language), "english");
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
 TEST_F(MainFrameTest, FrenchWithoutItsLibraryChangesNothing)
@@ -332,6 +342,39 @@ TEST_F(MainFrameTest, FrenchWithoutItsLibraryChangesNothing)
     EXPECT_TRUE(Update(ID_LANGUAGE_ENGLISH).Checked());
     EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
     EXPECT_EQ(GetProfileString(Setting::Language), "english");
+}
+
+TEST_F(MainFrameTest, FrenchChosenAgainAfterItsLibraryWentKeepsWhatIsShownAndChecksTheTruth)
+{
+    // An installation of its own, whose French library the test can take
+    // away or spoil.
+    const QString install = m_env.root() + "/install";
+    const QString library = install + "/LanguageFrench/Orvela.rcc";
+    ASSERT_TRUE(QDir().mkpath(install + "/LanguageFrench"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc"), library));
+    SetInstallDir(install);
+    CMainFrame& frame = StartFrame();
+    ASSERT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
+    ASSERT_EQ(MenuBarPopup(0)->title(), "&Fichier");
+
+    // The library is removed (an update, an uninstall) and French is chosen
+    // again: French stays on screen, and French stays checked.
+    ASSERT_TRUE(QFile::remove(library));
+    EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
+    EXPECT_EQ(MenuBarPopup(0)->title(), "&Fichier");
+    EXPECT_TRUE(Update(ID_LANGUAGE_FRENCH).Checked());
+    EXPECT_FALSE(Update(ID_LANGUAGE_ENGLISH).Checked());
+    EXPECT_EQ(GetProfileString(Setting::Language), "french");
+
+    // A spoilt library put in its place: English is shown, and checked.
+    QFile spoilt(library);
+    ASSERT_TRUE(spoilt.open(QIODevice::WriteOnly));
+    spoilt.write("not a resource file");
+    spoilt.close();
+    EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
+    EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
+    EXPECT_TRUE(Update(ID_LANGUAGE_ENGLISH).Checked());
+    EXPECT_FALSE(Update(ID_LANGUAGE_FRENCH).Checked());
 }
 
 TEST_F(MainFrameTest, AStoredLanguageInCapitalsStartsInFrench)
@@ -440,6 +483,32 @@ TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
     EXPECT_TRUE(g_bNextDirection);
 }
 
+TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingForward)
+{
+    const QStringList images = MakeDefaultList(3, WallpaperCycleAscending);
+    CMainFrame& frame = StartFrame();
+    QStringList shown;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+        ASSERT_TRUE(WaitForUpdate(frame));
+        shown << theWallpaperManager.GetCurrentWallpaperPath().toLower();
+    }
+    // Previous, and before its update runs the monitors change: the update
+    // that runs re-applies the current wallpaper for the new monitors.
+    EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
+    m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 80, 50, true, "MAIN")});
+    frame.OnSettingChange(false);
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
+
+    // The next scheduled change goes forward, not back.
+    frame.OnTimer(IDT_UPDATE_INTERVAL);
+    ASSERT_TRUE(WaitForUpdate(frame));
+    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[0]);
+    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
+    EXPECT_TRUE(g_bNextDirection);
+}
+
 TEST_F(MainFrameTest, UpdateHandlersFollowTheWorkerTheHistoryAndTheFlags)
 {
     MakeDefaultList(3, WallpaperCycleAscending);
@@ -527,6 +596,39 @@ TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
     traySavers->actions().at(2)->trigger();
     EXPECT_EQ(screensavers.GetActiveThemeListName(), "Night");
     EXPECT_EQ(GetActiveScreensaverThemeList(), "Night");
+}
+
+TEST_F(MainFrameTest, ThemeListSubmenusCheckTheActiveListOnlyAfterARenameInLetterCase)
+{
+    MakeDefaultList(2, WallpaperCycleAscending);
+    for (const char* name : {"beta", "Alpha"})
+        ASSERT_TRUE(CreateWallpaperThemeList(name));
+    CMainFrame& frame = StartFrame();
+    QMenu* menu = OpenSubmenu(MenuBarPopup(2), 3);
+    menu->actions().at(3)->trigger();
+    ASSERT_EQ(theWallpaperManager.GetActiveThemeListName(), "beta");
+
+    // The management dialog renames the active list "beta" to "Beta".
+    FrameDialogs dialogs = GetFrameDialogs();
+    dialogs.runManageThemeLists = [](CMainFrame&, int, const QString& active) {
+        EXPECT_TRUE(RenameWallpaperThemeList(active, "Beta"));
+        return ManageThemeListsResult{true, "Beta"};
+    };
+    SetFrameDialogs(dialogs);
+    ASSERT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
+    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Beta");
+    EXPECT_EQ(GetActiveWallpaperThemeList(), "Beta");
+    OpenSubmenu(MenuBarPopup(2), 3);
+    ASSERT_EQ(Texts(menu, 2), (QStringList{"Alpha", "Beta", "Orvela"}));
+    EXPECT_TRUE(menu->actions().at(3)->isChecked());
+
+    // The active list's folder is renamed behind the program's back: no
+    // item is checked, not the one now in its place.
+    ASSERT_TRUE(QDir().rename(GetWallpaperThemeListsFolder() + "/Beta", GetWallpaperThemeListsFolder() + "/Zulu"));
+    OpenSubmenu(MenuBarPopup(2), 3);
+    ASSERT_EQ(Texts(menu, 2), (QStringList{"Alpha", "Orvela", "Zulu"}));
+    for (int i = 2; i < menu->actions().size(); ++i)
+        EXPECT_FALSE(menu->actions().at(i)->isChecked()) << menu->actions().at(i)->text().toStdString();
 }
 
 TEST_F(MainFrameTest, TheWallpaperSubmenuShowsAtMostFiveHundredLists)
@@ -847,6 +949,22 @@ TEST_F(MainFrameTest, HelpAndWebLinksOpenTheirPages)
         ASSERT_FALSE(m_opener->opened().isEmpty());
         EXPECT_EQ(m_opener->opened().last(), QUrl(c.url));
     }
+    // The maker's addresses follow the WebServer setting; other sites stay.
+    SetWebServer("web.test.example:8080");
+    constexpr Case moved[] = {
+        {ID_MAKER_HOME_PAGE, "http://web.test.example:8080/"},
+        {ID_PRODUCT_HOME_PAGE, "http://web.test.example:8080/desktop-applications/orvela/"},
+        {ID_FACEBOOK_PAGE, "http://web.test.example:8080/redirect/?ref=Orvela&action=Facebook&lang=en"},
+        {ID_TWITTER_PAGE, "http://web.test.example:8080/redirect/?ref=Orvela&action=Twitter&lang=en"},
+        {ID_WALLPAPER_SITE_PAGE, "http://www.fernvale.example/redirect/?ref=Orvela&action=HomePage&lang=en"},
+        {ID_CONTACT, "http://web.test.example:8080/help/"},
+    };
+    for (const Case& c : moved) {
+        SCOPED_TRACE(c.url);
+        EXPECT_TRUE(frame.Router().Execute(c.command));
+        ASSERT_FALSE(m_opener->opened().isEmpty());
+        EXPECT_EQ(m_opener->opened().last(), QUrl(c.url));
+    }
     for (int id : {ID_HELP_CONTENTS, ID_HELP, ID_CONTEXT_HELP, ID_HELP_FINDER, ID_DEFAULT_HELP})
         EXPECT_TRUE(frame.Router().Execute(id));
     ASSERT_EQ(m_help->calls().size(), 5);
@@ -895,9 +1013,11 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
     EXPECT_EQ(m_setter->calls().size(), sets + 1);
     EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
 
-    // Another letter case of the same name changes nothing but the page.
+    // Another letter case of the same name (a rename in letter case only):
+    // the same list, under its new spelling.
     EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_SCREENSAVER_THEME_LISTS));
-    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
+    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "orvela");
+    EXPECT_EQ(GetActiveScreensaverThemeList(), "orvela");
     EXPECT_FALSE(frame.m_bScreensaverInterfaceActive);
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 
 #include "TestEnv.h"
 #include "ToolDialogsDriver.h"
@@ -343,6 +344,25 @@ TEST_P(ManageThemeListsTest, RenameOntoATakenNameIsReportedAndOfferedAgain)
         EXPECT_EQ(dialog->GetActiveThemeListName(), QStringLiteral("Beach"));
         EXPECT_FALSE(dialog->m_bChanged);
     }
+}
+
+TEST_P(ManageThemeListsTest, EnterInTheListClosesTheDialogAndTheColumnSpansTheList)
+{
+    MakeLists({"Beach"});
+    auto dialog = Open("Beach");
+    auto* list = dialog->Item<ReportListView>(CManageThemeListsDialog::kIdList);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // The only column is as wide as the list's client area from the start.
+    EXPECT_GT(list->viewport()->width(), 200);
+    EXPECT_EQ(list->columnWidth(0), list->viewport()->width());
+
+    ModalDriver driver;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(driver.titles.isEmpty()) << "Enter opened " << driver.titles.join(", ").toStdString();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), IDOK);
+    EXPECT_EQ(Folders(), QStringList{"Beach"});
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, ManageThemeListsTest, ::testing::ValuesIn(kModes),

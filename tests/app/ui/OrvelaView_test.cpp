@@ -11,6 +11,7 @@
 #include "PagesFixture.h"
 #include "app/DesktopPage.h"
 #include "app/FrameIds.h"
+#include "app/ScreensaversPage.h"
 #include "app/WallpapersPage.h"
 
 namespace {
@@ -32,6 +33,66 @@ class OrvelaViewTest : public PagesTest
     {
         QTabBar* tabs = m_view->TabControl();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    }
+
+    // The page of a tab made on its own and shown at its template's size:
+    // the layout every other size is derived from.
+    std::unique_ptr<ResourceDialog> TemplatePage(int tab)
+    {
+        std::unique_ptr<ResourceDialog> page;
+        if (tab == 0)
+            page = std::make_unique<CPropPageDesktopDialog>();
+        else if (tab == 1)
+            page = std::make_unique<CPropPageWallpapersDialog>();
+        else
+            page = std::make_unique<CPropPageScreensaversDialog>(nullptr, m_frame.get());
+        page->show();
+        return page;
+    }
+
+    static QList<QWidget*> Controls(const QWidget* page)
+    {
+        QList<QWidget*> controls;
+        for (QObject* child : page->children())
+            if (auto* widget = qobject_cast<QWidget*>(child); widget && ResourceDialog::ControlId(widget) != 0)
+                controls.append(widget);
+        return controls;
+    }
+
+    // The page fills the tab area, and every control keeps the template's
+    // layout: each of its edges either stays where the template put it or
+    // moved by exactly the page's growth (the edge is anchored to the
+    // page's right or bottom), and it lies inside the page.
+    void ExpectPageLaidOutFromTemplate()
+    {
+        const QRect area = m_view->TabControl()->geometry();
+        const int tabHeight = m_view->TabControl()->tabRect(0).height();
+        QWidget* page = m_view->Page();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->geometry(),
+                  QRect(area.left() + 2, area.top() + tabHeight + 4, area.width() - 6, area.height() - tabHeight - 6))
+            << "the page does not fill the tab area";
+        const std::unique_ptr<ResourceDialog> reference = TemplatePage(m_view->GetCurrentTab());
+        const int dx = page->width() - reference->width();
+        const int dy = page->height() - reference->height();
+        const QList<QWidget*> controls = Controls(page);
+        const QList<QWidget*> expected = Controls(reference.get());
+        ASSERT_EQ(controls.size(), expected.size());
+        for (int i = 0; i < controls.size(); ++i) {
+            const QRect got = controls[i]->geometry();
+            const QRect want = expected[i]->geometry();
+            SCOPED_TRACE("control " + controls[i]->objectName().toStdString());
+            const auto oneOf = [](int value, int fixed, int moved) { return value == fixed || value == moved; };
+            EXPECT_TRUE(oneOf(got.left(), want.left(), want.left() + dx)) << got.left() << " vs " << want.left();
+            EXPECT_TRUE(oneOf(got.right(), want.right(), want.right() + dx)) << got.right() << " vs " << want.right();
+            EXPECT_TRUE(oneOf(got.top(), want.top(), want.top() + dy)) << got.top() << " vs " << want.top();
+            EXPECT_TRUE(oneOf(got.bottom(), want.bottom(), want.bottom() + dy))
+                << got.bottom() << " vs " << want.bottom();
+            if (!controls[i]->isHidden()) {
+                EXPECT_FALSE(got.isEmpty());
+                EXPECT_TRUE(QRect(QPoint(0, 0), page->size()).contains(got));
+            }
+        }
     }
 };
 
@@ -153,6 +214,46 @@ TEST_F(OrvelaViewTest, ThePageStaysInsideTheTabAreaAsTheWindowResizes)
         EXPECT_EQ(m_view->width() - area.width(), startView.width() - start.width());
         EXPECT_EQ(m_view->height() - area.height(), startView.height() - start.height());
     }
+}
+
+TEST_F(OrvelaViewTest, PagesFillTheTabAreaAndKeepTheirLayoutThroughMaximiseTabSwitchAndRestore)
+{
+    CMainFrame& frame = StartFrame();
+    frame.resize(750, 500);
+    QTest::qWait(0);
+    for (int tab : {0, 1, 2}) {
+        SCOPED_TRACE("first shown, tab " + std::to_string(tab));
+        ClickTab(tab);
+        ExpectPageLaidOutFromTemplate();
+    }
+    // Each page made while maximised, then brought back to the normal size.
+    for (int tab : {0, 1, 2}) {
+        SCOPED_TRACE("made maximised, tab " + std::to_string(tab));
+        frame.showMaximized();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isMaximized(); }, kWaitMs));
+        QTest::qWait(0);
+        ClickTab((tab + 1) % 3);
+        ClickTab(tab);
+        ExpectPageLaidOutFromTemplate();
+        frame.showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !frame.isMaximized() && frame.width() == 750; }, kWaitMs));
+        QTest::qWait(0);
+        ExpectPageLaidOutFromTemplate();
+    }
+}
+
+TEST_F(OrvelaViewTest, AFrameIsDrawnRoundThePage)
+{
+    StartFrame();
+    QTest::qWait(0);
+    const QImage view = m_view->grab().toImage();
+    const QRect area = m_view->TabControl()->geometry();
+    const int y = m_view->Page()->geometry().center().y();
+    const QRgb background = view.pixel(area.left() - 3, y);
+    // The frame's left and bottom edges lie in the 2-pixel gap between the
+    // tab control's edge and the page.
+    EXPECT_NE(view.pixel(area.left(), y), background) << "no frame on the left";
+    EXPECT_NE(view.pixel(area.center().x(), area.bottom()), background) << "no frame at the bottom";
 }
 
 } // namespace

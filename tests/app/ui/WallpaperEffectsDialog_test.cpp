@@ -408,6 +408,30 @@ TEST_F(WallpaperEffectsDialogTest, ProbabilityIsStoredAsTypedWithinZeroToHundred
     EXPECT_EQ(Probability(*dialog)->text(), "20");
 }
 
+TEST_F(WallpaperEffectsDialogTest, TypingAnOutOfRangeNumberLeavesTheStoredProbabilityAsItWas)
+{
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    SaveEffects("Beach", {{WallpaperEffectBlur, 50}, {WallpaperEffectMirror, 20}});
+    auto dialog = Open();
+    ClickRow(*dialog, 0);
+    ASSERT_EQ(Probability(*dialog)->text(), "50");
+    QLineEdit* edit = Probability(*dialog);
+    edit->setFocus();
+    edit->selectAll();
+    // "1" and "15" are numbers on the way to "150", which is refused.
+    QTest::keyClicks(edit, "150");
+    const QStringList lines = m_env.messageBoxLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first(), kOutOfRange);
+    EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Blur:50", "Mirror:20"}));
+    EXPECT_EQ(Rows(*dialog)->GetItemText(0, 1), "50%");
+
+    // Corrected by the user (the message left the text selected), the new
+    // number is stored.
+    QTest::keyClicks(edit, "15");
+    EXPECT_EQ(Describe(LoadEffects("Beach")).first(), "Blur:15");
+}
+
 TEST_F(WallpaperEffectsDialogTest, SwitchingListsKeepsTheRowAndShowsItsProbability)
 {
     SaveEffects("Beach", {{WallpaperEffectBlur, 10}, {WallpaperEffectMirror, 20}});

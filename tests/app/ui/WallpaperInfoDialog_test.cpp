@@ -11,10 +11,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -438,6 +440,59 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
         EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarOpacity), c.opacity);
         EXPECT_EQ(m_setter->calls().size(), setCalls);
         EXPECT_EQ(m_env.messageBoxLines().last(), c.message);
+    }
+}
+
+TEST_F(WallpaperInfoDialogTest, AnInvalidOpacityIsReportedOncePerChangeAndLeavesTheTextToTheUser)
+{
+    Store(Stored{});
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    ASSERT_TRUE(m_env.messageBoxLines().isEmpty());
+    auto* opacity = dialog.Item<QLineEdit>(kOpacity);
+    opacity->setFocus();
+    opacity->selectAll();
+    QTest::keyClick(opacity, Qt::Key_0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Orvela|warning|Please enter an integer between 1 and 100."});
+
+    // The information text is typed whole, in its own field, with no
+    // message about the opacity.
+    auto* text = dialog.Item<QPlainTextEdit>(kText);
+    text->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, "short");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text->toPlainText(), "short");
+    EXPECT_EQ(dialog.focusWidget(), text);
+    EXPECT_EQ(m_env.messageBoxLines().size(), 1) << m_env.messageBoxLines().join('\n').toStdString();
+}
+
+TEST_F(WallpaperInfoDialogTest, TheFontListNamesEachFamilyOnceWithoutItsFoundry)
+{
+    // A name stored with its foundry, as an earlier version did.
+    Stored s;
+    s.font = "Nimbus Sans [urw]";
+    Store(s);
+    CWallpaperInfoDialog dialog;
+    Open(dialog);
+    auto* fonts = dialog.Item<QComboBox>(kFont);
+    QStringList names;
+    for (int i = 0; i < fonts->count(); ++i)
+        names << fonts->itemText(i);
+    for (const QString& name : names) {
+        EXPECT_FALSE(name.contains('[')) << name.toStdString();
+        EXPECT_EQ(names
+                      .filter(QRegularExpression("^" + QRegularExpression::escape(name) + "$",
+                                                 QRegularExpression::CaseInsensitiveOption))
+                      .size(),
+                  1)
+            << name.toStdString();
+    }
+    if (!QFontDatabase::families().filter(QRegularExpression("^Nimbus Sans( \\[.*\\])?$")).isEmpty()) {
+        EXPECT_EQ(fonts->currentText(), "Nimbus Sans");
+        QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
+        EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoFontName), "Nimbus Sans");
     }
 }
 

@@ -238,6 +238,36 @@ TEST_F(WallpaperScheduleDialogTest, BadEntriesAreReportedAndNothingIsStored)
     }
 }
 
+TEST_F(WallpaperScheduleDialogTest, ABadEntryIsReportedOncePerChange)
+{
+    Store(1, 120, 360);
+    CWallpaperScheduleDialog dialog;
+    dialog.show();
+    auto* minutes = dialog.Item<QLineEdit>(kMinutes);
+    auto* seconds = dialog.Item<QLineEdit>(kSeconds);
+    Type(minutes, "1441");
+    EXPECT_EQ(m_env.messageBoxLines().size(), 1);
+    // Leaving the field reports nothing more.
+    QTest::keyClick(minutes, Qt::Key_Tab);
+    EXPECT_EQ(m_env.messageBoxLines().size(), 1) << m_env.messageBoxLines().join('\n').toStdString();
+    // Typing in the other field reports nothing about the first.
+    Type(seconds, "30");
+    QTest::keyClick(seconds, Qt::Key_Tab);
+    EXPECT_EQ(m_env.messageBoxLines().size(), 1) << m_env.messageBoxLines().join('\n').toStdString();
+    // OK reports it once more and stores nothing.
+    QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(m_env.messageBoxLines().size(), 2);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::UpdateSecondInterval), 120);
+
+    // Mended, the 5-second floor applies on OK without another message.
+    Type(minutes, "0");
+    Type(seconds, "2");
+    QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
+    EXPECT_EQ(m_env.messageBoxLines().size(), 2);
+    EXPECT_EQ(GetProfileInt(Setting::Wallpapers::UpdateSecondInterval), 5);
+}
+
 TEST_F(WallpaperScheduleDialogTest, CancelStoresNothing)
 {
     Store(2, 300, 480);

@@ -31,6 +31,8 @@
 // Xlib's macros last, after every Qt header.
 #include "platform/system/X11Connection.h"
 
+#include <X11/Xutil.h>
+
 namespace {
 
 constexpr const char* kChildVariable = "ORVELA_SCREENSAVER_PREVIEW_CHILD";
@@ -119,6 +121,36 @@ void ExpectViewableWindow(const QString& id, int width, int height)
     EXPECT_EQ(attributes.map_state, IsViewable);
 }
 
+// What the user sees where the preview lies: the screen's pixels there (read
+// from the root window) are the preview's black, not the monitor picture's
+// dark grey screen it lies on.
+bool PreviewVisibleOnScreen(QWidget* frame)
+{
+    X11Connection x;
+    if (!x)
+        return false;
+    // The picture's light bezel 6 pixels left of the preview proves that the
+    // window is on the screen at all.
+    constexpr int kBezel = 6;
+    const QPoint origin = frame->mapToGlobal(QPoint(-kBezel, 0));
+    XImage* image = XGetImage(x.display(), x.root(), origin.x(), origin.y(), unsigned(frame->width() + kBezel),
+                              unsigned(frame->height()), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    bool black = (XGetPixel(image, 0, frame->height() / 2) & 0xFFFFFF) != 0;
+    for (int y = 8; y < frame->height() - 8; y += 12)
+        for (int x0 = 8; x0 < frame->width() - 8; x0 += 12)
+            black = black && (XGetPixel(image, kBezel + x0, y) & 0xFFFFFF) == 0;
+    XDestroyImage(image);
+    return black;
+}
+
+void ExpectPreviewVisibleOnScreen(QWidget* frame)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return PreviewVisibleOnScreen(frame); }, 5000))
+        << "the monitor picture covers the preview";
+}
+
 void Choose(QComboBox* combo, int index)
 {
     ASSERT_TRUE(index >= 0 && index < combo->count());
@@ -144,9 +176,17 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
     SetSystemScreensaverPath(a);
 
     {
-        CPropPageScreensaversDialog page;
-        page.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        // As in the main window: the page is made inside a window that is
+        // already on the screen.
+        QWidget window;
+        window.resize(700, 420);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* made = new CPropPageScreensaversDialog(&window);
+        made->setWindowFlags(Qt::Widget);
+        made->show();
+        CPropPageScreensaversDialog& page = *made;
+        QTest::qWait(0);
 
         // The page previews the system screensaver in the monitor picture.
         const Start preview = savers.WaitForStart(1);
@@ -155,6 +195,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         EXPECT_EQ(preview.arguments[0], "/p");
         EXPECT_EQ(preview.arguments[1], QString::number(page.Item(2092)->winId()));
         ExpectViewableWindow(preview.arguments[1], 152, 112);
+        ExpectPreviewVisibleOnScreen(page.Item(2092));
         EXPECT_TRUE(ProcessAlive(preview.pid));
 
         // "(None)": the preview ends.
@@ -165,6 +206,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         const Start second = savers.WaitForStart(2);
         EXPECT_EQ(second.file, "b.scr");
         EXPECT_EQ(second.arguments.value(0), "/p");
+        ExpectPreviewVisibleOnScreen(page.Item(2092));
 
         page.Item<QAbstractButton>(2055)->click();
         const Start settings = savers.WaitForStart(3);
@@ -193,6 +235,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         EXPECT_EQ(preview.file, "a.scr");
         EXPECT_EQ(preview.arguments, QStringList({"/p", QString::number(dialog.Item(2092)->winId())}));
         ExpectViewableWindow(preview.arguments.value(1), 152, 112);
+        ExpectPreviewVisibleOnScreen(dialog.Item(2092));
         dialog.close();
         EXPECT_TRUE(WaitGone(preview.pid));
     }
@@ -212,6 +255,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         list->setCurrentItem(list->topLevelItem(0));
         const Start next = savers.WaitForStart(7);
         EXPECT_EQ(next.file, "a.scr");
+        ExpectPreviewVisibleOnScreen(dialog.Item(2092));
         EXPECT_TRUE(WaitGone(quick.pid));
         EXPECT_TRUE(ProcessAlive(next.pid));
         dialog.close();

@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// One program per user when the running one does not answer: a second start
+// while the first is stopped never runs beside it nor takes its socket, and
+// a start that waits takes over when the silent program ends.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTest>
+
+#include "TestEnv.h"
+#include "platform/core/RegistryStore.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela");
+const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
+constexpr int kDeadlineMs = 30000;
+
+void QuietSettings()
+{
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteDword(kProductKey + "\\Settings", "NewVersionsCheckAuto", 0));
+    ASSERT_TRUE(user.WriteDword(kProductKey + "\\Wallpapers", "Schedule", 0));
+    ASSERT_TRUE(user.WriteDword(kProductKey + "\\NewWallpapersDialog", "CheckForNewWallpapers", 0));
+}
+
+// A program started hidden in the tray, under the offscreen platform.
+void Start(QProcess& program)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(kProgram, {"/startup"});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+class SingleInstanceTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        QuietSettings();
+        Start(m_first);
+        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(m_env.runtimeDir() + "/Orvela.instance"); }))
+            << "the first program does not listen";
+        // Stopped: its socket still accepts connections, but nobody answers.
+        ASSERT_EQ(::kill(pid_t(m_first.processId()), SIGSTOP), 0);
+    }
+
+    void TearDown() override
+    {
+        if (m_first.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_first.processId()), SIGCONT);
+            m_first.terminate();
+            m_first.waitForFinished(kDeadlineMs);
+        }
+    }
+
+    TestEnv m_env;
+    QProcess m_first;
+};
+
+TEST_F(SingleInstanceTest, ASecondStartWhileTheFirstIsStoppedEndsWithAMessageAndLeavesItsSocket)
+{
+    QProcess second;
+    Start(second);
+    ASSERT_TRUE(second.waitForFinished(kDeadlineMs)) << "the second start runs beside the stopped one";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    const QStringList boxes = m_env.messageBoxLines();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().contains("already running but does not respond")) << boxes.first().toStdString();
+
+    // Once the first program runs again, it is still the one a start reaches:
+    // the second start neither replaced nor removed its socket.
+    ASSERT_EQ(::kill(pid_t(m_first.processId()), SIGCONT), 0);
+    QProcess third;
+    Start(third);
+    ASSERT_TRUE(third.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(m_env.messageBoxLines().size(), 1) << "the third start did not reach the first program";
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+}
+
+TEST_F(SingleInstanceTest, AStartThatWaitsOnASilentProgramTakesOverWhenItEnds)
+{
+    QProcess second;
+    Start(second);
+    // The silent program ends while the second start waits for it.
+    EXPECT_FALSE(second.waitForFinished(1000));
+    m_first.kill();
+    ASSERT_TRUE(m_first.waitForFinished(kDeadlineMs));
+
+    // The second start becomes the program: it holds the marker, answers
+    // the next start, and showed no message.
+    ASSERT_TRUE(WaitFor([&] {
+        QLockFile marker(m_env.runtimeDir() + "/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock");
+        qint64 pid = 0;
+        QString host, application;
+        return marker.getLockInfo(&pid, &host, &application) && pid == second.processId();
+    })) << "the second start did not take the marker";
+    QProcess third;
+    Start(third);
+    ASSERT_TRUE(third.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_EQ(second.state(), QProcess::Running);
+    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(kDeadlineMs));
+}
+
+} // namespace
