@@ -2,7 +2,12 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/image/Image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -157,41 +162,60 @@ bool CxImage::IncreaseImageBitDepth(int bpp)
 bool CxImage::LoadImageFile(const QString& path, int type)
 {
     Destroy();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without blocking and checked to be a regular file before a
+    // byte is read: a FIFO, a device or a socket named by a list would
+    // otherwise block the reading thread for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return false;
-    const qint64 size = file.size();
-    if (size <= 0)
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > ImageFileMaxBytes) {
+        ::close(fd);
         return false;
+    }
+    std::uint8_t head[3] = {};
+    const bool jpeg = ::pread(fd, head, 3, 0) == 3 && ImageCodecs::DetectImageType(head, 3) == ImageTypeJpeg;
     // JPEG, the usual photo, streams from the file: no copy of the file
     // stays in memory beside the pixels.
-    if (size > 3) {
-        const QByteArray head = file.peek(3);
-        if (head.size() == 3 &&
-            ImageCodecs::DetectImageType(reinterpret_cast<const std::uint8_t*>(head.constData()), 3) == ImageTypeJpeg) {
-            std::FILE* stream = std::fopen(QFile::encodeName(path).constData(), "rb");
-            if (stream) {
-                const bool ok = ImageCodecs::DecodeJpegFile(stream, *this);
-                std::fclose(stream);
-                if (ok) {
-                    m_decodedType = ImageTypeJpeg;
-                    return true;
-                }
-                Destroy();
-                return false;
-            }
+    if (jpeg) {
+        std::FILE* stream = ::fdopen(fd, "rb");
+        if (!stream) {
+            ::close(fd);
+            return false;
         }
+        const bool ok = ImageCodecs::DecodeJpegFile(stream, *this);
+        std::fclose(stream);
+        if (!ok) {
+            Destroy();
+            return false;
+        }
+        m_decodedType = ImageTypeJpeg;
+        return true;
     }
-    // Mapped, so nothing is allocated for the file itself; the decoders
-    // bound every read by the mapped size.
-    uchar* mapped = file.map(0, size);
-    if (mapped)
-        return LoadImageData(mapped, std::size_t(size), type);
-    // Not mappable (a special file system): read it, within reason.
-    if (size > qint64(4) * ImagePixelBudget)
+    // The other formats decode from a copy in memory, never from a mapping:
+    // another program truncating the file while it is decoded (a download,
+    // a sync tool) would make a mapped read end the process with SIGBUS. A
+    // file that changes meanwhile decodes from what was read, or fails.
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(std::size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
         return false;
-    const QByteArray bytes = file.readAll();
-    return LoadImageData(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), type);
+    }
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    return LoadImageData(bytes.data(), got, type);
 }
 
 bool CxImage::LoadImageData(const std::uint8_t* data, std::size_t size, int type)
