@@ -15,8 +15,8 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
+#include "platform/core/FileSystem.h"
 #include "platform/image/ImageCodecs.h"
 #include "platform/image/ParallelRows.h"
 
@@ -320,28 +320,13 @@ bool CxImage::SaveImageFile(const QString& path, int type) const
     PutLe<std::uint16_t>(header + 28, 24);
     PutLe<std::uint32_t>(header + 34, std::uint32_t(m_bits.size()));
 
-    // Whole-file write: a temporary file beside the target, renamed over it
-    // only when every byte was written, so a failed save leaves the previous
-    // wallpaper intact.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(reinterpret_cast<const char*>(header), 54) != 54) {
-        file.cancelWriting();
-        return false;
-    }
-    const char* bits = reinterpret_cast<const char*>(m_bits.data());
-    qint64 left = qint64(m_bits.size());
-    while (left > 0) {
-        const qint64 n = file.write(bits, left);
-        if (n <= 0) {
-            file.cancelWriting();
-            return false;
-        }
-        bits += n;
-        left -= n;
-    }
-    return file.commit();
+    // Whole-file write: a new file beside the target, named only when every
+    // byte is written and then renamed over it, so a failed save leaves the
+    // previous wallpaper intact and an interrupted one leaves nothing behind.
+    return FileSystem::WriteFileAtomic(
+        path,
+        QList<QByteArrayView>{QByteArrayView(reinterpret_cast<const char*>(header), 54),
+                              QByteArrayView(reinterpret_cast<const char*>(m_bits.data()), qsizetype(m_bits.size()))});
 }
 
 // ---------------------------------------------------------------------------

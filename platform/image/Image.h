@@ -178,8 +178,9 @@ class CxImage
     bool IncreaseImageBitDepth(int bpp);
 
     // Writes a Windows BMP (14-byte file header, 40-byte information header,
-    // 24 bits, rows bottom-up padded to 4 bytes) to a temporary file in the
-    // same folder and renames it over the path. Only ImageTypeBmp is
+    // 24 bits, rows bottom-up padded to 4 bytes) to a new file in the same
+    // folder, named only when complete, and renames it over the path (an
+    // interrupted save leaves no temporary file). Only ImageTypeBmp is
     // supported. False on any failure; an existing file is then unchanged.
     bool SaveImageFile(const QString& path, int type = ImageTypeBmp) const;
     // The BMP file bytes SaveImageFile writes.

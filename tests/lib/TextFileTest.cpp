@@ -2,13 +2,22 @@
 // SPDX-FileCopyrightText: Kestrune
 // Text files: UTF-16LE with its mark, 8-bit text from older or hand-made
 // files, the first zero ending the text, and writes that report failure.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "TestWait.h"
 #include "lib/TextFile.h"
+#include "platform/core/RegistryStore.h"
 
 namespace {
 
@@ -128,4 +137,43 @@ TEST(TextFile, WritingThroughALinkReplacesTheLinkNotItsTarget)
     ASSERT_TRUE(WriteTextFile(link, "new"));
     EXPECT_EQ(ReadBytes(outside), "precious");
     EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
+TEST(TextFile, WritesKilledAtAnyMomentLeaveNoTemporaryFileBehind)
+{
+    // A writer killed (kill -9) in the middle of saving large files, again
+    // and again at different moments: each time the folder holds the
+    // target files, whole, and nothing else.
+    QTemporaryDir dir;
+    const QString list = dir.filePath("Wallpapers.xml");
+    const QString hive = dir.filePath("user.reg");
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("<WallpaperPath>/pics/%1.jpg</WallpaperPath>\r\n").arg(i);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            RegistryStore store(RegistryHive::CurrentUser, hive);
+            for (int i = 0;; ++i) {
+                WriteTextFile(list, text);
+                store.WriteString("Software\\Test", QString::number(i % 50), text.left(20000));
+            }
+        }
+        ASSERT_GT(pid, 0);
+        // Killed once it has written, a little later each round.
+        ASSERT_EVENTUALLY(QFileInfo::exists(list), 20000);
+        ::usleep(useconds_t(1000 + round * 7919 % 60000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries)
+            EXPECT_TRUE(entry == "Wallpapers.xml" || entry == "user.reg" || entry == "user.reg.lock")
+                << entry.toStdString();
+        QString read;
+        ASSERT_TRUE(ReadTextFile(list, read));
+        EXPECT_EQ(read, text); // whole, never torn
+    }
 }

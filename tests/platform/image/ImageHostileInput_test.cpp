@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <thread>
@@ -29,6 +30,7 @@
 #include <zlib.h>
 
 #include "ImageTestUtil.h"
+#include "TestWait.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
 
@@ -282,4 +284,33 @@ TEST(ImageHostileInput, JpegFilesThatCostFarMoreThanTheirPixelsAreRefusedBeforeD
                                               std::size_t(baseline.size())));
     EXPECT_TRUE(image.LoadImageFile(WriteFile(dir, "baseline.jpg", baseline), ImageTypeJpeg));
     EXPECT_EQ(image.GetImageWidth(), 256);
+}
+
+TEST(ImageHostileInput, ABitmapSaveKilledAtAnyMomentLeavesNoTemporaryFile)
+{
+    CxImage wallpaper;
+    ASSERT_TRUE(wallpaper.Create(2000, 1500));
+    std::memset(wallpaper.GetBits(), 0x5A, wallpaper.GetBitsSize());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Desktop Wallpaper.bmp");
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            for (;;)
+                wallpaper.SaveImageFile(path, ImageTypeBmp);
+        }
+        ASSERT_GT(pid, 0);
+        ASSERT_EVENTUALLY(QFileInfo::exists(path), 20000);
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 3571));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"Desktop Wallpaper.bmp"});
+        CxImage saved;
+        ASSERT_TRUE(saved.LoadImageFile(path, ImageTypeBmp));
+        EXPECT_TRUE(SameImage(saved, wallpaper));
+    }
 }
