@@ -17,6 +17,7 @@
 
 #include "TestWait.h"
 #include "lib/TextFile.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/RegistryStore.h"
 
 namespace {
@@ -141,15 +142,18 @@ TEST(TextFile, WritingThroughALinkReplacesTheLinkNotItsTarget)
 
 TEST(TextFile, WritesKilledAtAnyMomentLeaveNoTemporaryFileBehind)
 {
-    // A writer killed (kill -9) in the middle of saving large files, again
-    // and again at different moments: each time the folder holds the
-    // target files, whole, and nothing else.
+    // A writer killed (kill -9) in the middle of saving, again and again at
+    // different moments: each time the folder holds the target files, whole,
+    // and nothing else. Most of the writer's time goes to the large file,
+    // so most kills land in the middle of a write.
     QTemporaryDir dir;
     const QString list = dir.filePath("Wallpapers.xml");
     const QString hive = dir.filePath("user.reg");
+    const QString large = dir.filePath("large.bin");
     QString text;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i < 2000; ++i)
         text += QStringLiteral("<WallpaperPath>/pics/%1.jpg</WallpaperPath>\r\n").arg(i);
+    const QByteArray bytes(32 << 20, 'x');
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         std::fflush(nullptr);
@@ -157,23 +161,23 @@ TEST(TextFile, WritesKilledAtAnyMomentLeaveNoTemporaryFileBehind)
         if (pid == 0) {
             RegistryStore store(RegistryHive::CurrentUser, hive);
             for (int i = 0;; ++i) {
+                FileSystem::WriteFileAtomic(large, bytes);
                 WriteTextFile(list, text);
-                store.WriteString("Software\\Test", QString::number(i % 50), text.left(20000));
+                store.WriteString("Software\\Test", QString::number(i % 50), text);
             }
         }
         ASSERT_GT(pid, 0);
-        // Killed once it has written, a little later each round.
-        ASSERT_EVENTUALLY(QFileInfo::exists(list), 20000);
+        // Killed once it has written everything once, a little later each round.
+        ASSERT_EVENTUALLY(QFileInfo::exists(hive), 20000);
         ::usleep(useconds_t(1000 + round * 7919 % 60000));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries)
-            EXPECT_TRUE(entry == "Wallpapers.xml" || entry == "user.reg" || entry == "user.reg.lock")
-                << entry.toStdString();
+        EXPECT_EQ(entries, (QStringList{"large.bin", "user.reg", "user.reg.lock", "Wallpapers.xml"}));
         QString read;
         ASSERT_TRUE(ReadTextFile(list, read));
         EXPECT_EQ(read, text); // whole, never torn
+        EXPECT_EQ(QFileInfo(large).size(), bytes.size());
     }
 }
