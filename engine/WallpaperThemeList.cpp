@@ -24,7 +24,7 @@ const CPZXMLData* ReadTopElement(const QString& listName, const QString& fileNam
     if (folder.isEmpty())
         return nullptr;
     QString text;
-    if (!ReadTextFile(JoinPath(folder, fileName), text))
+    if (!ReadTextFile(JoinPath(folder, fileName), text, ThemeListFileMaxBytes))
         return nullptr;
     document.ParseDocument(text);
     if (document.GetRoot().GetChildCount() < 1)
@@ -66,21 +66,34 @@ const char* CycleWord(int cycle)
 
 } // namespace
 
+const QSet<QString>& CWallpaperThemeList::PathIndex()
+{
+    if (m_pathIndex.size() != paths.size()) {
+        m_pathIndex.clear();
+        m_pathIndex.reserve(paths.size());
+        for (const CWallpaperPath& entry : std::as_const(paths))
+            m_pathIndex.insert(entry.diskPath);
+    }
+    return m_pathIndex;
+}
+
 bool CWallpaperThemeList::AddPath(const CWallpaperPath& path)
 {
-    for (const CWallpaperPath& entry : std::as_const(paths)) {
-        if (entry.diskPath.compare(path.diskPath, Qt::CaseInsensitive) == 0)
-            return false;
-    }
+    if (PathIndex().contains(path.diskPath))
+        return false;
     paths.append(path);
+    m_pathIndex.insert(path.diskPath);
     return true;
 }
 
 bool CWallpaperThemeList::RemovePath(const QString& diskPath)
 {
+    if (!PathIndex().contains(diskPath))
+        return false;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (paths.at(i).diskPath.compare(diskPath, Qt::CaseInsensitive) == 0) {
+        if (paths.at(i).diskPath == diskPath) {
             paths.removeAt(i);
+            m_pathIndex.remove(diskPath);
             return true;
         }
     }

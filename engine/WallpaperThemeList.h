@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,10 +30,12 @@ enum WallpaperCycle : int
 class CWallpaperThemeList
 {
   public:
-    // Appends a copy unless an entry with the same path (without regard to
-    // case) exists; false then.
+    // Appends a copy unless an entry with exactly the same path exists; false
+    // then. Paths compare exactly: on Linux "RED.PNG" and "red.png" are two
+    // files. Constant time per call (a set of the paths), so loading or
+    // adding n entries is linear.
     bool AddPath(const CWallpaperPath& path);
-    // Removes the first entry with that path (without regard to case).
+    // Removes the entry with exactly that path.
     bool RemovePath(const QString& diskPath);
     // Swaps the entry with its neighbour above (-1) or below (+1).
     bool MovePath(int index, int direction);
@@ -56,7 +59,17 @@ class CWallpaperThemeList
     QString lastWallpaperImagePath;
     int lastWallpaperImagePathIndex = 0;
     int wallpaperCycle = WallpaperCycleRandom; // WallpaperCycle
+
+  private:
+    // The set of the paths' disk paths. Callers may change `paths` directly:
+    // the set is rebuilt whenever its size no longer matches the list's.
+    const QSet<QString>& PathIndex();
+    QSet<QString> m_pathIndex;
 };
+
+// Above this size a list file is taken for damaged and not read (a real list
+// of 50,000 images is about 10 MB).
+inline constexpr qint64 ThemeListFileMaxBytes = qint64(64) << 20;
 
 // <data folder>/Wallpaper Theme Lists.
 QString GetWallpaperThemeListsFolder();

@@ -21,10 +21,10 @@ bool WriteTextFile(const QString& filePath, const QString& text)
     return FileSystem::WriteFileAtomic(filePath, bytes);
 }
 
-bool ReadTextFile(const QString& filePath, QString& text)
+bool ReadTextFile(const QString& filePath, QString& text, qint64 maxBytes)
 {
     QByteArray bytes;
-    if (!FileSystem::ReadWholeFile(filePath, bytes))
+    if (!FileSystem::ReadWholeFile(filePath, bytes, maxBytes))
         return false;
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {

@@ -11,5 +11,7 @@ bool WriteTextFile(const QString& filePath, const QString& text);
 
 // Reads a whole file as text: UTF-16LE after an FF FE mark, otherwise 8-bit
 // text (UTF-8 when valid, else Windows-1252). The text ends at the first zero
-// character. False, with `text` untouched, when the file cannot be read.
-bool ReadTextFile(const QString& filePath, QString& text);
+// character. False, with `text` untouched, when the file cannot be read,
+// is not a regular file (a FIFO is never waited on) or is larger than
+// maxBytes.
+bool ReadTextFile(const QString& filePath, QString& text, qint64 maxBytes = qint64(1) << 30);

@@ -112,7 +112,7 @@ int OpenForReading(const QString& path)
 {
     if (path.isEmpty())
         return -1;
-    return ::open(EncodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    return ::open(EncodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 }
 
 namespace {
@@ -212,17 +212,22 @@ bool WriteAll(int fd, const char* data, qint64 size)
 
 // Creates a new, empty temporary file in the folder `dirFd` that no other
 // process can have opened; returns its descriptor and name.
-int CreateTempAt(int dirFd, const QByteArray& baseName, QByteArray& tempName)
+QByteArray NewTempName(const QByteArray& baseName)
 {
     static std::mutex mutex;
     static std::mt19937_64 random{std::random_device{}()};
+    quint64 tag;
+    {
+        std::lock_guard lock(mutex);
+        tag = random();
+    }
+    return "." + baseName.left(100) + "." + QByteArray::number(tag, 36) + ".tmp";
+}
+
+int CreateTempAt(int dirFd, const QByteArray& baseName, QByteArray& tempName)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        quint64 tag;
-        {
-            std::lock_guard lock(mutex);
-            tag = random();
-        }
-        tempName = "." + baseName.left(100) + "." + QByteArray::number(tag, 36) + ".tmp";
+        tempName = NewTempName(baseName);
         const int fd =
             ::openat(dirFd, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd >= 0 || errno != EEXIST)
@@ -231,18 +236,52 @@ int CreateTempAt(int dirFd, const QByteArray& baseName, QByteArray& tempName)
     return -1;
 }
 
-// Writes `bytes` (or the content of `sourceFd`) to a temporary file in
-// `dirFd` and renames it to `name`, replacing what was there (a link is
-// replaced, never written through).
-bool ReplaceAt(int dirFd, const QByteArray& name, const QByteArray* bytes, int sourceFd, mode_t mode)
+// An unnamed file (O_TMPFILE) in the folder `dirFd`, or -1 where the file
+// system has none or the process cannot give it a name later (that goes
+// through /proc/self/fd).
+int CreateUnnamedAt(int dirFd)
+{
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procFds)
+        return -1;
+    return ::openat(dirFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+}
+
+// Gives the complete unnamed file a temporary name in the folder (a link
+// cannot replace a file: the rename that follows does).
+bool NameUnnamedAt(int fd, int dirFd, const QByteArray& baseName, QByteArray& tempName)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempName = NewTempName(baseName);
+        if (::linkat(AT_FDCWD, self.constData(), dirFd, tempName.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    tempName.clear();
+    return false;
+}
+
+// Writes `parts` (or the content of `sourceFd`) to a new file in `dirFd` and
+// renames it to `name`, replacing what was there (a link is replaced, never
+// written through). The new file has no name until it is complete (an
+// unnamed O_TMPFILE file, linked at the end), so a write interrupted at any
+// point - a crash, kill -9, a power cut - leaves no temporary file behind;
+// where the file system has no unnamed files a named temporary file is used.
+bool ReplaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>* parts, int sourceFd, mode_t mode)
 {
     QByteArray tempName;
-    Fd out(CreateTempAt(dirFd, name, tempName));
+    Fd out(CreateUnnamedAt(dirFd));
+    const bool unnamed = out.valid();
+    if (!unnamed)
+        out.reset(CreateTempAt(dirFd, name, tempName));
     if (!out.valid())
         return false;
     bool ok = true;
-    if (bytes) {
-        ok = WriteAll(out.get(), bytes->constData(), bytes->size());
+    if (parts) {
+        for (const QByteArrayView part : *parts)
+            ok = ok && WriteAll(out.get(), part.data(), part.size());
     } else {
         char buffer[65536];
         for (;;) {
@@ -263,9 +302,11 @@ bool ReplaceAt(int dirFd, const QByteArray& name, const QByteArray* bytes, int s
     }
     ok = ok && ::fchmod(out.get(), mode) == 0;
     ok = ok && ::fdatasync(out.get()) == 0;
+    if (ok && unnamed)
+        ok = NameUnnamedAt(out.get(), dirFd, name, tempName);
     ok = out.close() && ok;
     ok = ok && ::renameat(dirFd, tempName.constData(), dirFd, name.constData()) == 0;
-    if (!ok)
+    if (!ok && !tempName.isEmpty())
         ::unlinkat(dirFd, tempName.constData(), 0);
     return ok;
 }
@@ -587,6 +628,11 @@ bool MoveNoReplace(const QString& from, const QString& to, bool* transient)
 
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes)
 {
+    return WriteFileAtomic(path, QList<QByteArrayView>{QByteArrayView(bytes)});
+}
+
+bool WriteFileAtomic(const QString& path, const QList<QByteArrayView>& parts)
+{
     Fd dir;
     QByteArray name;
     if (!OpenParent(path, dir, name))
@@ -600,7 +646,7 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes)
             return false;
         mode = existing.st_mode & 07777;
     }
-    return ReplaceAt(dir.get(), name, &bytes, -1, mode);
+    return ReplaceAt(dir.get(), name, &parts, -1, mode);
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)

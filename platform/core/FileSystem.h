@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -30,7 +31,8 @@ namespace FileSystem {
 QByteArray EncodeName(const QString& name);
 QString DecodeName(const QByteArray& bytes);
 
-// Opens an existing file for reading by its name (EncodeName); the
+// Opens an existing file for reading by its name (EncodeName), without
+// blocking on a FIFO or a device (the caller checks what it opened); the
 // descriptor (close-on-exec) or -1.
 int OpenForReading(const QString& path);
 
@@ -86,10 +88,13 @@ bool CopyFile(const QString& source, const QString& target);
 // folder). Sets *transient (when given) when trying again later may succeed.
 bool MoveNoReplace(const QString& from, const QString& to, bool* transient = nullptr);
 
-// Writes the whole file: to a temporary file in the same folder, flushed and
-// closed, then renamed over the target. Any failed write, flush or close is a
-// false result and leaves the old file as it was. The folder must exist.
+// Writes the whole file: to a new file in the same folder that gets a name
+// only when complete (so an interrupted write leaves nothing behind), flushed
+// and closed, then renamed over the target. Any failed write, flush or close
+// is a false result and leaves the old file as it was. The folder must exist.
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes);
+// The same for a file written in parts, one after the other.
+bool WriteFileAtomic(const QString& path, const QList<QByteArrayView>& parts);
 
 // Reads a whole regular file; false when it cannot be opened or read, or is
 // a folder. maxBytes bounds what is read (a larger file is a failure).

@@ -33,15 +33,56 @@ struct Value
     uint32_t dword = 0;
 };
 
+// Bounds that keep a small hostile hive from costing every program time and
+// memory: a key deeper than this, or with a longer path, is an unreadable
+// section (kept in the file as it is) and cannot be written.
+constexpr qsizetype kMaxKeyDepth = 512;
+constexpr qsizetype kMaxKeyPathLength = 16384;
+
 struct Key
 {
-    QString path;         // as first spelt, "" for the hive's root
-    QList<Value> values;  // in file order
-    QStringList rawLines; // lines of this section that we cannot read, kept as they are
+    QString path;                         // as first spelt, "" for the hive's root
+    QList<Value> values;                  // in file order
+    QHash<QString, qsizetype> valueIndex; // folded value name -> index in values
+    QStringList rawLines;                 // lines of this section that we cannot read, kept as they are
+
+    Value* find(const QString& name)
+    {
+        const auto it = valueIndex.constFind(name.toCaseFolded());
+        return it == valueIndex.cend() ? nullptr : &values[it.value()];
+    }
+    const Value* find(const QString& name) const { return const_cast<Key*>(this)->find(name); }
+    // Adds the value, or replaces the one of the same name (keeping its
+    // first spelling when keepName).
+    void set(const Value& value, bool keepName)
+    {
+        if (Value* existing = find(value.name)) {
+            const QString name = existing->name;
+            *existing = value;
+            if (keepName)
+                existing->name = name;
+            return;
+        }
+        valueIndex.insert(value.name.toCaseFolded(), values.size());
+        values.append(value);
+    }
+    bool remove(const QString& name)
+    {
+        const auto it = valueIndex.constFind(name.toCaseFolded());
+        if (it == valueIndex.cend())
+            return false;
+        values.removeAt(it.value());
+        valueIndex.clear();
+        for (qsizetype i = 0; i < values.size(); ++i)
+            valueIndex.insert(values.at(i).name.toCaseFolded(), i);
+        return true;
+    }
 };
 
 // One hive's content. Keys are found by a folded form of their path, which
-// also sorts parents before their children.
+// also sorts parents before their children. A key read from the file is
+// stored alone (its parents exist implicitly, see KeyExistsIn), so a deep
+// key costs its own path once, not once per level.
 struct HiveData
 {
     QMap<QString, Key> keys;
@@ -125,16 +166,54 @@ bool IsSettled(const FileIdentity& id)
     return nowNs - id.mtimeNs > qint64(2) * 1000000000;
 }
 
-// Adds the key and every key above it; returns the key.
+bool KeyWithinBounds(const QStringList& pieces)
+{
+    if (pieces.size() > kMaxKeyDepth)
+        return false;
+    qsizetype length = 0;
+    for (const QString& piece : pieces)
+        length += piece.size() + 1;
+    return length <= kMaxKeyPathLength;
+}
+
+// Adds the key alone (a section read from the file); returns it.
+Key& AddKey(HiveData& data, const QStringList& pieces)
+{
+    const QString folded = FoldKey(pieces);
+    auto it = data.keys.find(folded);
+    if (it == data.keys.end())
+        it = data.keys.insert(folded, Key{pieces.join('\\'), {}, {}, {}});
+    return it.value();
+}
+
+// Adds the key and every key above it (a write: the file then lists the
+// parents, as an export does); returns the key.
 Key& EnsureKey(HiveData& data, const QStringList& pieces)
 {
-    for (qsizetype n = 0; n <= pieces.size(); ++n) {
-        const QStringList head = pieces.mid(0, n);
-        const QString folded = FoldKey(head);
+    QString folded, path;
+    for (qsizetype n = 0; n < pieces.size(); ++n) {
+        if (n > 0) {
+            folded += QChar(1);
+            path += '\\';
+        }
+        folded += pieces.at(n).toCaseFolded();
+        path += pieces.at(n);
         if (!data.keys.contains(folded))
-            data.keys.insert(folded, Key{head.join('\\'), {}, {}});
+            data.keys.insert(folded, Key{path, {}, {}, {}});
     }
-    return data.keys[FoldKey(pieces)];
+    if (!data.keys.contains(QString()))
+        data.keys.insert(QString(), Key{});
+    return data.keys[folded];
+}
+
+// A key exists when it was stored or any key below it was.
+bool KeyExistsIn(const HiveData& data, const QString& folded)
+{
+    if (folded.isEmpty() || data.keys.contains(folded))
+        return true;
+    const QString below = folded + QChar(1);
+    const auto it = data.keys.lowerBound(below);
+    return it != data.keys.cend() && it.key().startsWith(below);
 }
 
 QString Escape(const QString& text)
@@ -234,7 +313,7 @@ QString DecodeHiveText(const QByteArray& bytes)
 HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& filePath, size_t& reportedDigest)
 {
     HiveData data;
-    EnsureKey(data, {});
+    AddKey(data, {});
     const QString text = DecodeHiveText(bytes);
     Key* current = nullptr;
     QStringList* rawSection = nullptr;
@@ -273,8 +352,9 @@ HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& 
             const QStringList pieces = trimmed.endsWith(']') && !trimmed.startsWith(QLatin1String("[-"))
                                            ? SplitKeyPath(trimmed.mid(1, trimmed.size() - 2))
                                            : QStringList();
-            if (!pieces.isEmpty() && pieces.first().compare(hiveName, Qt::CaseInsensitive) == 0) {
-                current = &EnsureKey(data, pieces.mid(1));
+            if (!pieces.isEmpty() && pieces.first().compare(hiveName, Qt::CaseInsensitive) == 0 &&
+                KeyWithinBounds(pieces.mid(1))) {
+                current = &AddKey(data, pieces.mid(1));
             } else {
                 if (unreadable++ == 0)
                     firstBad = int(i + 1);
@@ -288,16 +368,7 @@ HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& 
             keepRaw(true);
             continue;
         }
-        bool replaced = false;
-        for (Value& existing : current->values) {
-            if (existing.name.compare(value.name, Qt::CaseInsensitive) == 0) {
-                existing = value;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced)
-            current->values.append(value);
+        current->set(value, false);
     }
     const size_t digest = qHash(bytes) | 1;
     if (unreadable > 0 && digest != reportedDigest) {
@@ -364,13 +435,7 @@ const Key* FindKey(const HiveData& data, const QString& key)
 const Value* FindValue(const HiveData& data, const QString& key, const QString& name)
 {
     const Key* found = FindKey(data, key);
-    if (!found)
-        return nullptr;
-    for (const Value& value : found->values) {
-        if (value.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &value;
-    }
-    return nullptr;
+    return found ? found->find(name) : nullptr;
 }
 
 // Holds the hive's lock file for the life of the object.
@@ -459,18 +524,9 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
     return true;
 }
 
-bool SetValue(HiveData& data, const QString& key, const Value& value)
+bool SetValue(HiveData& data, const QStringList& pieces, const Value& value)
 {
-    Key& target = EnsureKey(data, SplitKeyPath(key));
-    for (Value& existing : target.values) {
-        if (existing.name.compare(value.name, Qt::CaseInsensitive) == 0) {
-            existing.type = value.type;
-            existing.text = value.text;
-            existing.dword = value.dword;
-            return true;
-        }
-    }
-    target.values.append(value);
+    EnsureKey(data, pieces).set(value, true);
     return true;
 }
 
@@ -531,15 +587,21 @@ std::optional<RegistryValueType> RegistryStore::ValueType(const QString& key, co
 
 bool RegistryStore::WriteString(const QString& key, const QString& name, const QString& value)
 {
+    const QStringList pieces = SplitKeyPath(key);
+    if (!KeyWithinBounds(pieces))
+        return false;
     return Modify(FilePath(), RegistryHiveName(m_hive), [&](HiveData& data) {
-        return SetValue(data, key, Value{name, RegistryValueType::String, value, 0});
+        return SetValue(data, pieces, Value{name, RegistryValueType::String, value, 0});
     });
 }
 
 bool RegistryStore::WriteDword(const QString& key, const QString& name, uint32_t value)
 {
+    const QStringList pieces = SplitKeyPath(key);
+    if (!KeyWithinBounds(pieces))
+        return false;
     return Modify(FilePath(), RegistryHiveName(m_hive), [&](HiveData& data) {
-        return SetValue(data, key, Value{name, RegistryValueType::Dword, QString(), value});
+        return SetValue(data, pieces, Value{name, RegistryValueType::Dword, QString(), value});
     });
 }
 
@@ -549,7 +611,7 @@ bool RegistryStore::DeleteValue(const QString& key, const QString& name)
         auto it = data.keys.find(FoldKey(key));
         if (it == data.keys.end())
             return false;
-        return it->values.removeIf([&](const Value& v) { return v.name.compare(name, Qt::CaseInsensitive) == 0; }) > 0;
+        return it->remove(name);
     });
 }
 
@@ -580,7 +642,7 @@ bool RegistryStore::KeyExists(const QString& key) const
     if (path.isEmpty())
         return false;
     QMutexLocker locker(&StoreMutex());
-    return FindKey(Load(path, RegistryHiveName(m_hive)), key) != nullptr;
+    return KeyExistsIn(Load(path, RegistryHiveName(m_hive)), FoldKey(key));
 }
 
 QStringList RegistryStore::EnumSubkeys(const QString& key) const
@@ -592,12 +654,23 @@ QStringList RegistryStore::EnumSubkeys(const QString& key) const
     QMutexLocker locker(&StoreMutex());
     const HiveData& data = Load(path, RegistryHiveName(m_hive));
     const QStringList pieces = SplitKeyPath(key);
-    if (!data.keys.contains(FoldKey(pieces)))
+    if (!KeyExistsIn(data, FoldKey(pieces)))
         return names;
+    // Each child once, whether stored itself or only through keys below
+    // it: after a child, the walk jumps past its whole subtree.
     const QString prefix = pieces.isEmpty() ? QString() : FoldKey(pieces) + QChar(1);
-    for (auto it = data.keys.lowerBound(prefix); it != data.keys.cend() && it.key().startsWith(prefix); ++it) {
-        if (it.key().size() > prefix.size() && !it.key().mid(prefix.size()).contains(QChar(1)))
-            names.append(SplitKeyPath(it->path).constLast());
+    auto it = data.keys.lowerBound(prefix);
+    while (it != data.keys.cend() && it.key().startsWith(prefix)) {
+        if (it.key().size() == prefix.size()) { // the root's own entry
+            ++it;
+            continue;
+        }
+        const qsizetype end = it.key().indexOf(QChar(1), prefix.size());
+        const QString child = end < 0 ? it.key() : it.key().left(end);
+        const QStringList spelt = SplitKeyPath(it->path);
+        if (pieces.size() < spelt.size())
+            names.append(spelt.at(pieces.size()));
+        it = data.keys.lowerBound(child + QChar(2));
     }
     std::sort(names.begin(), names.end(),
               [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });

@@ -2,7 +2,12 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/image/Image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +16,9 @@
 #include <utility>
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
 #include "platform/core/FileSystem.h"
 #include "platform/image/ImageCodecs.h"
@@ -248,48 +251,62 @@ bool CxImage::LoadImageFileAtSize(const QString& path, int type, const ImageSize
     fullSize = QSize();
     Destroy();
     // Opened by the name's own bytes (FileSystem::EncodeName), so that names
-    // that are not valid UTF-8 open the file that was listed.
-    QFile file;
+    // that are not valid UTF-8 open the file that was listed; without
+    // blocking, and checked to be a regular file before a byte is read: a
+    // FIFO, a device or a socket named by a list would otherwise block the
+    // reading thread for ever.
     const int fd = FileSystem::OpenForReading(path);
     if (fd < 0)
         return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > ImageFileMaxBytes) {
         ::close(fd);
         return false;
     }
-    const qint64 size = file.size();
-    if (size <= 0)
-        return false;
+    std::uint8_t head[3] = {};
+    const bool jpeg = ::pread(fd, head, 3, 0) == 3 && ImageCodecs::DetectImageType(head, 3) == ImageTypeJpeg;
     // JPEG, the usual photo, streams from the file: no copy of the file
     // stays in memory beside the pixels.
-    if (size > 3) {
-        const QByteArray head = file.peek(3);
-        if (head.size() == 3 &&
-            ImageCodecs::DetectImageType(reinterpret_cast<const std::uint8_t*>(head.constData()), 3) == ImageTypeJpeg) {
-            std::FILE* stream = std::fopen(FileSystem::EncodeName(path).constData(), "rb");
-            if (stream) {
-                const bool ok = need ? ImageCodecs::DecodeJpegFileReduced(stream, *this, need, fullSize)
-                                     : ImageCodecs::DecodeJpegFile(stream, *this);
-                std::fclose(stream);
-                if (ok) {
-                    m_decodedType = ImageTypeJpeg;
-                    return true;
-                }
-                Destroy();
-                return false;
-            }
+    if (jpeg) {
+        std::FILE* stream = ::fdopen(fd, "rb");
+        if (!stream) {
+            ::close(fd);
+            return false;
         }
+        const bool ok = need ? ImageCodecs::DecodeJpegFileReduced(stream, *this, need, fullSize)
+                             : ImageCodecs::DecodeJpegFile(stream, *this);
+        std::fclose(stream);
+        if (!ok) {
+            Destroy();
+            return false;
+        }
+        m_decodedType = ImageTypeJpeg;
+        return true;
     }
-    // Mapped, so nothing is allocated for the file itself; the decoders
-    // bound every read by the mapped size.
-    uchar* mapped = file.map(0, size);
-    if (mapped)
-        return LoadImageData(mapped, std::size_t(size), type);
-    // Not mappable (a special file system): read it, within reason.
-    if (size > qint64(4) * ImagePixelBudget)
+    // The other formats decode from a copy in memory, never from a mapping:
+    // another program truncating the file while it is decoded (a download,
+    // a sync tool) would make a mapped read end the process with SIGBUS. A
+    // file that changes meanwhile decodes from what was read, or fails.
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(std::size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
         return false;
-    const QByteArray bytes = file.readAll();
-    return LoadImageData(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), type);
+    }
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    return LoadImageData(bytes.data(), got, type);
 }
 
 bool CxImage::LoadImageData(const std::uint8_t* data, std::size_t size, int type)
@@ -394,28 +411,13 @@ bool CxImage::SaveImageFile(const QString& path, int type) const
     PutLe<std::uint16_t>(header + 28, 24);
     PutLe<std::uint32_t>(header + 34, std::uint32_t(m_bits.size()));
 
-    // Whole-file write: a temporary file beside the target, renamed over it
-    // only when every byte was written, so a failed save leaves the previous
-    // wallpaper intact.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(reinterpret_cast<const char*>(header), 54) != 54) {
-        file.cancelWriting();
-        return false;
-    }
-    const char* bits = reinterpret_cast<const char*>(m_bits.data());
-    qint64 left = qint64(m_bits.size());
-    while (left > 0) {
-        const qint64 n = file.write(bits, left);
-        if (n <= 0) {
-            file.cancelWriting();
-            return false;
-        }
-        bits += n;
-        left -= n;
-    }
-    return file.commit();
+    // Whole-file write: a new file beside the target, named only when every
+    // byte is written and then renamed over it, so a failed save leaves the
+    // previous wallpaper intact and an interrupted one leaves nothing behind.
+    return FileSystem::WriteFileAtomic(
+        path,
+        QList<QByteArrayView>{QByteArrayView(reinterpret_cast<const char*>(header), 54),
+                              QByteArrayView(reinterpret_cast<const char*>(m_bits.data()), qsizetype(m_bits.size()))});
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,31 @@ class QPainter;
 // about 750 MB of pixels) or wider or higher than ImageMaxSide, as if it were
 // undecodable, before allocating anything for it.
 //
+// Files from outside are hostile input. LoadImageFile opens without
+// blocking and reads only a regular file (a FIFO, device or socket fails at
+// once) of at most ImageFileMaxBytes; nothing is memory-mapped, so another
+// program truncating the file meanwhile makes at worst a failed decode,
+// never a signal. Every decoder ends within a bound of time and memory set
+// by the output size, not by the file's tricks:
+// - BMP, GIF (first frame only), PSD (the flattened composite): one pass
+//   over the file and the pixels; no memory beyond the image.
+// - JPEG: before decoding, a walk over the markers refuses more than
+//   JpegMaxScans scans, scans that together pass over the image's blocks
+//   more than JpegMaxScanPasses times, and a multi-scan (progressive) file
+//   whose coefficients would take more than JpegMaxCoefficientBytes;
+//   libjpeg's own memory is capped alike (max_memory_to_use).
+// - PNG: one pass over the rows; at most PngMaxAncillaryChunks ancillary
+//   chunks of at most PngMaxChunkBytes each (decompressed); the chunks
+//   after the pixels are not read. Interlaced with alpha: 4 bytes a pixel.
+// - MNG, JNG: the first frame; the stream reads as ended after it and no
+//   playback is cached, so a looping animation ends; libmng's memory is
+//   capped at 3 x ImagePixelBudget bytes.
+// - TIFF: the first directory; a 4-byte-a-pixel buffer, and no single
+//   libtiff buffer above TiffMaxSingleAllocBytes.
+// - JPEG 2000: at most 2 x ImagePixelBudget component samples (4 bytes
+//   each).
+// - Camera raw: LibRaw's memory capped at RawMaxMemoryMegabytes.
+//
 // Threads: an image is used by one thread at a time. Long operations
 // (resampling, rotation, fills, negation, thresholding, conversions, the
 // pixel matrix, BMP decoding) split their rows over worker threads
@@ -100,6 +125,16 @@ struct ImageRect
 
 inline constexpr std::int64_t ImagePixelBudget = 250'000'000;
 inline constexpr int ImageMaxSide = 1 << 20;
+// The decoders' bounds (see above).
+inline constexpr std::int64_t ImageFileMaxBytes = std::int64_t(1) << 30;
+inline constexpr int JpegMaxScans = 500;
+inline constexpr std::int64_t JpegMaxScanPasses = 32;
+inline constexpr std::int64_t JpegMaxCoefficientBytes = std::int64_t(512) << 20;
+inline constexpr std::int64_t JpegMemorySlackBytes = std::int64_t(64) << 20;
+inline constexpr int PngMaxAncillaryChunks = 1000;
+inline constexpr std::size_t PngMaxChunkBytes = 8'000'000;
+inline constexpr std::int64_t TiffMaxSingleAllocBytes = 4 * ImagePixelBudget;
+inline constexpr unsigned RawMaxMemoryMegabytes = 1024;
 
 // Given a picture's own size, the smallest size a caller needs of it (an
 // empty size: the whole picture).
@@ -156,8 +191,9 @@ class CxImage
     bool IncreaseImageBitDepth(int bpp);
 
     // Writes a Windows BMP (14-byte file header, 40-byte information header,
-    // 24 bits, rows bottom-up padded to 4 bytes) to a temporary file in the
-    // same folder and renames it over the path. Only ImageTypeBmp is
+    // 24 bits, rows bottom-up padded to 4 bytes) to a new file in the same
+    // folder, named only when complete, and renames it over the path (an
+    // interrupted save leaves no temporary file). Only ImageTypeBmp is
     // supported. False on any failure; an existing file is then unchanged.
     bool SaveImageFile(const QString& path, int type = ImageTypeBmp) const;
     // The BMP file bytes SaveImageFile writes.

@@ -4,6 +4,7 @@
 #include "platform/image/ImageCodecs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/image/ParallelRows.h"
@@ -14,6 +15,21 @@ bool SizeWithinBudget(std::int64_t width, std::int64_t height)
 {
     return width > 0 && height > 0 && width <= ImageMaxSide && height <= ImageMaxSide &&
            width * height <= ImagePixelBudget;
+}
+
+namespace {
+std::atomic<void (*)(int)> g_rowDecodedHook{nullptr};
+} // namespace
+
+void SetRowDecodedHook(void (*hook)(int row))
+{
+    g_rowDecodedHook.store(hook);
+}
+
+void RowDecoded(int row)
+{
+    if (auto* hook = g_rowDecodedHook.load(std::memory_order_relaxed))
+        hook(row);
 }
 
 namespace {

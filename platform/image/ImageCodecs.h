@@ -25,6 +25,13 @@ bool DecodeJpegFile(std::FILE* file, CxImage& image);
 // The same at a reduced size where need asks for less than the whole
 // picture (see ImageSizeNeed); fullSize receives the picture's own size.
 bool DecodeJpegFileReduced(std::FILE* file, CxImage& image, const ImageSizeNeed& need, QSize& fullSize);
+// The JPEG work budget, from the markers alone: false when the scans would
+// cost more than JpegMaxScanPasses passes over the image's blocks, when
+// there are more than JpegMaxScans scans, or when a multi-scan file's
+// coefficients would take more than JpegMaxCoefficientBytes. The file
+// version reads from the current position and returns there.
+bool JpegWithinBudget(const std::uint8_t* data, std::size_t size);
+bool JpegFileWithinBudget(std::FILE* file);
 bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeGif(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, CxImage& image);
@@ -35,5 +42,11 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, CxImage& image);
 
 // True when width x height is a size the decoders may allocate.
 bool SizeWithinBudget(std::int64_t width, std::int64_t height);
+
+// Test seam: called by the row-by-row decoders (PNG) after each decoded row
+// with its number from the top, so a test can change the file on disk in
+// the middle of a decode. Null (the default) calls nothing.
+void SetRowDecodedHook(void (*hook)(int row));
+void RowDecoded(int row);
 
 } // namespace ImageCodecs

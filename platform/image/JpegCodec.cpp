@@ -37,13 +37,12 @@ void OnMessage(j_common_ptr cinfo, int level)
 
 // A progressive file can hold any number of scans, each a pass over the
 // whole image: a few kilobytes could keep the decoder busy for minutes.
-// Real photos have about ten; more than MaxScans is refused.
-constexpr int MaxScans = 500;
-
+// JpegWithinBudget refuses such files before decoding; this stop is the
+// second line, for input that the marker walk could not see ahead.
 void OnProgress(j_common_ptr cinfo)
 {
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (d->is_decompressor && d->input_scan_number > MaxScans)
+    if (d->is_decompressor && d->input_scan_number > JpegMaxScans)
         std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
@@ -75,6 +74,9 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     }
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
+    // The coefficient buffer of a multi-scan file is bounded (there is no
+    // backing store: above the bound libjpeg refuses the file).
+    cinfo.mem->max_memory_to_use = JpegMaxCoefficientBytes + JpegMemorySlackBytes;
     if (file)
         jpeg_stdio_src(&cinfo, file);
     else
@@ -156,16 +158,28 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
 
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image)
 {
+    if (!JpegWithinBudget(data, size)) {
+        image.Destroy();
+        return false;
+    }
     return Decode(data, size, nullptr, image);
 }
 
 bool DecodeJpegFile(std::FILE* file, CxImage& image)
 {
+    if (!JpegFileWithinBudget(file)) {
+        image.Destroy();
+        return false;
+    }
     return Decode(nullptr, 0, file, image);
 }
 
 bool DecodeJpegFileReduced(std::FILE* file, CxImage& image, const ImageSizeNeed& need, QSize& fullSize)
 {
+    if (!JpegFileWithinBudget(file)) {
+        image.Destroy();
+        return false;
+    }
     return Decode(nullptr, 0, file, image, &need, &fullSize);
 }
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
 // MNG and JNG through libmng: the first frame, composed over black. Reading
-// stops at the first complete frame, so neither a long animation nor an
-// endless loop of frames keeps the decoder busy; libmng's allocations are
-// capped.
+// stops at the first complete frame: from then on the stream reads as ended
+// and nothing is cached for playback, so neither a long animation nor an
+// endless loop (a TERM chunk, as every looping animation has) keeps the
+// decoder busy; libmng's allocations are capped.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,7 +68,9 @@ mng_bool MNG_DECL CloseStream(mng_handle)
 mng_bool MNG_DECL ReadData(mng_handle h, mng_ptr buf, mng_uint32 len, mng_uint32p read)
 {
     MngState* s = State(h);
-    const std::size_t n = std::min<std::size_t>(len, s->size - s->pos);
+    // After the first frame the stream is over: libmng would otherwise
+    // read and show every further frame.
+    const std::size_t n = s->gotFrame ? 0 : std::min<std::size_t>(len, s->size - s->pos);
     std::memcpy(buf, s->data + s->pos, n);
     s->pos += n;
     *read = mng_uint32(n);
@@ -102,7 +105,8 @@ mng_ptr MNG_DECL CanvasLine(mng_handle h, mng_uint32 line)
 
 mng_bool MNG_DECL Refresh(mng_handle h, mng_uint32, mng_uint32, mng_uint32, mng_uint32)
 {
-    // The first frame is complete: stop here.
+    // The first frame is complete: stop here (the refused refresh and the
+    // ended stream both end the display).
     State(h)->gotFrame = true;
     return MNG_FALSE;
 }
@@ -134,7 +138,9 @@ bool DecodeMng(const std::uint8_t* data, std::size_t size, CxImage& image)
               mng_setcb_getcanvasline(h, CanvasLine) == MNG_NOERROR && mng_setcb_refresh(h, Refresh) == MNG_NOERROR &&
               mng_setcb_gettickcount(h, TickCount) == MNG_NOERROR && mng_setcb_settimer(h, SetTimer) == MNG_NOERROR &&
               mng_setcb_errorproc(h, OnError) == MNG_NOERROR && mng_set_bgcolor(h, 0, 0, 0) == MNG_NOERROR &&
-              mng_set_doprogressive(h, MNG_FALSE) == MNG_NOERROR;
+              mng_set_doprogressive(h, MNG_FALSE) == MNG_NOERROR &&
+              // Without a playback cache a TERM chunk has nothing to loop over.
+              mng_set_cacheplayback(h, MNG_FALSE) == MNG_NOERROR;
     if (ok) {
         // The result code is an error after the deliberate stop at the
         // first frame; a shown frame is what counts.

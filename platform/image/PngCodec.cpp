@@ -73,6 +73,11 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
     }
     png_set_read_fn(png, &reader, ReadData);
     png_set_user_limits(png, ImageMaxSide, ImageMaxSide);
+    // Ancillary chunks are bounded in number and in their decompressed
+    // size, so a file of many or inflating text chunks costs no more than
+    // its pixels.
+    png_set_chunk_cache_max(png, PngMaxAncillaryChunks);
+    png_set_chunk_malloc_max(png, PngMaxChunkBytes);
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (!SizeWithinBudget(w, h)) {
@@ -96,7 +101,12 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    if (channels == 3) {
+    if (channels == 3 && passes == 1) {
+        for (png_uint_32 i = 0; i < h; ++i) {
+            png_read_row(png, image.GetRowBits(int(h - 1 - i)), nullptr);
+            RowDecoded(int(i));
+        }
+    } else if (channels == 3) {
         rows.resize(h);
         for (png_uint_32 i = 0; i < h; ++i)
             rows[i] = image.GetRowBits(int(h - 1 - i));
@@ -106,6 +116,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
         for (png_uint_32 i = 0; i < h; ++i) {
             png_read_row(png, buffer.data(), nullptr);
             ComposeOverBlack(buffer.data(), image.GetRowBits(int(h - 1 - i)), int(w));
+            RowDecoded(int(i));
         }
     } else {
         // Interlaced with alpha: the passes need the whole image at once.
@@ -117,7 +128,8 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
         for (png_uint_32 i = 0; i < h; ++i)
             ComposeOverBlack(rows[i], image.GetRowBits(int(h - 1 - i)), int(w));
     }
-    png_read_end(png, nullptr);
+    // The chunks after the pixels (text, time) are not read: the picture is
+    // complete, and compressed text there could cost more than the image.
     png_destroy_read_struct(&png, &info, nullptr);
     return true;
 }

@@ -20,6 +20,7 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, CxImage& image)
         libraw_data_t* raw;
         ~Closer() { libraw_close(raw); }
     } closer{raw};
+    raw->params.max_raw_memory_mb = RawMaxMemoryMegabytes;
     if (libraw_open_buffer(raw, const_cast<std::uint8_t*>(data), size) != LIBRAW_SUCCESS)
         return false;
     if (!SizeWithinBudget(raw->sizes.raw_width, raw->sizes.raw_height) ||

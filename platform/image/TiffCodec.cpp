@@ -62,8 +62,15 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, CxImage& image)
         TIFFSetWarningHandler(nullptr);
     });
     Source source{data, size, 0};
-    TIFF* tif =
-        TIFFClientOpen("image", "rm", &source, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, nullptr, nullptr);
+    // No single buffer of libtiff's (a strip or tile, decompressed) may
+    // exceed TiffMaxSingleAllocBytes, whatever sizes the file declares.
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return false;
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(TiffMaxSingleAllocBytes));
+    TIFF* tif = TIFFClientOpenExt("image", "rm", &source, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, nullptr,
+                                  nullptr, options);
+    TIFFOpenOptionsFree(options);
     if (!tif)
         return false;
     std::uint32_t w = 0, h = 0;

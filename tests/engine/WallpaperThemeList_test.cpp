@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -164,6 +166,7 @@ TEST_F(EngineWallpaperThemeListTest, PathLoaderTolerance)
         {WallpaperPathTypeFolder, "/pics/trailing"},
         {WallpaperPathTypeFolder, "/"},
         {WallpaperPathTypeFile, "/pics/Same.jpg"},
+        {WallpaperPathTypeFile, "/PICS/same.JPG"}, // another file on Linux
         {WallpaperPathTypeFile, "/later/wins"},
     };
     ASSERT_EQ(list.paths.size(), std::size(expected));
@@ -247,7 +250,7 @@ TEST_F(EngineWallpaperThemeListTest, EditingThePaths)
     EXPECT_TRUE(list.AddPath(CWallpaperPath(WallpaperPathTypeFolder, "/pics/A")));
     EXPECT_TRUE(list.AddPath(CWallpaperPath(WallpaperPathTypeFile, "/pics/b.jpg")));
     EXPECT_TRUE(list.AddPath(CWallpaperPath(WallpaperPathTypeFile, "/pics/c.jpg")));
-    EXPECT_FALSE(list.AddPath(CWallpaperPath(WallpaperPathTypeFolder, "/PICS/a")));
+    EXPECT_FALSE(list.AddPath(CWallpaperPath(WallpaperPathTypeFolder, "/pics/A")));
 
     struct Move
     {
@@ -268,9 +271,78 @@ TEST_F(EngineWallpaperThemeListTest, EditingThePaths)
     EXPECT_TRUE(list.MovePath(1, 1));
     EXPECT_EQ(list.paths[2].diskPath, "/pics/A");
 
-    EXPECT_TRUE(list.RemovePath("/pics/a"));
-    EXPECT_FALSE(list.RemovePath("/pics/a"));
+    EXPECT_FALSE(list.RemovePath("/pics/a")); // another path
+    EXPECT_TRUE(list.RemovePath("/pics/A"));
+    EXPECT_FALSE(list.RemovePath("/pics/A"));
     EXPECT_EQ(list.paths.size(), 2);
+    // A path removed can be added again.
+    EXPECT_TRUE(list.AddPath(CWallpaperPath(WallpaperPathTypeFolder, "/pics/A")));
+}
+
+TEST_F(EngineWallpaperThemeListTest, PathsDifferingOnlyInCaseAreTwoFilesAndBothSurviveTheRoundTrip)
+{
+    CWallpaperThemeList list;
+    EXPECT_TRUE(list.AddPath(CWallpaperPath(WallpaperPathTypeFile, "/pics/RED.PNG")));
+    EXPECT_TRUE(list.AddPath(CWallpaperPath(WallpaperPathTypeFile, "/pics/red.png")));
+    EXPECT_FALSE(list.AddPath(CWallpaperPath(WallpaperPathTypeFile, "/pics/red.png")));
+    ASSERT_TRUE(list.SavePaths("Case"));
+
+    CWallpaperThemeList loaded;
+    ASSERT_TRUE(loaded.LoadPaths("Case"));
+    ASSERT_EQ(loaded.paths.size(), 2);
+    EXPECT_EQ(loaded.paths[0].diskPath, "/pics/RED.PNG");
+    EXPECT_EQ(loaded.paths[1].diskPath, "/pics/red.png");
+}
+
+TEST_F(EngineWallpaperThemeListTest, FiftyThousandEntriesLoadInOrderWithDuplicatesDropped)
+{
+    // The file a user's large list makes, with every tenth path repeated.
+    constexpr int Count = 50000;
+    QString text = "<?xml version=\"1.0\"?>\r\n<Wallpapers>\r\n";
+    for (int i = 0; i < Count; ++i) {
+        const QString record = QString("<WallpaperPath><Type>File</Type><DiskPath>/pics/%1/img%2.jpg</DiskPath>"
+                                       "</WallpaperPath>\r\n")
+                                   .arg(i % 97)
+                                   .arg(i);
+        text += record;
+        if (i % 10 == 0)
+            text += record;
+    }
+    text += "</Wallpapers>\r\n";
+    WriteListFile("Large", "Wallpapers.xml", text);
+
+    CWallpaperThemeList list;
+    ASSERT_TRUE(list.LoadPaths("Large"));
+    ASSERT_EQ(list.paths.size(), Count);
+    for (int i = 0; i < Count; i += 4999)
+        EXPECT_EQ(list.paths[i].diskPath, QString("/pics/%1/img%2.jpg").arg(i % 97).arg(i));
+    // Adding keeps to exact paths at this size too.
+    EXPECT_FALSE(list.AddPath(CWallpaperPath(WallpaperPathTypeFile, "/pics/5/img5.jpg")));
+    EXPECT_TRUE(list.AddPath(CWallpaperPath(WallpaperPathTypeFile, "/pics/5/IMG5.jpg")));
+    EXPECT_TRUE(list.RemovePath("/pics/5/img5.jpg"));
+    EXPECT_EQ(list.paths.size(), Count);
+}
+
+TEST_F(EngineWallpaperThemeListTest, ListFilesThatCannotBeListsAreNotRead)
+{
+    // A list folder whose Wallpapers.xml is a FIFO: reading it must not wait
+    // for a writer that never comes.
+    ASSERT_TRUE(CreateWallpaperThemeList("Pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ListFile("Pipe", "Wallpapers.xml")).constData(), 0600), 0);
+    CWallpaperThemeList list;
+    EXPECT_TRUE(list.Load("Pipe"));
+    EXPECT_TRUE(list.paths.isEmpty());
+
+    // A file above the cap is taken for damaged, whatever it holds.
+    ASSERT_TRUE(CreateWallpaperThemeList("Huge"));
+    {
+        QFile file(ListFile("Huge", "Wallpapers.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<Wallpapers><WallpaperPath><Type>File</Type><DiskPath>/a.jpg</DiskPath></WallpaperPath>");
+        ASSERT_TRUE(file.resize(ThemeListFileMaxBytes + 1)); // sparse: no disk space used
+    }
+    EXPECT_TRUE(list.LoadPaths("Huge"));
+    EXPECT_TRUE(list.paths.isEmpty());
 }
 
 TEST_F(EngineWallpaperThemeListTest, ListNames)

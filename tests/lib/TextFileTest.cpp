@@ -2,13 +2,23 @@
 // SPDX-FileCopyrightText: Kestrune
 // Text files: UTF-16LE with its mark, 8-bit text from older or hand-made
 // files, the first zero ending the text, and writes that report failure.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "TestWait.h"
 #include "lib/TextFile.h"
+#include "platform/core/FileSystem.h"
+#include "platform/core/RegistryStore.h"
 
 namespace {
 
@@ -128,4 +138,46 @@ TEST(TextFile, WritingThroughALinkReplacesTheLinkNotItsTarget)
     ASSERT_TRUE(WriteTextFile(link, "new"));
     EXPECT_EQ(ReadBytes(outside), "precious");
     EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
+TEST(TextFile, WritesKilledAtAnyMomentLeaveNoTemporaryFileBehind)
+{
+    // A writer killed (kill -9) in the middle of saving, again and again at
+    // different moments: each time the folder holds the target files, whole,
+    // and nothing else. Most of the writer's time goes to the large file,
+    // so most kills land in the middle of a write.
+    QTemporaryDir dir;
+    const QString list = dir.filePath("Wallpapers.xml");
+    const QString hive = dir.filePath("user.reg");
+    const QString large = dir.filePath("large.bin");
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("<WallpaperPath>/pics/%1.jpg</WallpaperPath>\r\n").arg(i);
+    const QByteArray bytes(32 << 20, 'x');
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            RegistryStore store(RegistryHive::CurrentUser, hive);
+            for (int i = 0;; ++i) {
+                FileSystem::WriteFileAtomic(large, bytes);
+                WriteTextFile(list, text);
+                store.WriteString("Software\\Test", QString::number(i % 50), text);
+            }
+        }
+        ASSERT_GT(pid, 0);
+        // Killed once it has written everything once, a little later each round.
+        ASSERT_EVENTUALLY(QFileInfo::exists(hive), 20000);
+        ::usleep(useconds_t(1000 + round * 7919 % 60000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        EXPECT_EQ(entries, (QStringList{"large.bin", "user.reg", "user.reg.lock", "Wallpapers.xml"}));
+        QString read;
+        ASSERT_TRUE(ReadTextFile(list, read));
+        EXPECT_EQ(read, text); // whole, never torn
+        EXPECT_EQ(QFileInfo(large).size(), bytes.size());
+    }
 }

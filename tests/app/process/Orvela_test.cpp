@@ -4,10 +4,13 @@
 // program per user (a second start brings the first one's window up and
 // ends), the start with the session when that is switched off, and the
 // installation step that stores the installation folder.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -247,4 +250,48 @@ TEST(OrvelaProcess, TheProgramCarriesItsVersionBlock)
     EXPECT_EQ(block->value("FileDescription"), "Orvela");
     EXPECT_EQ(block->value("ProductName"), "Orvela");
     EXPECT_EQ(block->value("CompanyName"), "Kestrune");
+}
+
+TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
+{
+    // The stored wallpaper bitmap and the active list's only File entry are
+    // FIFOs that nobody writes to: a plain open of either waits for ever.
+    TestEnv env;
+    QuietSettings();
+    const QString data = env.dataHome() + "/Kestrune/Orvela";
+    const QString pipe = env.root() + "/pictures/pipe.png";
+    ASSERT_TRUE(QDir().mkpath(env.root() + "/pictures"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    env.writeFile("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml",
+                  "<?xml version=\"1.0\"?>\r\n<Wallpapers>\r\n<WallpaperPath><Type>File</Type><DiskPath>" +
+                      QFile::encodeName(pipe) + "</DiskPath></WallpaperPath>\r\n</Wallpapers>\r\n");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(data + "/Desktop Wallpaper.bmp").constData(), 0600), 0);
+    XvfbServer x(800, 600);
+    ASSERT_TRUE(x.isRunning());
+
+    QProcess program;
+    program.setProcessEnvironment(ProgramEnvironment("xcb"));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(kProgram, QStringList{});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    QString window;
+    ASSERT_TRUE(WaitFor([&] {
+        x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
+        return !window.trimmed().isEmpty();
+    })) << "the main window never appeared";
+    window = window.split('\n', Qt::SkipEmptyParts).first().trimmed();
+
+    // File > Exit waits for the update worker: it must return.
+    x.run("xdotool", {"windowfocus", "--sync", window});
+    x.run("xdotool", {"key", "alt+f"});
+    QTest::qWait(300);
+    x.run("xdotool", {"key", "x"});
+    const bool ended = program.waitForFinished(kDeadlineMs);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(kDeadlineMs);
+    }
+    ASSERT_TRUE(ended) << "Exit did not end the program";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }

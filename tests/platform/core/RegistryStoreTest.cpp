@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -317,4 +318,77 @@ TEST(RegistryStore, AHiveEditedInTheWesternCodePageKeepsItsAccents)
     EXPECT_TRUE(after.contains("; Z\xC3\xBCrich")) << after.constData();
     const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
     EXPECT_EQ(fresh.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
+}
+
+TEST(RegistryStore, DeepAndWideHivesCostLittleAndKeepTheirText)
+{
+    TestEnv env;
+    // A small file: one key 20,000 levels deep, one key of 20,000 values,
+    // and the product's own key.
+    QByteArray deep = "[HKEY_CURRENT_USER";
+    for (int i = 0; i < 20000; ++i)
+        deep += "\\k";
+    deep += "]\r\n\"Deep\"=\"bottom\"\r\n";
+    QByteArray wide = "[HKEY_CURRENT_USER\\Software\\Wide]\r\n";
+    for (int i = 0; i < 20000; ++i)
+        wide +=
+            "\"Value" + QByteArray::number(i) + "\"=dword:" + QByteArray::number(i, 16).rightJustified(8, '0') + "\r\n";
+    const QByteArray hive =
+        "Windows Registry Editor Version 5.00\r\n\r\n" + deep + "\r\n" + wide + "\r\n" +
+        "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Settings]\r\n\"Language\"=dword:00000001\r\n";
+    WriteBytes(env.userHive(), hive);
+
+    RegistryStore user(RegistryHive::CurrentUser);
+    QElapsedTimer timer;
+    timer.start();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(user.ReadDword(kOrvela + "\\Settings", "Language"), 1u);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("unreadable"), std::string::npos); // the key too deep to read is reported
+    EXPECT_EQ(user.ReadDword("Software\\Wide", "value19999"), 19999u);
+    EXPECT_EQ(user.EnumValues("Software\\Wide").size(), 20000);
+    EXPECT_TRUE(user.WriteDword("Software\\Wide", "Value20000", 20000));
+    EXPECT_TRUE(user.WriteDword("Software\\Wide", "VALUE5", 55));
+    EXPECT_EQ(user.ReadDword("Software\\Wide", "value5"), 55u);
+    EXPECT_TRUE(user.DeleteValue("Software\\Wide", "Value7"));
+    EXPECT_EQ(user.EnumValues("Software\\Wide").size(), 20000);
+    EXPECT_EQ(user.ReadDword("Software\\Wide", "Value8"), 8u);
+    // A generous bound that shows nothing is quadratic: this took minutes.
+    EXPECT_LT(timer.elapsed(), 20000);
+
+    // The deep key is kept in the file as it was, through the writes.
+    const QByteArray after = ReadBytes(env.userHive());
+    EXPECT_TRUE(after.contains(deep)) << "the deep section was not kept";
+    EXPECT_TRUE(after.contains("\"Value5\"=dword:00000037\r\n")); // the first spelling stays
+
+    // Keys within the depth bound read and write; deeper ones are refused.
+    QString allowed, refused;
+    for (int i = 0; i < 500; ++i)
+        allowed += "\\d";
+    for (int i = 0; i < 600; ++i)
+        refused += "\\d";
+    EXPECT_TRUE(user.WriteString(allowed, "V", "deep enough"));
+    EXPECT_EQ(user.ReadString(allowed, "v"), "deep enough");
+    EXPECT_TRUE(user.KeyExists("d\\d\\d"));
+    EXPECT_EQ(user.EnumSubkeys("d\\d"), QStringList{"d"});
+    EXPECT_FALSE(user.WriteString(refused, "V", "too deep"));
+}
+
+TEST(RegistryStore, ParentsOfAKeyExistWithoutSectionsOfTheirOwn)
+{
+    TestEnv env;
+    WriteBytes(env.userHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Maker\\Product\\Settings]\r\n\"A\"=\"1\"\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Maker\\Other]\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Maker\\Product\\Paths\\Deeper]\r\n\"B\"=\"2\"\r\n");
+    RegistryStore user(RegistryHive::CurrentUser);
+    EXPECT_TRUE(user.KeyExists("Software"));
+    EXPECT_TRUE(user.KeyExists("software\\maker\\product"));
+    EXPECT_FALSE(user.KeyExists("Software\\Mak"));
+    EXPECT_EQ(user.EnumSubkeys(""), QStringList{"Software"});
+    EXPECT_EQ(user.EnumSubkeys("Software\\Maker"), (QStringList{"Other", "Product"}));
+    EXPECT_EQ(user.EnumSubkeys("Software\\Maker\\Product"), (QStringList{"Paths", "Settings"}));
+    EXPECT_TRUE(user.DeleteKey("Software\\Maker\\Product"));
+    EXPECT_EQ(user.EnumSubkeys("Software\\Maker"), QStringList{"Other"});
+    EXPECT_EQ(user.ReadString("Software\\Maker\\Product\\Paths\\Deeper", "B"), std::nullopt);
 }

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// The JPEG work budget, checked before libjpeg decodes anything: a walk over
+// the file's markers that adds up what every scan will cost (each scan is a
+// pass over the blocks of its components) and what a multi-scan file's
+// coefficient buffer will hold. A hostile file of hundreds of scans, or a
+// progressive file whose coefficients alone take gigabytes, is refused at
+// once instead of after a long decode.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "platform/image/ImageCodecs.h"
+
+namespace ImageCodecs {
+
+namespace {
+
+struct Component
+{
+    int id = 0;
+    int h = 1;
+    int v = 1;
+};
+
+struct Frame
+{
+    bool seen = false;
+    bool progressive = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    int maxH = 1;
+    int maxV = 1;
+    Component components[10];
+    int count = 0;
+
+    // Blocks of one component over the whole image, padded to whole blocks.
+    std::int64_t blocks(const Component& c) const
+    {
+        const std::int64_t w = (width * c.h + maxH - 1) / maxH, h = (height * c.v + maxV - 1) / maxV;
+        return ((w + 7) / 8) * ((h + 7) / 8);
+    }
+    std::int64_t totalBlocks() const
+    {
+        std::int64_t sum = 0;
+        for (int i = 0; i < count; ++i)
+            sum += blocks(components[i]);
+        return sum;
+    }
+};
+
+// Walks the markers from the reader: `get()` gives the next byte or -1 at
+// the end. False when the scans or the coefficient buffer exceed the budget.
+template <typename Reader> bool WalkMarkers(Reader& in)
+{
+    if (in.get() != 0xFF || in.get() != 0xD8)
+        return true; // not a JPEG start: libjpeg reports it
+    Frame frame;
+    std::int64_t work = 0;
+    int scans = 0;
+    int c = in.get();
+    for (;;) {
+        // The next marker: 0xFF (any number of fill bytes), then its code.
+        while (c >= 0 && c != 0xFF)
+            c = in.get();
+        while (c == 0xFF)
+            c = in.get();
+        if (c < 0 || c == 0xD9)
+            break;
+        const int marker = c;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            c = in.get();
+            continue; // no length
+        }
+        const int hi = in.get(), lo = in.get();
+        if (hi < 0 || lo < 0)
+            break;
+        const int length = (hi << 8) | lo;
+        if (length < 2)
+            break;
+        std::uint8_t segment[2 + 3 * 256 + 8];
+        const int keep = std::min<int>(length - 2, int(sizeof segment));
+        for (int i = 0; i < keep; ++i) {
+            const int b = in.get();
+            if (b < 0)
+                return true; // truncated: libjpeg reports it
+            segment[i] = std::uint8_t(b);
+        }
+        if (length - 2 > keep && !in.skip(std::size_t(length - 2 - keep)))
+            break;
+        const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof && !frame.seen && keep >= 6) {
+            frame.seen = true;
+            frame.progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            frame.height = (segment[1] << 8) | segment[2];
+            frame.width = (segment[3] << 8) | segment[4];
+            frame.count = std::min<int>(segment[5], 10);
+            for (int i = 0; i < frame.count && 6 + 3 * i + 1 < keep; ++i) {
+                Component& comp = frame.components[i];
+                comp.id = segment[6 + 3 * i];
+                comp.h = std::clamp(segment[7 + 3 * i] >> 4, 1, 4);
+                comp.v = std::clamp(segment[7 + 3 * i] & 0x0F, 1, 4);
+                frame.maxH = std::max(frame.maxH, comp.h);
+                frame.maxV = std::max(frame.maxV, comp.v);
+            }
+        }
+        if (marker == 0xDA) {
+            ++scans;
+            if (frame.seen && keep >= 1) {
+                const int inScan = segment[0];
+                for (int i = 0; i < inScan && 1 + 2 * i < keep; ++i) {
+                    for (int k = 0; k < frame.count; ++k) {
+                        if (frame.components[k].id == segment[1 + 2 * i])
+                            work += frame.blocks(frame.components[k]);
+                    }
+                }
+                const std::int64_t total = std::max<std::int64_t>(frame.totalBlocks(), 1);
+                if (scans > JpegMaxScans || work > JpegMaxScanPasses * total)
+                    return false;
+            }
+            // Skip the entropy-coded data: up to a 0xFF that is neither a
+            // stuffed zero nor a restart marker.
+            c = in.get();
+            for (;;) {
+                while (c >= 0 && c != 0xFF)
+                    c = in.get();
+                if (c < 0)
+                    break;
+                int next = in.get();
+                while (next == 0xFF)
+                    next = in.get();
+                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+                    c = in.get();
+                    continue;
+                }
+                // A marker: hand it to the outer loop as "0xFF, code".
+                if (next < 0)
+                    c = -1;
+                else
+                    in.unget(next);
+                if (c >= 0)
+                    c = 0xFF;
+                break;
+            }
+            if (c < 0)
+                break;
+            continue;
+        }
+        c = in.get();
+    }
+    // A file of several scans keeps every coefficient of the image in memory.
+    if (frame.seen && (frame.progressive || scans > 1) &&
+        frame.totalBlocks() * 64 * std::int64_t(sizeof(short)) > JpegMaxCoefficientBytes)
+        return false;
+    return true;
+}
+
+struct MemoryReader
+{
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t pos = 0;
+    int pending = -1;
+    int get()
+    {
+        if (pending >= 0)
+            return std::exchange(pending, -1);
+        return pos < size ? data[pos++] : -1;
+    }
+    void unget(int b) { pending = b; }
+    bool skip(std::size_t n)
+    {
+        if (n > size - pos)
+            return false;
+        pos += n;
+        return true;
+    }
+};
+
+struct FileReader
+{
+    std::FILE* file;
+    int pending = -1;
+    int get()
+    {
+        if (pending >= 0)
+            return std::exchange(pending, -1);
+        const int b = std::getc(file);
+        return b == EOF ? -1 : b;
+    }
+    void unget(int b) { pending = b; }
+    bool skip(std::size_t n) { return std::fseek(file, long(n), SEEK_CUR) == 0; }
+};
+
+} // namespace
+
+bool JpegWithinBudget(const std::uint8_t* data, std::size_t size)
+{
+    MemoryReader reader{data, size};
+    return WalkMarkers(reader);
+}
+
+bool JpegFileWithinBudget(std::FILE* file)
+{
+    const long start = std::ftell(file);
+    if (start < 0)
+        return true; // not seekable: the progress monitor's scan cap still holds
+    FileReader reader{file};
+    const bool ok = WalkMarkers(reader);
+    return std::fseek(file, start, SEEK_SET) == 0 && ok;
+}
+
+} // namespace ImageCodecs
