@@ -668,8 +668,9 @@ TEST(PlaceSourceOnCanvas, ZeroSizesAreHarmless)
         ASSERT_TRUE(
             PlaceSourceOnCanvas(MakePlain(100, 1, MakeColorRef(9, 9, 9)), canvas, desktop, settings, random, {}));
         // The 1-column monitor cannot show a 100 x 1 image fitted to it.
-        if (position == PositionStretchSmart)
+        if (position == PositionStretchSmart) {
             EXPECT_EQ(PixelTop(canvas, 0, 0), kFill);
+        }
     }
     // No canvas at all.
     CxImage none;

@@ -781,8 +781,9 @@ TEST_F(MainFrameTest, TheEmptyListMessageKeepsNoWorkerWaitingSoAMonitorChangeMea
     EXPECT_TRUE(updated);
     EXPECT_TRUE(boxSeen);
     EXPECT_TRUE(workerFreeWhileOpen) << "the worker waits for the user's answer";
-    if (workerFreeWhileOpen)
+    if (workerFreeWhileOpen) {
         EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+    }
 }
 
 TEST_F(MainFrameTest, NoChangeWhileAScreensaverRuns)
