@@ -613,6 +613,23 @@ TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
     EXPECT_EQ(Changed(plain, Compose()), ImageRect{});
 }
 
+// The calendar shows the month of the program's clock (which tests replace),
+// not the system's: one clock draws one calendar, a month later another.
+TEST_F(CompositorObjectTest, CalendarShowsTheMonthOfTheProgramsClock)
+{
+    WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
+    WriteProfileInt(Setting::Wallpapers::CalendarSize, 50);
+    qint64 now = 1423915200; // 2015-02-14 12:00 UTC
+    const auto previous = SetCurrentTimeSource([&now] { return now; });
+    const CxImage february = Compose();
+    const CxImage februaryAgain = Compose();
+    now += 31 * 86400; // a month later
+    const CxImage march = Compose();
+    SetCurrentTimeSource(previous);
+    EXPECT_EQ(Changed(february, februaryAgain), ImageRect{});
+    EXPECT_FALSE(Changed(february, march) == ImageRect{});
+}
+
 // The layout dialog's preview: its own values, no overlays, nothing written.
 TEST_F(CompositorObjectTest, PreviewWritesNothingAndDrawsNoOverlay)
 {
