@@ -10,13 +10,9 @@
 
 #include "app/DesktopPage.h"
 #include "app/MainFrame.h"
+#include "app/ScreensaversPage.h"
 #include "app/WallpapersPage.h"
 #include "platform/resources/Resources.h"
-
-#if __has_include("app/ScreensaversPage.h")
-#include "app/ScreensaversPage.h"
-#define ORVELA_HAS_SCREENSAVERS_PAGE 1
-#endif
 
 namespace {
 
@@ -96,13 +92,10 @@ void COrvelaView::ShowPage(int tab)
         page = new CPropPageWallpapersDialog(this);
         break;
     case 2:
-        if (!ScreensaversPageFactory()) {
-#ifdef ORVELA_HAS_SCREENSAVERS_PAGE
+        if (!ScreensaversPageFactory())
             page = new CPropPageScreensaversDialog(this, FindMainFrame(this));
-#endif
-        } else {
+        else
             page = ScreensaversPageFactory()(this);
-        }
         break;
     default:
         break;

@@ -21,32 +21,14 @@
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
 
-// The wallpaper dialogs, each built by the part of the program that owns it.
-#if __has_include("app/WallpaperScheduleDialog.h")
-#include "app/WallpaperScheduleDialog.h"
-#define ORVELA_HAS_SCHEDULE_DIALOG 1
-#endif
-#if __has_include("app/CalendarSettingsDialog.h")
+// The wallpaper dialogs that the page opens.
 #include "app/CalendarSettingsDialog.h"
-#define ORVELA_HAS_CALENDAR_DIALOG 1
-#endif
-#if __has_include("app/WallpaperLayoutDialog.h")
-#include "app/WallpaperLayoutDialog.h"
-#define ORVELA_HAS_LAYOUT_DIALOG 1
-#endif
-#if __has_include("app/WallpaperInfoDialog.h")
-#include "app/WallpaperInfoDialog.h"
-#define ORVELA_HAS_INFO_DIALOG 1
-#endif
-#if __has_include("app/WallpaperImagesDialog.h")
-#include "app/WallpaperImagesDialog.h"
-#define ORVELA_HAS_IMAGES_DIALOG 1
-#endif
-#if __has_include("app/WallpaperEffectsDialog.h")
 #include "app/WallpaperEffectsDialog.h"
+#include "app/WallpaperImagesDialog.h"
+#include "app/WallpaperInfoDialog.h"
+#include "app/WallpaperLayoutDialog.h"
+#include "app/WallpaperScheduleDialog.h"
 #include "platform/ui/WaitCursor.h"
-#define ORVELA_HAS_EFFECTS_DIALOG 1
-#endif
 
 namespace {
 
@@ -65,36 +47,24 @@ template <typename Dialog> bool RunEditor(Dialog& dialog)
 WallpapersPageDialogs MakeDefaultDialogs()
 {
     WallpapersPageDialogs dialogs;
-#ifdef ORVELA_HAS_SCHEDULE_DIALOG
     dialogs.runSchedule = RunModal<CWallpaperScheduleDialog>;
-#endif
-#ifdef ORVELA_HAS_CALENDAR_DIALOG
     dialogs.runCalendar = RunModal<CCalendarSettingsDialog>;
-#endif
-#ifdef ORVELA_HAS_LAYOUT_DIALOG
     dialogs.runLayout = [](QWidget* parent) {
         CWallpaperLayoutDialog dialog(parent, FindMainFrame(parent));
         return dialog.DoModal();
     };
-#endif
-#ifdef ORVELA_HAS_INFO_DIALOG
     dialogs.runInformation = [](QWidget* parent) {
         CWallpaperInfoDialog dialog(parent, FindMainFrame(parent));
         return dialog.DoModal();
     };
-#endif
-#ifdef ORVELA_HAS_IMAGES_DIALOG
     dialogs.runImages = [](QWidget* parent) {
         CWallpaperImagesDialog dialog(parent, FindMainFrame(parent));
         return RunEditor(dialog);
     };
-#endif
-#ifdef ORVELA_HAS_EFFECTS_DIALOG
     dialogs.runEffects = [](QWidget* parent) {
         CWallpaperEffectsDialog dialog(parent);
         return RunEditor(dialog);
     };
-#endif
     dialogs.runThemeListName = [](QWidget* parent, QString& name) {
         CThemeListNameDialog dialog(parent);
         dialog.m_strName = name;

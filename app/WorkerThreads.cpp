@@ -6,8 +6,8 @@
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
+#include "platform/core/UiThreadChannel.h"
 #include "platform/resources/Resources.h"
-#include "platform/resources/UiThreadChannel.h"
 #include "platform/system/ScreensaverControl.h"
 #include "platform/ui/MessageBox.h"
 

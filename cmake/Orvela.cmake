@@ -4,11 +4,17 @@
 # orvela_add_library(NAME name [DEPS target...] [PRIVATE_DEPS target...])
 # One library per folder, made of every .cpp and .h in that folder (new files
 # are picked up by the next build). Includes are written from the top of the
-# tree: #include "platform/core/Locations.h".
+# tree: #include "platform/core/Locations.h". The test doubles of the
+# platform's edges (platform/*/Fake*.cpp, Fake*.h) are left out: they go into
+# the test-only library platform_fakes (platform/CMakeLists.txt).
 function(orvela_add_library)
   cmake_parse_arguments(L "" "NAME" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/platform/(core|image|resources|system)$")
+    list(FILTER _sources EXCLUDE REGEX "/Fake[^/]*$")
+    list(FILTER _headers EXCLUDE REGEX "/Fake[^/]*$")
+  endif()
   if(_sources)
     add_library(${L_NAME} STATIC ${_sources} ${_headers})
     target_include_directories(${L_NAME} PUBLIC ${CMAKE_SOURCE_DIR})

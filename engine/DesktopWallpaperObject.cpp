@@ -144,7 +144,7 @@ bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
     {
         ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->overlays : nullptr);
         if (m_bShowCalendar)
-            DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time(nullptr));
+            DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time_t(GetCurrentTime()));
         // The information text names one image: the Collage shows many.
         if (m_bShowInfo && GetWallpaperUpdateStyle() != WallpaperCompose::StyleCollage)
             DrawInfoOverlay(m_canvas, desktop, ReadInfoOverlaySettings(), m_sourceImagePath);
@@ -167,7 +167,7 @@ bool CDesktopWallpaperObject::ComposeWithoutImage(const QString& outputPath)
     }
     if (GetProfileInt(Setting::Wallpapers::CalendarShow) == 1) {
         ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->overlays : nullptr);
-        DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time(nullptr));
+        DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time_t(GetCurrentTime()));
     }
     ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
     return WriteCanvas(m_canvas, outputPath);

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "platform/resources/UiThreadChannel.h"
+#include "platform/core/UiThreadChannel.h"
 
 std::uint32_t CRandomGenerator::TimeSeed()
 {

@@ -96,12 +96,6 @@ QString CScreensaverManager::GetDataFolder() const
     return m_texts.dataFolder;
 }
 
-QString CScreensaverManager::GetNoScreensaverMessage() const
-{
-    std::lock_guard lock(m_lock);
-    return m_texts.noScreensaverMessage;
-}
-
 QString CScreensaverManager::GetActiveThemeListName() const
 {
     std::lock_guard lock(m_lock);
@@ -209,11 +203,6 @@ QString GetScreensaverThemeListsFolder(const CScreensaverManager& manager)
 QString GetScreensaverThemeListFolder(const CScreensaverManager& manager, const QString& name)
 {
     return CScreensaverThemeList::ListFolderPath(manager.GetDataFolder(), name);
-}
-
-bool IsDefaultScreensaverThemeList(const QString& name)
-{
-    return IsDefaultThemeListName(name);
 }
 
 void GetScreensaverThemeListNames(const CScreensaverManager& manager, QStringList& names)

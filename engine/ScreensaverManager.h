@@ -63,7 +63,6 @@ class CScreensaverManager
     CScreensaverManager& operator=(const CScreensaverManager&) = delete;
 
     QString GetDataFolder() const;
-    QString GetNoScreensaverMessage() const;
     QString GetActiveThemeListName() const;
     void SetDataFolder(const QString& folder);
     void SetNoScreensaverMessage(const QString& text);
@@ -94,8 +93,6 @@ CScreensaverManager& GetScreensaverManager();
 QString GetScreensaverThemeListsFolder(const CScreensaverManager& manager);
 // The folder of the list named `name`.
 QString GetScreensaverThemeListFolder(const CScreensaverManager& manager, const QString& name);
-// True when `name` is the default list's name, without regard to case.
-bool IsDefaultScreensaverThemeList(const QString& name);
 
 // The names of the list folders, sorted without regard to case; the default
 // list is added at the end when no folder carries its name in any case.

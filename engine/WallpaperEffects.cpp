@@ -534,11 +534,6 @@ inline void Scale(std::uint8_t* p, double factor)
 
 } // namespace
 
-void ScaleColor(std::uint8_t* bgr, double factor)
-{
-    Scale(bgr, factor);
-}
-
 void ShadeRowRange(const EffectPixels& pixels, bool brightAtLow, int from, int spanFrom, int spanTo)
 {
     const auto factors = GradientWalk(brightAtLow);

@@ -72,9 +72,6 @@ void EffectSaturate(const EffectPixels& pixels);   // 11: 128 + c / 2
 void EffectTiles(const EffectPixels& pixels);      // 12: bevelled 64-pixel tiles
 void EffectWeave(const EffectPixels& pixels);      // 13: woven strips in 124-pixel cells
 
-// Helpers of the weave: each channel multiplied by the factor (double
-// precision) and truncated.
-void ScaleColor(std::uint8_t* bgr, double factor);
 // Shades the 24 columns from..from+23 (ShadeRowRange) or rows from..from+23
 // (ShadeColumnRange) over the span of rows (columns) spanFrom..spanTo-1 with a
 // gradient from full colour at the bright end to a quarter at the dim end.

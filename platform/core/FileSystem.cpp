@@ -474,14 +474,6 @@ QList<Entry> ListFolder(const QString& folder)
     return entries;
 }
 
-bool Exists(const QString& path)
-{
-    struct stat st
-    {
-    };
-    return !path.isEmpty() && ::lstat(Native(path).constData(), &st) == 0;
-}
-
 bool IsFolder(const QString& path)
 {
     struct stat st
@@ -527,17 +519,6 @@ bool RemoveTree(const QString& folder, int maxDepth)
     return ok;
 }
 
-bool RemoveFile(const QString& path)
-{
-    struct stat st
-    {
-    };
-    const QByteArray native = Native(path);
-    if (path.isEmpty() || ::lstat(native.constData(), &st) != 0 || S_ISDIR(st.st_mode))
-        return false;
-    return ::unlink(native.constData()) == 0;
-}
-
 bool CopyTree(const QString& source, const QString& target, int maxDepth)
 {
     if (source.isEmpty() || target.isEmpty())
@@ -561,26 +542,6 @@ bool CopyTree(const QString& source, const QString& target, int maxDepth)
     if (!to.valid() || ::fstat(to.get(), &targetInfo) != 0)
         return false;
     return CopyContentsAt(from.get(), names, to.get(), CopyRoot{targetInfo.st_dev, targetInfo.st_ino}, maxDepth) && ok;
-}
-
-bool CopyFile(const QString& source, const QString& target)
-{
-    Fd in(::open(Native(source).constData(), O_RDONLY | O_CLOEXEC));
-    struct stat st
-    {
-    };
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    Fd dir;
-    QByteArray name;
-    if (!OpenParent(target, dir, name))
-        return false;
-    struct stat existing
-    {
-    };
-    if (::fstatat(dir.get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(existing.st_mode))
-        return false;
-    return ReplaceAt(dir.get(), name, nullptr, in.get(), st.st_mode & 0777);
 }
 
 bool MoveNoReplace(const QString& from, const QString& to, bool* transient)

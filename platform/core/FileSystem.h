@@ -54,10 +54,6 @@ struct Entry
 // regard to case. A folder that cannot be listed gives an empty list.
 QList<Entry> ListFolder(const QString& folder);
 
-// True when the path names an existing file-system object (links followed;
-// a dangling link counts as existing).
-bool Exists(const QString& path);
-
 // True when the path is a folder (links followed).
 bool IsFolder(const QString& path);
 
@@ -71,18 +67,11 @@ bool MakeFolder(const QString& path);
 // only the link.
 bool RemoveTree(const QString& folder, int maxDepth = 256);
 
-// Removes one file or link (never a folder).
-bool RemoveFile(const QString& path);
-
 // Copies a folder tree: regular files are copied (an existing target file is
 // replaced, never written through), links are copied as links, nothing else
 // is followed. The target folder is created when missing. The walk goes on
 // after a failure; the result is false when anything failed.
 bool CopyTree(const QString& source, const QString& target, int maxDepth = 256);
-
-// Copies one regular file to a temporary file beside the target and renames
-// it over the target.
-bool CopyFile(const QString& source, const QString& target);
 
 // Renames a file or folder, never replacing an existing target (also an empty
 // folder). Sets *transient (when given) when trying again later may succeed.

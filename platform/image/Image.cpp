@@ -469,11 +469,6 @@ bool CxImage::CreateAlphaPlane()
     return true;
 }
 
-void CxImage::DeleteAlphaPlane()
-{
-    std::vector<std::uint8_t>().swap(m_alpha);
-}
-
 std::uint8_t CxImage::GetImageAlpha(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)

@@ -237,7 +237,6 @@ class CxImage
 
     // Alpha plane: CreateAlphaPlane makes one of 255 (keeps an existing one).
     bool CreateAlphaPlane();
-    void DeleteAlphaPlane();
     bool HasAlphaPlane() const { return !m_alpha.empty(); }
     std::uint8_t GetImageAlpha(int x, int y) const; // 255 without a plane, 0 outside
     void SetImageAlpha(int x, int y, std::uint8_t alpha);

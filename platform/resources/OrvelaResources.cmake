@@ -1,13 +1,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: Kestrune
 
-# orvela_add_resources(PROGRAM <name> DIR <resource folder> [TARGET <target>...] [FRENCH_DIR <folder>])
+# orvela_add_resources(PROGRAM <name> DIR <resource folder> [TARGET <target>...] [FRENCH_DIR <folder>]
+#                      [SHARED <resource folder>...])
 #
 # Builds the two resource modules of one program from plain sources:
 #   <DIR>/*.rc                 English text resources (string tables, menus, dialogs; several files merge)
 #   <DIR>/bitmaps/<id>[-name].png, <DIR>/icons/<id>[-name].png   images by id
 #   <DIR>/fr/*.rc, <DIR>/fr/bitmaps/, <DIR>/fr/icons/            the French module (images not given
 #                                                                there are taken from the English ones)
+#   SHARED folders             texts of a library below the program (the engine's engine/res:
+#                              calendar and effect names): their *.rc and fr/*.rc join the
+#                              modules, before the program's own
 # The English module becomes the object library <name>_resources, compiled into
 # every TARGET (an executable, or a static library that passes the objects on)
 # and into anything that links <name>_resources. The French module is written to
@@ -15,7 +19,7 @@
 # English one is. At run time: InitResources("<name>") and
 # LoadFrenchResources(path) (platform/resources/Resources.h).
 function(orvela_add_resources)
-  cmake_parse_arguments(R "" "PROGRAM;DIR;FRENCH_DIR" "TARGET" ${ARGN})
+  cmake_parse_arguments(R "" "PROGRAM;DIR;FRENCH_DIR" "TARGET;SHARED" ${ARGN})
   if(NOT R_PROGRAM OR NOT R_DIR)
     message(FATAL_ERROR "orvela_add_resources: PROGRAM and DIR are required")
   endif()
@@ -23,10 +27,16 @@ function(orvela_add_resources)
   set(_out "${CMAKE_CURRENT_BINARY_DIR}/${R_PROGRAM}-resources")
 
   # The class library's own texts come first, so that a program may replace them.
-  file(GLOB _en_rc CONFIGURE_DEPENDS "${ORVELA_COMMON_RESOURCES}/*.rc" "${_dir}/*.rc")
+  set(_shared_en "")
+  set(_shared_fr "")
+  foreach(_s IN LISTS R_SHARED)
+    list(APPEND _shared_en "${_s}/*.rc")
+    list(APPEND _shared_fr "${_s}/fr/*.rc")
+  endforeach()
+  file(GLOB _en_rc CONFIGURE_DEPENDS "${ORVELA_COMMON_RESOURCES}/*.rc" ${_shared_en} "${_dir}/*.rc")
   file(GLOB _en_bitmaps CONFIGURE_DEPENDS "${_dir}/bitmaps/*.png")
   file(GLOB _en_icons CONFIGURE_DEPENDS "${_dir}/icons/*.png")
-  file(GLOB _fr_rc CONFIGURE_DEPENDS "${ORVELA_COMMON_RESOURCES}/fr/*.rc" "${_dir}/fr/*.rc")
+  file(GLOB _fr_rc CONFIGURE_DEPENDS "${ORVELA_COMMON_RESOURCES}/fr/*.rc" ${_shared_fr} "${_dir}/fr/*.rc")
   file(GLOB _fr_bitmaps CONFIGURE_DEPENDS "${_dir}/fr/bitmaps/*.png")
   file(GLOB _fr_icons CONFIGURE_DEPENDS "${_dir}/fr/icons/*.png")
 
@@ -34,7 +44,7 @@ function(orvela_add_resources)
   set(_qrc "<RCC>\n<qresource prefix=\"/orvela-res/${R_PROGRAM}/en\">\n")
   set(_en_files ${_en_rc} ${_en_bitmaps} ${_en_icons})
   foreach(_f IN LISTS _en_rc)
-    orvela_resource_text_alias("${_f}" _n)
+    orvela_resource_text_alias("${_f}" "${R_SHARED}" _n)
     string(APPEND _qrc "  <file alias=\"${_n}\">${_f}</file>\n")
   endforeach()
   foreach(_kind bitmaps icons)
@@ -57,7 +67,7 @@ function(orvela_add_resources)
   set(_qrc "<RCC>\n<qresource prefix=\"/\">\n")
   set(_fr_files ${_fr_rc})
   foreach(_f IN LISTS _fr_rc)
-    orvela_resource_text_alias("${_f}" _n)
+    orvela_resource_text_alias("${_f}" "${R_SHARED}" _n)
     string(APPEND _qrc "  <file alias=\"${_n}\">${_f}</file>\n")
   endforeach()
   foreach(_kind bitmaps icons)
@@ -96,8 +106,9 @@ function(orvela_add_resources)
 endfunction()
 
 # Name of a text resource inside a module: the class library's files sort
-# before the program's, so the program's entries win.
-function(orvela_resource_text_alias file out)
+# before the shared libraries', and those before the program's, so the
+# program's entries win.
+function(orvela_resource_text_alias file shared out)
   get_filename_component(_n "${file}" NAME)
   get_filename_component(_d "${file}" DIRECTORY)
   get_filename_component(_d "${_d}" REALPATH)
@@ -105,6 +116,14 @@ function(orvela_resource_text_alias file out)
   if(_d STREQUAL _c OR _d STREQUAL "${_c}/fr")
     set(_n "00-common-${_n}")
   endif()
+  set(_i 0)
+  foreach(_s IN LISTS shared)
+    get_filename_component(_s "${_s}" REALPATH)
+    if(_d STREQUAL _s OR _d STREQUAL "${_s}/fr")
+      set(_n "01-shared${_i}-${_n}")
+    endif()
+    math(EXPR _i "${_i} + 1")
+  endforeach()
   set(${out} "${_n}" PARENT_SCOPE)
 endfunction()
 

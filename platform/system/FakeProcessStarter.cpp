@@ -61,12 +61,6 @@ void FakeProcessStarter::setStartSucceeds(bool succeeds)
     m_startSucceeds = succeeds;
 }
 
-void FakeProcessStarter::setWaitResult(ProcessWait result)
-{
-    std::lock_guard lock(m_mutex);
-    m_waitResult = result;
-}
-
 void FakeProcessStarter::setOutputHandler(std::function<std::optional<QByteArray>(const Call&)> handler)
 {
     std::lock_guard lock(m_mutex);

@@ -29,8 +29,6 @@ class FakeProcessStarter : public IProcessStarter
 
     // Decides whether starts succeed (default: yes).
     void setStartSucceeds(bool succeeds);
-    // What wait() answers (default: exited with code 0).
-    void setWaitResult(ProcessWait result);
     // Answers runForOutput(); default: empty output.
     void setOutputHandler(std::function<std::optional<QByteArray>(const Call&)> handler);
 

@@ -57,13 +57,6 @@ const CommandRouter::Entry* CommandRouter::Find(int id, Entry* rangeEntry) const
     return nullptr;
 }
 
-bool CommandRouter::HasHandler(int id) const
-{
-    Entry range;
-    const Entry* entry = Find(id, &range);
-    return entry && (entry->handler || entry->rangeHandler);
-}
-
 bool CommandRouter::Execute(int id)
 {
     Entry range;

@@ -73,7 +73,6 @@ class CommandRouter : public QObject
     void OnUpdate(int id, UpdateHandler update);
     // Commands first..last (inclusive) share one handler given the id.
     void OnRange(int first, int last, RangeHandler handler, UpdateHandler update = {});
-    bool HasHandler(int id) const;
 
     // Runs the update handler, then the handler when the command is enabled.
     // False when no handler takes the id or it is disabled.

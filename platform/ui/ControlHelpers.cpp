@@ -3,7 +3,6 @@
 #include "platform/ui/ControlHelpers.h"
 
 #include <QComboBox>
-#include <QListWidget>
 
 namespace {
 bool Sorted(const QWidget* box)
@@ -24,21 +23,6 @@ int AddComboString(QComboBox* combo, const QString& text)
         }
     }
     combo->insertItem(index, text);
-    return index;
-}
-
-int AddListString(QListWidget* list, const QString& text)
-{
-    int index = list->count();
-    if (Sorted(list)) {
-        for (int i = 0; i < list->count(); ++i) {
-            if (QString::compare(text, list->item(i)->text(), Qt::CaseInsensitive) < 0) {
-                index = i;
-                break;
-            }
-        }
-    }
-    list->insertItem(index, text);
     return index;
 }
 

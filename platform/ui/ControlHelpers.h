@@ -5,14 +5,12 @@
 #include <QString>
 
 class QComboBox;
-class QListWidget;
 
-// Adding items as the Windows combo and list boxes do: a box whose template
+// Adding items as the Windows combo box does: a box whose template
 // says SORT keeps its items sorted without regard to case (a new item goes
 // before the first item that sorts after it); others append. Returns the
 // item's index.
 int AddComboString(QComboBox* combo, const QString& text);
-int AddListString(QListWidget* list, const QString& text);
 
 // The index of the first item that begins with text, without regard to case
 // (the select-string search), or -1.

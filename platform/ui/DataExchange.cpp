@@ -261,13 +261,6 @@ void DataExchange::Radio(int firstId, int& index)
     m_writes.append([&index, checked] { index = checked; });
 }
 
-void DataExchange::ComboIndex(int id, int& index)
-{
-    Move<QComboBox>(
-        id, index, [](QComboBox* combo, int i) { combo->setCurrentIndex(i); },
-        [](QComboBox* combo) { return combo->currentIndex(); });
-}
-
 void DataExchange::ComboText(int id, QString& text)
 {
     Move<QComboBox>(
@@ -279,13 +272,6 @@ void DataExchange::ComboText(int id, QString& text)
                 combo->setCurrentIndex(FindComboPrefix(combo, t));
         },
         [](QComboBox* combo) { return combo->currentText(); });
-}
-
-void DataExchange::ListIndex(int id, int& index)
-{
-    Move<QListWidget>(
-        id, index, [](QListWidget* list, int i) { list->setCurrentRow(i); },
-        [](QListWidget* list) { return list->currentRow(); });
 }
 
 void DataExchange::Slider(int id, int& position)

@@ -41,11 +41,8 @@ class DataExchange
     void Check(int id, bool& value);
     // Index of the checked radio button in the group starting at firstId, -1 for none.
     void Radio(int firstId, int& index);
-    // Selected index of a combo box or list box, -1 for none.
-    void ComboIndex(int id, int& index);
     // Combo box text (the edit of an editable combo, else the selected item).
     void ComboText(int id, QString& text);
-    void ListIndex(int id, int& index);
     void Slider(int id, int& position);
     void Time(int id, QTime& time);
 

@@ -96,10 +96,10 @@ bool ReportListView::SetItemImage(int index, int image)
     return true;
 }
 
-void ReportListView::SetItemData(int index, qint64 data)
+void ReportListView::SetItemData(int index, qint64 value)
 {
     if (QTreeWidgetItem* item = topLevelItem(index))
-        item->setData(0, kDataRole, data);
+        item->setData(0, kDataRole, value);
 }
 
 qint64 ReportListView::GetItemData(int index) const

@@ -24,7 +24,7 @@ class ReportListView : public QTreeWidget
     bool SetItemText(int index, int column, const QString& text);
     QString GetItemText(int index, int column) const;
     bool SetItemImage(int index, int image);
-    void SetItemData(int index, qint64 data);
+    void SetItemData(int index, qint64 value);
     qint64 GetItemData(int index) const;
     void SetCheck(int index, bool checked);
     bool GetCheck(int index) const;

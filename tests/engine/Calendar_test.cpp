@@ -209,10 +209,10 @@ TEST(CalendarMonth, TitleNamesTheMonthFromTheStringTable)
     EXPECT_EQ(m.weekdays[0], LoadResString(5025));
     EXPECT_EQ(m.weekdays[6], LoadResString(5024));
 
-    if (!InitResources(QStringLiteral("Orvela")))
-        GTEST_SKIP() << "the main program's strings are not linked into this test program";
+    if (!InitResources(QStringLiteral("EngineTexts")))
+        GTEST_SKIP() << "the engine's texts are not linked into this test program";
     EXPECT_EQ(ComputeCalendarMonth(LocalTime(2015, 3, 10, 9)).title, QStringLiteral("March 2015"));
-    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ENGINE_TEXTS_FRENCH_RCC)));
     const CalendarMonth french = ComputeCalendarMonth(LocalTime(2015, 2, 10, 9));
     UseEnglishResources();
     EXPECT_EQ(french.title, QString::fromUtf8("Février 2015"));
@@ -245,9 +245,9 @@ TEST(CalendarMonth, StringIdsOfNames)
 TEST(CalendarDrawing, PanelFrameAndTextsLieInTheirPlaces)
 {
     TimeZoneGuard zone("Europe/Paris");
-    // The names come from the main program's string table when it is linked
-    // in; the numbers and the places are checked either way.
-    const bool names = InitResources(QStringLiteral("Orvela"));
+    // The names come from the engine's texts when they are linked in; the
+    // numbers and the places are checked either way.
+    const bool names = InitResources(QStringLiteral("EngineTexts"));
     const Rgb background{32, 64, 192};
     CxImage canvas = SolidCanvas(1920, 1080, background);
     const ImageRect r = ComputeCalendarRect(ImageRect{0, 0, 1920, 1080}, 1.0f, 1.0f, 0.25f);

@@ -643,6 +643,23 @@ TEST_F(CompositorObjectTest, NegativeOriginsAndGapsKeepEveryMonitorOnTheCanvas)
     EXPECT_EQ(Changed(plain, Compose()), (ImageRect{420, 250, 500, 350}));
 }
 
+// The calendar shows the month of the program's clock (which tests replace),
+// not the system's: one clock draws one calendar, a month later another.
+TEST_F(CompositorObjectTest, CalendarShowsTheMonthOfTheProgramsClock)
+{
+    WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
+    WriteProfileInt(Setting::Wallpapers::CalendarSize, 50);
+    qint64 now = 1423915200; // 2015-02-14 12:00 UTC
+    const auto previous = SetCurrentTimeSource([&now] { return now; });
+    const CxImage february = Compose();
+    const CxImage februaryAgain = Compose();
+    now += 31 * 86400; // a month later
+    const CxImage march = Compose();
+    SetCurrentTimeSource(previous);
+    EXPECT_EQ(Changed(february, februaryAgain), ImageRect{});
+    EXPECT_FALSE(Changed(february, march) == ImageRect{});
+}
+
 // The layout dialog's preview: its own values, no overlays, nothing written.
 TEST_F(CompositorObjectTest, PreviewWritesNothingAndDrawsNoOverlay)
 {
@@ -698,8 +715,9 @@ TEST(PlaceSourceOnCanvas, ZeroSizesAreHarmless)
         ASSERT_TRUE(
             PlaceSourceOnCanvas(MakePlain(100, 1, MakeColorRef(9, 9, 9)), canvas, desktop, settings, random, {}));
         // The 1-column monitor cannot show a 100 x 1 image fitted to it.
-        if (position == PositionStretchSmart)
+        if (position == PositionStretchSmart) {
             EXPECT_EQ(PixelTop(canvas, 0, 0), kFill);
+        }
     }
     // No canvas at all.
     CxImage none;

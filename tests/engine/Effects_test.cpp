@@ -429,8 +429,9 @@ TEST(EffectRipples, EveryPixelTakesItsDisplacedSourceOrBlack)
                 }
                 ASSERT_EQ(At(canvas, x, y), expected) << "at " << x << ", " << y;
             }
-        if (s.w > 50 && s.h > 50)
+        if (s.w > 50 && s.h > 50) {
             EXPECT_GT(black, 0) << "sources outside the picture give black";
+        }
     }
 }
 

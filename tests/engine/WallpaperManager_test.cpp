@@ -26,7 +26,7 @@
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
-#include "platform/resources/UiThreadChannel.h"
+#include "platform/core/UiThreadChannel.h"
 #include "platform/system/FakeDesktopWallpaperSetter.h"
 #include "platform/system/FakeMonitorSource.h"
 

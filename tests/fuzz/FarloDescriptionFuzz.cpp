@@ -3,7 +3,7 @@
 // Farlo's uninstall description file of any content, and its command line.
 #include "FuzzSupport.h"
 #include "utilities/farlo/UninstallInfo.h"
-#include "utilities/pollmate/TokenizeCommandLine.h"
+#include "lib/TokenizeCommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,7 +3,7 @@
 // Pollmate's command line: split into tokens, read as parameters, and made
 // into the version check's address.
 #include "FuzzSupport.h"
-#include "utilities/pollmate/TokenizeCommandLine.h"
+#include "lib/TokenizeCommandLine.h"
 #include "utilities/pollmate/VersionCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-// The main() of every test program: a private environment for the whole run
-// (so that nothing reaches the real home folder, hives or desktop) and a
-// QApplication on the platform that ctest chose (offscreen by default).
+// The main() of the user-interface test programs: a private environment for
+// the whole run (so that nothing reaches the real home folder, hives or
+// desktop) and a QApplication on the platform that ctest chose (offscreen by
+// default). The layers without widgets use TestMainWidgetFree.cpp.
 #include <gtest/gtest.h>
 
 #include <QApplication>

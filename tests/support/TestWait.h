@@ -13,3 +13,11 @@
     EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs)) << "never true: " #condition
 #define ASSERT_EVENTUALLY(condition, timeoutMs) \
     ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, timeoutMs)) << "never true: " #condition
+
+// The same wait for a test that uses the answer itself (to try a user's
+// action again, or to report with its own message): true when the condition
+// held within the time.
+template <typename Condition> bool WaitUntil(Condition condition, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return bool(condition()); }, timeoutMs);
+}

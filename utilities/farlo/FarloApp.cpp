@@ -2,11 +2,11 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "utilities/farlo/FarloApp.h"
 
+#include "lib/TokenizeCommandLine.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "utilities/farlo/FarloDlg.h"
 #include "utilities/farlo/UninstallInfo.h"
-#include "utilities/pollmate/TokenizeCommandLine.h"
 
 int CFarloApp::InitInstance(const QString& commandLine)
 {

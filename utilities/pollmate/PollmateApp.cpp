@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "utilities/pollmate/PollmateApp.h"
 
+#include "lib/TokenizeCommandLine.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "utilities/pollmate/PollmateDlg.h"
-#include "utilities/pollmate/TokenizeCommandLine.h"
 
 int CPollmateApp::InitInstance(const QString& commandLine)
 {

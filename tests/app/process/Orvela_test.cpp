@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +17,7 @@
 #include <QTest>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/VersionBlock.h"
@@ -61,15 +61,14 @@ int VisibleMainWindows(const XvfbServer& x)
     return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
+// Windows of the process with this id that are shown on the X server (Qt
+// marks every window, menus too, with its process id): a menu that opens adds
+// one.
+int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
+    QString output;
+    x.run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
+    return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
 } // namespace
@@ -131,7 +130,7 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     first.start(kProgram, {"/startup"});
     ASSERT_TRUE(first.waitForStarted(kDeadlineMs));
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }))
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs))
         << "the first program does not listen";
     QTest::qWait(300);
     EXPECT_EQ(VisibleMainWindows(x), 0);
@@ -144,7 +143,8 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
         second.start(kProgram, QString(argument).isEmpty() ? QStringList{} : QStringList{argument});
         ASSERT_TRUE(second.waitForFinished(kDeadlineMs)) << "the second start did not end";
         EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_TRUE(WaitFor([&] { return VisibleMainWindows(x) == 1; })) << "the first program was not shown";
+        EXPECT_TRUE(WaitUntil([&] { return VisibleMainWindows(x) == 1; }, kDeadlineMs))
+            << "the first program was not shown";
         EXPECT_EQ(first.state(), QProcess::Running);
     }
     // Only the first program has a window.
@@ -164,7 +164,7 @@ TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
     crashed.setProcessEnvironment(ProgramEnvironment("offscreen"));
     crashed.start(kProgram, {"/startup"});
     ASSERT_TRUE(crashed.waitForStarted(kDeadlineMs));
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs));
     crashed.kill();
     ASSERT_TRUE(crashed.waitForFinished(kDeadlineMs));
 
@@ -203,9 +203,9 @@ TEST(OrvelaProcess, AListenerThatDoesNotGiveTheHandshakeIsPassedOver)
     program.setProcessEnvironment(ProgramEnvironment("offscreen"));
     program.start(kProgram, {"/startup"});
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
-    ASSERT_TRUE(WaitFor([&] { return questions > 0; })) << "the program did not ask";
+    ASSERT_TRUE(WaitUntil([&] { return questions > 0; }, kDeadlineMs)) << "the program did not ask";
     // It was not taken for a running Orvela: the program keeps running.
-    QTest::qWait(1500);
+    EXPECT_FALSE(WaitUntil([&] { return program.state() != QProcess::Running; }, 1500));
     EXPECT_EQ(program.state(), QProcess::Running);
     program.terminate();
     ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
@@ -224,16 +224,20 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
     program.start(kProgram, QStringList{});
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
     QString window;
-    ASSERT_TRUE(WaitFor([&] {
-        x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
-        return !window.trimmed().isEmpty();
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
+            return !window.trimmed().isEmpty();
+        },
+        kDeadlineMs));
     window = window.split('\n', Qt::SkipEmptyParts).first().trimmed();
 
     // File > Exit with the keyboard, as the user reaches it.
     x.run("xdotool", {"windowfocus", "--sync", window});
+    const int windows = VisibleWindowsOf(x, program.processId());
     x.run("xdotool", {"key", "alt+f"});
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitUntil([&] { return VisibleWindowsOf(x, program.processId()) > windows; }, kDeadlineMs))
+        << "the File menu did not open";
     x.run("xdotool", {"key", "x"});
     ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

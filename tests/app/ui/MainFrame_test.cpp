@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <QAction>
@@ -27,6 +28,7 @@
 
 #include "FakeEdges.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "app/FrameDialogs.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
@@ -895,15 +897,16 @@ TEST_F(MainFrameTest, TheEmptyListMessageKeepsNoWorkerWaitingSoAMonitorChangeMea
 
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     const bool updated = WaitForUpdate(frame);
-    QTest::qWaitFor([&] { return boxSeen && !QApplication::activeModalWidget(); }, kWaitMs);
+    WaitUntil([&] { return boxSeen && !QApplication::activeModalWidget(); }, kWaitMs);
     poll.stop();
     qputenv("ORVELA_MSGBOX_LOG", log);
 
     EXPECT_TRUE(updated);
     EXPECT_TRUE(boxSeen);
     EXPECT_TRUE(workerFreeWhileOpen) << "the worker waits for the user's answer";
-    if (workerFreeWhileOpen)
+    if (workerFreeWhileOpen) {
         EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+    }
 }
 
 TEST_F(MainFrameTest, NoChangeWhileAScreensaverRuns)
@@ -1025,14 +1028,16 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
 {
     WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, 0);
     CMainFrame& frame = StartFrame();
-    auto waitForScreensaverWorker = [&] {
-        QTest::qWait(600); // the command lets the menu close first
+    // The command lets the menu close first, then starts the worker: wait
+    // until the worker has acted, then until it has ended.
+    auto waitForScreensaverWorker = [&](const std::function<bool()>& acted) {
+        ASSERT_EVENTUALLY(acted(), kWaitMs);
         frame.WaitForAllWorkers();
     };
 
     // None selected: the user is told, in the program's language.
     EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
-    waitForScreensaverWorker();
+    waitForScreensaverWorker([&] { return !m_env.messageBoxLines().isEmpty(); });
     EXPECT_EQ(m_env.messageBoxLines(),
               QStringList{MessageBoxLogLine("Orvela", MsgIcon::Information,
                                             "The screensaver cannot be run because there is no screensaver "
@@ -1043,7 +1048,7 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
     const QString saver = m_env.writeFile("windows/Stars.scr", "#!/bin/sh\n");
     ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", saver));
     EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
-    waitForScreensaverWorker();
+    waitForScreensaverWorker([&] { return !m_starter->calls().isEmpty(); });
     ASSERT_EQ(m_starter->calls().size(), 1);
     EXPECT_EQ(m_starter->calls()[0].program, saver);
     EXPECT_EQ(m_starter->calls()[0].commandLine, "\"" + saver + "\" /s");

@@ -366,7 +366,7 @@ TEST_P(ManageThemeListsTest, EnterInTheListClosesTheDialogAndTheColumnSpansTheLi
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, ManageThemeListsTest, ::testing::ValuesIn(kModes),
-                         [](const auto& info) { return info.param.mode == 1 ? "Wallpaper" : "Screensaver"; });
+                         [](const auto& kind) { return kind.param.mode == 1 ? "Wallpaper" : "Screensaver"; });
 
 class ThemeListDialogsTest : public ::testing::Test
 {

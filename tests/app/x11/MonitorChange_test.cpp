@@ -5,12 +5,12 @@
 // unless the user switched that off.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QImageReader>
 #include <QProcess>
 #include <QTest>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 
@@ -24,17 +24,6 @@ QSize BitmapSize(const TestEnv& env)
 {
     QImageReader reader(env.dataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
     return reader.size();
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
 }
 
 } // namespace
@@ -60,11 +49,12 @@ TEST(OrvelaMonitors, AnAddedMonitorRecomposesTheWallpaperOverTheNewDesktop)
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(kProgram, {"/startup"});
         ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
-        ASSERT_TRUE(WaitFor([&] { return BitmapSize(env) == QSize(1920, 1080); })) << "no wallpaper at start";
+        ASSERT_TRUE(WaitUntil([&] { return BitmapSize(env) == QSize(1920, 1080); }, kDeadlineMs))
+            << "no wallpaper at start";
 
         ASSERT_TRUE(x.addMonitor("RIGHT", 1024, 768, 1920, 312));
         if (updateAfterChange) {
-            EXPECT_TRUE(WaitFor([&] { return BitmapSize(env) == QSize(2944, 1080); }));
+            EXPECT_TRUE(WaitUntil([&] { return BitmapSize(env) == QSize(2944, 1080); }, kDeadlineMs));
         } else {
             QTest::qWait(1500);
             EXPECT_EQ(BitmapSize(env), QSize(1920, 1080));

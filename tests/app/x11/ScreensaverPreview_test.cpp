@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +18,7 @@
 #include <QTest>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "XvfbServer.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "app/ScreensaversPage.h"
@@ -85,9 +85,7 @@ class ScriptedScreensavers
     // Waits for the n-th start (counted from 1) and gives it.
     Start WaitForStart(qsizetype n) const
     {
-        const QDeadlineTimer deadline(kWaitMs);
-        while (Starts().size() < n && !deadline.hasExpired())
-            QTest::qWait(20);
+        WaitUntil([&] { return Starts().size() >= n; }, kWaitMs);
         const QList<Start> starts = Starts();
         return starts.size() >= n ? starts[n - 1] : Start{};
     }
@@ -103,10 +101,7 @@ bool ProcessAlive(qint64 pid)
 
 bool WaitGone(qint64 pid)
 {
-    const QDeadlineTimer deadline(kWaitMs);
-    while (ProcessAlive(pid) && !deadline.hasExpired())
-        QTest::qWait(20);
-    return !ProcessAlive(pid);
+    return WaitUntil([pid] { return !ProcessAlive(pid); }, kWaitMs);
 }
 
 // The window exists on the display, is shown, and has the preview's size.

@@ -5,12 +5,12 @@
 // from the icon's menu ends the program and takes the icon away.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 
@@ -19,17 +19,6 @@ namespace {
 const QString kProgram = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela");
 const QString kSettingsKey = QStringLiteral("Software\\Kestrune\\Orvela");
 constexpr int kDeadlineMs = 20000;
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 // The program's icon inside the tray's panel: its screen position, if there.
 std::optional<QPoint> TrayIconPosition(const XvfbServer& x)
@@ -56,6 +45,16 @@ int VisibleMainWindows(const XvfbServer& x)
     return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
+// Windows of the process with this id that are shown on the X server (Qt
+// marks every window, menus too, with its process id): a menu that opens adds
+// one.
+int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
+{
+    QString output;
+    x.run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
+    return int(output.split('\n', Qt::SkipEmptyParts).size());
+}
+
 } // namespace
 
 TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
@@ -71,11 +70,13 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     tray.start("trayer",
                {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"});
     ASSERT_TRUE(tray.waitForStarted(kDeadlineMs));
-    ASSERT_TRUE(WaitFor([&] {
-        QString panels;
-        x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
-        return !panels.trimmed().isEmpty();
-    }));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            QString panels;
+            x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
+            return !panels.trimmed().isEmpty();
+        },
+        kDeadlineMs));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -86,7 +87,8 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 
     std::optional<QPoint> icon;
-    ASSERT_TRUE(WaitFor([&] { return (icon = TrayIconPosition(x)).has_value(); })) << "no icon in the tray";
+    ASSERT_TRUE(WaitUntil([&] { return (icon = TrayIconPosition(x)).has_value(); }, kDeadlineMs))
+        << "no icon in the tray";
     EXPECT_EQ(VisibleMainWindows(x), 0);
     const QString ix = QString::number(icon->x() + 8);
     const QString iy = QString::number(icon->y() + 8);
@@ -96,17 +98,18 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         x.run("xdotool", {"mousemove", ix, iy, "click", "--repeat", "2", "--delay", "80", "1"});
-        shown = WaitFor([&] { return VisibleMainWindows(x) == 1; }, 5000);
+        shown = WaitUntil([&] { return VisibleMainWindows(x) == 1; }, 5000);
     }
     EXPECT_TRUE(shown) << "the main window was not shown";
 
     // Exit is the last item of the icon's menu.
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        const int windows = VisibleWindowsOf(x, program.processId());
         x.run("xdotool", {"mousemove", ix, iy, "click", "3"});
-        QTest::qWait(600);
+        if (!WaitUntil([&] { return VisibleWindowsOf(x, program.processId()) > windows; }, 5000))
+            continue; // the menu did not open: the user clicks again
         x.run("xdotool", {"key", "Up"});
-        QTest::qWait(200);
         x.run("xdotool", {"key", "Return"});
         ended = program.waitForFinished(5000);
     }

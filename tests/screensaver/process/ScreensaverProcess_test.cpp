@@ -4,14 +4,13 @@
 // switch through the message-box log, and the screensavers it launches.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "engine/ProductFolders.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/ScreensaverThemeList.h"
@@ -84,17 +83,6 @@ bool RunToEnd(const QString& program, const QStringList& arguments)
         return false;
     }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return true;
-}
-
-bool WaitForFile(const QString& path, int ms = 30000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!QFileInfo::exists(path)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
     return true;
 }
 
@@ -176,7 +164,7 @@ TEST_F(ScreensaverProcessTest, RunLaunchesAnActiveScreensaverOfTheActiveListAndW
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(own, {"/s"});
-    ASSERT_TRUE(WaitForFile(log));
+    ASSERT_EVENTUALLY(QFileInfo::exists(log), 30000);
     // The screensaver runs: the program is still waiting for it.
     EXPECT_FALSE(process.waitForFinished(300));
     EXPECT_EQ(process.state(), QProcess::Running);

@@ -23,7 +23,7 @@ const QString kProgram = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela.scr");
 // stays in place after the previewing program has ended.
 struct HostWindow
 {
-    explicit HostWindow(X11Connection& x, int width, int height) : x(x)
+    explicit HostWindow(X11Connection& connection, int width, int height) : x(connection)
     {
         Display* d = x.display();
         window = XCreateSimpleWindow(d, x.root(), 10, 20, width, height, 0, BlackPixel(d, DefaultScreen(d)),

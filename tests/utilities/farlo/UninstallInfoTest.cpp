@@ -10,8 +10,8 @@
 
 #include "TestEnv.h"
 #include "lib/TextFile.h"
+#include "lib/TokenizeCommandLine.h"
 #include "utilities/farlo/UninstallInfo.h"
-#include "utilities/pollmate/TokenizeCommandLine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "TestEnv.h"
 #include "TestHttpServer.h"
-#include "utilities/pollmate/TokenizeCommandLine.h"
+#include "lib/TokenizeCommandLine.h"
 #include "utilities/pollmate/VersionCheck.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -12,6 +11,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "TestWait.h"
 #include "XvfbServer.h"
 #include "lib/ui/PZTrayIcon.h"
 #include "platform/resources/Resources.h"
@@ -25,18 +25,6 @@
 namespace {
 
 constexpr const char* kChildVariable = "ORVELA_TRAY_TEST_CHILD";
-
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 int Xdotool(const QStringList& args, QString* output = nullptr)
 {
@@ -116,7 +104,7 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
     ASSERT_TRUE(InitResources(QStringLiteral("UiSample")));
     QProcess trayer;
     StartTrayer(trayer);
-    ASSERT_TRUE(WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
 
     CommandRouter router;
     int shown = 0;
@@ -130,8 +118,8 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
     EXPECT_TRUE(tray.TrayIcon()->isVisible());
 
     WId window = 0;
-    ASSERT_TRUE(WaitFor([&] { return (window = TrayWindow()) != 0; }, 10000));
-    ASSERT_TRUE(WaitFor([&] { return Embedded(window); }, 10000)) << ParentOf(window).toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return (window = TrayWindow()) != 0; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return Embedded(window); }, 10000)) << ParentOf(window).toStdString();
 
     // A right click opens the tray menu with its default item. (The first
     // click may come before the tray host has finished taking the icon in.)
@@ -142,14 +130,15 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QStringLiteral("6"),
                  QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("3")},
                 &clickOutput);
-        WaitFor([&] { return !menus.isEmpty(); }, 2000);
+        WaitUntil([&] { return !menus.isEmpty(); }, 2000);
     }
-    ASSERT_TRUE(WaitFor([&] { return menus.size() == 1 && tray.ShownMenu() && tray.ShownMenu()->isVisible(); }, 10000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return menus.size() == 1 && tray.ShownMenu() && tray.ShownMenu()->isVisible(); }, 10000));
     QMenu* menu = tray.ShownMenu();
     ASSERT_TRUE(menu->defaultAction());
     EXPECT_EQ(CommandRouter::CommandId(menu->defaultAction()), 32058);
     menu->close();
-    ASSERT_TRUE(WaitFor([&] { return !tray.ShownMenu(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !tray.ShownMenu(); }, 10000));
     EXPECT_EQ(shown, 0);
 
     // A double click posts the default command, once.
@@ -157,20 +146,20 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
                        QStringLiteral("6"), QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("--repeat"),
                        QStringLiteral("2"), QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")}),
               0);
-    ASSERT_TRUE(WaitFor([&] { return shown > 0; }, 10000));
-    WaitFor([] { return false; }, 600); // time for a second, wrong, command to arrive
+    ASSERT_TRUE(WaitUntil([&] { return shown > 0; }, 10000));
+    QTest::qWait(600); // time for a second, wrong, command to arrive: none may
     EXPECT_EQ(shown, 1);
 
     // The tray host starts again (as after a crash of the desktop's panel):
     // the icon comes back by itself and answers as before.
     StopTrayer(trayer);
     StartTrayer(trayer);
-    ASSERT_TRUE(WaitFor([&] { return (window = TrayWindow()) != 0 && Embedded(window); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return (window = TrayWindow()) != 0 && Embedded(window); }, 15000));
     for (int attempt = 0; attempt < 5 && shown == 1; ++attempt) {
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window), QStringLiteral("6"),
                  QStringLiteral("6"), QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
                  QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
-        WaitFor([&] { return shown > 1; }, 2000);
+        WaitUntil([&] { return shown > 1; }, 2000);
     }
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(tray.IsHidden());

@@ -139,8 +139,7 @@ TEST_F(RouterTest, MenusShareOneActionPerCommandAndRangesReachTheirHandler)
         router.AddMenuItem(menu, 36001, QStringLiteral("Holiday"));
         router.AddMenuItem(menu, 36002, QStringLiteral("Beach"));
     });
-    QMenu* lists =
-        FindItem(tray, 32066)->parentWidget() ? qobject_cast<QMenu*>(FindItem(tray, 32066)->parent()) : nullptr;
+    QMenu* lists = qobject_cast<QMenu*>(FindItem(tray, 32066)->parent());
     for (QAction* a : tray->actions()) {
         if (a->menu() && CommandRouter::FirstCommandId(a->menu()) == 32066)
             lists = a->menu();

@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "TestEnv.h"
-#include "platform/resources/UiThreadChannel.h"
+#include "platform/core/UiThreadChannel.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

@@ -130,7 +130,8 @@ TEST_F(PollmateDialog, ClosingDuringAStalledDownloadDoesNotWaitForIt)
     params.checkUrl = "orvela/stall/";
     CPollmateDlg dialog(params, AppLanguageEnglish);
     dialog.show();
-    QTest::qWait(300); // the request is under way and the server has gone quiet
+    // The request is under way: the server has it and has gone quiet.
+    ASSERT_EVENTUALLY(!server.Requests().empty(), 10000);
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(dialog.Item<QAbstractButton>(IDCANCEL), Qt::LeftButton);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "platform/resources/UiThreadChannel.h"
+#include "platform/core/UiThreadChannel.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "utilities/pollmate/TokenizeCommandLine.h"
+#include "lib/TokenizeCommandLine.h"
 
 void TokenizeCommandLine(const QString& text, QStringList& tokens)
 {

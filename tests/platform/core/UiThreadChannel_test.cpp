@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "platform/resources/UiThreadChannel.h"
+#include "platform/core/UiThreadChannel.h"
 
 namespace {
 
