@@ -354,8 +354,8 @@ void CBackupRestoreDataDialog::OnBnClickedMakeBackup()
     // A backup inside the data folder would become part of the lists it
     // copies (a list of its own, copied again by every later backup):
     // refused before anything is written.
-    const QString data = WithoutTrailingSlashes(GetDataFolder());
-    bool ok = !folder.isEmpty() && !data.isEmpty() && !IsInsideFolder(folder, data);
+    const QString dataFolder = WithoutTrailingSlashes(GetDataFolder());
+    bool ok = !folder.isEmpty() && !dataFolder.isEmpty() && !IsInsideFolder(folder, dataFolder);
     if (ok) {
         const bool existed = PathExists(folder);
         ok = CreateFolderPath(folder) && BackupThemeListFolders(folder);

@@ -234,8 +234,9 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
         env.set("XDG_PICTURES_DIR", QString());
         const QString pictures = env.home() + "/Pictures";
         ASSERT_TRUE(QDir().mkpath(pictures + "/Holidays"));
-        if (c.pictures)
+        if (c.pictures) {
             ASSERT_TRUE(SolidImage(64, 48, qRgb(10, 120, 30)).save(pictures + "/Holidays/lake.jpg"));
+        }
         XvfbServer x(800, 600);
         ASSERT_TRUE(x.isRunning());
         QProcess wm;

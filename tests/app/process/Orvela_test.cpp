@@ -279,10 +279,13 @@ TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
     program.start(kProgram, QStringList{});
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
     QString window;
-    ASSERT_TRUE(WaitFor([&] {
-        x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
-        return !window.trimmed().isEmpty();
-    })) << "the main window never appeared";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
+            return !window.trimmed().isEmpty();
+        },
+        kDeadlineMs))
+        << "the main window never appeared";
     window = window.split('\n', Qt::SkipEmptyParts).first().trimmed();
 
     // File > Exit waits for the update worker: it must return.

@@ -297,8 +297,9 @@ TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
         // (the default list may have had its parameters saved meanwhile).
         const auto wallpapers = Tree(m_data + "/" + kWallpaperLists);
         const auto screensavers = Tree(m_data + "/" + kScreensaverLists);
-        if (c.wallpapers)
+        if (c.wallpapers) {
             EXPECT_EQ(wallpapers, Tree(folder + "/" + kWallpaperLists));
+        }
         for (auto it = wallpapersBefore.begin(); !c.wallpapers && it != wallpapersBefore.end(); ++it) {
             ASSERT_TRUE(wallpapers.contains(it.key())) << it.key().toStdString();
             EXPECT_EQ(wallpapers.value(it.key()), it.value()) << it.key().toStdString();

@@ -21,8 +21,9 @@ class DialogTextsFitTest : public ::testing::TestWithParam<const char*>
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
-        if (QString(GetParam()) == "french")
+        if (QString(GetParam()) == "french") {
             ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+        }
     }
     void TearDown() override { UseEnglishResources(); }
 

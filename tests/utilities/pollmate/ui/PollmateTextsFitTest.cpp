@@ -17,8 +17,9 @@ TEST(PollmateTextsFit, EveryTextOfEveryDialogFitsInBothLanguages)
     for (const bool french : {false, true}) {
         SCOPED_TRACE(french ? "french" : "english");
         ASSERT_TRUE(InitResources(QStringLiteral("Pollmate")));
-        if (french)
+        if (french) {
             ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Pollmate.rcc")));
+        }
         const QList<int> ids = CurrentResources()->DialogIds();
         ASSERT_FALSE(ids.isEmpty());
         for (int id : ids) {
