@@ -9,6 +9,9 @@
 // check box or radio button shows its lines as they are, beside its mark.
 
 #include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -20,6 +23,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
+
+#include "platform/resources/Resources.h"
+#include "platform/ui/ResourceDialog.h"
 
 namespace text_fit {
 
@@ -97,6 +103,28 @@ inline QStringList ClippedTexts(const QWidget* dialog)
             clipped << Describe(button, text, need, button->size());
     }
     return clipped;
+}
+
+// Every dialog of a program's resources as its template makes it, in English
+// and with its French module (frenchRcc): no text may be cut.
+inline void ExpectEveryDialogFitsInBothLanguages(const QString& program, const QString& frenchRcc)
+{
+    for (const bool french : {false, true}) {
+        SCOPED_TRACE(french ? "french" : "english");
+        ASSERT_TRUE(InitResources(program));
+        if (french) {
+            ASSERT_TRUE(LoadFrenchResources(frenchRcc));
+        }
+        const QList<int> ids = CurrentResources()->DialogIds();
+        ASSERT_FALSE(ids.isEmpty());
+        for (int id : ids) {
+            SCOPED_TRACE("dialog " + std::to_string(id));
+            ResourceDialog dialog(id);
+            const QStringList clipped = ClippedTexts(&dialog);
+            EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
+        }
+        UseEnglishResources();
+    }
 }
 
 } // namespace text_fit

@@ -19,6 +19,7 @@
 #include <QTest>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 
@@ -27,17 +28,6 @@ namespace {
 const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
 const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 constexpr int kDeadlineMs = 20000;
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
 
 // One installation for the whole program, made the way scripts/install
 // makes it: cmake --install of the build into a prefix.
@@ -93,7 +83,7 @@ class InstalledProduct : public ::testing::Test
         wm.start("openbox", {"--sm-disable"});
         ASSERT_TRUE(wm.waitForStarted(kDeadlineMs));
         // It runs once it has announced itself on the root window.
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(WaitUntil([&] {
             QString output;
             x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
             return output.contains("window id");
@@ -248,7 +238,7 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(Program("Orvela"), {});
         ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
-        ASSERT_TRUE(WaitFor([&] { return Windows(x, "New installation setup") == 1; }))
+        ASSERT_TRUE(WaitUntil([&] { return Windows(x, "New installation setup") == 1; }))
             << "the first-run wizard did not come up";
         // Nothing was put on the desktop before the user has answered: the
         // screen's corners, which the centred wizard leaves free, are as
@@ -293,7 +283,7 @@ TEST_F(InstalledProduct, AStartAtLogOnShowsTheStoredWallpaperAtOnce)
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(Program("Orvela"), {"/startup"});
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             const QImage root = XvfbServer::GrabRootWindow();
             return !root.isNull() && root.pixel(10, 10) == colour && root.pixel(630, 470) == colour;
@@ -343,7 +333,7 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(Program("Orvela"), {});
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
-    ASSERT_TRUE(WaitFor([&] { return Windows(x, "^Orvela$") == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return Windows(x, "^Orvela$") == 1; }));
     // No tray yet: closing the window must not leave the program out of reach.
     QString window;
     x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
@@ -351,7 +341,7 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     x.run("xdotool", {"windowactivate", "--sync", window.trimmed()});
     x.run("xdotool", {"key", "alt+F4"});
     QString state;
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             x.run("xprop", {"-id", window.trimmed(), "WM_STATE"}, &state);
             return state.contains("Iconic");
@@ -368,13 +358,13 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     };
     QProcess tray;
     ASSERT_TRUE(startTray(tray));
-    EXPECT_TRUE(WaitFor([&] { return TrayIconPosition(x).has_value(); })) << "no icon in a tray that came later";
+    EXPECT_TRUE(WaitUntil([&] { return TrayIconPosition(x).has_value(); })) << "no icon in a tray that came later";
 
     // The panel restarts: the icon comes back.
     Stop(tray);
     QProcess again;
     ASSERT_TRUE(startTray(again));
-    EXPECT_TRUE(WaitFor([&] { return TrayIconPosition(x).has_value(); })) << "no icon after the tray restarted";
+    EXPECT_TRUE(WaitUntil([&] { return TrayIconPosition(x).has_value(); })) << "no icon after the tray restarted";
     Stop(program);
     Stop(again);
     Stop(wm);

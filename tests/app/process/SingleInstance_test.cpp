@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "platform/core/RegistryStore.h"
 
 namespace {
@@ -42,17 +43,6 @@ void Start(QProcess& program)
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 }
 
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = kDeadlineMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
 class SingleInstanceTest : public ::testing::Test
 {
   protected:
@@ -60,7 +50,7 @@ class SingleInstanceTest : public ::testing::Test
     {
         QuietSettings();
         Start(m_first);
-        ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(m_env.runtimeDir() + "/Orvela.instance"); }))
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(m_env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs))
             << "the first program does not listen";
         // Stopped: its socket still accepts connections, but nobody answers.
         ASSERT_EQ(::kill(pid_t(m_first.processId()), SIGSTOP), 0);
@@ -111,12 +101,15 @@ TEST_F(SingleInstanceTest, AStartThatWaitsOnASilentProgramTakesOverWhenItEnds)
 
     // The second start becomes the program: it holds the marker, answers
     // the next start, and showed no message.
-    ASSERT_TRUE(WaitFor([&] {
-        QLockFile marker(m_env.runtimeDir() + "/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock");
-        qint64 pid = 0;
-        QString host, application;
-        return marker.getLockInfo(&pid, &host, &application) && pid == second.processId();
-    })) << "the second start did not take the marker";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            QLockFile marker(m_env.runtimeDir() + "/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock");
+            qint64 pid = 0;
+            QString host, application;
+            return marker.getLockInfo(&pid, &host, &application) && pid == second.processId();
+        },
+        kDeadlineMs))
+        << "the second start did not take the marker";
     QProcess third;
     Start(third);
     ASSERT_TRUE(third.waitForFinished(kDeadlineMs));

@@ -6,30 +6,14 @@
 
 #include "TestEnv.h"
 #include "TextFit.h"
-#include "platform/resources/Resources.h"
-#include "platform/ui/ResourceDialog.h"
 
 namespace {
 
 TEST(FarloTextsFit, EveryTextOfEveryDialogFitsInBothLanguages)
 {
     TestEnv env;
-    for (const bool french : {false, true}) {
-        SCOPED_TRACE(french ? "french" : "english");
-        ASSERT_TRUE(InitResources(QStringLiteral("Farlo")));
-        if (french) {
-            ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Farlo.rcc")));
-        }
-        const QList<int> ids = CurrentResources()->DialogIds();
-        ASSERT_FALSE(ids.isEmpty());
-        for (int id : ids) {
-            SCOPED_TRACE("dialog " + std::to_string(id));
-            ResourceDialog dialog(id);
-            const QStringList clipped = text_fit::ClippedTexts(&dialog);
-            EXPECT_TRUE(clipped.isEmpty()) << clipped.join('\n').toStdString();
-        }
-        UseEnglishResources();
-    }
+    text_fit::ExpectEveryDialogFitsInBothLanguages(QStringLiteral("Farlo"),
+                                                   QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Farlo.rcc"));
 }
 
 } // namespace
