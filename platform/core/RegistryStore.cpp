@@ -216,12 +216,24 @@ bool KeyExistsIn(const HiveData& data, const QString& folded)
     return it != data.keys.cend() && it.key().startsWith(below);
 }
 
+// Quoted text as the file keeps it. A UTF-16 surrogate without its partner
+// (a file name whose bytes are not UTF-8 is held that way) has no UTF-8 form:
+// it is written as \uXXXX so that it reads back as itself.
 QString Escape(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 2);
-    for (QChar c : text) {
-        if (c == '\\')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += text.at(++i);
+            } else {
+                // D800..DFFF: always four hex digits.
+                out += QLatin1String("\\u") + QString::number(c.unicode(), 16).toUpper();
+            }
+        } else if (c == '\\')
             out += QLatin1String("\\\\");
         else if (c == '"')
             out += QLatin1String("\\\"");
@@ -252,6 +264,15 @@ bool ReadQuoted(const QString& line, qsizetype& pos, QString& out)
         if (pos >= line.size())
             return false;
         const QChar e = line.at(pos++);
+        if (e == 'u' && pos + 4 <= line.size()) {
+            bool ok = false;
+            const ushort unit = QStringView(line).mid(pos, 4).toUShort(&ok, 16);
+            if (ok && QChar::isSurrogate(unit)) {
+                out += QChar(unit);
+                pos += 4;
+                continue;
+            }
+        }
         out += e == 'n' ? QChar('\n') : e == 'r' ? QChar('\r') : e;
     }
     return false;
