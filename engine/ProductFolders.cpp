@@ -5,8 +5,6 @@
 #include <set>
 #include <utility>
 
-#include <sys/stat.h>
-
 #include "engine/Settings.h"
 #include "lib/FileHelpers.h"
 #include "lib/PZRegistryManager.h"
@@ -19,16 +17,14 @@ namespace {
 // Deep enough for any real picture collection, shallow enough for the stack.
 constexpr int kMaxFolderDepth = 128;
 
-using FolderId = std::pair<quint64, quint64>; // device, inode
+using FolderId = FileSystem::FileIdentity;
 
 bool GetFolderId(const QString& folder, FolderId& id)
 {
-    struct stat info
-    {
-    };
-    if (::stat(FileSystem::EncodeName(folder).constData(), &info) != 0)
+    const std::optional<FolderId> identity = FileSystem::IdentityOf(folder);
+    if (!identity)
         return false;
-    id = {static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
+    id = *identity;
     return true;
 }
 

@@ -3,11 +3,9 @@
 #include "engine/ScreensaverManager.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <optional>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include "engine/RandomSource.h"
@@ -15,6 +13,7 @@
 #include "engine/ThemeListNames.h"
 #include "engine/ScreensaverThemeList.h"
 #include "lib/FileHelpers.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/ProcessStarter.h"
@@ -46,10 +45,8 @@ bool IsSameFile(const QString& a, const QString& b)
         return false;
     if (CanonicalOrSelf(a).compare(CanonicalOrSelf(b), Qt::CaseInsensitive) == 0)
         return true;
-    std::error_code error;
-    const bool same = std::filesystem::equivalent(std::filesystem::path(QFile::encodeName(a).toStdString()),
-                                                  std::filesystem::path(QFile::encodeName(b).toStdString()), error);
-    return !error && same;
+    const std::optional<FileSystem::FileIdentity> first = FileSystem::IdentityOf(a);
+    return first && first == FileSystem::IdentityOf(b);
 }
 
 QString RunningProgramPath()

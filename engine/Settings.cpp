@@ -7,13 +7,11 @@
 #include <limits>
 #include <mutex>
 
-#include <sys/stat.h>
-
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 
 #include "lib/PZRegistryManager.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
 
@@ -457,15 +455,8 @@ bool IsSameExistingFile(const QString& a, const QString& b)
         return false;
     if (a.compare(b, Qt::CaseInsensitive) == 0)
         return true;
-    struct stat first
-    {
-    };
-    struct stat second
-    {
-    };
-    if (::stat(QFile::encodeName(a).constData(), &first) != 0 || ::stat(QFile::encodeName(b).constData(), &second) != 0)
-        return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const std::optional<FileSystem::FileIdentity> first = FileSystem::IdentityOf(a);
+    return first && first == FileSystem::IdentityOf(b);
 }
 
 QString OwnScreensaverIn(const QString& folder)

@@ -474,6 +474,16 @@ QList<Entry> ListFolder(const QString& folder)
     return entries;
 }
 
+std::optional<FileIdentity> IdentityOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    if (path.isEmpty() || ::stat(EncodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
 bool IsFolder(const QString& path)
 {
     struct stat st

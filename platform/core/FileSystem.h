@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -56,6 +59,11 @@ QList<Entry> ListFolder(const QString& folder);
 
 // True when the path is a folder (links followed).
 bool IsFolder(const QString& path);
+
+// What the path names once links are followed, as (device, inode): two paths
+// with the same identity are one file or folder. None when it does not exist.
+using FileIdentity = std::pair<quint64, quint64>;
+std::optional<FileIdentity> IdentityOf(const QString& path);
 
 // Creates one folder level; true when it was made or already is a folder.
 bool MakeFolder(const QString& path);
