@@ -3,17 +3,12 @@
 #include "app/WallpaperEffectsDialog.h"
 
 #include <algorithm>
+#include <functional>
 
-#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QScrollBar>
 
-#include "app/WallpaperImagesDialog.h"
 #include "engine/Settings.h"
-#include "engine/WallpaperManager.h"
 #include "lib/FileHelpers.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"
@@ -46,46 +41,18 @@ constexpr int IDS_PROBABILITY_COLUMN = 5051;
 constexpr int kProbabilityColumnWidth = 100;
 constexpr int kNewEffectProbability = 100;
 
-int ListClientWidth(const ReportListView* list)
-{
-    int width = list->maximumViewportSize().width();
-    if (list->verticalScrollBar() && list->verticalScrollBar()->isVisible())
-        width -= list->verticalScrollBar()->width();
-    return std::max(width, 0);
-}
-
 } // namespace
 
-CWallpaperEffectsDialog::CWallpaperEffectsDialog(QWidget* parent) : ResourceDialog(IDD, parent)
+CWallpaperEffectsDialog::CWallpaperEffectsDialog(QWidget* parent)
+    : CThemeListEditDialog(IDD, {IDC_THEME_LIST, IDC_EFFECT_LIST, IDC_ADD, IDC_DELETE, IDC_MOVE_UP, IDC_MOVE_DOWN},
+                           parent)
 {
-    m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST);
-    m_effectList = Item<ReportListView>(IDC_EFFECT_LIST);
-    m_addButton = Item<MenuButton>(IDC_ADD);
-    m_deleteButton = Item<QPushButton>(IDC_DELETE);
-    m_upButton = Item<QPushButton>(IDC_MOVE_UP);
-    m_downButton = Item<QPushButton>(IDC_MOVE_DOWN);
     m_probabilityLabel = Item(IDC_PROBABILITY_LABEL);
     m_probabilityEdit = Item<QLineEdit>(IDC_PROBABILITY);
     m_probabilitySpin = Item<UpDownControl>(IDC_PROBABILITY_SPIN);
 
-    // No button is the default one: Enter is the dialog's OK, as the
-    // template has no OK button (a focused button still takes Enter).
-    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
-
-    if (m_themeListCombo)
-        connect(m_themeListCombo, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeThemeList(); });
-    if (m_addButton)
-        connect(m_addButton, &QPushButton::clicked, this, [this] { OnBnClickedAdd(); });
     if (m_probabilityEdit)
         connect(m_probabilityEdit, &QLineEdit::textChanged, this, [this] { OnEnChangeProbability(); });
-    if (m_effectList) {
-        connect(m_effectList, &QTreeWidget::itemSelectionChanged, this, [this] { OnLvnItemchangedEffectList(); });
-        m_effectList->installEventFilter(this);
-        m_effectList->viewport()->installEventFilter(this);
-    }
 }
 
 CWallpaperEffectsDialog::~CWallpaperEffectsDialog() = default;
@@ -99,7 +66,7 @@ bool CWallpaperEffectsDialog::OnInitDialog()
 {
     // Puts 0 into the edit; the probability handler waits for the end of the
     // set-up.
-    ResourceDialog::OnInitDialog();
+    CThemeListEditDialog::OnInitDialog();
     if (m_probabilitySpin)
         m_probabilitySpin->SetRange(0, 100);
 
@@ -123,76 +90,38 @@ bool CWallpaperEffectsDialog::OnInitDialog()
     for (const auto& [id, modes] : anchors)
         m_resizer.AddControl(id, modes.first, modes.second);
 
-    m_addMenu = BuildWallpaperDialogMenu(IDR_ADD_EFFECT_MENU, this);
-    if (m_addButton)
-        m_addButton->SetMenu(m_addMenu);
+    InitListControls(IDR_ADD_EFFECT_MENU);
 
-    m_boldFont.CreateForGroupBoxes(this);
-    m_minimumSize = size();
-    setMinimumSize(m_minimumSize);
-
-    if (m_effectList) {
-        const int width = ListClientWidth(m_effectList);
-        m_effectList->InsertColumn(0, LoadResString(IDS_NAME_COLUMN), width - kProbabilityColumnWidth);
-        m_effectList->InsertColumn(1, LoadResString(IDS_PROBABILITY_COLUMN), kProbabilityColumnWidth);
+    if (m_entryList) {
+        const int width = ListClientWidth(m_entryList);
+        m_entryList->InsertColumn(0, LoadResString(IDS_NAME_COLUMN), width - kProbabilityColumnWidth);
+        m_entryList->InsertColumn(1, LoadResString(IDS_PROBABILITY_COLUMN), kProbabilityColumnWidth);
     }
 
-    FillWallpaperThemeListCombo(m_themeListCombo);
-    LoadSelectedThemeList();
-    FillEffectList();
+    LoadThemeLists();
+    FillList();
     UpdateControlStates();
     m_bInitialized = true;
     return true;
 }
 
-QString CWallpaperEffectsDialog::GetSelectedThemeListName() const
+int CWallpaperEffectsDialog::EntryCount() const
 {
-    if (!m_themeListCombo || m_themeListCombo->currentIndex() < 0)
-        return QString();
-    return m_themeListCombo->currentText();
+    return int(m_editedList.effects.size());
 }
 
-QList<int> CWallpaperEffectsDialog::GetSelectedItems() const
+void CWallpaperEffectsDialog::FillRow(int row)
 {
-    return m_effectList ? m_effectList->GetSelectedIndexes() : QList<int>();
-}
-
-void CWallpaperEffectsDialog::LoadSelectedThemeList()
-{
-    // A fresh copy; a file that cannot be read leaves its part empty.
-    m_editedList.Load(GetSelectedThemeListName());
-}
-
-void CWallpaperEffectsDialog::FillEffectList()
-{
-    if (!m_effectList)
-        return;
-    m_bFilling = true;
-    // The rows are reused: those that remain keep their selection.
-    const int count = int(m_editedList.effects.size());
-    for (int row = m_effectList->GetItemCount() - 1; row >= count; --row)
-        m_effectList->DeleteItem(row);
-    while (m_effectList->GetItemCount() < count)
-        m_effectList->InsertItem(m_effectList->GetItemCount(), QString());
-    for (int i = 0; i < count; ++i) {
-        const CWallpaperEffect& effect = m_editedList.effects[i];
-        m_effectList->SetItemText(i, 0, GetEffectDisplayName(effect.type));
-        m_effectList->SetItemText(i, 1, IntToString(effect.probability) + QLatin1Char('%'));
-    }
-    m_bFilling = false;
+    const CWallpaperEffect& effect = m_editedList.effects[row];
+    m_entryList->SetItemText(row, 0, GetEffectDisplayName(effect.type));
+    m_entryList->SetItemText(row, 1, IntToString(effect.probability) + QLatin1Char('%'));
 }
 
 void CWallpaperEffectsDialog::UpdateControlStates()
 {
-    const QList<int> selected = GetSelectedItems();
-    const int rows = m_effectList ? m_effectList->GetItemCount() : 0;
-    const bool single = selected.size() == 1;
-    if (m_deleteButton)
-        m_deleteButton->setEnabled(!selected.isEmpty());
-    if (m_upButton)
-        m_upButton->setEnabled(single && selected.first() != 0);
-    if (m_downButton)
-        m_downButton->setEnabled(single && selected.first() != rows - 1);
+    CThemeListEditDialog::UpdateControlStates();
+    // The probability controls show the one selected effect's value.
+    const bool single = GetSelectedItems().size() == 1;
     for (QWidget* control :
          {m_probabilityLabel, static_cast<QWidget*>(m_probabilityEdit), static_cast<QWidget*>(m_probabilitySpin)}) {
         if (control)
@@ -214,33 +143,9 @@ void CWallpaperEffectsDialog::ShowSelectedProbability()
         OnEnChangeProbability();
 }
 
-void CWallpaperEffectsDialog::SaveEffects()
+bool CWallpaperEffectsDialog::SaveEntries()
 {
-    if (!m_editedList.SaveEffects(GetSelectedThemeListName()))
-        ReportWallpaperThemeListNotSaved(this);
-}
-
-void CWallpaperEffectsDialog::MarkIfActiveThemeList()
-{
-    if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0)
-        m_bActiveListEdited = true;
-}
-
-void CWallpaperEffectsDialog::AfterEffectsChanged()
-{
-    // A failed save does not stop the rest: the rows show the change.
-    SaveEffects();
-    FillEffectList();
-    UpdateControlStates();
-    MarkIfActiveThemeList();
-}
-
-void CWallpaperEffectsDialog::OnCbnSelchangeThemeList()
-{
-    LoadSelectedThemeList();
-    FillEffectList();
-    UpdateControlStates();
-    ShowSelectedProbability();
+    return m_editedList.SaveEffects(GetSelectedThemeListName());
 }
 
 void CWallpaperEffectsDialog::OnBnClickedAdd()
@@ -252,36 +157,24 @@ void CWallpaperEffectsDialog::OnBnClickedAdd()
         return; // the menu closed without a choice
     // A new effect comes last, applied every time; the selection stays.
     m_editedList.effects.append(CWallpaperEffect(command - (ID_FIRST_EFFECT_COMMAND - 1), kNewEffectProbability));
-    AfterEffectsChanged();
+    AfterEntriesChanged();
 }
 
-void CWallpaperEffectsDialog::OnBnClickedDelete()
+void CWallpaperEffectsDialog::RemoveEntries(const QList<int>& rows)
 {
-    QList<int> selected = GetSelectedItems();
-    if (selected.isEmpty())
-        return;
-    std::sort(selected.begin(), selected.end(), std::greater<int>());
-    for (int row : selected) {
+    QList<int> descending = rows;
+    std::sort(descending.begin(), descending.end(), std::greater<int>());
+    for (int row : descending) {
         if (row < m_editedList.effects.size())
             m_editedList.effects.removeAt(row);
     }
-    AfterEffectsChanged();
-    // A row that stays selected may now hold another effect.
-    ShowSelectedProbability();
 }
 
-void CWallpaperEffectsDialog::MoveSelected(int direction)
+void CWallpaperEffectsDialog::MoveEntry(int row, int direction)
 {
-    const QList<int> selected = GetSelectedItems();
-    if (selected.size() != 1)
-        return;
-    const int k = selected.first();
-    const int n = k + direction;
-    if (n < 0 || n >= m_editedList.effects.size())
-        return;
-    m_editedList.effects.swapItemsAt(k, n);
-    m_effectList->SelectItem(n, true);
-    AfterEffectsChanged();
+    m_editedList.effects.swapItemsAt(row, row + direction);
+    m_entryList->SelectItem(row + direction, true);
+    AfterEntriesChanged();
 }
 
 void CWallpaperEffectsDialog::OnEnChangeProbability()
@@ -306,20 +199,12 @@ void CWallpaperEffectsDialog::OnEnChangeProbability()
     if (!UpdateData(true)) {
         if (effect.probability != m_probabilityBeforeEntry) {
             effect.probability = m_probabilityBeforeEntry;
-            AfterEffectsChanged();
+            AfterEntriesChanged();
         }
         return;
     }
     effect.probability = m_nProbability;
-    AfterEffectsChanged();
-}
-
-void CWallpaperEffectsDialog::OnLvnItemchangedEffectList()
-{
-    if (m_bFilling || !m_bInitialized)
-        return;
-    ShowSelectedProbability();
-    UpdateControlStates();
+    AfterEntriesChanged();
 }
 
 void CWallpaperEffectsDialog::OnCommand(int id)
@@ -352,38 +237,12 @@ void CWallpaperEffectsDialog::keyPressEvent(QKeyEvent* event)
     ResourceDialog::keyPressEvent(event);
 }
 
-bool CWallpaperEffectsDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_effectList && (watched == m_effectList || watched == m_effectList->viewport()) &&
-        event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-            OnBnClickedDelete();
-            return true;
-        }
-    }
-    return ResourceDialog::eventFilter(watched, event);
-}
-
-void CWallpaperEffectsDialog::resizeEvent(QResizeEvent* event)
-{
-    ResourceDialog::resizeEvent(event);
-    if (m_bInitialized)
-        FitColumnsToList();
-}
-
 void CWallpaperEffectsDialog::FitColumnsToList()
 {
-    if (!m_effectList || m_effectList->columnCount() < 2)
+    if (!m_entryList || m_entryList->columnCount() < 2)
         return;
-    m_effectList->setColumnWidth(0, ListClientWidth(m_effectList) - kProbabilityColumnWidth);
-    m_effectList->setColumnWidth(1, kProbabilityColumnWidth);
-}
-
-void CWallpaperEffectsDialog::done(int result)
-{
-    m_editedList = CWallpaperThemeList();
-    ResourceDialog::done(result);
+    m_entryList->setColumnWidth(0, ListClientWidth(m_entryList) - kProbabilityColumnWidth);
+    m_entryList->setColumnWidth(1, kProbabilityColumnWidth);
 }
 
 bool RunWallpaperEffectsDialog(QWidget* parent)

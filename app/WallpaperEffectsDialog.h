@@ -2,21 +2,11 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-#include <QList>
-#include <QSize>
 #include <QString>
 
-#include "engine/WallpaperThemeList.h"
-#include "lib/ui/PZFont.h"
-#include "lib/ui/PZWndResizer.h"
-#include "platform/ui/ResourceDialog.h"
+#include "app/ThemeListEditDialog.h"
 
-class MenuButton;
-class QComboBox;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class ReportListView;
 class UpDownControl;
 
 // The "Wallpaper effects" dialog: which of the image effects a wallpaper theme
@@ -32,7 +22,7 @@ class UpDownControl;
 // itself only reads the manager's active list name.
 //
 // User-interface thread only.
-class CWallpaperEffectsDialog : public ResourceDialog
+class CWallpaperEffectsDialog : public CThemeListEditDialog
 {
     Q_OBJECT
   public:
@@ -41,55 +31,28 @@ class CWallpaperEffectsDialog : public ResourceDialog
     explicit CWallpaperEffectsDialog(QWidget* parent = nullptr);
     ~CWallpaperEffectsDialog() override;
 
-    // A change was saved to the list that is the wallpaper manager's active
-    // list; stays set until the dialog ends.
-    bool ActiveListEdited() const { return m_bActiveListEdited; }
-    // The copy of the list being edited (emptied when the dialog ends).
-    const CWallpaperThemeList& EditedList() const { return m_editedList; }
-
-    // The text of the selected theme list, empty when none.
-    QString GetSelectedThemeListName() const;
-    // The selected rows, ascending.
-    QList<int> GetSelectedItems() const;
-
-    // Ends the dialog; its copy of the list goes with it.
-    void done(int result) override;
-
   protected:
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     void OnCommand(int id) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void OnCbnSelchangeThemeList();
-    void OnBnClickedAdd();
-    void OnBnClickedDelete();
-    void OnBnClickedMoveUp() { MoveSelected(-1); }
-    void OnBnClickedMoveDown() { MoveSelected(+1); }
+    int EntryCount() const override;
+    void FillRow(int row) override;
+    bool SaveEntries() override;
+    void RemoveEntries(const QList<int>& rows) override;
+    void MoveEntry(int row, int direction) override;
+    void ShowSelectedEntry() override { ShowSelectedProbability(); }
+    // A row that stays selected may now hold another effect.
+    void AfterEntriesRemoved() override { ShowSelectedProbability(); }
+    void FitColumnsToList() override;
+    void UpdateControlStates() override;
+
+    void OnBnClickedAdd() override;
     void OnEnChangeProbability();
-    void OnLvnItemchangedEffectList();
-
-    void LoadSelectedThemeList();
-    void FillEffectList();
-    void UpdateControlStates();
     void ShowSelectedProbability();
-    void SaveEffects();
-    void MarkIfActiveThemeList();
-    void AfterEffectsChanged();
-    void MoveSelected(int direction);
-    void FitColumnsToList();
 
-    CPZWndResizer m_resizer;
-    QSize m_minimumSize;
-    bool m_bInitialized = false;
-    bool m_bFilling = false;
-    bool m_bActiveListEdited = false;
-    CWallpaperThemeList m_editedList;
-    CPZFont m_boldFont;
-    QMenu* m_addMenu = nullptr;
     int m_nProbability = 0;
     // The entry being typed into the probability edit: its row, its text so
     // far and the probability the row had before it began. A refused entry
@@ -101,12 +64,6 @@ class CWallpaperEffectsDialog : public ResourceDialog
     UpDownControl* m_probabilitySpin = nullptr;
     QLineEdit* m_probabilityEdit = nullptr;
     QWidget* m_probabilityLabel = nullptr;
-    QComboBox* m_themeListCombo = nullptr;
-    ReportListView* m_effectList = nullptr;
-    QPushButton* m_upButton = nullptr;
-    QPushButton* m_downButton = nullptr;
-    MenuButton* m_addButton = nullptr;
-    QPushButton* m_deleteButton = nullptr;
 };
 
 // The Wallpapers page's "Add/Remove effects" hook: runs the dialog modally over

@@ -2,18 +2,14 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/WallpaperImagesDialog.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
@@ -25,7 +21,6 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/MenuButton.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/ResImages.h"
@@ -86,38 +81,7 @@ QStringList FileDialogFilters(const QString& windowsFilter)
     return filters;
 }
 
-// The client width of a list view: inside its frame, without a shown
-// vertical scroll bar.
-int ListClientWidth(const ReportListView* list)
-{
-    int width = list->maximumViewportSize().width();
-    if (list->verticalScrollBar() && list->verticalScrollBar()->isVisible())
-        width -= list->verticalScrollBar()->width();
-    return std::max(width, 0);
-}
-
-} // namespace
-
-// ---- Shared by the images and effects dialogs ---------------------------
-
-void FillWallpaperThemeListCombo(QComboBox* combo)
-{
-    const QSignalBlocker block(combo);
-    const QString previous = combo->currentIndex() >= 0 ? combo->currentText() : QString();
-    QStringList names;
-    GetWallpaperThemeListNames(names);
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    combo->clear();
-    combo->addItems(names);
-    const int again = combo->findText(previous, Qt::MatchFixedString);
-    combo->setCurrentIndex(again >= 0 ? again : (combo->count() > 0 ? 0 : -1));
-    // The combo's select-string search: the first item, in sorted order,
-    // that begins with the text, in any case.
-    const int active = combo->findText(GetActiveWallpaperThemeList(), Qt::MatchStartsWith);
-    combo->setCurrentIndex(active >= 0 ? active : (combo->count() > 0 ? 0 : -1));
-}
-
+// The application's main frame, null when there is none.
 CMainFrame* FindWallpaperDialogsFrame()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -127,54 +91,17 @@ CMainFrame* FindWallpaperDialogsFrame()
     return nullptr;
 }
 
-void ReportWallpaperThemeListNotSaved(QWidget* owner)
-{
-    ShowMessageBox(owner, LoadResString(IDS_WALLPAPER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
-                   MsgIcon::Error);
-}
-
-// A menu of the resources whose items only report their command (the menu
-// buttons' menus): each action carries its command id as data.
-QMenu* BuildWallpaperDialogMenu(int menuId, QWidget* parent)
-{
-    const std::optional<ResMenu> menu = LoadResMenu(menuId);
-    if (!menu || menu->items.isEmpty() || menu->items.first().kind != ResMenuItem::Popup)
-        return nullptr;
-    const ResMenuItem& popup = menu->items.first();
-    auto* result = new QMenu(popup.text, parent);
-    for (const ResMenuItem& item : popup.children) {
-        if (item.kind == ResMenuItem::Separator) {
-            result->addSeparator();
-        } else if (item.kind == ResMenuItem::Item) {
-            QAction* action = result->addAction(item.text);
-            action->setData(item.id);
-            action->setObjectName(QString::number(item.id));
-            action->setEnabled(!item.grayed);
-        }
-    }
-    return result;
-}
+} // namespace
 
 // ---- The dialog ------------------------------------------------------------
 
 CWallpaperImagesDialog::CWallpaperImagesDialog(QWidget* parent, CMainFrame* frame)
-    : ResourceDialog(IDD, parent), m_frame(frame)
+    : CThemeListEditDialog(IDD, {IDC_THEME_LIST, IDC_IMAGE_LIST, IDC_ADD, IDC_DELETE, IDC_MOVE_UP, IDC_MOVE_DOWN},
+                           parent),
+      m_frame(frame)
 {
-    m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST);
-    m_imageList = Item<ReportListView>(IDC_IMAGE_LIST);
-    m_addButton = Item<MenuButton>(IDC_ADD);
-    m_deleteButton = Item<QPushButton>(IDC_DELETE);
-    m_upButton = Item<QPushButton>(IDC_MOVE_UP);
-    m_downButton = Item<QPushButton>(IDC_MOVE_DOWN);
     m_orderCombo = Item<QComboBox>(IDC_ORDER);
     m_preview = Item<PreviewPicture>(IDC_PREVIEW);
-
-    // No button is the default one: Enter is the dialog's OK, as the
-    // template has no OK button (a focused button still takes Enter).
-    for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
 
     // The list's context menu sends its commands to the dialog.
     m_commands = new CommandRouter(this);
@@ -185,17 +112,8 @@ CWallpaperImagesDialog::CWallpaperImagesDialog(QWidget* parent, CMainFrame* fram
     m_commands->On(
         ID_SET_AS_WALLPAPER, [this] { OnSetAsWallpaper(); }, [this](CommandUI& ui) { OnUpdateSetAsWallpaper(ui); });
 
-    if (m_themeListCombo)
-        connect(m_themeListCombo, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeThemeList(); });
     if (m_orderCombo)
         connect(m_orderCombo, &QComboBox::currentIndexChanged, this, [this] { OnCbnSelchangeOrder(); });
-    if (m_addButton)
-        connect(m_addButton, &QPushButton::clicked, this, [this] { OnBnClickedAdd(); });
-    if (m_imageList) {
-        connect(m_imageList, &QTreeWidget::itemSelectionChanged, this, [this] { OnLvnItemchangedImageList(); });
-        m_imageList->installEventFilter(this);
-        m_imageList->viewport()->installEventFilter(this);
-    }
 }
 
 CWallpaperImagesDialog::~CWallpaperImagesDialog() = default;
@@ -207,7 +125,7 @@ CMainFrame* CWallpaperImagesDialog::Frame() const
 
 bool CWallpaperImagesDialog::OnInitDialog()
 {
-    ResourceDialog::OnInitDialog();
+    CThemeListEditDialog::OnInitDialog();
     const QIcon icon = LoadIconResource(IDI_IMAGES);
     if (!icon.isNull())
         setWindowIcon(icon);
@@ -228,26 +146,19 @@ bool CWallpaperImagesDialog::OnInitDialog()
     for (const auto& [id, modes] : anchors)
         m_resizer.AddControl(id, modes.first, modes.second);
 
-    m_addMenu = BuildWallpaperDialogMenu(IDR_ADD_IMAGES_MENU, this);
-    if (m_addButton)
-        m_addButton->SetMenu(m_addMenu);
+    InitListControls(IDR_ADD_IMAGES_MENU);
 
-    m_boldFont.CreateForGroupBoxes(this);
-    m_minimumSize = size();
-    setMinimumSize(m_minimumSize);
-
-    if (m_imageList) {
+    if (m_entryList) {
         // Bitmap 3020 holds the two row icons side by side: a folder, a picture.
         const QPixmap icons = LoadMaskedBitmap(IDB_FOLDER_AND_PICTURE);
         QList<QIcon> images;
         if (!icons.isNull())
             images << QIcon(icons.copy(0, 0, 16, 16)) << QIcon(icons.copy(16, 0, 16, 16));
-        m_imageList->SetImageList(images, QSize(16, 16));
-        m_imageList->InsertColumn(0, LoadResString(IDS_FILES_FOLDERS_COLUMN), ListClientWidth(m_imageList));
+        m_entryList->SetImageList(images, QSize(16, 16));
+        m_entryList->InsertColumn(0, LoadResString(IDS_FILES_FOLDERS_COLUMN), ListClientWidth(m_entryList));
     }
 
-    FillWallpaperThemeListCombo(m_themeListCombo);
-    LoadSelectedThemeList();
+    LoadThemeLists();
     if (m_orderCombo) {
         const QSignalBlocker block(m_orderCombo);
         m_orderCombo->clear();
@@ -256,28 +167,15 @@ bool CWallpaperImagesDialog::OnInitDialog()
         m_orderCombo->addItem(LoadResString(IDS_ORDER_DESCENDING));
     }
     SelectOrderItem();
-    FillImageList();
+    FillList();
     UpdateControlStates();
     m_bInitialized = true;
     return true;
 }
 
-QString CWallpaperImagesDialog::GetSelectedThemeListName() const
+int CWallpaperImagesDialog::EntryCount() const
 {
-    if (!m_themeListCombo || m_themeListCombo->currentIndex() < 0)
-        return QString();
-    return m_themeListCombo->currentText();
-}
-
-QList<int> CWallpaperImagesDialog::GetSelectedItems() const
-{
-    return m_imageList ? m_imageList->GetSelectedIndexes() : QList<int>();
-}
-
-void CWallpaperImagesDialog::LoadSelectedThemeList()
-{
-    // A fresh copy; a file that cannot be read leaves its part empty.
-    m_editedList.Load(GetSelectedThemeListName());
+    return int(m_editedList.paths.size());
 }
 
 void CWallpaperImagesDialog::SelectOrderItem()
@@ -289,81 +187,22 @@ void CWallpaperImagesDialog::SelectOrderItem()
     m_orderCombo->setCurrentIndex(cycle == WallpaperCycleAscending ? 1 : cycle == WallpaperCycleDescending ? 2 : 0);
 }
 
-void CWallpaperImagesDialog::FillImageList()
+void CWallpaperImagesDialog::FillRow(int row)
 {
-    if (!m_imageList)
-        return;
-    m_bFilling = true;
-    // The rows are reused: those that remain keep their selection.
-    const int count = int(m_editedList.paths.size());
-    for (int row = m_imageList->GetItemCount() - 1; row >= count; --row)
-        m_imageList->DeleteItem(row);
-    while (m_imageList->GetItemCount() < count)
-        m_imageList->InsertItem(m_imageList->GetItemCount(), QString());
-    for (int i = 0; i < count; ++i) {
-        const CWallpaperPath& entry = m_editedList.paths[i];
-        m_imageList->SetItemText(i, 0, entry.GetDiskPath());
-        m_imageList->SetItemImage(i, entry.GetType() == WallpaperPathTypeFolder ? kIconFolder : kIconPicture);
-    }
-    m_bFilling = false;
+    const CWallpaperPath& entry = m_editedList.paths[row];
+    m_entryList->SetItemText(row, 0, entry.GetDiskPath());
+    m_entryList->SetItemImage(row, entry.GetType() == WallpaperPathTypeFolder ? kIconFolder : kIconPicture);
 }
 
-void CWallpaperImagesDialog::UpdateControlStates()
+bool CWallpaperImagesDialog::SaveEntries()
 {
-    const QList<int> selected = GetSelectedItems();
-    const int rows = m_imageList ? m_imageList->GetItemCount() : 0;
-    if (m_deleteButton)
-        m_deleteButton->setEnabled(!selected.isEmpty());
-    const bool single = selected.size() == 1;
-    if (m_upButton)
-        m_upButton->setEnabled(single && selected.first() != 0);
-    if (m_downButton)
-        m_downButton->setEnabled(single && selected.first() != rows - 1);
-}
-
-void CWallpaperImagesDialog::ReportSaveFailure()
-{
-    ReportWallpaperThemeListNotSaved(this);
-}
-
-void CWallpaperImagesDialog::SaveWallpaperPaths()
-{
-    if (!m_editedList.SavePaths(GetSelectedThemeListName()))
-        ReportSaveFailure();
-}
-
-void CWallpaperImagesDialog::MarkIfActiveThemeList()
-{
-    if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0)
-        m_bActiveListEdited = true;
-}
-
-void CWallpaperImagesDialog::AfterEntriesChanged(PreviewAfter preview)
-{
-    // A failed save does not stop the rest: the rows show the change.
-    SaveWallpaperPaths();
-    FillImageList();
-    UpdateControlStates();
-    if (preview == PreviewAfter::Cleared)
-        ShowImagePreview(QString());
-    else if (preview == PreviewAfter::Selection)
-        ShowSelectionPreview();
-    MarkIfActiveThemeList();
+    return m_editedList.SavePaths(GetSelectedThemeListName());
 }
 
 void CWallpaperImagesDialog::ShowSelectionPreview()
 {
     const QList<int> selected = GetSelectedItems();
-    ShowImagePreview(selected.size() == 1 ? m_imageList->GetItemText(selected.first(), 0) : QString());
-}
-
-void CWallpaperImagesDialog::OnCbnSelchangeThemeList()
-{
-    LoadSelectedThemeList();
-    FillImageList();
-    SelectOrderItem();
-    UpdateControlStates();
-    ShowSelectionPreview();
+    ShowImagePreview(selected.size() == 1 ? m_entryList->GetItemText(selected.first(), 0) : QString());
 }
 
 void CWallpaperImagesDialog::OnBnClickedAdd()
@@ -394,7 +233,7 @@ void CWallpaperImagesDialog::AddImageFolder()
     WriteProfileString(Setting::Wallpapers::LastAddImagesFolder, folder);
     // A folder already listed (in any case) is not added twice.
     m_editedList.AddPath(CWallpaperPath(WallpaperPathTypeFolder, folder));
-    AfterEntriesChanged(PreviewAfter::Unchanged);
+    AfterEntriesChanged();
 }
 
 void CWallpaperImagesDialog::AddImageFiles()
@@ -417,20 +256,16 @@ void CWallpaperImagesDialog::AddImageFiles()
         m_editedList.AddPath(CWallpaperPath(WallpaperPathTypeFile, QFileInfo(file).absoluteFilePath()));
     WriteProfileString(Setting::Wallpapers::LastAddImagesFolder,
                        GetFolderFromPath(QFileInfo(files.first()).absoluteFilePath()));
-    AfterEntriesChanged(PreviewAfter::Unchanged);
+    AfterEntriesChanged();
 }
 
-void CWallpaperImagesDialog::OnBnClickedDelete()
+void CWallpaperImagesDialog::RemoveEntries(const QList<int>& rows)
 {
-    const QList<int> selected = GetSelectedItems();
-    if (selected.isEmpty())
-        return;
     QStringList paths;
-    for (int row : selected)
-        paths << m_imageList->GetItemText(row, 0);
+    for (int row : rows)
+        paths << m_entryList->GetItemText(row, 0);
     for (const QString& path : paths)
         m_editedList.RemovePath(path);
-    AfterEntriesChanged(PreviewAfter::Cleared);
 }
 
 void CWallpaperImagesDialog::OnUpdateDeleteItems(CommandUI& ui) const
@@ -465,21 +300,15 @@ void CWallpaperImagesDialog::OnSetAsWallpaper()
         frame->Router().PostCommand(ID_NEXT_WALLPAPER);
 }
 
-void CWallpaperImagesDialog::MoveSelected(int direction)
+void CWallpaperImagesDialog::MoveEntry(int row, int direction)
 {
-    const QList<int> selected = GetSelectedItems();
-    if (selected.size() != 1)
-        return;
-    const int k = selected.first();
-    const int n = k + direction;
-    if (n < 0 || n >= m_imageList->GetItemCount())
-        return;
     // The selection moves with the entry; the notifications of that move are
     // not the user's and are ignored.
     m_bFilling = true;
-    m_editedList.MovePath(k, direction);
-    m_imageList->SelectItem(n, true);
-    AfterEntriesChanged(PreviewAfter::Selection);
+    m_editedList.MovePath(row, direction);
+    m_entryList->SelectItem(row + direction, true);
+    AfterEntriesChanged();
+    ShowSelectionPreview();
     m_bFilling = false;
 }
 
@@ -509,14 +338,6 @@ void CWallpaperImagesDialog::OnCbnSelchangeOrder()
     if (!m_editedList.SaveParameters(GetSelectedThemeListName()))
         ReportSaveFailure();
     MarkIfActiveThemeList();
-}
-
-void CWallpaperImagesDialog::OnLvnItemchangedImageList()
-{
-    if (m_bFilling || !m_bInitialized)
-        return;
-    UpdateControlStates();
-    ShowSelectionPreview();
 }
 
 void CWallpaperImagesDialog::ClearPreview()
@@ -600,24 +421,19 @@ void CWallpaperImagesDialog::keyPressEvent(QKeyEvent* event)
 
 bool CWallpaperImagesDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_imageList && (watched == m_imageList || watched == m_imageList->viewport())) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete &&
-            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-            OnBnClickedDelete();
-            return true;
-        }
+    if (m_entryList && (watched == m_entryList || watched == m_entryList->viewport())) {
         if (event->type() == QEvent::ContextMenu) {
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);
             // From the keyboard there is no mouse position: the menu opens at
             // the list's top-left corner.
             const QPoint at = menuEvent->reason() == QContextMenuEvent::Keyboard
-                                  ? m_imageList->mapToGlobal(QPoint(0, 0))
+                                  ? m_entryList->mapToGlobal(QPoint(0, 0))
                                   : menuEvent->globalPos();
             OnContextMenu(at);
             return true;
         }
     }
-    return ResourceDialog::eventFilter(watched, event);
+    return CThemeListEditDialog::eventFilter(watched, event);
 }
 
 void CWallpaperImagesDialog::contextMenuEvent(QContextMenuEvent* event)
@@ -626,26 +442,19 @@ void CWallpaperImagesDialog::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-void CWallpaperImagesDialog::resizeEvent(QResizeEvent* event)
+void CWallpaperImagesDialog::FitColumnsToList()
 {
-    ResourceDialog::resizeEvent(event);
-    if (m_bInitialized)
-        FitColumnToList();
-}
-
-void CWallpaperImagesDialog::FitColumnToList()
-{
-    if (m_imageList && m_imageList->columnCount() > 0)
-        m_imageList->setColumnWidth(0, ListClientWidth(m_imageList));
+    if (m_entryList && m_entryList->columnCount() > 0)
+        m_entryList->setColumnWidth(0, ListClientWidth(m_entryList));
 }
 
 void CWallpaperImagesDialog::done(int result)
 {
-    // The dialog's copy of the list and its preview go with its window.
-    m_editedList = CWallpaperThemeList();
+    // The dialog's copy of the list (the base) and its preview go with its
+    // window.
     if (m_preview)
         m_preview->Clear();
-    ResourceDialog::done(result);
+    CThemeListEditDialog::done(result);
 }
 
 // ---- The Wallpapers page's button ------------------------------------------

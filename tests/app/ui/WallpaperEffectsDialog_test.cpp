@@ -22,7 +22,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "TestEnv.h"
+#include "ThemeListDialogFixture.h"
 #include "app/WallpaperEffectsDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/Settings.h"
@@ -36,41 +36,9 @@
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/UpDownControl.h"
 
-// Texts in failure messages as text.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-constexpr int kWaitMs = 15000;
-const QString kSaveFailed = QStringLiteral("Error|error|The wallpaper theme list could not be saved.");
 const QString kOutOfRange = QStringLiteral("Orvela|warning|Please enter an integer between 0 and 100.");
-
-// Runs `act` on the first widget `find` returns, as soon as one shows (menus
-// and dialogs that run their own loop); gives up after a deadline, closing
-// an open popup so that no loop stays open.
-void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    const QDeadlineTimer deadline(kWaitMs);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, act, deadline] {
-        if (QWidget* widget = find()) {
-            timer->stop();
-            timer->deleteLater();
-            act(widget);
-        } else if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the expected window never showed";
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-        }
-    });
-    timer->start();
-}
 
 // Chooses a command in the next menu that drops down, with the keyboard;
 // the menu's texts go to *texts when asked.
@@ -101,33 +69,9 @@ void ChooseInNextMenu(int command, QStringList* texts = nullptr)
               });
 }
 
-void ResizeWindow(QWidget* window, QSize size)
-{
-    window->resize(size);
-    const QSize expected = size.expandedTo(window->minimumSize());
-    const QDeadlineTimer deadline(kWaitMs);
-    while (window->size() != expected && !deadline.hasExpired())
-        QTest::qWait(5);
-}
-
-class WallpaperEffectsDialogTest : public ::testing::Test
+class WallpaperEffectsDialogTest : public ThemeListDialogTest
 {
   protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
-        SetAppTitle(QStringLiteral("Orvela"));
-        m_previousHelp = setCurrentHelpViewer(m_help);
-    }
-
-    void TearDown() override
-    {
-        theWallpaperManager.Reset();
-        ResourceDialog::SetHelpHook({});
-        UseEnglishResources();
-        setCurrentHelpViewer(m_previousHelp);
-    }
-
     static void SaveEffects(const QString& name, const QList<CWallpaperEffect>& effects)
     {
         CWallpaperThemeList list;
@@ -150,11 +94,6 @@ class WallpaperEffectsDialogTest : public ::testing::Test
         return out;
     }
 
-    static QString ListFile(const QString& list, const QString& file)
-    {
-        return GetWallpaperThemeListFolder(list) + "/" + file;
-    }
-
     static std::unique_ptr<CWallpaperEffectsDialog> Open()
     {
         auto dialog = std::make_unique<CWallpaperEffectsDialog>();
@@ -163,10 +102,8 @@ class WallpaperEffectsDialogTest : public ::testing::Test
     }
 
     static ReportListView* Rows(const CWallpaperEffectsDialog& dialog) { return dialog.Item<ReportListView>(2021); }
-    static QComboBox* Lists(const CWallpaperEffectsDialog& dialog) { return dialog.Item<QComboBox>(2128); }
     static QLineEdit* Probability(const CWallpaperEffectsDialog& dialog) { return dialog.Item<QLineEdit>(2044); }
     static UpDownControl* Spin(const CWallpaperEffectsDialog& dialog) { return dialog.Item<UpDownControl>(2064); }
-    static QPushButton* Button(const CWallpaperEffectsDialog& dialog, int id) { return dialog.Item<QPushButton>(id); }
 
     static QStringList RowTexts(const CWallpaperEffectsDialog& dialog)
     {
@@ -184,36 +121,10 @@ class WallpaperEffectsDialogTest : public ::testing::Test
         return label;
     }
 
-    static void ClickRow(CWallpaperEffectsDialog& dialog, int row, Qt::KeyboardModifiers modifiers = {})
-    {
-        ReportListView* rows = Rows(dialog);
-        QTreeWidgetItem* item = rows->topLevelItem(row);
-        ASSERT_TRUE(item);
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, modifiers, rows->visualItemRect(item).center());
-    }
-
-    static void Click(CWallpaperEffectsDialog& dialog, int id)
-    {
-        QPushButton* button = Button(dialog, id);
-        ASSERT_TRUE(button);
-        ASSERT_TRUE(button->isEnabled()) << "button " << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
     static void AddEffect(CWallpaperEffectsDialog& dialog, int command, QStringList* texts = nullptr)
     {
         ChooseInNextMenu(command, texts);
         Click(dialog, 2001);
-    }
-
-    static void ChooseList(CWallpaperEffectsDialog& dialog, const QString& name)
-    {
-        QComboBox* combo = Lists(dialog);
-        const int target = combo->findText(name);
-        ASSERT_GE(target, 0) << name.toStdString();
-        combo->setFocus();
-        while (combo->currentIndex() != target)
-            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
     }
 
     // Replaces the edit's text in one go, as a paste does.
@@ -224,10 +135,6 @@ class WallpaperEffectsDialogTest : public ::testing::Test
         edit->selectAll();
         edit->insert(text);
     }
-
-    TestEnv m_env;
-    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
-    std::shared_ptr<IHelpViewer> m_previousHelp;
 };
 
 TEST_F(WallpaperEffectsDialogTest, OpensOnTheActiveListWithNamesAndProbabilities)

@@ -29,7 +29,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "TestEnv.h"
+#include "ThemeListDialogFixture.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/WallpaperImagesDialog.h"
@@ -48,40 +48,7 @@
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/ResImages.h"
 
-// Texts in failure messages as text.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
-
-constexpr int kWaitMs = 15000;
-const QString kSaveFailed = QStringLiteral("Error|error|The wallpaper theme list could not be saved.");
-
-// Runs `act` on the first widget that `find` returns, as soon as one shows
-// (menus and dialogs that run their own loop). Gives up after a deadline,
-// closing whatever popup or modal window is up so that no loop is left open.
-void WhenShown(std::function<QWidget*()> find, std::function<void(QWidget*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    const QDeadlineTimer deadline(kWaitMs);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, act, deadline] {
-        if (QWidget* widget = find()) {
-            timer->stop();
-            timer->deleteLater();
-            act(widget);
-        } else if (deadline.hasExpired()) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "the expected window never showed";
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-        }
-    });
-    timer->start();
-}
 
 QMenu* ActivePopupMenu()
 {
@@ -138,30 +105,18 @@ void AnswerFolderBrowser(const QString& folder)
     });
 }
 
-// Resizes a window and waits until the resize has reached it.
-void ResizeWindow(QWidget* window, QSize size)
-{
-    window->resize(size);
-    const QSize expected = size.expandedTo(window->minimumSize());
-    const QDeadlineTimer deadline(kWaitMs);
-    while (window->size() != expected && !deadline.hasExpired())
-        QTest::qWait(5);
-}
-
-class WallpaperImagesDialogTest : public ::testing::Test
+class WallpaperImagesDialogTest : public ThemeListDialogTest
 {
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
-        SetAppTitle(QStringLiteral("Orvela"));
+        ThemeListDialogTest::SetUp();
         m_pictures = m_env.root() + "/pictures";
         QDir().mkpath(m_pictures);
         m_previousMonitors = setCurrentMonitorSource(m_monitors);
         m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 40, 30, true, "ONLY")});
         theAppData.m_desktopInfo.Rebuild();
         m_previousSetter = setCurrentWallpaperSetter(m_setter);
-        m_previousHelp = setCurrentHelpViewer(m_help);
         // Nothing of the frame runs by itself during a test.
         WriteProfileInt(Setting::Wallpapers::Schedule, 0);
         WriteProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers, 0);
@@ -171,10 +126,7 @@ class WallpaperImagesDialogTest : public ::testing::Test
     void TearDown() override
     {
         m_frame.reset();
-        theWallpaperManager.Reset();
-        ResourceDialog::SetHelpHook({});
-        UseEnglishResources();
-        setCurrentHelpViewer(m_previousHelp);
+        ThemeListDialogTest::TearDown();
         setCurrentWallpaperSetter(m_previousSetter);
         setCurrentMonitorSource(m_previousMonitors);
     }
@@ -219,11 +171,6 @@ class WallpaperImagesDialogTest : public ::testing::Test
 
     static void Activate(const QString& name) { ASSERT_TRUE(theWallpaperManager.SetActiveThemeList(name, false)); }
 
-    static QString ListFile(const QString& list, const QString& file)
-    {
-        return GetWallpaperThemeListFolder(list) + "/" + file;
-    }
-
     // The dialog, opened as the page opens it (shown, not run, so that the
     // test can go on driving it).
     std::unique_ptr<CWallpaperImagesDialog> Open(CMainFrame* frame = nullptr)
@@ -234,10 +181,8 @@ class WallpaperImagesDialogTest : public ::testing::Test
     }
 
     static ReportListView* Rows(const CWallpaperImagesDialog& dialog) { return dialog.Item<ReportListView>(2027); }
-    static QComboBox* Lists(const CWallpaperImagesDialog& dialog) { return dialog.Item<QComboBox>(2128); }
     static QComboBox* Order(const CWallpaperImagesDialog& dialog) { return dialog.Item<QComboBox>(2123); }
     static PreviewPicture* Preview(const CWallpaperImagesDialog& dialog) { return dialog.Item<PreviewPicture>(2028); }
-    static QPushButton* Button(const CWallpaperImagesDialog& dialog, int id) { return dialog.Item<QPushButton>(id); }
 
     static QStringList RowTexts(const CWallpaperImagesDialog& dialog)
     {
@@ -245,34 +190,6 @@ class WallpaperImagesDialogTest : public ::testing::Test
         for (int i = 0; i < Rows(dialog)->GetItemCount(); ++i)
             texts << Rows(dialog)->GetItemText(i, 0);
         return texts;
-    }
-
-    // A click on a row as the user clicks; Ctrl adds to the selection.
-    static void ClickRow(CWallpaperImagesDialog& dialog, int row, Qt::KeyboardModifiers modifiers = {})
-    {
-        ReportListView* rows = Rows(dialog);
-        QTreeWidgetItem* item = rows->topLevelItem(row);
-        ASSERT_TRUE(item);
-        QTest::mouseClick(rows->viewport(), Qt::LeftButton, modifiers, rows->visualItemRect(item).center());
-    }
-
-    static void Click(CWallpaperImagesDialog& dialog, int id)
-    {
-        QPushButton* button = Button(dialog, id);
-        ASSERT_TRUE(button);
-        ASSERT_TRUE(button->isEnabled()) << "button " << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    // Chooses the list with the keyboard, as the user does.
-    static void ChooseList(CWallpaperImagesDialog& dialog, const QString& name)
-    {
-        QComboBox* combo = Lists(dialog);
-        const int target = combo->findText(name);
-        ASSERT_GE(target, 0) << name.toStdString();
-        combo->setFocus();
-        while (combo->currentIndex() != target)
-            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
     }
 
     // Opens the list's context menu with the mouse over the row.
@@ -291,14 +208,11 @@ class WallpaperImagesDialogTest : public ::testing::Test
         return *m_frame;
     }
 
-    TestEnv m_env;
     QString m_pictures;
     std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
     std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
-    std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
     std::shared_ptr<IMonitorSource> m_previousMonitors;
     std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
-    std::shared_ptr<IHelpViewer> m_previousHelp;
     std::unique_ptr<CMainFrame> m_frame;
 };
 

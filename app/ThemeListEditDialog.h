@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include "engine/WallpaperThemeList.h"
+#include "lib/ui/PZFont.h"
+#include "lib/ui/PZWndResizer.h"
+#include "platform/ui/ResourceDialog.h"
+
+class MenuButton;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class ReportListView;
+
+// The part the wallpaper images and effects dialogs share: a combo that
+// chooses a wallpaper theme list, the dialog's own copy of that list, a list
+// view of its entries with Add (a menu button), Delete, Move up and Move down,
+// and the rule that every change is written to the list's files at once -
+// there is no OK and no undo. A change that went to the wallpaper manager's
+// active list sets ActiveListEdited(), so that the opener has the manager
+// load the list again.
+//
+// A dialog built on it says how many entries there are, how a row shows one,
+// how entries are removed and moved, how they are saved, and what shows the
+// selected entry beside the list.
+//
+// User-interface thread only.
+class CThemeListEditDialog : public ResourceDialog
+{
+    Q_OBJECT
+  public:
+    // The controls every such dialog has.
+    struct ListControls
+    {
+        int themeList;
+        int entryList;
+        int add;
+        int remove;
+        int moveUp;
+        int moveDown;
+    };
+
+    ~CThemeListEditDialog() override;
+
+    // A change was saved to the list that is the wallpaper manager's active
+    // list; stays set until the dialog ends.
+    bool ActiveListEdited() const { return m_bActiveListEdited; }
+    // The copy of the list being edited (emptied when the dialog ends).
+    const CWallpaperThemeList& EditedList() const { return m_editedList; }
+
+    // The text of the selected theme list, empty when none.
+    QString GetSelectedThemeListName() const;
+    // The selected rows, ascending.
+    QList<int> GetSelectedItems() const;
+
+    // Ends the dialog; its copy of the list goes with it.
+    void done(int result) override;
+
+  protected:
+    CThemeListEditDialog(int idd, const ListControls& controls, QWidget* parent);
+
+    // The number of entries of the edited list the rows show.
+    virtual int EntryCount() const = 0;
+    // Shows entry `row` of the edited list in that row.
+    virtual void FillRow(int row) = 0;
+    // Writes the entries to the selected list's file; false when that failed.
+    virtual bool SaveEntries() = 0;
+    // Takes the entries at `rows` (ascending) out of the edited list.
+    virtual void RemoveEntries(const QList<int>& rows) = 0;
+    // Moves entry `row` one place by `direction` (-1 up, +1 down) and selects
+    // it at its new row; the bounds are checked.
+    virtual void MoveEntry(int row, int direction) = 0;
+    // Shows the selected entry beside the list (a preview, a value).
+    virtual void ShowSelectedEntry() {}
+    // After Delete removed entries and the rows followed.
+    virtual void AfterEntriesRemoved() {}
+    // After another theme list was loaded, before the controls follow.
+    virtual void AfterThemeListLoaded() {}
+    // Fits the list view's columns to its width.
+    virtual void FitColumnsToList() = 0;
+    // Enables Delete, Move up and Move down for the selection.
+    virtual void UpdateControlStates();
+
+    // The Add menu from a menu resource on the Add button, the group boxes'
+    // bold titles, and the dialog's template size as its minimum size.
+    void InitListControls(int addMenuId);
+    // Fills the theme-list combo and loads the selected list.
+    void LoadThemeLists();
+    void LoadSelectedThemeList();
+    // Brings the rows in line with the edited list; existing rows are
+    // reused, so those that remain keep their selection.
+    void FillList();
+    // Saves, refreshes the rows and controls, and notes a change of the
+    // active list.
+    void AfterEntriesChanged();
+    void MarkIfActiveThemeList();
+    // "The wallpaper theme list could not be saved."
+    void ReportSaveFailure();
+
+    void OnBnClickedDelete();
+    void OnBnClickedMoveUp() { MoveSelected(-1); }
+    void OnBnClickedMoveDown() { MoveSelected(+1); }
+    // The Add button was pressed and its menu closed.
+    virtual void OnBnClickedAdd() = 0;
+
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The client width of a list view: inside its frame, without a shown
+    // vertical scroll bar.
+    static int ListClientWidth(const ReportListView* list);
+
+    CPZWndResizer m_resizer;
+    QSize m_minimumSize;
+    bool m_bInitialized = false;
+    bool m_bFilling = false;
+    bool m_bActiveListEdited = false;
+    CWallpaperThemeList m_editedList;
+    CPZFont m_boldFont;
+    QMenu* m_addMenu = nullptr;
+
+    QComboBox* m_themeListCombo = nullptr;
+    ReportListView* m_entryList = nullptr;
+    MenuButton* m_addButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_upButton = nullptr;
+    QPushButton* m_downButton = nullptr;
+
+  private:
+    void OnCbnSelchangeThemeList();
+    void OnListSelectionChanged();
+    void MoveSelected(int direction);
+};
