@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/ControlIds.h"
 #include "app/WallpaperImagesDialog.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
@@ -34,7 +35,6 @@ constexpr int IDC_MOVE_DOWN = 2036;
 constexpr int IDC_PROBABILITY_LABEL = 2094;
 constexpr int IDC_PROBABILITY = 2044;
 constexpr int IDC_PROBABILITY_SPIN = 2064;
-constexpr int IDC_HELP_BUTTON = 2026;
 
 // Menu and strings.
 constexpr int IDR_ADD_EFFECT_MENU = 105;
@@ -58,6 +58,7 @@ int ListClientWidth(const ReportListView* list)
 
 CWallpaperEffectsDialog::CWallpaperEffectsDialog(QWidget* parent) : ResourceDialog(IDD, parent)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
     m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST);
     m_effectList = Item<ReportListView>(IDC_EFFECT_LIST);
     m_addButton = Item<MenuButton>(IDC_ADD);
@@ -334,22 +335,10 @@ void CWallpaperEffectsDialog::OnCommand(int id)
     case IDC_MOVE_DOWN:
         OnBnClickedMoveDown();
         break;
-    case IDC_HELP_BUTTON:
-        OnHelp();
-        break;
     default:
         ResourceDialog::OnCommand(id);
         break;
     }
-}
-
-void CWallpaperEffectsDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 bool CWallpaperEffectsDialog::eventFilter(QObject* watched, QEvent* event)

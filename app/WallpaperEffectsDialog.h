@@ -59,7 +59,6 @@ class CWallpaperEffectsDialog : public ResourceDialog
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "engine/Settings.h"
@@ -43,7 +44,6 @@ constexpr int IDC_MOVE_DOWN = 2036;
 constexpr int IDC_ORDER = 2123;
 constexpr int IDC_PREVIEW = 2028;
 constexpr int IDC_PREVIEW_BOUNDS = 2082;
-constexpr int IDC_HELP_BUTTON = 2026;
 
 // Menus, commands, strings, images.
 constexpr int IDR_ADD_IMAGES_MENU = 104;
@@ -160,6 +160,7 @@ QMenu* BuildWallpaperDialogMenu(int menuId, QWidget* parent)
 CWallpaperImagesDialog::CWallpaperImagesDialog(QWidget* parent, CMainFrame* frame)
     : ResourceDialog(IDD, parent), m_frame(frame)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
     m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST);
     m_imageList = Item<ReportListView>(IDC_IMAGE_LIST);
     m_addButton = Item<MenuButton>(IDC_ADD);
@@ -580,22 +581,10 @@ void CWallpaperImagesDialog::OnCommand(int id)
     case IDC_MOVE_DOWN:
         OnBnClickedMoveDown();
         break;
-    case IDC_HELP_BUTTON:
-        OnHelp();
-        break;
     default:
         ResourceDialog::OnCommand(id);
         break;
     }
-}
-
-void CWallpaperImagesDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 bool CWallpaperImagesDialog::eventFilter(QObject* watched, QEvent* event)

@@ -63,7 +63,6 @@ class CWallpaperImagesDialog : public ResourceDialog
   protected:
     bool OnInitDialog() override;
     void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
