@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/AboutDialog.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 #include "app/FrameDialogs.h"
@@ -23,6 +22,8 @@ const QString kVersionText = QStringLiteral("1.00 beta 7");
 
 CAboutDialog::CAboutDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
 {
+    // Help asked for in the About box opens the help file at its start.
+    SetHelpContext(0);
     m_makerLink = CPZHyperLinkCtrl::Bind(this, kIdMakerLink);
     m_productLink = CPZHyperLinkCtrl::Bind(this, kIdProductLink);
 }
@@ -44,16 +45,6 @@ bool CAboutDialog::OnInitDialog()
 void CAboutDialog::DoDataExchange(DataExchange& dx)
 {
     dx.Text(kIdVersion, m_strVersion);
-}
-
-void CAboutDialog::keyPressEvent(QKeyEvent* event)
-{
-    // Help asked for in the About box opens the help file at its start.
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelp(0);
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 void InstallAboutDialogHook(FrameDialogs& dialogs)

@@ -30,7 +30,6 @@ class CAboutDialog : public ResourceDialog
   protected:
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     CPZHyperLinkCtrl* m_makerLink = nullptr;

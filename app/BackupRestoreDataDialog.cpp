@@ -5,11 +5,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QList>
 #include <QUrl>
 
+#include "app/ControlIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "engine/ProductFolders.h"
@@ -275,6 +275,7 @@ bool IsBackupFolder(const QString& folder)
 CBackupRestoreDataDialog::CBackupRestoreDataDialog(CMainFrame* frame, QWidget* parent)
     : ResourceDialog(kDialogId, parent), m_frame(frame)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
 }
 
 bool CBackupRestoreDataDialog::OnInitDialog()
@@ -307,21 +308,9 @@ void CBackupRestoreDataDialog::OnCommand(int id)
     case kIdRestore:
         OnBnClickedRestoreData();
         break;
-    case kIdHelp:
-        ShowHelp(kDialogId);
-        break;
     default:
         break;
     }
-}
-
-void CBackupRestoreDataDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelp(kDialogId);
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 void CBackupRestoreDataDialog::OnBnClickedBrowseTargetFolder()

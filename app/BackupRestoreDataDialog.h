@@ -24,7 +24,6 @@ class CBackupRestoreDataDialog : public ResourceDialog
     static constexpr int kIdOpenFolder = 2111;
     static constexpr int kIdMakeBackup = 2031;
     static constexpr int kIdRestore = 2047;
-    static constexpr int kIdHelp = 2026;
     static constexpr int kIdWarning = 2106;
 
     // The frame, when there is one, is where the restore waits for a
@@ -37,7 +36,6 @@ class CBackupRestoreDataDialog : public ResourceDialog
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void OnBnClickedBrowseTargetFolder();

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 
+#include "app/ControlIds.h"
 #include "engine/CalendarImage.h"
 #include "engine/ComposeWallpaper.h"
 #include "engine/Settings.h"
@@ -21,12 +21,10 @@
 namespace {
 
 constexpr int IDC_SHOW = 2058;
-constexpr int IDC_PREVIEW = 2079;
 constexpr int IDC_PREVIEW_AREA = 2070;
 constexpr int IDC_POS_X = 2060;
 constexpr int IDC_POS_Y = 2061;
 constexpr int IDC_SIZE = 2062;
-constexpr int IDC_HELP_BUTTON = 2026;
 constexpr int IDI_CALENDAR = 4013;
 
 // The size slider runs from 100% at its top (position 0) to 25% at its
@@ -35,7 +33,10 @@ constexpr int kSizeSliderMax = 75;
 
 } // namespace
 
-CCalendarSettingsDialog::CCalendarSettingsDialog(QWidget* parent) : ResourceDialog(IDD, parent) {}
+CCalendarSettingsDialog::CCalendarSettingsDialog(QWidget* parent) : ResourceDialog(IDD, parent)
+{
+    SetHelpButton(IDC_HELP_BUTTON);
+}
 
 CCalendarSettingsDialog::~CCalendarSettingsDialog() = default;
 
@@ -89,7 +90,7 @@ void CCalendarSettingsDialog::UpdateCalendarPreview()
 {
     const CWaitCursor wait;
     const bool visible = Item<QCheckBox>(IDC_SHOW)->isChecked();
-    auto* preview = Item<PreviewPicture>(IDC_PREVIEW);
+    auto* preview = Item<PreviewPicture>(IDC_PREVIEW_PICTURE);
     const QSize area = Item(IDC_PREVIEW_AREA)->contentsRect().size();
 
     CxImage image;
@@ -120,19 +121,4 @@ void CCalendarSettingsDialog::OnOK()
     WriteProfileInt(Setting::Wallpapers::CalendarPosY, Item<ClickSlider>(IDC_POS_Y)->value());
     WriteProfileInt(Setting::Wallpapers::CalendarSize, 100 - Item<ClickSlider>(IDC_SIZE)->value());
     EndDialog(IDOK);
-}
-
-void CCalendarSettingsDialog::OnCommand(int id)
-{
-    if (id == IDC_HELP_BUTTON)
-        OnHelp();
-}
-
-void CCalendarSettingsDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }

@@ -27,8 +27,6 @@ class CCalendarSettingsDialog : public ResourceDialog
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     void OnOK() override;
-    void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void OnBnClickedShowCalendar();

@@ -3,12 +3,12 @@
 #include "app/NewWallpapersWindow.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLibrary>
 #include <QLabel>
 #include <QOperatingSystemVersion>
 #include <QPointer>
 
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "engine/AppData.h"
@@ -60,6 +60,7 @@ void InstallWebBrowserModule()
 CNewWallpapersDialog::CNewWallpapersDialog(int language, int lastClientWallpaperId, QWidget* parent)
     : ResourceDialog(kDialogId, parent), m_nLanguage(language), m_nLastClientWallpaperId(lastClientWallpaperId)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     // Escape belongs to the page in the browser; it never closes the window.
@@ -103,7 +104,7 @@ bool CNewWallpapersDialog::OnInitDialog()
     m_resizer.Init(this);
     m_resizer.AddControl(IDC_BROWSER, kResizeFixed, kResizeBottomRight);
     m_resizer.AddControl(IDC_NOTICE, kResizeBottom, kResizeBottomRight);
-    m_resizer.AddControl(IDC_HELP, kResizeBottomRight, kResizeBottomRight);
+    m_resizer.AddControl(IDC_HELP_BUTTON, kResizeBottomRight, kResizeBottomRight);
     m_resizer.AddControl(IDOK, kResizeBottomRight, kResizeBottomRight);
 
     const int notice = GetProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers) == 1 ? IDS_NOTICE_AUTOMATIC
@@ -141,21 +142,6 @@ void CNewWallpapersDialog::OnOK()
 void CNewWallpapersDialog::OnCancel()
 {
     OnOK();
-}
-
-void CNewWallpapersDialog::OnCommand(int id)
-{
-    if (id == IDC_HELP)
-        OnHelp();
-}
-
-void CNewWallpapersDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 void OnShowNewWallpapersDialogMessage(CMainFrame& frame)

@@ -53,7 +53,6 @@ class CNewWallpapersDialog : public ResourceDialog
     static constexpr int kDialogId = 1005;
     static constexpr int IDC_BROWSER = 2129;
     static constexpr int IDC_NOTICE = 2100;
-    static constexpr int IDC_HELP = 2026;
     static constexpr int IDS_NOTICE_AUTOMATIC = 5055;
     static constexpr int IDS_NOTICE_MANUAL = 5056;
 
@@ -71,8 +70,6 @@ class CNewWallpapersDialog : public ResourceDialog
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
-    void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     CPZWndResizer m_resizer;

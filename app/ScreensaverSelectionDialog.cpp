@@ -5,10 +5,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include "app/ControlIds.h"
 #include "app/ScreensaverPreviewWindow.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
@@ -24,12 +24,8 @@ namespace {
 
 constexpr int IDC_SCREENSAVER_LIST_GROUP = 2081;
 constexpr int IDC_THEME_LIST_COMBO = 2052;
-constexpr int IDC_MONITOR_PICTURE = 2093;
-constexpr int IDC_PREVIEW_FRAME = 2092;
 constexpr int IDC_SETTINGS = 2055;
-constexpr int IDC_PREVIEW = 2043;
 constexpr int IDC_SCREENSAVER_LIST = 2050;
-constexpr int IDC_HELP_BUTTON = 2026;
 constexpr int IDI_SCREENSAVERS = 4002;
 constexpr int IDS_LIST_NOT_SAVED = 5035;
 constexpr int IDS_ERROR = 5052;
@@ -39,10 +35,11 @@ constexpr int IDS_AVAILABLE_SCREENSAVERS = 5061;
 
 CScreensaverSelectionDialog::CScreensaverSelectionDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST_COMBO);
     m_screensaverList = Item<ReportListView>(IDC_SCREENSAVER_LIST);
-    m_previewFrame = Item(IDC_PREVIEW_FRAME);
+    m_previewFrame = Item(IDC_SCREENSAVER_PREVIEW_FRAME);
     m_monitorPicture = Item(IDC_MONITOR_PICTURE);
 
     if (m_themeListCombo)
@@ -155,7 +152,7 @@ void CScreensaverSelectionDialog::UpdateControlStates()
     const bool one = GetSelectedItems().size() == 1;
     if (QWidget* settings = Item(IDC_SETTINGS))
         settings->setEnabled(one);
-    if (QWidget* preview = Item(IDC_PREVIEW))
+    if (QWidget* preview = Item(IDC_PREVIEW_BUTTON))
         preview->setEnabled(one);
 }
 
@@ -260,24 +257,12 @@ void CScreensaverSelectionDialog::OnCommand(int id)
     case IDC_SETTINGS:
         OnBnClickedSettings();
         break;
-    case IDC_PREVIEW:
+    case IDC_PREVIEW_BUTTON:
         OnBnClickedPreview();
-        break;
-    case IDC_HELP_BUTTON:
-        OnHelp();
         break;
     default:
         ResourceDialog::OnCommand(id);
     }
-}
-
-void CScreensaverSelectionDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 void CScreensaverSelectionDialog::OnBnClickedSettings()

@@ -49,7 +49,6 @@ class CScreensaverSelectionDialog : public ResourceDialog
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
@@ -35,17 +36,13 @@ namespace {
 constexpr int IDR_THEME_LIST_MENU = 107;
 constexpr int IDC_THEME_LISTS_GROUP = 2098;
 constexpr int IDC_THEME_LIST_COMBO = 2112;
-constexpr int IDC_THEME_LIST_MENU = 2032;
 constexpr int IDC_COUNT_TEXT = 2067;
 constexpr int IDC_ADD_REMOVE = 2048;
 constexpr int IDC_CURRENT_GROUP = 2072;
-constexpr int IDC_MONITOR_PICTURE = 2093;
-constexpr int IDC_PREVIEW_FRAME = 2092;
 constexpr int IDC_USE_ORVELA = 2119;
 constexpr int IDC_SELECT_MANUALLY = 2054;
 constexpr int IDC_SCREENSAVER_COMBO = 2051;
 constexpr int IDC_PARAMETERS = 2055;
-constexpr int IDC_PREVIEW = 2043;
 constexpr int IDC_SEPARATOR = 2099;
 constexpr int IDC_WAIT_MINUTES = 2020;
 constexpr int IDC_WAIT_SPIN = 2065;
@@ -91,7 +88,7 @@ CPropPageScreensaversDialog::CPropPageScreensaversDialog(QWidget* parent, CMainF
     m_themeListButton = Item<MenuButton>(IDC_THEME_LIST_MENU);
     m_screensaverCombo = Item<QComboBox>(IDC_SCREENSAVER_COMBO);
     m_monitorPicture = Item(IDC_MONITOR_PICTURE);
-    m_previewFrame = Item(IDC_PREVIEW_FRAME);
+    m_previewFrame = Item(IDC_SCREENSAVER_PREVIEW_FRAME);
 
     if (m_themeListCombo)
         connect(m_themeListCombo, &QComboBox::activated, this, [this] { OnCbnSelchangeThemeList(); });
@@ -163,7 +160,7 @@ bool CPropPageScreensaversDialog::OnInitDialog()
     m_resizer.AddControl(IDC_SELECT_MANUALLY, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_SCREENSAVER_COMBO, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_PARAMETERS, kResizeRight, kResizeRight);
-    m_resizer.AddControl(IDC_PREVIEW, kResizeRight, kResizeRight);
+    m_resizer.AddControl(IDC_PREVIEW_BUTTON, kResizeRight, kResizeRight);
     m_resizer.AddControl(IDC_SEPARATOR, kResizeFixed, kResizeRight);
 
     CScreensaverPreviewWnd::PlacePreviewFrame(m_monitorPicture, m_previewFrame);
@@ -411,12 +408,12 @@ void CPropPageScreensaversDialog::UpdateControlStates()
     if (OwnModeChecked()) {
         enable(IDC_SCREENSAVER_COMBO, false);
         enable(IDC_PARAMETERS, false);
-        enable(IDC_PREVIEW, false);
+        enable(IDC_PREVIEW_BUTTON, false);
     } else if (ManualModeChecked()) {
         const bool installed = m_screensaverCombo && m_screensaverCombo->currentIndex() >= 1;
         enable(IDC_SCREENSAVER_COMBO, true);
         enable(IDC_PARAMETERS, installed);
-        enable(IDC_PREVIEW, installed);
+        enable(IDC_PREVIEW_BUTTON, installed);
     }
 }
 
@@ -447,7 +444,7 @@ void CPropPageScreensaversDialog::OnCommand(int id)
     case IDC_PARAMETERS:
         OnBnClickedParameters();
         break;
-    case IDC_PREVIEW:
+    case IDC_PREVIEW_BUTTON:
         OnBnClickedPreview();
         break;
     default:

@@ -2,10 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/SettingsDialog.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeWidget>
 
+#include "app/ControlIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "engine/ProductFolders.h"
@@ -22,6 +22,7 @@ constexpr int IDS_PAGE_NEW_WALLPAPERS = 5066;
 
 CSettingsDialog::CSettingsDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
     if (auto* tree = Item<QTreeWidget>(kIdTree)) {
         tree->setRootIsDecorated(false);
         connect(tree, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedPage(); });
@@ -136,21 +137,6 @@ void CSettingsDialog::OnOK()
 {
     if (ValidateAndSavePages())
         EndDialog(IDOK);
-}
-
-void CSettingsDialog::OnCommand(int id)
-{
-    if (id == kIdHelp)
-        ShowHelp(kDialogId);
-}
-
-void CSettingsDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        ShowHelp(kDialogId);
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 void InstallSettingsDialogHook(FrameDialogs& dialogs)

@@ -25,7 +25,6 @@ class CSettingsDialog : public ResourceDialog
     static constexpr int kIdTree = 2056;
     static constexpr int kIdCaption = 2010;
     static constexpr int kIdPageFrame = 2042;
-    static constexpr int kIdHelp = 2026;
 
     struct PREF_DIALOG_DATA
     {
@@ -41,8 +40,6 @@ class CSettingsDialog : public ResourceDialog
   protected:
     bool OnInitDialog() override;
     void OnOK() override;
-    void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void CreatePages();

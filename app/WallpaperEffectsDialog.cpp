@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "app/ControlIds.h"
 #include "engine/Settings.h"
 #include "lib/FileHelpers.h"
 #include "platform/resources/Resources.h"
@@ -29,7 +30,6 @@ constexpr int IDC_MOVE_DOWN = 2036;
 constexpr int IDC_PROBABILITY_LABEL = 2094;
 constexpr int IDC_PROBABILITY = 2044;
 constexpr int IDC_PROBABILITY_SPIN = 2064;
-constexpr int IDC_HELP_BUTTON = 2026;
 
 // Menu and strings.
 constexpr int IDR_ADD_EFFECT_MENU = 105;
@@ -47,6 +47,7 @@ CWallpaperEffectsDialog::CWallpaperEffectsDialog(QWidget* parent)
     : CThemeListEditDialog(IDD, {IDC_THEME_LIST, IDC_EFFECT_LIST, IDC_ADD, IDC_DELETE, IDC_MOVE_UP, IDC_MOVE_DOWN},
                            parent)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
     m_probabilityLabel = Item(IDC_PROBABILITY_LABEL);
     m_probabilityEdit = Item<QLineEdit>(IDC_PROBABILITY);
     m_probabilitySpin = Item<UpDownControl>(IDC_PROBABILITY_SPIN);
@@ -219,22 +220,10 @@ void CWallpaperEffectsDialog::OnCommand(int id)
     case IDC_MOVE_DOWN:
         OnBnClickedMoveDown();
         break;
-    case IDC_HELP_BUTTON:
-        OnHelp();
-        break;
     default:
         ResourceDialog::OnCommand(id);
         break;
     }
-}
-
-void CWallpaperEffectsDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 void CWallpaperEffectsDialog::FitColumnsToList()

@@ -35,7 +35,6 @@ class CWallpaperEffectsDialog : public CThemeListEditDialog
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     int EntryCount() const override;

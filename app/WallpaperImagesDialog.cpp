@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "engine/Settings.h"
@@ -38,7 +39,6 @@ constexpr int IDC_MOVE_DOWN = 2036;
 constexpr int IDC_ORDER = 2123;
 constexpr int IDC_PREVIEW = 2028;
 constexpr int IDC_PREVIEW_BOUNDS = 2082;
-constexpr int IDC_HELP_BUTTON = 2026;
 
 // Menus, commands, strings, images.
 constexpr int IDR_ADD_IMAGES_MENU = 104;
@@ -100,6 +100,7 @@ CWallpaperImagesDialog::CWallpaperImagesDialog(QWidget* parent, CMainFrame* fram
                            parent),
       m_frame(frame)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
     m_orderCombo = Item<QComboBox>(IDC_ORDER);
     m_preview = Item<PreviewPicture>(IDC_PREVIEW);
 
@@ -401,22 +402,10 @@ void CWallpaperImagesDialog::OnCommand(int id)
     case IDC_MOVE_DOWN:
         OnBnClickedMoveDown();
         break;
-    case IDC_HELP_BUTTON:
-        OnHelp();
-        break;
     default:
         ResourceDialog::OnCommand(id);
         break;
     }
-}
-
-void CWallpaperImagesDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 bool CWallpaperImagesDialog::eventFilter(QObject* watched, QEvent* event)

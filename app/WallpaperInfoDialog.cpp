@@ -12,11 +12,11 @@
 #include <QFontDatabase>
 #include <QRegularExpression>
 #include <QFontInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 
+#include "app/ControlIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
 #include "engine/AppData.h"
@@ -48,10 +48,8 @@ constexpr int IDC_OPACITY = 2007;
 constexpr int IDC_OPACITY_SPIN = 2008;
 constexpr int IDC_BAR_COLOR = 2006;
 constexpr int IDC_POSITION = 2063;
-constexpr int IDC_PREVIEW = 2079;
 constexpr int IDC_PREVIEW_AREA = 2080;
 constexpr int IDC_RESET = 2046;
-constexpr int IDC_HELP_BUTTON = 2026;
 constexpr int IDC_APPLY = 2005;
 constexpr int IDI_INFORMATION = 4014;
 constexpr int IDR_VARIABLES_MENU = 106;
@@ -138,6 +136,7 @@ QString FromStoredText(QString text)
 CWallpaperInfoDialog::CWallpaperInfoDialog(QWidget* parent, CMainFrame* frame)
     : ResourceDialog(IDD, parent), m_frame(frame)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
 }
 
 CWallpaperInfoDialog::~CWallpaperInfoDialog()
@@ -379,7 +378,7 @@ void CWallpaperInfoDialog::RenderPreview()
         } else {
             FillImage(image, MakeColorRef(32, 32, 32));
         }
-        Item<PreviewPicture>(IDC_PREVIEW)->SetPicture(image.MakeImageBitmap());
+        Item<PreviewPicture>(IDC_PREVIEW_PICTURE)->SetPicture(image.MakeImageBitmap());
     }
     ++m_previewCount;
 }
@@ -420,9 +419,6 @@ void CWallpaperInfoDialog::OnOK()
 void CWallpaperInfoDialog::OnCommand(int id)
 {
     switch (id) {
-    case IDC_HELP_BUTTON:
-        OnHelp();
-        break;
     case IDC_APPLY:
         OnBnClickedApply();
         break;
@@ -432,13 +428,4 @@ void CWallpaperInfoDialog::OnCommand(int id)
     default:
         break;
     }
-}
-
-void CWallpaperInfoDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }

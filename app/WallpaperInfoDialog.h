@@ -47,7 +47,6 @@ class CWallpaperInfoDialog : public ResourceDialog
     void DoDataExchange(DataExchange& dx) override;
     void OnOK() override;
     void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void OnShowOptionChanged();

@@ -4,8 +4,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 
+#include "app/ControlIds.h"
 #include "app/MainFrame.h"
 #include "app/MonitorPreview.h"
 #include "app/OrvelaView.h"
@@ -30,7 +30,6 @@ constexpr int IDC_FILL = 2022;
 constexpr int IDC_CUSTOM_COLOR = 2014;
 constexpr int IDC_MONITORS = 2035;
 constexpr int IDC_MONITORS_AREA = 2086;
-constexpr int IDC_HELP_BUTTON = 2026;
 constexpr int IDI_LAYOUT = 4015;
 
 // Rows of the lists, in order, by string id.
@@ -63,6 +62,7 @@ ColorRef ToColorRef(const QColor& color)
 CWallpaperLayoutDialog::CWallpaperLayoutDialog(QWidget* parent, CMainFrame* frame)
     : ResourceDialog(IDD, parent), m_frame(frame)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
 }
 
 CWallpaperLayoutDialog::~CWallpaperLayoutDialog() = default;
@@ -240,19 +240,4 @@ void CWallpaperLayoutDialog::OnOK()
         theWallpaperManager.ClearHistory();
     }
     EndDialog(IDOK);
-}
-
-void CWallpaperLayoutDialog::OnCommand(int id)
-{
-    if (id == IDC_HELP_BUTTON)
-        OnHelp();
-}
-
-void CWallpaperLayoutDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }

@@ -39,8 +39,6 @@ class CWallpaperLayoutDialog : public ResourceDialog
   protected:
     bool OnInitDialog() override;
     void OnOK() override;
-    void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void OnCbnSelchangeUpdateStyle();

@@ -3,10 +3,10 @@
 #include "app/WallpaperScheduleDialog.h"
 
 #include <QAbstractButton>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimeEdit>
 
+#include "app/ControlIds.h"
 #include "app/MainFrame.h"
 #include "engine/Settings.h"
 #include "platform/ui/DataExchange.h"
@@ -20,7 +20,6 @@ constexpr int IDC_DAILY = 2115;
 constexpr int IDC_MINUTES = 2033;
 constexpr int IDC_SECONDS = 2053;
 constexpr int IDC_TIME = 2114;
-constexpr int IDC_HELP_BUTTON = 2026;
 constexpr int IDI_SCHEDULE = 4016;
 
 // The shortest interval the schedule takes: 0 minutes and 5 seconds.
@@ -36,7 +35,10 @@ QTime TimeOfDay(int minutes)
 
 } // namespace
 
-CWallpaperScheduleDialog::CWallpaperScheduleDialog(QWidget* parent) : ResourceDialog(IDD, parent) {}
+CWallpaperScheduleDialog::CWallpaperScheduleDialog(QWidget* parent) : ResourceDialog(IDD, parent)
+{
+    SetHelpButton(IDC_HELP_BUTTON);
+}
 
 CWallpaperScheduleDialog::~CWallpaperScheduleDialog() = default;
 
@@ -157,21 +159,6 @@ void CWallpaperScheduleDialog::OnOK()
     WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, m_minutes * 60 + m_seconds);
     WriteProfileInt(Setting::Wallpapers::UpdateEveryDayAt, time.hour() * 60 + time.minute());
     EndDialog(IDOK);
-}
-
-void CWallpaperScheduleDialog::OnCommand(int id)
-{
-    if (id == IDC_HELP_BUTTON)
-        OnHelp();
-}
-
-void CWallpaperScheduleDialog::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        OnHelp();
-        return;
-    }
-    ResourceDialog::keyPressEvent(event);
 }
 
 WallpaperScheduleValues ReadWallpaperScheduleValues()

@@ -29,8 +29,6 @@ class CWallpaperScheduleDialog : public ResourceDialog
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     void OnOK() override;
-    void OnCommand(int id) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void OnBnClickedScheduleOption();

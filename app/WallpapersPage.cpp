@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QMenu>
 
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"

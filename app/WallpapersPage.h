@@ -51,7 +51,6 @@ class CPropPageWallpapersDialog : public ResourceDialog
     static constexpr int IDR_THEME_LIST_MENU = 108;
     static constexpr int IDC_THEME_LIST_GROUP = 2105;
     static constexpr int IDC_THEME_LIST = 2112;
-    static constexpr int IDC_THEME_LIST_MENU = 2032;
     static constexpr int IDC_WALLPAPER_COUNT = 2102;
     static constexpr int IDC_ADD_REMOVE_IMAGES = 2122;
     static constexpr int IDC_ADD_REMOVE_EFFECTS = 2121;

@@ -454,7 +454,7 @@ void ResourceDialog::ConnectButton(QAbstractButton* button, int id)
             OnOK();
         else if (id == IDCANCEL)
             OnCancel();
-        else if (id == IDHELP)
+        else if (id == IDHELP || id == m_helpButtonId)
             OnHelp();
         else
             OnCommand(id);
@@ -574,7 +574,7 @@ void ResourceDialog::OnCancel()
 void ResourceDialog::OnHelp()
 {
     if (TheHelpHook())
-        TheHelpHook()(m_template.id);
+        TheHelpHook()(m_helpContext.value_or(m_template.id));
 }
 
 void ResourceDialog::OnCommand(int) {}
@@ -611,7 +611,7 @@ void ResourceDialog::keyPressEvent(QKeyEvent* event)
             OnCancel();
         return;
     case Qt::Key_F1:
-        if (Item(IDHELP))
+        if (Item(IDHELP) || Item(m_helpButtonId) || m_helpContext)
             OnHelp();
         return;
     case Qt::Key_Return:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QDialog>
 #include <QEvent>
@@ -42,7 +43,8 @@ enum StandardButtonBitmap : int
 //   writes the members into the controls (UpdateData(false)).
 // - Button 1 runs OnOK (read the controls back with checks, then close with
 //   IDOK), button 2 and Escape and the window's close button run OnCancel,
-//   button 9 and F1 run OnHelp; every other button runs OnCommand(id).
+//   the Help button (9 unless SetHelpButton names another) and F1 run
+//   OnHelp; every other button runs OnCommand(id).
 // - Enter clicks the focused push button, else the default button, else runs
 //   OnOK (SetEnterIsOk(false) makes Enter do nothing there).
 // - Buttons 1, 2 and 9 show the bitmaps 3015, 3007 and 3009 when the module
@@ -108,10 +110,16 @@ class ResourceDialog : public QDialog
     void SetEnterIsOk(bool on) { m_enterIsOk = on; }
     void SetEscapeIsCancel(bool on) { m_escapeIsCancel = on; }
 
-    // The help of all dialogs: called with the dialog's id (its help context)
-    // by the Help button and F1, in dialogs that have a Help button.
+    // The help of all dialogs: called with the dialog's help context (its id
+    // unless SetHelpContext names another) by the Help button and F1, in
+    // dialogs that have a Help button or a help context of their own.
     using HelpHook = std::function<void(int contextId)>;
     static void SetHelpHook(HelpHook hook);
+    // The id of this dialog's Help button, where its template does not use 9.
+    void SetHelpButton(int id) { m_helpButtonId = id; }
+    // The help context the Help button and F1 open; naming one offers help on
+    // F1 even without a Help button.
+    void SetHelpContext(int contextId) { m_helpContext = contextId; }
 
     // The radio buttons of the group that starts with firstId, in order.
     QList<QAbstractButton*> RadioGroup(int firstId) const;
@@ -142,6 +150,8 @@ class ResourceDialog : public QDialog
     bool m_initialized = false;
     bool m_enterIsOk = true;
     bool m_escapeIsCancel = true;
+    int m_helpButtonId = IDHELP;
+    std::optional<int> m_helpContext;
     QSize m_baseUnits;
     QList<QButtonGroup*> m_radioGroups;
 };

@@ -12,6 +12,7 @@
 #include "app/AboutDialog.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
+#include "engine/ProductFolders.h"
 #include "engine/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
@@ -31,9 +32,12 @@ class AboutDialogTest : public ::testing::Test
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         m_previousOpener = setCurrentUrlOpener(m_opener);
         m_previousHelp = setCurrentHelpViewer(m_help);
+        // The help hook the program installs at start.
+        ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
     }
     void TearDown() override
     {
+        ResourceDialog::SetHelpHook({});
         UseEnglishResources();
         setCurrentHelpViewer(m_previousHelp);
         setCurrentUrlOpener(m_previousOpener);

@@ -24,6 +24,7 @@
 #include "TestWait.h"
 #include "ToolDialogsDriver.h"
 #include "app/BackupRestoreDataDialog.h"
+#include "app/ControlIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "app/MainView.h"
@@ -104,6 +105,8 @@ class BackupRestoreTest : public ::testing::Test
         m_previousSetter = setCurrentWallpaperSetter(m_setter);
         m_previousOpener = setCurrentUrlOpener(m_opener);
         m_previousHelp = setCurrentHelpViewer(m_help);
+        // The help hook the program installs at start.
+        ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
         theAppData.m_desktopInfo.Rebuild();
         m_data = GetDataFolder();
         m_target = m_env.root() + "/Saves";
@@ -113,6 +116,7 @@ class BackupRestoreTest : public ::testing::Test
     void TearDown() override
     {
         theWallpaperManager.Reset();
+        ResourceDialog::SetHelpHook({});
         setCurrentHelpViewer(m_previousHelp);
         setCurrentUrlOpener(m_previousOpener);
         setCurrentWallpaperSetter(m_previousSetter);
@@ -212,7 +216,7 @@ TEST_F(BackupRestoreTest, OpensOnTheDesktopFolderAndTheChosenTargetIsKept)
     ClickId(again.get(), CBackupRestoreDataDialog::kIdOpenFolder);
     EXPECT_EQ(m_opener->opened(), QList<QUrl>{QUrl::fromLocalFile(m_target)});
 
-    ClickId(again.get(), CBackupRestoreDataDialog::kIdHelp);
+    ClickId(again.get(), IDC_HELP_BUTTON);
     QTest::keyClick(again.get(), Qt::Key_F1);
     ASSERT_EQ(m_help->calls().size(), 2);
     EXPECT_EQ(m_help->calls()[0].context, 1002);

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "TestEnv.h"
+#include "app/ControlIds.h"
 #include "app/CalendarSettingsDialog.h"
 #include "engine/Settings.h"
 #include "platform/resources/Resources.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kShow = 2058;
-constexpr int kPreview = 2079;
 constexpr int kPosX = 2060;
 constexpr int kPosY = 2061;
 constexpr int kSize = 2062;
@@ -47,7 +47,10 @@ class CalendarSettingsDialogTest : public ::testing::Test
 
     static QImage Preview(const CCalendarSettingsDialog& dialog)
     {
-        return dialog.Item<PreviewPicture>(kPreview)->Picture().toImage().convertToFormat(QImage::Format_RGB32);
+        return dialog.Item<PreviewPicture>(IDC_PREVIEW_PICTURE)
+            ->Picture()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     // The bounding box of the pixels that are not the background colour.

@@ -12,6 +12,7 @@
 
 #include "PagesFixture.h"
 #include "TestHttpServer.h"
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/NewWallpapersCheck.h"
 #include "app/NewWallpapersWindow.h"
@@ -239,7 +240,7 @@ TEST_F(NewWallpapersTest, TheWindowShowsTheMakersPageForTheUser)
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_TRUE(window && window->isVisible());
     QTest::keyClick(window, Qt::Key_F1);
-    QTest::mouseClick(window->Item<QPushButton>(CNewWallpapersDialog::IDC_HELP), Qt::LeftButton);
+    QTest::mouseClick(window->Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
     EXPECT_EQ(m_helpContexts, (QList<int>{1005, 1005}));
     window->resize(width + 200, 900);
     EXPECT_EQ(window->width(), width);

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include "TestEnv.h"
+#include "app/ControlIds.h"
 #include "app/ScreensaverPreviewWindow.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "engine/ProductFolders.h"
@@ -135,7 +136,7 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
     void ClickButton(int id) const { QTest::mouseClick(m_dialog->Item<QAbstractButton>(id), Qt::LeftButton); }
 
     QList<FakeProcessStarter::Call> Calls() const { return m_starter->calls(); }
-    QString FrameId() const { return QString::number(Control(2092)->winId()); }
+    QString FrameId() const { return QString::number(Control(IDC_SCREENSAVER_PREVIEW_FRAME)->winId()); }
 
     bool WaitEnded(qsizetype count) const
     {
@@ -218,19 +219,19 @@ TEST_F(ScreensaverSelectionDialogTest, TheChangedRowIsPreviewedUntilAClickOnNoRo
 {
     Open();
     EXPECT_FALSE(Control(2055)->isEnabled());
-    EXPECT_FALSE(Control(2043)->isEnabled());
+    EXPECT_FALSE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     EXPECT_TRUE(Calls().isEmpty());
 
     SelectRow(0);
     EXPECT_TRUE(Control(2055)->isEnabled());
-    EXPECT_TRUE(Control(2043)->isEnabled());
+    EXPECT_TRUE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     ASSERT_EQ(Calls().size(), 1);
     EXPECT_EQ(Calls()[0].program, m_a);
     EXPECT_EQ(Calls()[0].arguments, QStringList({"/p", FrameId()}));
     ASSERT_TRUE(m_dialog->PreviewWindow());
-    EXPECT_EQ(m_dialog->PreviewWindow()->parentWidget(), Control(2092));
-    EXPECT_EQ(Control(2092)->size(), QSize(152, 112));
-    EXPECT_EQ(Control(2092)->pos(), Control(2093)->pos() + QPoint(11, 15));
+    EXPECT_EQ(m_dialog->PreviewWindow()->parentWidget(), Control(IDC_SCREENSAVER_PREVIEW_FRAME));
+    EXPECT_EQ(Control(IDC_SCREENSAVER_PREVIEW_FRAME)->size(), QSize(152, 112));
+    EXPECT_EQ(Control(IDC_SCREENSAVER_PREVIEW_FRAME)->pos(), Control(IDC_MONITOR_PICTURE)->pos() + QPoint(11, 15));
     const ProcessId first = m_dialog->PreviewWindow()->Process();
 
     SelectRow(1);
@@ -247,7 +248,7 @@ TEST_F(ScreensaverSelectionDialogTest, TheChangedRowIsPreviewedUntilAClickOnNoRo
     EXPECT_EQ(m_dialog->PreviewIndex(), -1);
     EXPECT_EQ(m_dialog->PreviewWindow(), nullptr);
     EXPECT_FALSE(Control(2055)->isEnabled());
-    EXPECT_FALSE(Control(2043)->isEnabled());
+    EXPECT_FALSE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     ASSERT_TRUE(WaitEnded(2));
     EXPECT_EQ(Calls().size(), 2);
 }
@@ -263,7 +264,7 @@ TEST_F(ScreensaverSelectionDialogTest, SettingsAndPreviewActOnThePreviewedRow)
     EXPECT_EQ(Calls()[1].arguments, QStringList({"/c", QString::number(m_dialog->winId())}));
     EXPECT_TRUE(m_dialog->PreviewWindow());
 
-    ClickButton(2043);
+    ClickButton(IDC_PREVIEW_BUTTON);
     ASSERT_EQ(Calls().size(), 3);
     EXPECT_EQ(Calls()[2].program, m_b);
     EXPECT_EQ(Calls()[2].arguments, QStringList({"/s"}));

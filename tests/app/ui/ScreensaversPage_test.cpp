@@ -28,6 +28,7 @@
 #include <QToolButton>
 
 #include "TestEnv.h"
+#include "app/ControlIds.h"
 #include "app/FrameDialogs.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
@@ -195,7 +196,7 @@ class ScreensaversPageTest : public ::testing::Test
     // Chooses a command in the theme-list menu button's menu.
     void ChooseMenuCommand(int id)
     {
-        auto* button = Control<MenuButton>(2032);
+        auto* button = Control<MenuButton>(IDC_THEME_LIST_MENU);
         ASSERT_TRUE(button && button->Menu());
         QAction* wanted = nullptr;
         for (QAction* action : button->Menu()->actions())
@@ -216,7 +217,7 @@ class ScreensaversPageTest : public ::testing::Test
 
     bool MenuItemEnabled(int id) const
     {
-        for (QAction* action : Control<MenuButton>(2032)->Menu()->actions())
+        for (QAction* action : Control<MenuButton>(IDC_THEME_LIST_MENU)->Menu()->actions())
             if (action->data().toInt() == id)
                 return action->isEnabled();
         ADD_FAILURE() << "no menu item " << id;
@@ -224,7 +225,7 @@ class ScreensaversPageTest : public ::testing::Test
     }
 
     QList<FakeProcessStarter::Call> Calls() const { return m_starter->calls(); }
-    QString FrameId() const { return QString::number(Control(2092)->winId()); }
+    QString FrameId() const { return QString::number(Control(IDC_SCREENSAVER_PREVIEW_FRAME)->winId()); }
 
     // The preview processes that have been ended, once the ending (done off
     // the user-interface thread) has come through.
@@ -262,7 +263,7 @@ TEST_F(ScreensaversPageTest, OwnScreensaverModeShowsNoChoiceAndNoPreview)
     EXPECT_EQ(Screensavers()->currentIndex(), 0);
     EXPECT_FALSE(Screensavers()->isEnabled());
     EXPECT_FALSE(Control(2055)->isEnabled());
-    EXPECT_FALSE(Control(2043)->isEnabled());
+    EXPECT_FALSE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     EXPECT_EQ(m_page->PreviewWindow(), nullptr);
     EXPECT_TRUE(Calls().isEmpty());
     EXPECT_EQ(Control<QLineEdit>(2020)->text(), "10");
@@ -283,7 +284,7 @@ TEST_F(ScreensaversPageTest, AScreensaverChosenByHandIsPreviewedInTheMonitorPict
     EXPECT_EQ(Screensavers()->currentText(), "b");
     EXPECT_TRUE(Screensavers()->isEnabled());
     EXPECT_TRUE(Control(2055)->isEnabled());
-    EXPECT_TRUE(Control(2043)->isEnabled());
+    EXPECT_TRUE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
 
     ASSERT_EQ(Calls().size(), 1);
     EXPECT_EQ(Calls()[0].program, m_b);
@@ -291,10 +292,10 @@ TEST_F(ScreensaversPageTest, AScreensaverChosenByHandIsPreviewedInTheMonitorPict
     // The black preview window covers the screen of the monitor picture.
     CScreensaverPreviewWnd* preview = m_page->PreviewWindow();
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->parentWidget(), Control(2092));
-    EXPECT_EQ(Control(2092)->size(), QSize(152, 112));
-    EXPECT_EQ(Control(2092)->pos(), Control(2093)->pos() + QPoint(11, 15));
-    EXPECT_EQ(preview->geometry(), Control(2092)->rect());
+    EXPECT_EQ(preview->parentWidget(), Control(IDC_SCREENSAVER_PREVIEW_FRAME));
+    EXPECT_EQ(Control(IDC_SCREENSAVER_PREVIEW_FRAME)->size(), QSize(152, 112));
+    EXPECT_EQ(Control(IDC_SCREENSAVER_PREVIEW_FRAME)->pos(), Control(IDC_MONITOR_PICTURE)->pos() + QPoint(11, 15));
+    EXPECT_EQ(preview->geometry(), Control(IDC_SCREENSAVER_PREVIEW_FRAME)->rect());
 
     // Leaving the page ends the preview process.
     const ProcessId process = preview->Process();
@@ -348,7 +349,7 @@ TEST_F(ScreensaversPageTest, ModeAndScreensaverChoicesAreStoredAtOnce)
     Choose(Screensavers(), 2);
     EXPECT_EQ(StoredScreensaver(), m_b);
     EXPECT_TRUE(Control(2055)->isEnabled());
-    EXPECT_TRUE(Control(2043)->isEnabled());
+    EXPECT_TRUE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     ASSERT_TRUE(WaitEnded(2));
     ASSERT_EQ(Calls().size(), 3);
     EXPECT_EQ(Calls()[2].program, m_b);
@@ -358,7 +359,7 @@ TEST_F(ScreensaversPageTest, ModeAndScreensaverChoicesAreStoredAtOnce)
     Choose(Screensavers(), 0);
     EXPECT_EQ(StoredScreensaver(), "");
     EXPECT_FALSE(Control(2055)->isEnabled());
-    EXPECT_FALSE(Control(2043)->isEnabled());
+    EXPECT_FALSE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     EXPECT_EQ(m_page->PreviewWindow(), nullptr);
     ASSERT_TRUE(WaitEnded(3));
     EXPECT_EQ(Calls().size(), 3);
@@ -379,7 +380,7 @@ TEST_F(ScreensaversPageTest, ParametersAndPreviewStartTheChosenScreensaver)
     // The settings run beside the embedded preview.
     EXPECT_TRUE(m_page->PreviewWindow());
 
-    Click(2043);
+    Click(IDC_PREVIEW_BUTTON);
     ASSERT_EQ(Calls().size(), 3);
     EXPECT_EQ(Calls()[2].program, m_a);
     EXPECT_EQ(Calls()[2].arguments, QStringList({"/s"}));
@@ -396,7 +397,7 @@ TEST_F(ScreensaversPageTest, AFailedStartShowsNothing)
     SetSystemScreensaverPath(m_a);
     OpenPage();
     Click(2055);
-    Click(2043);
+    Click(IDC_PREVIEW_BUTTON);
     EXPECT_EQ(Calls().size(), 3);
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
     m_page.reset();

@@ -18,9 +18,11 @@
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "ToolDialogsDriver.h"
+#include "app/ControlIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "app/SettingsDialog.h"
+#include "engine/ProductFolders.h"
 #include "engine/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/FakeHelpViewer.h"
@@ -53,8 +55,14 @@ class SettingsDialogTest : public ::testing::Test
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
         m_previousHelp = setCurrentHelpViewer(m_help);
+        // The help hook the program installs at start.
+        ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
     }
-    void TearDown() override { setCurrentHelpViewer(m_previousHelp); }
+    void TearDown() override
+    {
+        ResourceDialog::SetHelpHook({});
+        setCurrentHelpViewer(m_previousHelp);
+    }
 
     std::unique_ptr<CSettingsDialog> Open()
     {
@@ -254,7 +262,7 @@ TEST_F(SettingsDialogTest, ControlsFollowTheCheckModeAndTheNotifyBox)
 TEST_F(SettingsDialogTest, HelpButtonAndF1OpenTheDialogsTopic)
 {
     auto dialog = Open();
-    ClickId(dialog.get(), CSettingsDialog::kIdHelp);
+    ClickId(dialog.get(), IDC_HELP_BUTTON);
     QTest::keyClick(dialog.get(), Qt::Key_F1);
     const QList<FakeHelpViewer::Call> calls = m_help->calls();
     ASSERT_EQ(calls.size(), 2);

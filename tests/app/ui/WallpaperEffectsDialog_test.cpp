@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "ThemeListDialogFixture.h"
+#include "app/ControlIds.h"
 #include "app/WallpaperEffectsDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/Settings.h"
@@ -425,7 +426,7 @@ TEST_F(WallpaperEffectsDialogTest, HelpOpensTheTopicOfTheDialog)
 {
     ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
     auto dialog = Open();
-    Click(*dialog, 2026);
+    Click(*dialog, IDC_HELP_BUTTON);
     QTest::keyClick(Rows(*dialog), Qt::Key_F1);
     const QList<FakeHelpViewer::Call> calls = m_help->calls();
     ASSERT_EQ(calls.size(), 2);

@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include "ThemeListDialogFixture.h"
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/WallpaperImagesDialog.h"
@@ -254,7 +255,7 @@ TEST_F(WallpaperImagesDialogTest, OpensOnTheActiveListWithItsEntriesAndOrder)
     EXPECT_FALSE(Button(*dialog, 2037)->isEnabled());
     EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
     EXPECT_TRUE(Button(*dialog, 2002)->isEnabled());
-    EXPECT_TRUE(Button(*dialog, 2026)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_HELP_BUTTON)->isEnabled());
     EXPECT_TRUE(Button(*dialog, 2)->isEnabled());
     EXPECT_FALSE(Preview(*dialog)->HasPicture());
     EXPECT_FALSE(dialog->ActiveListEdited());
@@ -773,7 +774,7 @@ TEST_F(WallpaperImagesDialogTest, HelpOpensTheTopicOfTheDialog)
 {
     ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
     auto dialog = Open();
-    Click(*dialog, 2026);
+    Click(*dialog, IDC_HELP_BUTTON);
     QTest::keyClick(Rows(*dialog), Qt::Key_F1);
     const QList<FakeHelpViewer::Call> calls = m_help->calls();
     ASSERT_EQ(calls.size(), 2);

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "TestEnv.h"
+#include "app/ControlIds.h"
 #include "app/WallpaperInfoDialog.h"
 #include "engine/AppData.h"
 #include "engine/Settings.h"
@@ -49,7 +50,6 @@ constexpr int kOpacity = 2007;
 constexpr int kSpin = 2008;
 constexpr int kColor = 2006;
 constexpr int kPosition = 2063;
-constexpr int kPreview = 2079;
 constexpr int kReset = 2046;
 constexpr int kApply = 2005;
 
@@ -136,7 +136,10 @@ class WallpaperInfoDialogTest : public ::testing::Test
 
     static QImage Preview(const CWallpaperInfoDialog& dialog)
     {
-        return dialog.Item<PreviewPicture>(kPreview)->Picture().toImage().convertToFormat(QImage::Format_RGB32);
+        return dialog.Item<PreviewPicture>(IDC_PREVIEW_PICTURE)
+            ->Picture()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     TestEnv m_env;
@@ -226,7 +229,7 @@ TEST_F(WallpaperInfoDialogTest, CheckBoxAndBarDecideWhatIsEnabled)
         EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
     for (int id : barOnly)
         EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
-    for (int id : {kApply, int(IDOK), int(IDCANCEL), 2026})
+    for (int id : {kApply, int(IDOK), int(IDCANCEL), IDC_HELP_BUTTON})
         EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
     QImage preview = Preview(dialog);
     ASSERT_FALSE(preview.isNull());

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "PagesFixture.h"
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/WallpapersPage.h"
 #include "engine/ProductFolders.h"
@@ -84,7 +85,7 @@ class WallpapersPageTest : public PagesTest
     // windows that follow.
     static void RunMenuCommand(Page* page, UserAtTheScreen& user)
     {
-        auto* button = page->Item<MenuButton>(Page::IDC_THEME_LIST_MENU);
+        auto* button = page->Item<MenuButton>(IDC_THEME_LIST_MENU);
         ASSERT_TRUE(button);
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(user.AllDone());

@@ -281,6 +281,31 @@ TEST_F(UiFixture, HelpButtonAndF1AskForTheDialogsHelpContext)
     plain.show();
     QTest::keyClick(&plain, Qt::Key_F1);
     EXPECT_TRUE(contexts.isEmpty());
+
+    // A Help button of another id, named to the dialog, does the same.
+    ResDialog custom;
+    custom.id = 902;
+    custom.rect = QRect(0, 0, 200, 100);
+    ResDialogControl help;
+    help.kind = ResControlKind::PushButton;
+    help.id = 2026;
+    help.text = QStringLiteral("Help");
+    help.rect = QRect(7, 7, 60, 14);
+    custom.controls.append(help);
+    ResourceDialog withHelp(custom);
+    withHelp.SetHelpButton(2026);
+    withHelp.show();
+    QTest::mouseClick(withHelp.Item<QPushButton>(2026), Qt::LeftButton);
+    QTest::keyClick(&withHelp, Qt::Key_F1);
+    EXPECT_EQ(contexts, (QList<int>{902, 902}));
+
+    // A help context of its own opens on F1 even without a Help button.
+    contexts.clear();
+    ResourceDialog withContext(201);
+    withContext.SetHelpContext(0);
+    withContext.show();
+    QTest::keyClick(&withContext, Qt::Key_F1);
+    EXPECT_EQ(contexts, QList<int>{0});
 }
 
 TEST_F(UiFixture, SliderReportsTheReleaseOfAGrooveClick)
