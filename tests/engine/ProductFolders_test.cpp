@@ -120,7 +120,10 @@ TEST_F(EngineProductFoldersTest, ImageFilesSkipHiddenNamesAndKeepNonUtf8Names)
     QImage picture(6, 4, QImage::Format_RGB888);
     picture.fill(QColor(10, 120, 230));
     ASSERT_TRUE(picture.save(QString::fromUtf8(QFile::encodeName(root)) + "/tmp.png", "PNG"));
-    ASSERT_EQ(::rename((QFile::encodeName(root) + "/tmp.png").constData(), (odd + "/\xFC" "ber.png").constData()), 0);
+    ASSERT_EQ(::rename((QFile::encodeName(root) + "/tmp.png").constData(), (odd + "/\xFC"
+                                                                                  "ber.png")
+                                                                               .constData()),
+              0);
 
     QStringList files;
     EnumerateImageFiles(files, root);
@@ -135,7 +138,9 @@ TEST_F(EngineProductFoldersTest, ImageFilesSkipHiddenNamesAndKeepNonUtf8Names)
     EXPECT_EQ(image.GetImagePixel(0, 0), MakeRgbQuad(10, 120, 230));
 
     // Qt cannot remove these names: the test's folder must.
-    ::unlink((odd + "/\xFC" "ber.png").constData());
+    ::unlink((odd + "/\xFC"
+                    "ber.png")
+                 .constData());
     ::rmdir(odd.constData());
 }
 

@@ -19,7 +19,7 @@
 // `unexpected`.
 class ModalDriver
 {
-public:
+  public:
     using Action = std::function<void(QWidget*)>;
 
     explicit ModalDriver(bool answerPopups = false) : m_answerPopups(answerPopups)
@@ -40,7 +40,7 @@ public:
     int unexpected = 0;
     QStringList titles; // titles of the windows answered, in order
 
-private:
+  private:
     void Poll()
     {
         QWidget* window = m_answerPopups ? QApplication::activePopupWidget() : nullptr;
@@ -76,6 +76,6 @@ private:
 // The user of the pages, who also answers the menus that open.
 class UserAtTheScreen : public ModalDriver
 {
-public:
+  public:
     UserAtTheScreen() : ModalDriver(true) {}
 };

@@ -18,7 +18,7 @@
 // so no test can reach the real home folder, hives or desktop by accident.
 class TestEnv
 {
-public:
+  public:
     TestEnv();
     ~TestEnv();
     TestEnv(const TestEnv&) = delete;
@@ -46,7 +46,7 @@ public:
     // Writes text into a file below root(), creating folders; returns the path.
     QString writeFile(const QString& relativePath, const QByteArray& bytes) const;
 
-private:
+  private:
     QTemporaryDir m_dir;
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
 };

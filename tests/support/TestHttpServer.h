@@ -18,11 +18,11 @@
 // answers). The server records every request it received.
 class TestHttpServer
 {
-public:
+  public:
     struct Reply
     {
-        std::string bytes;   // sent as they are
-        bool hang = false;   // after sending, keep the connection open and silent
+        std::string bytes; // sent as they are
+        bool hang = false; // after sending, keep the connection open and silent
         // Sent after `bytes`, one at a time with a pause before each (a slow peer).
         std::vector<std::string> laterChunks = {};
         int chunkDelayMs = 0;
@@ -45,7 +45,7 @@ public:
     // An answer with a status line ("200 OK"), Content-Length and the body.
     static std::string Answer(const char* status, const std::string& body, const std::string& extraHeaders = {});
 
-private:
+  private:
     void AcceptLoop();
     void Serve(int client);
 

@@ -30,8 +30,8 @@ XvfbServer::XvfbServer(int width, int height)
         close(fds[0]);
         const QByteArray fd = QByteArray::number(fds[1]);
         const QByteArray geo = geometry.toLatin1();
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geo.constData(), "-noreset",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geo.constData(), "-noreset", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -92,7 +92,8 @@ int XvfbServer::run(const QString& program, const QStringList& args, QString* ou
 bool XvfbServer::addMonitor(const QString& name, int w, int h, int x, int y, const QString& output) const
 {
     // Physical size at about 96 dpi, which is all xrandr asks of it.
-    const QString geometry = QString("%1/%2x%3/%4+%5+%6").arg(w).arg(w * 254 / 960).arg(h).arg(h * 254 / 960).arg(x).arg(y);
+    const QString geometry =
+        QString("%1/%2x%3/%4+%5+%6").arg(w).arg(w * 254 / 960).arg(h).arg(h * 254 / 960).arg(x).arg(y);
     return run("xrandr", {"--setmonitor", name, geometry, output}) == 0;
 }
 
@@ -104,8 +105,8 @@ QImage XvfbServer::GrabRootWindow()
     const int screen = DefaultScreen(display);
     const int w = DisplayWidth(display, screen);
     const int h = DisplayHeight(display, screen);
-    XImage* grabbed = XGetImage(display, RootWindow(display, screen), 0, 0, unsigned(w), unsigned(h), AllPlanes,
-                                ZPixmap);
+    XImage* grabbed =
+        XGetImage(display, RootWindow(display, screen), 0, 0, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
     QImage result(w, h, QImage::Format_RGB32);
     for (int y = 0; grabbed && y < h; ++y)
         for (int x = 0; x < w; ++x)

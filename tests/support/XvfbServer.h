@@ -11,7 +11,7 @@
 // While it runs, DISPLAY names it; the previous DISPLAY comes back after.
 class XvfbServer
 {
-public:
+  public:
     // Starts a server whose single screen is width x height x 24.
     XvfbServer(int width = 1920, int height = 1080);
     ~XvfbServer();
@@ -31,7 +31,7 @@ public:
     // Defines a RandR monitor, e.g. addMonitor("*LEFT", 1920, 1080, 0, 0, "screen").
     bool addMonitor(const QString& name, int w, int h, int x, int y, const QString& output = "none") const;
 
-private:
+  private:
     long m_pid = -1;
     QString m_display;
     QString m_previousDisplay;

@@ -8,7 +8,7 @@
 // command line and runs the options dialog.
 class CFarloApp
 {
-public:
+  public:
     // Runs the program on the command line (the text after the program
     // name); returns the process's exit code.
     int InitInstance(const QString& commandLine);
@@ -16,6 +16,6 @@ public:
 
     bool french = false;
 
-private:
+  private:
     bool m_frenchLoaded = false;
 };

@@ -11,9 +11,13 @@
 class CFarloDlg : public ResourceDialog
 {
     Q_OBJECT
-public:
-    enum { IDD = 102 };
-    enum {
+  public:
+    enum
+    {
+        IDD = 102
+    };
+    enum
+    {
         IDC_ERASE_DATA = 1003,
         IDC_SEND_FEEDBACK = 1004,
         IDC_CONTINUE_REINSTALL = 1010,
@@ -27,7 +31,7 @@ public:
     // product's company folders).
     void EraseUserData();
 
-protected:
+  protected:
     bool OnInitDialog() override;
     void OnOK() override {}
     void OnCancel() override {}
@@ -35,7 +39,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void OnContinueWithoutReinstall();
 
     const CUninstallInfo& m_info;

@@ -10,7 +10,7 @@
 // and runs the check dialog.
 class CPollmateApp
 {
-public:
+  public:
     // Runs the program on the command line (the text after the program
     // name); returns the process's exit code.
     int InitInstance(const QString& commandLine);
@@ -18,6 +18,6 @@ public:
 
     AppLanguage language = AppLanguageEnglish;
 
-private:
+  private:
     bool m_frenchLoaded = false;
 };

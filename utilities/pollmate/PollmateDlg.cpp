@@ -16,7 +16,8 @@
 #include "platform/ui/ResImages.h"
 
 namespace {
-enum ControlId {
+enum ControlId
+{
     IDC_HOMEPAGE_LINK = 5026,
     IDC_CURRENT_VERSION = 5027,
     IDC_CURRENT_RELEASE_DATE = 5028,
@@ -26,7 +27,8 @@ enum ControlId {
     IDC_DOWNLOAD_LINK = 5032,
     IDC_STATUS_TEXT = 5034,
 };
-enum StringId {
+enum StringId
+{
     IDS_CHECKING = 129,
     IDS_NEWER_FOUND = 130,
     IDS_UP_TO_DATE = 131,
@@ -151,10 +153,13 @@ void CPollmateDlg::timerEvent(QTimerEvent* event)
         --m_countdown;
         if (m_countdown < 0) {
             StopTimer(m_autoCloseTimer);
-            QMetaObject::invokeMethod(this, [self = QPointer(this)] {
-                if (self)
-                    self->OnOK();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [self = QPointer(this)] {
+                    if (self)
+                        self->OnOK();
+                },
+                Qt::QueuedConnection);
         }
     } else {
         ResourceDialog::timerEvent(event);

@@ -20,8 +20,11 @@ class QProgressBar;
 class CPollmateDlg : public ResourceDialog
 {
     Q_OBJECT
-public:
-    enum { IDD = 102 };
+  public:
+    enum
+    {
+        IDD = 102
+    };
     static constexpr int kProgressTimer = 1001;
     static constexpr int kAutoCloseTimer = 1002;
 
@@ -32,18 +35,18 @@ public:
     QString RequestUrl() const { return m_requestUrl; }
     int Countdown() const { return m_countdown; }
 
-protected:
+  protected:
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
     void OnOK() override;
     void OnCancel() override;
     void timerEvent(QTimerEvent* event) override;
 
-private slots:
+  private slots:
     // The worker's "CAppUpdateDialog_DisplayCheckResults".
     void OnDisplayCheckResults();
 
-private:
+  private:
     void UpdateCheckStatus();
     void StopTimer(int& timerId);
     void WaitForWorker();

@@ -55,8 +55,7 @@ static QString EncodeQueryValue(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value, "/"));
 }
 
-QString BuildVersionCheckUrl(const QString& downloadServer, const VersionCheckParameters& params,
-                             AppLanguage language)
+QString BuildVersionCheckUrl(const QString& downloadServer, const VersionCheckParameters& params, AppLanguage language)
 {
     return QStringLiteral("http://") + downloadServer +
            QStringLiteral("/_productversions/%1?language=%2&version=%3&betaversion=%4&releasedate=%5")

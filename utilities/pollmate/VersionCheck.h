@@ -12,9 +12,14 @@
 // main program passes, the request it sends, the answer it reads and the
 // state it ends in.
 
-enum AppLanguage { AppLanguageEnglish = 1, AppLanguageFrench = 2 };
+enum AppLanguage
+{
+    AppLanguageEnglish = 1,
+    AppLanguageFrench = 2
+};
 
-enum VersionCheckState {
+enum VersionCheckState
+{
     VersionCheckChecking = 1,
     VersionCheckNewerFound = 2,
     VersionCheckUpToDate = 3,
@@ -60,8 +65,7 @@ std::optional<VersionCheckParameters> ParseVersionCheckParameters(const QStringL
 // The request URL on the download server. Values are percent-encoded only
 // where a character could change the request (blanks, '&', '#', '?', non-ASCII
 // ...), so that the ordinary request stays byte for byte what the server expects.
-QString BuildVersionCheckUrl(const QString& downloadServer, const VersionCheckParameters& params,
-                             AppLanguage language);
+QString BuildVersionCheckUrl(const QString& downloadServer, const VersionCheckParameters& params, AppLanguage language);
 
 // Reads the server's answer (Versions/Product/leaf elements, exact case; the
 // last occurrence of a leaf wins). Returns the reply's validity.
@@ -78,5 +82,4 @@ QString FormatVersionWithBeta(const QString& version, const QString& beta);
 // Downloads and reads the answer (runs on the worker thread). True only when
 // the request went through, the body was read whole (at most 1 MiB) and the
 // answer names a release date. `cancel` abandons the download at once.
-bool DownloadProductVersions(const QString& url, ProductVersionReply& reply,
-                             const std::atomic<bool>* cancel = nullptr);
+bool DownloadProductVersions(const QString& url, ProductVersionReply& reply, const std::atomic<bool>* cancel = nullptr);

@@ -20,7 +20,7 @@
 // the life of the object (a test fixture's base) and put back after it.
 class FakeEdges
 {
-protected:
+  protected:
     FakeEdges()
     {
         m_previousClock = SetCurrentTimeSource([this] { return m_now.load(); });
@@ -51,7 +51,7 @@ protected:
     std::shared_ptr<FakeHelpViewer> m_help = std::make_shared<FakeHelpViewer>();
     std::shared_ptr<FakeScreensaverControl> m_screensaver = std::make_shared<FakeScreensaverControl>();
 
-private:
+  private:
     std::function<qint64()> m_previousClock;
     std::shared_ptr<IMonitorSource> m_previousMonitors;
     std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;

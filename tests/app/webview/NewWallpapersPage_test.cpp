@@ -36,7 +36,8 @@ TEST(NewWallpapersPage, OnlyTheUsersClickOpensABrowserWindow)
 
     {
         // Made through the module's own entry, as the program makes it.
-        const std::unique_ptr<CWebEngineBrowser> owner(static_cast<CWebEngineBrowser*>(OrvelaCreateWebBrowser(nullptr)));
+        const std::unique_ptr<CWebEngineBrowser> owner(
+            static_cast<CWebEngineBrowser*>(OrvelaCreateWebBrowser(nullptr)));
         CWebEngineBrowser& browser = *owner;
         browser.resize(400, 300);
         browser.show();

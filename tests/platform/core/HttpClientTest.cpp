@@ -48,8 +48,8 @@ TestHttpServer::Reply Route(const std::string& path)
     if (path == "/stall")
         return {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\nfirst bytes", true};
     if (path == "/trickle")
-        return {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n", false,
-                {"s", "l", "o", "w", "!"}, 400};
+        return {
+            "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n", false, {"s", "l", "o", "w", "!"}, 400};
     if (path == "/silent")
         return {"", true};
     return {Server::Answer("400 Bad Request", "")};

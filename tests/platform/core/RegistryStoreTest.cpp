@@ -65,23 +65,14 @@ TEST(RegistryStore, WritesTheRegExportFormat)
 TEST(RegistryStore, EscapesRoundTripThroughTheFile)
 {
     TestEnv env;
-    const QStringList texts = {"",
-                               "plain",
-                               "back\\slash\\\\double",
-                               "\"quoted\"",
-                               "ends with \\",
-                               "line\r\nbreaks\n",
-                               "= [Section] @ ; not a comment",
-                               QString::fromUtf8("été € 𝄞"),
-                               "\\n is not a line break",
+    const QStringList texts = {"", "plain", "back\\slash\\\\double", "\"quoted\"", "ends with \\", "line\r\nbreaks\n",
+                               "= [Section] @ ; not a comment", QString::fromUtf8("été € 𝄞"), "\\n is not a line break",
                                "\t tabs \t",
                                // Surrogates without their partner, as a file name
                                // that is not UTF-8 is held ("caf\xE9"), and a
                                // text that merely looks like their escape.
-                               QString("caf") + QChar(0xDCE9),
-                               QString(QChar(0xD800)) + "alone" + QChar(0xDFFF),
-                               QString(QChar(0xDC00)) + QChar(0xD800),
-                               "\\uDCE9 is text"};
+                               QString("caf") + QChar(0xDCE9), QString(QChar(0xD800)) + "alone" + QChar(0xDFFF),
+                               QString(QChar(0xDC00)) + QChar(0xD800), "\\uDCE9 is text"};
     RegistryStore writer(RegistryHive::CurrentUser);
     for (int i = 0; i < texts.size(); ++i) {
         ASSERT_TRUE(writer.WriteString(kOrvela, QString("Value %1").arg(i), texts[i]));

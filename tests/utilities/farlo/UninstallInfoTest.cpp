@@ -17,7 +17,7 @@ namespace {
 
 class FarloData : public ::testing::Test
 {
-protected:
+  protected:
     // Makes a folder with one file in it; returns the folder.
     QString MakeFolder(const QString& path) const
     {
@@ -36,16 +36,17 @@ protected:
 TEST_F(FarloData, ReadsEveryGroupInFileOrder)
 {
     const QString path = env.root() + "/desc with blanks.xml";
-    ASSERT_TRUE(WriteTextFile(path, "<?xml version=\"1.0\"?>\r\n"
-                                    "<UninstallInfo>\r\n"
-                                    "\t<ProgramData>\r\n\t\t<FolderName>Orvela</FolderName>\r\n\t</ProgramData>\r\n"
-                                    "\t<AppData>\r\n\t\t<FolderName>Orvela</FolderName>\r\n"
-                                    "\t\t<Other>x</Other>\r\n\t\t<FolderName>Orvela Cache</FolderName>\r\n\t</AppData>\r\n"
-                                    "\t<ProgramData>\r\n\t\t<FolderName>Shared</FolderName>\r\n\t</ProgramData>\r\n"
-                                    "\t<Language>English</Language>\r\n\t<Language>French</Language>\r\n"
-                                    "\t<AppID>orvela-free</AppID>\r\n\t<AppName>Orvela</AppName>\r\n"
-                                    "\t<AppVersion>1.00</AppVersion>\r\n"
-                                    "</UninstallInfo>\r\n<Ignored><AppID>no</AppID></Ignored>\r\n"));
+    ASSERT_TRUE(WriteTextFile(path,
+                              "<?xml version=\"1.0\"?>\r\n"
+                              "<UninstallInfo>\r\n"
+                              "\t<ProgramData>\r\n\t\t<FolderName>Orvela</FolderName>\r\n\t</ProgramData>\r\n"
+                              "\t<AppData>\r\n\t\t<FolderName>Orvela</FolderName>\r\n"
+                              "\t\t<Other>x</Other>\r\n\t\t<FolderName>Orvela Cache</FolderName>\r\n\t</AppData>\r\n"
+                              "\t<ProgramData>\r\n\t\t<FolderName>Shared</FolderName>\r\n\t</ProgramData>\r\n"
+                              "\t<Language>English</Language>\r\n\t<Language>French</Language>\r\n"
+                              "\t<AppID>orvela-free</AppID>\r\n\t<AppName>Orvela</AppName>\r\n"
+                              "\t<AppVersion>1.00</AppVersion>\r\n"
+                              "</UninstallInfo>\r\n<Ignored><AppID>no</AppID></Ignored>\r\n"));
     CUninstallInfo info;
     ASSERT_TRUE(ReadUninstallDescription(path, info));
     EXPECT_EQ(info.programDataFolders, QStringList({"Orvela", "Shared"}));

@@ -29,12 +29,12 @@ TEST(TokenizeCommandLine, SplitsAsTheUtilitiesExpect)
         {"a", {"a"}},
         {"/name Orvela", {"/name", "Orvela"}},
         {"/name \"Orvela Free\" /lang french", {"/name", "Orvela Free", "/lang", "french"}},
-        {"a  b", {"a", "", "b"}},          // two blanks give an empty token
-        {"a b ", {"a", "b"}},              // a blank at the end gives none
-        {" a", {"", "a"}},                 // a blank at the start ends an empty token
-        {"\"a b", {"a b"}},                // an open quote keeps the rest of the line
-        {"\"a b\"", {"a b"}},              // a closing quote at the end keeps the last token
-        {"x\"y z\"w", {"xy zw"}},          // quotes inside a token vanish
+        {"a  b", {"a", "", "b"}}, // two blanks give an empty token
+        {"a b ", {"a", "b"}},     // a blank at the end gives none
+        {" a", {"", "a"}},        // a blank at the start ends an empty token
+        {"\"a b", {"a b"}},       // an open quote keeps the rest of the line
+        {"\"a b\"", {"a b"}},     // a closing quote at the end keeps the last token
+        {"x\"y z\"w", {"xy zw"}}, // quotes inside a token vanish
         {"\"\"", {""}},
     };
     for (const auto& c : cases) {

@@ -22,7 +22,7 @@ namespace {
 
 class FarloDialog : public ::testing::Test
 {
-protected:
+  protected:
     FarloDialog()
     {
         InitResources("Farlo");

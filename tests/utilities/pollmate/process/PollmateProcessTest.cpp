@@ -15,9 +15,13 @@ namespace {
 
 QStringList MainProgramArguments(const QString& language)
 {
-    return {"/lang",        language,     "/name",          "Orvela",       "/appversion",
-            "1.00",         "/appversionbeta", "7",          "/releasedate", "2015/11/10",
-            "/checkurl",    "orvela/free/", "/homepageurl", "http://www.kestrune.example/desktop-applications/orvela/"};
+    return {"/lang",           language,
+            "/name",           "Orvela",
+            "/appversion",     "1.00",
+            "/appversionbeta", "7",
+            "/releasedate",    "2015/11/10",
+            "/checkurl",       "orvela/free/",
+            "/homepageurl",    "http://www.kestrune.example/desktop-applications/orvela/"};
 }
 
 int RunPollmate(const QStringList& arguments, int timeoutMs = 30000)
@@ -53,7 +57,8 @@ TEST(PollmateProgram, AnUpToDateAnswerClosesTheDialogByItself)
     for (const char* language : {"english", "FRENCH"}) {
         SCOPED_TRACE(language);
         QStringList arguments = MainProgramArguments(language);
-        arguments << "/autoclose" << "true";
+        arguments << "/autoclose"
+                  << "true";
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(RunPollmate(arguments), 0);

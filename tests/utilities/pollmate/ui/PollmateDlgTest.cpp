@@ -28,7 +28,7 @@ const std::string kSame = "<Versions><Product><ReleaseDate>2015/11/10</ReleaseDa
 
 class PollmateDialog : public ::testing::Test
 {
-protected:
+  protected:
     PollmateDialog()
         : server([](const std::string& target) -> TestHttpServer::Reply {
               if (target.find("/newer/") != std::string::npos)
@@ -150,7 +150,8 @@ TEST_F(PollmateDialog, FrenchTextsComeFromTheFrenchModule)
         dialog.show();
         EXPECT_TRUE(dialog.RequestUrl().contains("?language=fr&"));
         ASSERT_EVENTUALLY(dialog.State() == VersionCheckUpToDate, 10000);
-        EXPECT_EQ(Text(dialog, 5034), QString::fromUtf8("Aucune mise à jour n'a été trouvée.  Vous avez la dernière version."));
+        EXPECT_EQ(Text(dialog, 5034),
+                  QString::fromUtf8("Aucune mise à jour n'a été trouvée.  Vous avez la dernière version."));
     }
     UseEnglishResources();
 }
