@@ -20,6 +20,7 @@
 
 #include "TestEnv.h"
 #include "TestWait.h"
+#include "TrayHost.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 
@@ -294,26 +295,6 @@ TEST_F(InstalledProduct, AStartAtLogOnShowsTheStoredWallpaperAtOnce)
     Stop(program);
     Stop(wm);
 }
-
-namespace {
-
-std::optional<QPoint> TrayIconPosition(const XvfbServer& x)
-{
-    QString panels;
-    x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
-    for (const QString& panel : panels.split('\n', Qt::SkipEmptyParts)) {
-        QString tree;
-        x.run("xwininfo", {"-tree", "-id", panel.trimmed()}, &tree);
-        static const QRegularExpression icon(R"re("Orvela":.*\s\+(-?\d+)\+(-?\d+)\s*$)re",
-                                             QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch match = icon.match(tree);
-        if (match.hasMatch())
-            return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 // At log-on the panel often comes up after the program: the icon goes into
 // the tray when it appears, and again after the panel was restarted. Until

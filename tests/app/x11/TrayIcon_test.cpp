@@ -11,6 +11,7 @@
 
 #include "TestEnv.h"
 #include "TestWait.h"
+#include "TrayHost.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 
@@ -19,24 +20,6 @@ namespace {
 const QString kProgram = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela");
 const QString kSettingsKey = QStringLiteral("Software\\Kestrune\\Orvela");
 constexpr int kDeadlineMs = 20000;
-
-// The program's icon inside the tray's panel: its screen position, if there.
-std::optional<QPoint> TrayIconPosition(const XvfbServer& x)
-{
-    QString panels;
-    x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
-    for (const QString& panel : panels.split('\n', Qt::SkipEmptyParts)) {
-        QString tree;
-        x.run("xwininfo", {"-tree", "-id", panel.trimmed()}, &tree);
-        // 0x400006 "Orvela": ("Orvela" "Orvela")  22x22+0+0  +1001+1
-        static const QRegularExpression icon(R"re("Orvela":.*\s\+(-?\d+)\+(-?\d+)\s*$)re",
-                                             QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch match = icon.match(tree);
-        if (match.hasMatch())
-            return QPoint(match.captured(1).toInt(), match.captured(2).toInt());
-    }
-    return std::nullopt;
-}
 
 int VisibleMainWindows(const XvfbServer& x)
 {
