@@ -35,8 +35,12 @@ bool CPZTrayIcon::Create(const QIcon& icon, const QString& balloonText, const QS
     m_enabled = true;
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(this);
-        connect(m_tray, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) { OnTrayNotification(reason); });
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            // A click proves the icon is docked: a tray that came back
+            // since the last look is taken in before the click counts.
+            WatchTray();
+            OnTrayNotification(reason);
+        });
     }
     m_tray->setIcon(icon);
     m_tray->setToolTip(tooltip.left(127));
