@@ -109,6 +109,7 @@ struct ComposeStageTimes
     std::int64_t effects = 0;
     std::int64_t overlays = 0;
     std::int64_t write = 0;
+    std::int64_t show = 0; // the desktop taking the picture (UpdateDesktopWallpaper)
 };
 
 // Adds the time from its making to its end to one stage counter (none: nothing).

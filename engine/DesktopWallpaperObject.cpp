@@ -73,10 +73,23 @@ bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
 {
     const QString outputPath = GetDesktopWallpaperBmpPath();
     ReadSettings();
-    const bool composed = m_sourceImagePath.isEmpty() ? ComposeWithoutImage(outputPath) : ComposeWithImage(outputPath);
+    // A desktop that takes the picture from memory alone shows it before the
+    // bitmap is written: the change appears one file write sooner.
+    const bool showFirst = !currentWallpaperSetter()->ReadsWallpaperFile();
+    const QString composeTo = showFirst ? QString() : outputPath;
+    const bool composed = m_sourceImagePath.isEmpty() ? ComposeWithoutImage(composeTo) : ComposeWithImage(composeTo);
     if (!composed)
         return false;
-    return SetDesktopWallpaperFile(outputPath, &m_canvas);
+    bool shown = false;
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->show : nullptr);
+        shown = SetDesktopWallpaperFile(outputPath, &m_canvas);
+    }
+    if (!showFirst)
+        return shown;
+    ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
+    const bool written = WriteCanvas(m_canvas, outputPath);
+    return shown && written;
 }
 
 DesktopLayout CDesktopWallpaperObject::CurrentDesktop() const
@@ -150,7 +163,7 @@ bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
             DrawInfoOverlay(m_canvas, desktop, ReadInfoOverlaySettings(), m_sourceImagePath);
     }
 
-    if (m_bPreviewOnly)
+    if (m_bPreviewOnly || outputPath.isEmpty())
         return true;
     ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
     return WriteCanvas(m_canvas, outputPath);
@@ -169,6 +182,8 @@ bool CDesktopWallpaperObject::ComposeWithoutImage(const QString& outputPath)
         ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->overlays : nullptr);
         DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time_t(GetCurrentTime()));
     }
+    if (outputPath.isEmpty())
+        return true;
     ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
     return WriteCanvas(m_canvas, outputPath);
 }

@@ -31,24 +31,26 @@ class CDesktopWallpaperObject
     virtual ~CDesktopWallpaperObject();
 
     // Reads the settings into the object, composes into Desktop Wallpaper.bmp
-    // and shows that file as the desktop wallpaper. True only when both the
-    // composition and the setting succeeded. Runs on the update worker.
+    // and shows that file as the desktop wallpaper (a desktop that takes the
+    // picture from memory alone is shown it before the file is written). True
+    // only when the composition, the file and the setting all succeeded.
+    // Runs on the update worker.
     bool UpdateDesktopWallpaper();
 
     // Reads the stored style, layout, position, fill, custom colour and both
     // overlay flags into the object (the first step of UpdateDesktopWallpaper).
     void ReadSettings();
 
-    // Composes the source image onto the canvas and, unless preview only,
-    // writes it to the output path. False, with the canvas untouched, for an
-    // empty path, a file that is not one of the five image types or cannot be
-    // decoded, or no desktop to compose on; false when the file cannot be
-    // written.
+    // Composes the source image onto the canvas and, unless preview only or
+    // the output path is empty, writes it to the output path. False, with the
+    // canvas untouched, for an empty source path, a file that is not one of
+    // the five image types or cannot be decoded, or no desktop to compose on;
+    // false when the file cannot be written.
     bool ComposeWithImage(const QString& outputPath);
 
     // A black canvas, the effects once, the calendar when CalendarShow is 1,
-    // written to the output path (never the information text, never preview
-    // only). The result is the write's.
+    // written to the output path unless it is empty (never the information
+    // text, never preview only). The result is the write's.
     bool ComposeWithoutImage(const QString& outputPath);
 
     QString m_sourceImagePath;                           // empty: compose without image

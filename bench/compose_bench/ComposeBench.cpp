@@ -14,8 +14,9 @@
 //
 // --full-decode decodes a JPEG at its full size (as before the reduced
 // decode), to compare pictures and times. --show makes the X display
-// ($DISPLAY) show each composition as the wallpaper update does (the canvas
-// handed over in memory); --show-from-file has the setter read the bitmap
+// ($DISPLAY) show each composition: the program's wallpaper update (the
+// canvas handed over in memory, the bitmap written after it is shown where
+// the desktop needs no file); --show-from-file has the setter read the bitmap
 // back from disk instead; the "show" column times that step. The resident
 // memory before the first composition and the peak after the last are
 // printed, from /proc/self/status.
@@ -33,6 +34,7 @@
 
 #include "engine/DesktopInfo.h"
 #include "engine/DesktopWallpaperObject.h"
+#include "engine/ProductFolders.h"
 #include "engine/RandomSource.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperEffect.h"
@@ -220,16 +222,23 @@ int main(int argc, char** argv)
         ComposeStageTimes times;
         wallpaper.m_pStageTimes = &times;
         const auto start = std::chrono::steady_clock::now();
-        wallpaper.ReadSettings();
-        const bool ok = wallpaper.ComposeWithImage(outPath);
-        if (!ok)
-            return Fail("the composition failed (unreadable image, no monitors or the output cannot be written)");
         std::int64_t showNs = 0;
-        if (show != Show::No) {
+        if (show == Show::FromMemory) {
+            // The update as the program runs it: where the desktop takes the
+            // picture from memory, the bitmap is written after it is shown.
+            if (!wallpaper.UpdateDesktopWallpaper())
+                return Fail("the update failed (unreadable image, no monitors, the output cannot be written or "
+                            "the X display did not take the wallpaper)");
+            showNs = times.show;
+        } else {
+            wallpaper.ReadSettings();
+            if (!wallpaper.ComposeWithImage(outPath))
+                return Fail("the composition failed (unreadable image, no monitors or the output cannot be written)");
+        }
+        if (show == Show::FromFile) {
             // The step the wallpaper update ends with.
             const auto showStart = std::chrono::steady_clock::now();
-            const bool shown =
-                SetDesktopWallpaperFile(outPath, show == Show::FromMemory ? &wallpaper.m_canvas : nullptr);
+            const bool shown = SetDesktopWallpaperFile(outPath, nullptr);
             showNs = since(showStart);
             if (!shown)
                 return Fail("the X display did not take the wallpaper");
@@ -238,6 +247,11 @@ int main(int argc, char** argv)
         totals.push_back(total);
         std::printf("%-6d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", run, Ms(times.load), Ms(times.place),
                     Ms(times.effects), Ms(times.overlays), Ms(times.write), Ms(showNs), total);
+    }
+    if (show == Show::FromMemory) {
+        QFile::remove(outPath);
+        if (!QFile::copy(GetDesktopWallpaperBmpPath(), outPath))
+            return Fail("cannot copy Desktop Wallpaper.bmp to " + outPath);
     }
     std::sort(totals.begin(), totals.end());
     std::printf("median total %.1f ms (milliseconds), written to %s\n", totals[totals.size() / 2], qPrintable(outPath));

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/image/ImageCodecs.h"
@@ -121,19 +123,15 @@ template <typename Reader> bool WalkMarkers(Reader& in)
             }
             // Skip the entropy-coded data: up to a 0xFF that is neither a
             // stuffed zero nor a restart marker.
-            c = in.get();
             for (;;) {
-                while (c >= 0 && c != 0xFF)
-                    c = in.get();
+                c = in.nextFF();
                 if (c < 0)
                     break;
                 int next = in.get();
                 while (next == 0xFF)
                     next = in.get();
-                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                    c = in.get();
+                if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
                     continue;
-                }
                 // A marker: hand it to the outer loop as "0xFF, code".
                 if (next < 0)
                     c = -1;
@@ -169,8 +167,25 @@ struct MemoryReader
         return pos < size ? data[pos++] : -1;
     }
     void unget(int b) { pending = b; }
+    int nextFF()
+    {
+        if (pending >= 0 && std::exchange(pending, -1) == 0xFF)
+            return 0xFF;
+        const void* found = std::memchr(data + pos, 0xFF, size - pos);
+        if (!found) {
+            pos = size;
+            return -1;
+        }
+        pos = std::size_t(static_cast<const std::uint8_t*>(found) - data) + 1;
+        return 0xFF;
+    }
     bool skip(std::size_t n)
     {
+        if (pending >= 0) {
+            pending = -1;
+            if (n-- == 0)
+                return true;
+        }
         if (n > size - pos)
             return false;
         pos += n;
@@ -178,19 +193,58 @@ struct MemoryReader
     }
 };
 
+// Reads the file in blocks of its own: the walk looks at every byte of the
+// entropy-coded data, and a locked getc per byte costs more than the decode
+// once the process has other threads.
 struct FileReader
 {
     std::FILE* file;
+    std::uint8_t block[64 * 1024];
+    std::size_t pos = 0;
+    std::size_t end = 0;
     int pending = -1;
+    bool fill()
+    {
+        pos = 0;
+        end = std::fread(block, 1, sizeof block, file);
+        return end > 0;
+    }
     int get()
     {
         if (pending >= 0)
             return std::exchange(pending, -1);
-        const int b = std::getc(file);
-        return b == EOF ? -1 : b;
+        if (pos == end && !fill())
+            return -1;
+        return block[pos++];
     }
     void unget(int b) { pending = b; }
-    bool skip(std::size_t n) { return std::fseek(file, long(n), SEEK_CUR) == 0; }
+    int nextFF()
+    {
+        if (pending >= 0 && std::exchange(pending, -1) == 0xFF)
+            return 0xFF;
+        for (;;) {
+            if (pos == end && !fill())
+                return -1;
+            const void* found = std::memchr(block + pos, 0xFF, end - pos);
+            if (found) {
+                pos = std::size_t(static_cast<const std::uint8_t*>(found) - block) + 1;
+                return 0xFF;
+            }
+            pos = end;
+        }
+    }
+    bool skip(std::size_t n)
+    {
+        if (pending >= 0) {
+            pending = -1;
+            if (n-- == 0)
+                return true;
+        }
+        const std::size_t inBlock = std::min(n, end - pos);
+        pos += inBlock;
+        n -= inBlock;
+        return n == 0 || std::fseek(file, long(n), SEEK_CUR) == 0;
+    }
 };
 
 } // namespace
@@ -206,8 +260,9 @@ bool JpegFileWithinBudget(std::FILE* file)
     const long start = std::ftell(file);
     if (start < 0)
         return true; // not seekable: the progress monitor's scan cap still holds
-    FileReader reader{file};
-    const bool ok = WalkMarkers(reader);
+    const auto reader = std::make_unique<FileReader>();
+    reader->file = file;
+    const bool ok = WalkMarkers(*reader);
     return std::fseek(file, start, SEEK_SET) == 0 && ok;
 }
 

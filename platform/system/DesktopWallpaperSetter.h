@@ -26,6 +26,10 @@ class IDesktopWallpaperSetter
         Q_UNUSED(image);
         return showWallpaper(bmpPath);
     }
+    // False when showWallpaperImage shows the picture from the image alone,
+    // neither reading the file nor pointing anything at it (a bare X root
+    // window): then the caller may show the picture before writing the file.
+    virtual bool ReadsWallpaperFile() const { return true; }
 };
 
 // The setter the program uses: the X root window, plus the desktop's own

@@ -5,8 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 
 #include "platform/system/X11Connection.h"
 
@@ -49,6 +53,69 @@ unsigned long scaleChannel(int value, unsigned long mask)
 // Copies the image into a drawable of the screen's visual, a strip of rows
 // at a time. The common 24-bit TrueColor layout is a plain row copy; other
 // layouts go pixel by pixel.
+// True when the visual's pixels are the image's 32-bit words as they are.
+bool isPlainLayout(const XImage* image, const Visual* visual)
+{
+    return image->bits_per_pixel == 32 && image->byte_order == LSBFirst && visual->red_mask == 0xff0000 &&
+           visual->green_mask == 0xff00 && visual->blue_mask == 0xff && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+}
+
+// The whole image in one request through memory shared with a local X
+// server (MIT-SHM): no copy of the pixels through the socket. False, with
+// nothing drawn, when the server lacks the extension, cannot attach the
+// segment (a remote display) or the visual is not the plain layout.
+bool putImageShared(X11Connection& x, Drawable target, GC gc, Visual* visual, int depth, const QImage& rgb32)
+{
+    Display* display = x.display();
+    if (!XShmQueryExtension(display))
+        return false;
+    XShmSegmentInfo segment{};
+    XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                                    static_cast<unsigned>(rgb32.width()), static_cast<unsigned>(rgb32.height()));
+    if (!image)
+        return false;
+    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
+    if (!isPlainLayout(image, visual) || image->bytes_per_line != rgb32.width() * 4) {
+        XDestroyImage(image);
+        return false;
+    }
+    // Private to this user: a server running as someone else cannot attach
+    // it, and the copy through the socket is taken instead.
+    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        XDestroyImage(image);
+        return false;
+    }
+    void* address = shmat(segment.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        return false;
+    }
+    segment.shmaddr = image->data = static_cast<char*>(address);
+    segment.readOnly = True;
+    x.syncAndTakeError();
+    const bool attached = XShmAttach(display, &segment) && x.syncAndTakeError() == 0;
+    // Once both sides have it attached the segment can be marked for removal:
+    // it goes with the last detach, even if this program ends now.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    bool ok = false;
+    if (attached) {
+        for (int y = 0; y < rgb32.height(); ++y)
+            std::memcpy(image->data + static_cast<std::size_t>(y) * static_cast<std::size_t>(image->bytes_per_line),
+                        rgb32.constScanLine(y), static_cast<std::size_t>(rgb32.width()) * 4);
+        XShmPutImage(display, target, gc, image, 0, 0, 0, 0, static_cast<unsigned>(rgb32.width()),
+                     static_cast<unsigned>(rgb32.height()), False);
+        ok = x.syncAndTakeError() == 0;
+        XShmDetach(display, &segment);
+        x.syncAndTakeError();
+    }
+    shmdt(address);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return ok;
+}
+
 bool putImage(Display* display, Drawable target, GC gc, Visual* visual, int depth, const QImage& rgb32)
 {
     const int width = rgb32.width();
@@ -61,9 +128,7 @@ bool putImage(Display* display, Drawable target, GC gc, Visual* visual, int dept
             return false;
         std::vector<char> data(static_cast<size_t>(strip->bytes_per_line) * static_cast<size_t>(rows));
         strip->data = data.data();
-        const bool plain = strip->bits_per_pixel == 32 && strip->byte_order == LSBFirst &&
-                           visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 && visual->blue_mask == 0xff &&
-                           QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+        const bool plain = isPlainLayout(strip, visual);
         for (int y = 0; y < rows; ++y) {
             const auto* source = reinterpret_cast<const quint32*>(rgb32.constScanLine(top + y));
             if (plain) {
@@ -189,25 +254,34 @@ SystemResult RootWindowWallpaper::show(const QImage& image)
     const int rootHeight = DisplayHeight(display, screen);
     const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
 
-    // The image in a pixmap of its own, then tiled over one of the root's size.
-    const Pixmap tile = XCreatePixmap(display, root, static_cast<unsigned>(rgb32.width()),
-                                      static_cast<unsigned>(rgb32.height()), static_cast<unsigned>(depth));
+    // The image in a pixmap of the root's size; one of another size is put
+    // in a pixmap of its own first, then tiled over it.
+    const bool rootSized = rgb32.width() == rootWidth && rgb32.height() == rootHeight;
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(rootWidth),
                                         static_cast<unsigned>(rootHeight), static_cast<unsigned>(depth));
-    GC gc = XCreateGC(display, tile, 0, nullptr);
+    const Pixmap tile = rootSized ? pixmap
+                                  : XCreatePixmap(display, root, static_cast<unsigned>(rgb32.width()),
+                                                  static_cast<unsigned>(rgb32.height()), static_cast<unsigned>(depth));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    const auto freeTile = [&] {
+        if (tile != pixmap)
+            XFreePixmap(display, tile);
+    };
     if (x.syncAndTakeError() != 0) {
         XFreeGC(display, gc);
-        XFreePixmap(display, tile);
+        freeTile();
         XFreePixmap(display, pixmap);
         return SystemResult::failure(QStringLiteral("The X server could not make the wallpaper pixmap."));
     }
-    bool ok = putImage(display, tile, gc, visual, depth, rgb32);
-    XSetTile(display, gc, tile);
-    XSetFillStyle(display, gc, FillTiled);
-    XSetTSOrigin(display, gc, 0, 0);
-    XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(rootWidth), static_cast<unsigned>(rootHeight));
+    bool ok = putImageShared(x, tile, gc, visual, depth, rgb32) || putImage(display, tile, gc, visual, depth, rgb32);
+    if (!rootSized) {
+        XSetTile(display, gc, tile);
+        XSetFillStyle(display, gc, FillTiled);
+        XSetTSOrigin(display, gc, 0, 0);
+        XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(rootWidth), static_cast<unsigned>(rootHeight));
+    }
     XFreeGC(display, gc);
-    XFreePixmap(display, tile);
+    freeTile();
     if (!ok || x.syncAndTakeError() != 0) {
         XFreePixmap(display, pixmap);
         return SystemResult::failure(QStringLiteral("The wallpaper could not be drawn into its pixmap."));

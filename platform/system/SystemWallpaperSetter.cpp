@@ -29,6 +29,12 @@ SystemResult SystemWallpaperSetter::showWallpaper(const QString& bmpPath)
     return showWallpaperImage(bmpPath, image);
 }
 
+bool SystemWallpaperSetter::ReadsWallpaperFile() const
+{
+    const QString desktopName = m_desktopName.isEmpty() ? qEnvironmentVariable("XDG_CURRENT_DESKTOP") : m_desktopName;
+    return DesktopBackgroundSettings::detect(desktopName) != DesktopBackgroundSettings::Desktop::None;
+}
+
 SystemResult SystemWallpaperSetter::showWallpaperImage(const QString& bmpPath, const QImage& image)
 {
     if (image.isNull())

@@ -36,6 +36,8 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
     // The same for a picture already in memory; bmpPath is the file that
     // holds it (what spanning desktops are pointed at).
     SystemResult showWallpaperImage(const QString& bmpPath, const QImage& image) override;
+    // Only a desktop with background settings of its own is pointed at the file.
+    bool ReadsWallpaperFile() const override;
 
   private:
     std::shared_ptr<IProcessStarter> m_starter;

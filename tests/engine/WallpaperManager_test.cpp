@@ -395,6 +395,67 @@ TEST_F(WallpaperManagerTest, NextWallpaperWritesTheBitmapAndShowsIt)
     EXPECT_EQ(QDir(GetDataFolder()).entryList(QDir::Files), QStringList{"Desktop Wallpaper.bmp"});
 }
 
+// A desktop as the setter sees it: what it is shown, and what the bitmap
+// holds at that moment.
+class SnapshotSetter : public IDesktopWallpaperSetter
+{
+  public:
+    explicit SnapshotSetter(bool readsFile) : m_readsFile(readsFile) {}
+    SystemResult showWallpaper(const QString& bmpPath) override { return showWallpaperImage(bmpPath, QImage(bmpPath)); }
+    SystemResult showWallpaperImage(const QString& bmpPath, const QImage& image) override
+    {
+        shown = image;
+        fileWhenShown = QImage(bmpPath);
+        return SystemResult::success();
+    }
+    bool ReadsWallpaperFile() const override { return m_readsFile; }
+
+    QImage shown;
+    QImage fileWhenShown;
+
+  private:
+    bool m_readsFile;
+};
+
+// A desktop pointed at the bitmap finds the new picture in it when it is
+// asked; one that takes the picture from memory is shown it before the file
+// is written. Either way the bitmap ends holding what the desktop shows, and
+// a bitmap that cannot be written makes the update a failure.
+TEST_F(WallpaperManagerTest, ADesktopThatReadsTheBitmapFindsItComplete)
+{
+    CDesktopWallpaperObject& wallpaper = m_manager->m_wallpaper;
+    const QString bmp = GetDesktopWallpaperBmpPath();
+    for (const bool readsFile : {true, false}) {
+        SCOPED_TRACE(readsFile ? "the desktop reads the file" : "the desktop takes the picture from memory");
+        const auto setter = std::make_shared<SnapshotSetter>(readsFile);
+        setCurrentWallpaperSetter(setter);
+        QFile::remove(bmp);
+        wallpaper.m_sourceImagePath = MakeImage(readsFile ? "a.png" : "b.png", qRgb(readsFile ? 200 : 20, 90, 40));
+        ASSERT_TRUE(wallpaper.UpdateDesktopWallpaper());
+        const QImage written(bmp);
+        ASSERT_EQ(written.size(), QSize(64, 30));
+        EXPECT_EQ(written.pixel(10, 10) & 0xffffff, qRgb(readsFile ? 200 : 20, 90, 40) & 0xffffff);
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), setter->shown.convertToFormat(QImage::Format_RGB32));
+        if (readsFile)
+            EXPECT_EQ(written, setter->fileWhenShown);
+        else
+            EXPECT_TRUE(setter->fileWhenShown.isNull());
+    }
+    // A folder in the bitmap's place: nothing can be written there, and the
+    // folder and what it holds stay.
+    QFile::remove(bmp);
+    ASSERT_TRUE(QDir().mkpath(bmp));
+    QFile kept(bmp + "/kept.txt");
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    for (const bool readsFile : {true, false}) {
+        SCOPED_TRACE(readsFile ? "the desktop reads the file" : "the desktop takes the picture from memory");
+        setCurrentWallpaperSetter(std::make_shared<SnapshotSetter>(readsFile));
+        EXPECT_FALSE(wallpaper.UpdateDesktopWallpaper());
+        EXPECT_TRUE(QFileInfo::exists(bmp + "/kept.txt"));
+    }
+}
+
 // An image that cannot be used leaves the wallpaper as it was.
 TEST_F(WallpaperManagerTest, UnusableImageLeavesTheWallpaperAlone)
 {

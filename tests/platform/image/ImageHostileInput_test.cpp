@@ -264,12 +264,26 @@ TEST(ImageHostileInput, JpegFilesThatCostFarMoreThanTheirPixelsAreRefusedBeforeD
     }
 
     QTemporaryDir dir;
+    // The walk over a file reads it in blocks: it must judge every file as
+    // the walk over the same bytes in memory does, markers across a block
+    // edge included, and leave the file where it found it.
+    const auto fileWithinBudget = [](const QString& path) {
+        std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+        if (!file)
+            return false;
+        const bool within = ImageCodecs::JpegFileWithinBudget(file);
+        const bool rewound = std::ftell(file) == 0;
+        std::fclose(file);
+        EXPECT_TRUE(rewound);
+        return within;
+    };
     for (const auto& [name, bytes] : {std::pair{"many-scans.jpg", manyScans}, std::pair{"huge.jpg", huge}}) {
         SCOPED_TRACE(name);
         const auto* hostile = reinterpret_cast<const std::uint8_t*>(bytes.constData());
         EXPECT_FALSE(ImageCodecs::JpegWithinBudget(hostile, std::size_t(bytes.size())));
         EXPECT_FALSE(image.LoadImageData(hostile, std::size_t(bytes.size())));
         const QString path = WriteFile(dir, name, bytes);
+        EXPECT_FALSE(fileWithinBudget(path));
         const ChildResult result = RunLoad([&] {
             CxImage loaded;
             return loaded.LoadImageFile(path, ImageTypeJpeg);
@@ -284,6 +298,14 @@ TEST(ImageHostileInput, JpegFilesThatCostFarMoreThanTheirPixelsAreRefusedBeforeD
                                               std::size_t(baseline.size())));
     EXPECT_TRUE(image.LoadImageFile(WriteFile(dir, "baseline.jpg", baseline), ImageTypeJpeg));
     EXPECT_EQ(image.GetImageWidth(), 256);
+    EXPECT_TRUE(fileWithinBudget(WriteFile(dir, "baseline.jpg", baseline)));
+    // Photos of several hundred kilobytes, many blocks of the file walk.
+    for (const bool isProgressive : {false, true}) {
+        SCOPED_TRACE(isProgressive ? "progressive photo" : "baseline photo");
+        const QByteArray photo = EncodeJpeg(Noise(1200, 800, 5), isProgressive);
+        ASSERT_GT(photo.size(), 4 * 64 * 1024);
+        EXPECT_TRUE(fileWithinBudget(WriteFile(dir, "photo.jpg", photo)));
+    }
 }
 
 TEST(ImageHostileInput, ABitmapSaveKilledAtAnyMomentLeavesNoTemporaryFile)
