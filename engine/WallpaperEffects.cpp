@@ -189,6 +189,24 @@ class BoxBlur
         }
     }
 
+    // One step of a row inside the picture (8 <= x < width - 8, 16 rows in
+    // the window): the same sums as the general step below, without its
+    // edge tests, and column x - 8 handed on to the next row.
+    void SlideInner(int x, std::uint8_t* row, const std::uint8_t* original, const std::uint8_t* leaving,
+                    const std::uint8_t* joining, std::int32_t* window, std::int32_t* changed)
+    {
+        const std::size_t i = std::size_t(x) * 3;
+        const std::size_t j = i - 24;
+        std::int32_t* colSum = m_colSum.data();
+        for (int ch = 0; ch < 3; ++ch) {
+            const std::uint8_t value = std::uint8_t((window[ch] + changed[ch]) >> 8);
+            row[i + ch] = value;
+            changed[ch] += int(value) - int(original[i + ch]) - (int(row[j + ch]) - int(original[j + ch]));
+            window[ch] += colSum[i + 24 + ch] - colSum[j + ch];
+            colSum[j + ch] += int(row[j + ch]) - int(original[j + ch]) - int(leaving[j + ch]) + int(joining[j + ch]);
+        }
+    }
+
     void BlurRow(int y, std::vector<std::uint8_t>& originalRow)
     {
         const int W = m_width;
@@ -206,31 +224,46 @@ class BoxBlur
             for (int ch = 0; ch < 3; ++ch)
                 window[ch] += m_colSum[std::size_t(c) * 3 + std::size_t(ch)];
 
+        // Away from the picture's edges (eight rows and columns in) a step
+        // takes the whole 16 x 16 box: SlideInner does it without the edge
+        // tests of the general step.
+        const std::uint8_t* leaving = y - 8 >= 0 ? m_pixels.Row(y - 8) : nullptr;
+        const std::uint8_t* joining = y + 8 < m_height ? m_pixels.Row(y + 8) : nullptr;
+        const int innerBegin = leaving && joining ? 8 : W;
+        const int innerEnd = leaving && joining ? W - 8 : W;
+        const auto step = [&](int x) {
+            const int count = (std::min(W, x + 8) - std::max(0, x - 8)) * rowCount;
+            for (int ch = 0; ch < 3; ++ch) {
+                const std::size_t i = std::size_t(x) * 3 + std::size_t(ch);
+                const std::int32_t sum = window[ch] + changed[ch];
+                const std::uint8_t value = std::uint8_t(count == 256 ? sum >> 8 : sum / count);
+                row[i] = value;
+                // Slide to x + 1: the new pixel joins the corrected part,
+                // the one eight to the left leaves it; the window gains
+                // column x + 8 and loses column x - 8.
+                changed[ch] += int(value) - int(original[i]);
+                if (x - 8 >= 0) {
+                    const std::size_t j = i - 24;
+                    changed[ch] -= int(row[j]) - int(original[j]);
+                    window[ch] -= m_colSum[j];
+                }
+                if (x + 8 < W)
+                    window[ch] += m_colSum[i + 24];
+            }
+            if (x - 8 >= 0)
+                HandOn(y, x - 8, row, original);
+        };
         for (int x0 = 0; x0 < W; x0 += BlurBlock) {
             const int x1 = std::min(W, x0 + BlurBlock);
             WaitForRowAbove(y, x1);
-            for (int x = x0; x < x1; ++x) {
-                const int count = (std::min(W, x + 8) - std::max(0, x - 8)) * rowCount;
-                for (int ch = 0; ch < 3; ++ch) {
-                    const std::size_t i = std::size_t(x) * 3 + std::size_t(ch);
-                    const std::int32_t sum = window[ch] + changed[ch];
-                    const std::uint8_t value = std::uint8_t(count == 256 ? sum >> 8 : sum / count);
-                    row[i] = value;
-                    // Slide to x + 1: the new pixel joins the corrected part,
-                    // the one eight to the left leaves it; the window gains
-                    // column x + 8 and loses column x - 8.
-                    changed[ch] += int(value) - int(original[i]);
-                    if (x - 8 >= 0) {
-                        const std::size_t j = i - 24;
-                        changed[ch] -= int(row[j]) - int(original[j]);
-                        window[ch] -= m_colSum[j];
-                    }
-                    if (x + 8 < W)
-                        window[ch] += m_colSum[i + 24];
-                }
-                if (x - 8 >= 0)
-                    HandOn(y, x - 8, row, original);
-            }
+            const int a = std::clamp(innerBegin, x0, x1);
+            const int b = std::clamp(innerEnd, a, x1);
+            for (int x = x0; x < a; ++x)
+                step(x);
+            for (int x = a; x < b; ++x)
+                SlideInner(x, row, original, leaving, joining, window, changed);
+            for (int x = b; x < x1; ++x)
+                step(x);
             progress.store(x1, std::memory_order_release);
             progress.notify_all();
         }
