@@ -110,6 +110,9 @@ struct ComposeStageTimes
     std::int64_t overlays = 0;
     std::int64_t write = 0;
     std::int64_t show = 0; // the desktop taking the picture (UpdateDesktopWallpaper)
+    // When the desktop had taken the picture, on the steady clock's count
+    // (std::chrono::steady_clock, nanoseconds): the update may go on writing.
+    std::int64_t shownAt = 0;
 };
 
 // Adds the time from its making to its end to one stage counter (none: nothing).
@@ -125,8 +128,9 @@ class ComposeStageTimer
     ComposeStageTimer(const ComposeStageTimer&) = delete;
     ComposeStageTimer& operator=(const ComposeStageTimer&) = delete;
 
-  private:
     static std::int64_t NowNs();
+
+  private:
     std::int64_t* m_counter;
     std::int64_t m_start;
 };

@@ -85,6 +85,8 @@ bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
         ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->show : nullptr);
         shown = SetDesktopWallpaperFile(outputPath, &m_canvas);
     }
+    if (m_pStageTimes)
+        m_pStageTimes->shownAt = ComposeStageTimer::NowNs();
     if (!showFirst)
         return shown;
     ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);

@@ -17,7 +17,8 @@
 // ($DISPLAY) show each composition: the program's wallpaper update (the
 // canvas handed over in memory, the bitmap written after it is shown where
 // the desktop needs no file); --show-from-file has the setter read the bitmap
-// back from disk instead; the "show" column times that step. The resident
+// back from disk instead; the "show" column times that step, "shown" the
+// time from the start until the display shows the picture. The resident
 // memory before the first composition and the peak after the last are
 // printed, from /proc/self/status.
 #include <algorithm>
@@ -211,10 +212,11 @@ int main(int argc, char** argv)
 
     std::printf("canvas %dx%d, %lld monitor(s), image %s\n", desktop.GetVirtualSize().width(),
                 desktop.GetVirtualSize().height(), static_cast<long long>(monitors.size()), qPrintable(imagePath));
-    std::printf("%-6s %9s %9s %9s %9s %9s %9s %9s\n", "run", "load", "place", "effects", "overlays", "write", "show",
-                "total");
+    std::printf("%-6s %9s %9s %9s %9s %9s %9s %9s %9s\n", "run", "load", "place", "effects", "overlays", "write",
+                "show", "shown", "total");
     const long baselineKb = StatusKb("VmRSS");
     std::vector<double> totals;
+    std::vector<double> shownTimes;
     const auto since = [](std::chrono::steady_clock::time_point t) {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t).count();
     };
@@ -223,6 +225,7 @@ int main(int argc, char** argv)
         wallpaper.m_pStageTimes = &times;
         const auto start = std::chrono::steady_clock::now();
         std::int64_t showNs = 0;
+        std::int64_t shownNs = 0; // from the start until the display shows the picture
         if (show == Show::FromMemory) {
             // The update as the program runs it: where the desktop takes the
             // picture from memory, the bitmap is written after it is shown.
@@ -230,6 +233,8 @@ int main(int argc, char** argv)
                 return Fail("the update failed (unreadable image, no monitors, the output cannot be written or "
                             "the X display did not take the wallpaper)");
             showNs = times.show;
+            shownNs =
+                times.shownAt - std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
         } else {
             wallpaper.ReadSettings();
             if (!wallpaper.ComposeWithImage(outPath))
@@ -240,13 +245,15 @@ int main(int argc, char** argv)
             const auto showStart = std::chrono::steady_clock::now();
             const bool shown = SetDesktopWallpaperFile(outPath, nullptr);
             showNs = since(showStart);
+            shownNs = since(start);
             if (!shown)
                 return Fail("the X display did not take the wallpaper");
         }
         const double total = Ms(since(start));
         totals.push_back(total);
-        std::printf("%-6d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", run, Ms(times.load), Ms(times.place),
-                    Ms(times.effects), Ms(times.overlays), Ms(times.write), Ms(showNs), total);
+        shownTimes.push_back(Ms(shownNs));
+        std::printf("%-6d %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f\n", run, Ms(times.load), Ms(times.place),
+                    Ms(times.effects), Ms(times.overlays), Ms(times.write), Ms(showNs), Ms(shownNs), total);
     }
     if (show == Show::FromMemory) {
         QFile::remove(outPath);
@@ -255,6 +262,11 @@ int main(int argc, char** argv)
     }
     std::sort(totals.begin(), totals.end());
     std::printf("median total %.1f ms (milliseconds), written to %s\n", totals[totals.size() / 2], qPrintable(outPath));
+    if (show != Show::No) {
+        std::sort(shownTimes.begin(), shownTimes.end());
+        std::printf("median shown %.1f ms: from the start until the display shows the picture\n",
+                    shownTimes[shownTimes.size() / 2]);
+    }
     const long peakKb = StatusKb("VmHWM");
     std::printf("resident before the first composition %.1f MB, peak %.1f MB: %.1f MB above (MB = 2^20 bytes)\n",
                 double(baselineKb) / 1024.0, double(peakKb) / 1024.0, double(peakKb - baselineKb) / 1024.0);
