@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
+// The frame proper: window, menu bar, tray icon, language, the commands of
+// the frame and the exit sequence. The schedule, the workers and the
+// theme-list menus live in MainFrameSchedule.cpp, MainFrameWorkers.cpp and
+// MainFrameThemeListMenus.cpp.
 #include "app/MainFrame.h"
-
-#include <climits>
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
@@ -19,15 +20,11 @@
 
 #include "app/MainView.h"
 #include "app/WebLinks.h"
-#include "app/WorkerThreads.h"
-#include "engine/AppData.h"
 #include "engine/ProductFolders.h"
 #include "engine/RandomSource.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
-#include "engine/WallpaperThemeList.h"
-#include "lib/FormatString.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UiThreadChannel.h"
@@ -36,7 +33,6 @@
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
-#include "platform/ui/WaitCursor.h"
 
 std::atomic<bool> g_bExitRequested{false};
 std::atomic<bool> g_bReapplyWallpaper{false};
@@ -60,19 +56,6 @@ class FrameRandomSource : public IRandomSource
     CMainFrame* m_frame;
 };
 
-constexpr int kTimerIds[4] = {IDT_UPDATE_NOW, IDT_UPDATE_INTERVAL, IDT_UPDATE_DAILY, IDT_CHECK_NEW_WALLPAPERS};
-constexpr int kMinuteMs = 60000;
-
-// Today at a number of minutes after midnight, in local time; nothing for a
-// stored number that is no time of day.
-std::optional<qint64> TodayAt(qint64 now, int minutes)
-{
-    if (minutes < 0 || minutes >= 24 * 60)
-        return std::nullopt;
-    const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
-    return QDateTime(today, QTime(minutes / 60, minutes % 60)).toSecsSinceEpoch();
-}
-
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
@@ -87,12 +70,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     setMinimumSize(750, 500);
     setCentralWidget(new QWidget(this));
 
-    for (int i = 0; i < 4; ++i) {
-        m_timers[i] = new QTimer(this);
-        m_timers[i]->setSingleShot(true);
-        const int id = kTimerIds[i];
-        connect(m_timers[i], &QTimer::timeout, this, [this, id] { OnTimer(id); });
-    }
+    CreateTimers();
 
     // Until LoadFrame seeds it with the time, the generator starts as the C
     // library's does.
@@ -164,11 +142,7 @@ bool CMainFrame::LoadFrame(bool firstRun)
     if (auto* generator = dynamic_cast<CRandomGenerator*>(m_random.get()))
         generator->Seed(static_cast<std::uint32_t>(GetCurrentTime()));
 
-    if (GetProfileInt(Setting::Wallpapers::Schedule) != 0)
-        StartScheduleTimer();
-
-    if (GetProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers) == 1)
-        ArmTimer(IDT_CHECK_NEW_WALLPAPERS, kMinuteMs);
+    ArmStartupTimers();
 
     // The automatic version check asks the maker's server: not while the
     // setting still holds the shipped placeholder, which can never answer.
@@ -393,110 +367,6 @@ void CMainFrame::OpenWebLink(int stringId)
         opener->openUrl(QUrl(LoadWebLink(stringId)), UrlOrigin::Program);
 }
 
-void CMainFrame::OnNextWallpaper()
-{
-    if (m_wallpaperUpdateThread.IsBusy())
-        return;
-    if (m_bWallpaperInterfaceActive && theWallpaperManager.GetPendingWallpaperPath().isEmpty()) {
-        AppMessageBox(this, LoadResString(IDS_WALLPAPER_INTERFACE_ACTIVE), MsgIcon::Information);
-        return;
-    }
-    KillScheduleTimers();
-    TriggerWallpaperUpdate();
-}
-
-void CMainFrame::OnPreviousWallpaper()
-{
-    if (m_wallpaperUpdateThread.IsBusy())
-        return;
-    if (m_bWallpaperInterfaceActive) {
-        AppMessageBox(this, LoadResString(IDS_WALLPAPER_INTERFACE_ACTIVE), MsgIcon::Information);
-        return;
-    }
-    KillScheduleTimers();
-    g_bNextDirection = false;
-    TriggerWallpaperUpdate();
-}
-
-void CMainFrame::SaveActiveWallpaperParameters()
-{
-    if (!theWallpaperManager.GetThemeList().SaveParameters(theWallpaperManager.GetActiveThemeListName()))
-        ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
-                       MsgIcon::Error);
-}
-
-void CMainFrame::OnManageWallpaperThemeLists()
-{
-    m_bWallpaperInterfaceActive = true;
-    WaitForWallpaperUpdateWorker();
-    const QString name = theWallpaperManager.GetActiveThemeListName();
-    SaveActiveWallpaperParameters();
-    ManageThemeListsResult result;
-    if (const auto& hook = GetFrameDialogs().runManageThemeLists)
-        result = hook(*this, 1, name);
-    if (result.changed) {
-        CWaitCursor cursor;
-        if (name.compare(result.activeListName, Qt::CaseInsensitive) != 0) {
-            theWallpaperManager.SetActiveThemeList(result.activeListName, false);
-            RenderCurrentWallpaper();
-        } else if (name != result.activeListName) {
-            // The active list was renamed in its letter case only: the same
-            // list, under its new spelling.
-            theWallpaperManager.SetActiveThemeList(result.activeListName, false);
-        }
-        OnRefreshPage();
-    }
-    m_bWallpaperInterfaceActive = false;
-}
-
-void CMainFrame::OnSelectWallpaperThemeList(int id)
-{
-    QStringList names;
-    GetWallpaperThemeListNames(names);
-    const int index = id - ID_WALLPAPER_THEME_LIST_FIRST;
-    if (index < 0 || index >= names.size())
-        return;
-    CWaitCursor cursor;
-    WaitForWallpaperUpdateWorker();
-    theWallpaperManager.SetActiveThemeList(names[index], true);
-    OnRefreshPage();
-    RenderCurrentWallpaper();
-}
-
-void CMainFrame::OnManageScreensaverThemeLists()
-{
-    m_bScreensaverInterfaceActive = true;
-    CScreensaverManager& manager = GetScreensaverManager();
-    const QString name = manager.GetActiveThemeListName();
-    ManageThemeListsResult result;
-    if (const auto& hook = GetFrameDialogs().runManageThemeLists)
-        result = hook(*this, 2, name);
-    if (result.changed) {
-        CWaitCursor cursor;
-        // Also when only the letter case of the active list's name changed.
-        if (name != result.activeListName) {
-            manager.SetActiveThemeListName(result.activeListName);
-            WriteProfileString(Setting::Screensavers::ActiveThemeList, result.activeListName);
-        }
-        OnRefreshPage();
-    }
-    m_bScreensaverInterfaceActive = false;
-}
-
-void CMainFrame::OnSelectScreensaverThemeList(int id)
-{
-    CScreensaverManager& manager = GetScreensaverManager();
-    QStringList names;
-    GetScreensaverThemeListNames(manager, names);
-    const int index = id - ID_SCREENSAVER_THEME_LIST_FIRST;
-    if (index < 0 || index >= names.size())
-        return;
-    CWaitCursor cursor;
-    manager.SetActiveThemeListName(names[index]);
-    WriteProfileString(Setting::Screensavers::ActiveThemeList, names[index]);
-    OnRefreshPage();
-}
-
 void CMainFrame::OnEnableScreensaver()
 {
     RegistryStore(RegistryHive::CurrentUser)
@@ -516,226 +386,6 @@ void CMainFrame::OnStartScreensaver()
     QTimer::singleShot(500, this, [this] { StartScreensaverThread(); });
 }
 
-void CMainFrame::OnInitMenuPopup(QMenu* popup)
-{
-    const int first = CommandRouter::FirstCommandId(popup);
-    if (first == ID_MANAGE_WALLPAPER_THEME_LISTS)
-        FillThemeListSubmenu(popup, true);
-    else if (first == ID_MANAGE_SCREENSAVER_THEME_LISTS)
-        FillThemeListSubmenu(popup, false);
-}
-
-void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
-{
-    // The fixed part is the manage item and its separator; the lists follow
-    // and are put in anew each time the submenu opens.
-    const QList<QAction*> actions = popup->actions();
-    for (qsizetype i = 2; i < actions.size(); ++i)
-        popup->removeAction(actions[i]);
-
-    QStringList names;
-    QString active;
-    int firstId;
-    int promptId;
-    if (wallpaper) {
-        GetWallpaperThemeListNames(names);
-        active = theWallpaperManager.GetActiveThemeListName();
-        firstId = ID_WALLPAPER_THEME_LIST_FIRST;
-        promptId = IDS_SET_WALLPAPER_THEME;
-    } else {
-        GetScreensaverThemeListNames(GetScreensaverManager(), names);
-        active = GetScreensaverManager().GetActiveThemeListName();
-        firstId = ID_SCREENSAVER_THEME_LIST_FIRST;
-        promptId = IDS_SET_SCREENSAVER_THEME;
-    }
-    const QString prompt = LoadResString(promptId);
-    // Found anew each time: an active list that is no longer listed checks
-    // no item, rather than the one that took its place.
-    (wallpaper ? m_nActiveWallpaperListMenuId : m_nActiveScreensaverListMenuId) = -1;
-    for (int i = 0; i < names.size() && i < kMaxThemeListMenuItems; ++i) {
-        QAction* action = m_router->Action(firstId + i);
-        action->setText(names[i]);
-        action->setStatusTip(FormatString(prompt, names[i]));
-        popup->addAction(action);
-        if (names[i] == active)
-            (wallpaper ? m_nActiveWallpaperListMenuId : m_nActiveScreensaverListMenuId) = firstId + i;
-    }
-}
-
-// ---- Timers ---------------------------------------------------------------
-
-QTimer* CMainFrame::Timer(int id) const
-{
-    for (int i = 0; i < 4; ++i)
-        if (kTimerIds[i] == id)
-            return m_timers[i];
-    return nullptr;
-}
-
-void CMainFrame::ArmTimer(int id, int milliseconds)
-{
-    if (QTimer* timer = Timer(id))
-        timer->start(milliseconds);
-}
-
-void CMainFrame::KillTimer(int id)
-{
-    if (QTimer* timer = Timer(id))
-        timer->stop();
-}
-
-bool CMainFrame::IsTimerArmed(int id) const
-{
-    const QTimer* timer = Timer(id);
-    return timer && timer->isActive();
-}
-
-int CMainFrame::TimerInterval(int id) const
-{
-    const QTimer* timer = Timer(id);
-    return timer && timer->isActive() ? timer->interval() : 0;
-}
-
-void CMainFrame::StartScheduleTimer()
-{
-    if (IsTimerArmed(IDT_UPDATE_NOW) || IsTimerArmed(IDT_UPDATE_INTERVAL) || IsTimerArmed(IDT_UPDATE_DAILY))
-        return;
-    switch (GetProfileInt(Setting::Wallpapers::Schedule)) {
-    case WallpaperScheduleInterval: {
-        // A timer takes at most INT_MAX milliseconds.
-        const qint64 seconds = std::clamp<qint64>(GetUpdateSecondInterval(), 1, INT_MAX / 1000);
-        ArmTimer(IDT_UPDATE_INTERVAL, int(seconds * 1000));
-        break;
-    }
-    case WallpaperScheduleDaily:
-        ArmTimer(IDT_UPDATE_DAILY, kMinuteMs);
-        break;
-    default:
-        break;
-    }
-}
-
-void CMainFrame::KillScheduleTimers()
-{
-    KillTimer(IDT_UPDATE_NOW);
-    KillTimer(IDT_UPDATE_INTERVAL);
-    KillTimer(IDT_UPDATE_DAILY);
-}
-
-void CMainFrame::TriggerWallpaperUpdate()
-{
-    KillScheduleTimers();
-    ArmTimer(IDT_UPDATE_NOW, 100);
-}
-
-void CMainFrame::OnTimer(int id)
-{
-    switch (id) {
-    case IDT_UPDATE_NOW:
-    case IDT_UPDATE_INTERVAL: {
-        const bool userInitiated = id == IDT_UPDATE_NOW || IsTimerArmed(IDT_UPDATE_NOW);
-        KillTimer(IDT_UPDATE_NOW);
-        KillTimer(IDT_UPDATE_INTERVAL);
-        // The pending image is read only while no worker can change it.
-        const bool free = !m_wallpaperUpdateThread.IsBusy();
-        const bool mayStart =
-            free && (!m_bWallpaperInterfaceActive || !theWallpaperManager.GetPendingWallpaperPath().isEmpty());
-        if (mayStart)
-            StartWallpaperUpdateThread(userInitiated);
-        else if (GetWallpaperSchedule() != WallpaperScheduleNever)
-            StartScheduleTimer();
-        break;
-    }
-    case IDT_UPDATE_DAILY: {
-        KillTimer(IDT_UPDATE_DAILY);
-        const qint64 now = GetCurrentTime() / 60 * 60;
-        const std::optional<qint64> due = TodayAt(now, GetProfileInt(Setting::Wallpapers::UpdateEveryDayAt));
-        if (due && now >= *due && GetWallpaperLastUpdateTime() < *due && !m_bWallpaperInterfaceActive &&
-            !m_wallpaperUpdateThread.IsBusy()) {
-            StartWallpaperUpdateThread(false);
-        } else if (GetWallpaperSchedule() != WallpaperScheduleNever) {
-            StartScheduleTimer();
-        }
-        break;
-    }
-    case IDT_CHECK_NEW_WALLPAPERS: {
-        KillTimer(IDT_CHECK_NEW_WALLPAPERS);
-        const qint64 now = GetCurrentTime();
-        const qint64 last = GetNewWallpapersLastCheckTime();
-        if (QDateTime::fromSecsSinceEpoch(last).date() != QDateTime::fromSecsSinceEpoch(now).date()) {
-            const std::optional<qint64> due = TodayAt(now, GetNewWallpapersDailyCheckTime());
-            if (due && now >= *due) {
-                // The daily check asks the maker's server only where one is
-                // set up; the shipped placeholder answers nobody.
-                if (!IsPlaceholderServer(GetDownloadServer())) {
-                    SetNewWallpapersLastCheckTime(now);
-                    StartNewWallpapersCheck(false);
-                }
-            }
-        }
-        ArmTimer(IDT_CHECK_NEW_WALLPAPERS, kMinuteMs);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// ---- Workers ----------------------------------------------------------------
-
-void CMainFrame::StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body)
-{
-    // After the exit sequence no worker starts (a delayed screensaver start
-    // may still come due).
-    if (m_exited)
-        return;
-    record.mainWindow = this;
-    QThread* thread = QThread::create(std::move(body));
-    // Busy from before the thread runs; only the worker frees the record.
-    record.thread = thread;
-    m_threads.removeAll(nullptr);
-    m_threads.append(thread);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-}
-
-void CMainFrame::StartWallpaperUpdateThread(bool userInitiated)
-{
-    if (m_wallpaperUpdateThread.IsBusy())
-        return;
-    m_wallpaperUpdateThread.value = static_cast<int>(static_cast<std::uint32_t>(GetCurrentTime()));
-    m_wallpaperUpdateThread.userInitiated = userInitiated;
-    StartWorker(m_wallpaperUpdateThread, [this] { WallpaperUpdateThreadProc(m_wallpaperUpdateThread); });
-}
-
-void CMainFrame::StartScreensaverThread()
-{
-    if (m_screensaverThread.IsBusy())
-        return;
-    m_screensaverThread.value = static_cast<int>(static_cast<std::uint32_t>(GetCurrentTime()));
-    StartWorker(m_screensaverThread, [this] { ScreensaverThreadProc(m_screensaverThread); });
-}
-
-void CMainFrame::StartNewWallpapersCheck(bool forced)
-{
-    if (m_newWallpapersThread.IsBusy())
-        return;
-    m_newWallpapersThread.forced = forced;
-    StartWorker(m_newWallpapersThread, [this] { NewWallpapersThreadProc(m_newWallpapersThread); });
-}
-
-void CMainFrame::WaitForWallpaperUpdateWorker()
-{
-    UiThreadChannel::Instance().WaitForWorker([this] { return !m_wallpaperUpdateThread.IsBusy(); });
-}
-
-void CMainFrame::WaitForAllWorkers()
-{
-    UiThreadChannel::Instance().WaitForWorker([this] {
-        return !m_wallpaperUpdateThread.IsBusy() && !m_screensaverThread.IsBusy() && !m_newWallpapersThread.IsBusy();
-    });
-}
-
 int CMainFrame::OnGetRandom()
 {
     return m_random->Next();
@@ -745,57 +395,6 @@ void CMainFrame::SetRandomGenerator(std::unique_ptr<IRandomSource> generator)
 {
     if (generator)
         m_random = std::move(generator);
-}
-
-void CMainFrame::OnWallpaperUpdateStarted()
-{
-    if (m_pActiveView)
-        m_pActiveView->OnWallpaperUpdateStarted();
-    emit wallpaperUpdateStarted();
-}
-
-void CMainFrame::OnWallpaperUpdateFinished()
-{
-    if (m_pActiveView)
-        m_pActiveView->OnWallpaperUpdateFinished();
-    emit wallpaperUpdateFinished();
-}
-
-void CMainFrame::OnUpdateDesktopWallpaperCompleted()
-{
-    // An update that ended just as the user chose Exit may still post this
-    // after the exit sequence saved and emptied the manager: nothing is left
-    // to schedule or save then.
-    if (m_exited)
-        return;
-    if (GetProfileInt(Setting::Wallpapers::Schedule) != 0)
-        StartScheduleTimer();
-    // The worker that posted this may still be freeing its record, and a
-    // command may even have started the next one: the list is saved only
-    // while no worker uses the manager.
-    WaitForWallpaperUpdateWorker();
-    SaveActiveWallpaperParameters();
-    emit wallpaperUpdateCompleted();
-}
-
-void CMainFrame::OnShowScreensaverMessage()
-{
-    if (IsScreenSaveActive() && !m_screensaverThread.IsBusy())
-        StartScreensaverThread();
-}
-
-void CMainFrame::OnSettingChange(bool wallpaperChanged)
-{
-    if (theAppData.m_desktopInfo.HasChanged() && GetProfileInt(Setting::Wallpapers::UpdateResolutionChanged) != 0) {
-        CWaitCursor cursor;
-        WaitForWallpaperUpdateWorker();
-        theAppData.m_desktopInfo.Rebuild();
-        KillScheduleTimers();
-        g_bReapplyWallpaper = true;
-        ArmTimer(IDT_UPDATE_INTERVAL, 100);
-    }
-    if (wallpaperChanged && !IsDesktopWallpaperManaged() && m_pActiveView && m_pActiveView->GetCurrentTab() == 0)
-        OnRefreshPage();
 }
 
 // ---- Close and exit -----------------------------------------------------------

@@ -72,14 +72,20 @@ class CMainFrame : public QMainWindow
     void SetActiveView(IMainView* view) { m_pActiveView = view; }
     IMainView* GetActiveView() const { return m_pActiveView; }
 
-    // ---- Schedule, timers, workers -------------------------------------
+    // ---- Schedule and timers (MainFrameSchedule.cpp) ---------------------
     void StartScheduleTimer();
     void KillScheduleTimers();
     void TriggerWallpaperUpdate();
     void OnTimer(int id);
     bool IsTimerArmed(int id) const;
     int TimerInterval(int id) const;
+    void OnNextWallpaper();
+    void OnPreviousWallpaper();
+    // A system setting changed; wallpaperChanged when the desktop wallpaper
+    // was set by someone. Rebuilds the monitor table after a monitor change.
+    void OnSettingChange(bool wallpaperChanged = false);
 
+    // ---- Workers (MainFrameWorkers.cpp) ----------------------------------
     void StartWallpaperUpdateThread(bool userInitiated);
     void StartScreensaverThread();
     void StartNewWallpapersCheck(bool forced);
@@ -90,39 +96,36 @@ class CMainFrame : public QMainWindow
     // The same for all three records.
     void WaitForAllWorkers();
 
+    void OnWallpaperUpdateStarted();
+    void OnWallpaperUpdateFinished();
+    void OnUpdateDesktopWallpaperCompleted();
+    void OnShowScreensaverMessage();
+
+    // ---- Theme-list menus (MainFrameThemeListMenus.cpp) --------------------
+    void OnManageWallpaperThemeLists();
+    void OnSelectWallpaperThemeList(int id);
+    void OnManageScreensaverThemeLists();
+    void OnSelectScreensaverThemeList(int id);
+    // Fills the theme-list submenus of a menu that is about to open.
+    void OnInitMenuPopup(QMenu* popup);
+
+    // ---- The frame proper: random numbers, commands (MainFrame.cpp) -------
     // The next number of the user-interface thread's generator (0..32767):
     // every random number of the wallpaper engine comes from here.
     int OnGetRandom();
     // Tests: the generator behind OnGetRandom (the frame owns it).
     void SetRandomGenerator(std::unique_ptr<IRandomSource> generator);
 
-    void OnWallpaperUpdateStarted();
-    void OnWallpaperUpdateFinished();
-    void OnUpdateDesktopWallpaperCompleted();
-    void OnShowScreensaverMessage();
-    // A system setting changed; wallpaperChanged when the desktop wallpaper
-    // was set by someone. Rebuilds the monitor table after a monitor change.
-    void OnSettingChange(bool wallpaperChanged = false);
-
-    // ---- Commands ---------------------------------------------------------
     void SetLanguage(int language);
     void ShowMainWindow();
     void OnShowMainWindowMessage();
     void OnAppExit();
     void OnRefreshPage();
     void HtmlHelp();
-    void OnNextWallpaper();
-    void OnPreviousWallpaper();
-    void OnManageWallpaperThemeLists();
-    void OnSelectWallpaperThemeList(int id);
-    void OnManageScreensaverThemeLists();
-    void OnSelectScreensaverThemeList(int id);
     void OnEnableScreensaver();
     void OnDisableScreensaver();
     void OnStartScreensaver();
     void OpenWebLink(int stringId);
-    // Fills the theme-list submenus of a menu that is about to open.
-    void OnInitMenuPopup(QMenu* popup);
 
     // The answer to a starting instance's validity question.
     static constexpr quint32 kHandshakeAnswer = 0x4F52564Cu;
@@ -155,6 +158,11 @@ class CMainFrame : public QMainWindow
     void RegisterCommands();
     void RebuildMenuBar();
     void ExitSequence();
+    // The four single-shot timers, each calling OnTimer with its id.
+    void CreateTimers();
+    // The schedule's timer and the new-wallpapers check's, as the settings
+    // ask when the frame loads.
+    void ArmStartupTimers();
     QTimer* Timer(int id) const;
     void ArmTimer(int id, int milliseconds);
     void KillTimer(int id);

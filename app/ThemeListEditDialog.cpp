@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
@@ -68,8 +69,9 @@ QMenu* BuildMenuButtonMenu(int menuId, QWidget* parent)
 } // namespace
 
 CThemeListEditDialog::CThemeListEditDialog(int idd, const ListControls& controls, QWidget* parent)
-    : ResourceDialog(idd, parent)
+    : ResourceDialog(idd, parent), m_controls(controls)
 {
+    SetHelpButton(IDC_HELP_BUTTON);
     m_themeListCombo = Item<QComboBox>(controls.themeList);
     m_entryList = Item<ReportListView>(controls.entryList);
     m_addButton = Item<MenuButton>(controls.add);
@@ -97,8 +99,25 @@ CThemeListEditDialog::CThemeListEditDialog(int idd, const ListControls& controls
 
 CThemeListEditDialog::~CThemeListEditDialog() = default;
 
-void CThemeListEditDialog::InitListControls(int addMenuId)
+void CThemeListEditDialog::InitListControls(int addMenuId, std::span<const ControlAnchor> ownAnchors)
 {
+    // The list grows with the dialog; its buttons stay below it, Help and
+    // Cancel in the bottom-right corner.
+    m_resizer.Init(this);
+    const ControlAnchor sharedAnchors[] = {
+        {m_controls.entryList, kResizeFixed, kResizeBottomRight},
+        {m_controls.add, kResizeBottom, kResizeBottom},
+        {m_controls.remove, kResizeBottom, kResizeBottom},
+        {m_controls.moveUp, kResizeBottom, kResizeBottom},
+        {m_controls.moveDown, kResizeBottom, kResizeBottom},
+        {IDC_HELP_BUTTON, kResizeBottomRight, kResizeBottomRight},
+        {IDCANCEL, kResizeBottomRight, kResizeBottomRight},
+    };
+    for (const ControlAnchor& anchor : sharedAnchors)
+        m_resizer.AddControl(anchor.id, anchor.topLeftMode, anchor.bottomRightMode);
+    for (const ControlAnchor& anchor : ownAnchors)
+        m_resizer.AddControl(anchor.id, anchor.topLeftMode, anchor.bottomRightMode);
+
     m_addMenu = BuildMenuButtonMenu(addMenuId, this);
     if (m_addButton)
         m_addButton->SetMenu(m_addMenu);
@@ -106,6 +125,15 @@ void CThemeListEditDialog::InitListControls(int addMenuId)
     m_boldFont.CreateForGroupBoxes(this);
     m_minimumSize = size();
     setMinimumSize(m_minimumSize);
+}
+
+void CThemeListEditDialog::ShowFirstThemeList()
+{
+    LoadThemeLists();
+    AfterThemeListLoaded();
+    FillList();
+    UpdateControlStates();
+    m_bInitialized = true;
 }
 
 void CThemeListEditDialog::LoadThemeLists()
@@ -218,7 +246,26 @@ void CThemeListEditDialog::MoveSelected(int direction)
     const int target = row + direction;
     if (target < 0 || target >= EntryCount() || !m_entryList || target >= m_entryList->GetItemCount())
         return;
+    // The selection moves with the entry; the notifications of that move are
+    // not the user's and are ignored.
+    m_bFilling = true;
     MoveEntry(row, direction);
+    m_entryList->SelectItem(target, true);
+    AfterEntriesChanged();
+    ShowSelectedEntry();
+    m_bFilling = false;
+}
+
+void CThemeListEditDialog::OnCommand(int id)
+{
+    if (id == m_controls.remove)
+        OnBnClickedDelete();
+    else if (id == m_controls.moveUp)
+        MoveSelected(-1);
+    else if (id == m_controls.moveDown)
+        MoveSelected(+1);
+    else
+        ResourceDialog::OnCommand(id);
 }
 
 bool CThemeListEditDialog::eventFilter(QObject* watched, QEvent* event)

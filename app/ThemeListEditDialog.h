@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <span>
+
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -25,16 +27,18 @@ class ReportListView;
 // active list sets ActiveListEdited(), so that the opener has the manager
 // load the list again.
 //
-// A dialog built on it says how many entries there are, how a row shows one,
-// how entries are removed and moved, how they are saved, and what shows the
-// selected entry beside the list.
+// The base handles Delete, Move up and Move down (buttons and the Delete
+// key), the anchors those controls share, and the set-up that shows the
+// first list. A dialog built on it says how many entries there are, how a
+// row shows one, how entries are removed and moved in its list, how they are
+// saved, and what shows the selected entry beside the list.
 //
 // User-interface thread only.
 class CThemeListEditDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    // The controls every such dialog has.
+    // The controls every such dialog has (besides Help and Cancel).
     struct ListControls
     {
         int themeList;
@@ -72,8 +76,9 @@ class CThemeListEditDialog : public ResourceDialog
     virtual bool SaveEntries() = 0;
     // Takes the entries at `rows` (ascending) out of the edited list.
     virtual void RemoveEntries(const QList<int>& rows) = 0;
-    // Moves entry `row` one place by `direction` (-1 up, +1 down) and selects
-    // it at its new row; the bounds are checked.
+    // Moves entry `row` of the edited list one place by `direction` (-1 up,
+    // +1 down); the bounds are checked. The base then selects it at its new
+    // row, saves and shows it.
     virtual void MoveEntry(int row, int direction) = 0;
     // Shows the selected entry beside the list (a preview, a value).
     virtual void ShowSelectedEntry() {}
@@ -86,9 +91,22 @@ class CThemeListEditDialog : public ResourceDialog
     // Enables Delete, Move up and Move down for the selection.
     virtual void UpdateControlStates();
 
-    // The Add menu from a menu resource on the Add button, the group boxes'
-    // bold titles, and the dialog's template size as its minimum size.
-    void InitListControls(int addMenuId);
+    // How a control follows the dialog's edges (CPZWndResizer's modes).
+    struct ControlAnchor
+    {
+        int id;
+        int topLeftMode;
+        int bottomRightMode;
+    };
+
+    // The anchors of the list, its buttons, Help and Cancel, then the
+    // dialog's own; the Add menu from a menu resource on the Add button, the
+    // group boxes' bold titles, and the dialog's template size as its
+    // minimum size.
+    void InitListControls(int addMenuId, std::span<const ControlAnchor> ownAnchors);
+    // The end of OnInitDialog: loads the selected theme list and shows it,
+    // and lets the selection notifications through from then on.
+    void ShowFirstThemeList();
     // Fills the theme-list combo and loads the selected list.
     void LoadThemeLists();
     void LoadSelectedThemeList();
@@ -103,11 +121,11 @@ class CThemeListEditDialog : public ResourceDialog
     void ReportSaveFailure();
 
     void OnBnClickedDelete();
-    void OnBnClickedMoveUp() { MoveSelected(-1); }
-    void OnBnClickedMoveDown() { MoveSelected(+1); }
     // The Add button was pressed and its menu closed.
     virtual void OnBnClickedAdd() = 0;
 
+    // Delete, Move up and Move down; the rest goes to the dialog shell.
+    void OnCommand(int id) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,6 +150,8 @@ class CThemeListEditDialog : public ResourceDialog
     QPushButton* m_downButton = nullptr;
 
   private:
+    const ListControls m_controls;
+
     void OnCbnSelchangeThemeList();
     void OnListSelectionChanged();
     void MoveSelected(int direction);

@@ -47,7 +47,6 @@ CWallpaperEffectsDialog::CWallpaperEffectsDialog(QWidget* parent)
     : CThemeListEditDialog(IDD, {IDC_THEME_LIST, IDC_EFFECT_LIST, IDC_ADD, IDC_DELETE, IDC_MOVE_UP, IDC_MOVE_DOWN},
                            parent)
 {
-    SetHelpButton(IDC_HELP_BUTTON);
     m_probabilityLabel = Item(IDC_PROBABILITY_LABEL);
     m_probabilityEdit = Item<QLineEdit>(IDC_PROBABILITY);
     m_probabilitySpin = Item<UpDownControl>(IDC_PROBABILITY_SPIN);
@@ -71,27 +70,16 @@ bool CWallpaperEffectsDialog::OnInitDialog()
     if (m_probabilitySpin)
         m_probabilitySpin->SetRange(0, 100);
 
-    m_resizer.Init(this);
-    const std::pair<int, std::pair<int, int>> anchors[] = {
-        {IDC_THEME_LIST, {kResizeFixed, kResizeRight}},
-        {IDC_EFFECT_LIST_GROUP, {kResizeFixed, kResizeBottomRight}},
-        {IDC_EFFECT_LIST, {kResizeFixed, kResizeBottomRight}},
-        {IDC_ADD, {kResizeBottom, kResizeBottom}},
-        {IDC_DELETE, {kResizeBottom, kResizeBottom}},
-        {IDC_MOVE_UP, {kResizeBottom, kResizeBottom}},
-        {IDC_MOVE_DOWN, {kResizeBottom, kResizeBottom}},
-        {IDC_HELP_BUTTON, {kResizeBottomRight, kResizeBottomRight}},
-        {IDCANCEL, {kResizeBottomRight, kResizeBottomRight}},
+    const ControlAnchor anchors[] = {
+        {IDC_THEME_LIST, kResizeFixed, kResizeRight},
+        {IDC_EFFECT_LIST_GROUP, kResizeFixed, kResizeBottomRight},
         // The probability controls stay beside the button row, so the list
         // never grows over them.
-        {IDC_PROBABILITY_LABEL, {kResizeBottom, kResizeBottom}},
-        {IDC_PROBABILITY, {kResizeBottom, kResizeBottom}},
-        {IDC_PROBABILITY_SPIN, {kResizeBottom, kResizeBottom}},
+        {IDC_PROBABILITY_LABEL, kResizeBottom, kResizeBottom},
+        {IDC_PROBABILITY, kResizeBottom, kResizeBottom},
+        {IDC_PROBABILITY_SPIN, kResizeBottom, kResizeBottom},
     };
-    for (const auto& [id, modes] : anchors)
-        m_resizer.AddControl(id, modes.first, modes.second);
-
-    InitListControls(IDR_ADD_EFFECT_MENU);
+    InitListControls(IDR_ADD_EFFECT_MENU, anchors);
 
     if (m_entryList) {
         const int width = ListClientWidth(m_entryList);
@@ -99,10 +87,7 @@ bool CWallpaperEffectsDialog::OnInitDialog()
         m_entryList->InsertColumn(1, LoadResString(IDS_PROBABILITY_COLUMN), kProbabilityColumnWidth);
     }
 
-    LoadThemeLists();
-    FillList();
-    UpdateControlStates();
-    m_bInitialized = true;
+    ShowFirstThemeList();
     return true;
 }
 
@@ -174,8 +159,6 @@ void CWallpaperEffectsDialog::RemoveEntries(const QList<int>& rows)
 void CWallpaperEffectsDialog::MoveEntry(int row, int direction)
 {
     m_editedList.effects.swapItemsAt(row, row + direction);
-    m_entryList->SelectItem(row + direction, true);
-    AfterEntriesChanged();
 }
 
 void CWallpaperEffectsDialog::OnEnChangeProbability()
@@ -206,24 +189,6 @@ void CWallpaperEffectsDialog::OnEnChangeProbability()
     }
     effect.probability = m_nProbability;
     AfterEntriesChanged();
-}
-
-void CWallpaperEffectsDialog::OnCommand(int id)
-{
-    switch (id) {
-    case IDC_DELETE:
-        OnBnClickedDelete();
-        break;
-    case IDC_MOVE_UP:
-        OnBnClickedMoveUp();
-        break;
-    case IDC_MOVE_DOWN:
-        OnBnClickedMoveDown();
-        break;
-    default:
-        ResourceDialog::OnCommand(id);
-        break;
-    }
 }
 
 void CWallpaperEffectsDialog::FitColumnsToList()

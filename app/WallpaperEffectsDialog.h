@@ -34,7 +34,6 @@ class CWallpaperEffectsDialog : public CThemeListEditDialog
   protected:
     bool OnInitDialog() override;
     void DoDataExchange(DataExchange& dx) override;
-    void OnCommand(int id) override;
 
   private:
     int EntryCount() const override;

@@ -100,7 +100,6 @@ CWallpaperImagesDialog::CWallpaperImagesDialog(QWidget* parent, CMainFrame* fram
                            parent),
       m_frame(frame)
 {
-    SetHelpButton(IDC_HELP_BUTTON);
     m_orderCombo = Item<QComboBox>(IDC_ORDER);
     m_preview = Item<PreviewPicture>(IDC_PREVIEW);
 
@@ -131,23 +130,12 @@ bool CWallpaperImagesDialog::OnInitDialog()
     if (!icon.isNull())
         setWindowIcon(icon);
 
-    m_resizer.Init(this);
-    const std::pair<int, std::pair<int, int>> anchors[] = {
-        {IDC_IMAGE_LIST, {kResizeFixed, kResizeBottomRight}},
-        {IDC_ADD, {kResizeBottom, kResizeBottom}},
-        {IDC_DELETE, {kResizeBottom, kResizeBottom}},
-        {IDC_MOVE_UP, {kResizeBottom, kResizeBottom}},
-        {IDC_MOVE_DOWN, {kResizeBottom, kResizeBottom}},
-        {IDC_ORDER, {kResizeBottomRight, kResizeBottomRight}},
-        {IDC_IMAGE_LIST_GROUP, {kResizeFixed, kResizeBottomRight}},
-        {IDC_PREVIEW, {kResizeBottom, kResizeBottom}},
-        {IDC_HELP_BUTTON, {kResizeBottomRight, kResizeBottomRight}},
-        {IDCANCEL, {kResizeBottomRight, kResizeBottomRight}},
+    const ControlAnchor anchors[] = {
+        {IDC_ORDER, kResizeBottomRight, kResizeBottomRight},
+        {IDC_IMAGE_LIST_GROUP, kResizeFixed, kResizeBottomRight},
+        {IDC_PREVIEW, kResizeBottom, kResizeBottom},
     };
-    for (const auto& [id, modes] : anchors)
-        m_resizer.AddControl(id, modes.first, modes.second);
-
-    InitListControls(IDR_ADD_IMAGES_MENU);
+    InitListControls(IDR_ADD_IMAGES_MENU, anchors);
 
     if (m_entryList) {
         // Bitmap 3020 holds the two row icons side by side: a folder, a picture.
@@ -159,7 +147,6 @@ bool CWallpaperImagesDialog::OnInitDialog()
         m_entryList->InsertColumn(0, LoadResString(IDS_FILES_FOLDERS_COLUMN), ListClientWidth(m_entryList));
     }
 
-    LoadThemeLists();
     if (m_orderCombo) {
         const QSignalBlocker block(m_orderCombo);
         m_orderCombo->clear();
@@ -167,10 +154,8 @@ bool CWallpaperImagesDialog::OnInitDialog()
         m_orderCombo->addItem(LoadResString(IDS_ORDER_ASCENDING));
         m_orderCombo->addItem(LoadResString(IDS_ORDER_DESCENDING));
     }
-    SelectOrderItem();
-    FillList();
-    UpdateControlStates();
-    m_bInitialized = true;
+    // The order combo shows the loaded list's order (AfterThemeListLoaded).
+    ShowFirstThemeList();
     return true;
 }
 
@@ -303,14 +288,7 @@ void CWallpaperImagesDialog::OnSetAsWallpaper()
 
 void CWallpaperImagesDialog::MoveEntry(int row, int direction)
 {
-    // The selection moves with the entry; the notifications of that move are
-    // not the user's and are ignored.
-    m_bFilling = true;
     m_editedList.MovePath(row, direction);
-    m_entryList->SelectItem(row + direction, true);
-    AfterEntriesChanged();
-    ShowSelectionPreview();
-    m_bFilling = false;
 }
 
 void CWallpaperImagesDialog::OnCbnSelchangeOrder()
@@ -388,24 +366,6 @@ void CWallpaperImagesDialog::OnContextMenu(const QPoint& screenPoint)
     menu->setObjectName(QStringLiteral("ImageListMenu"));
     menu->exec(screenPoint);
     delete menu;
-}
-
-void CWallpaperImagesDialog::OnCommand(int id)
-{
-    switch (id) {
-    case IDC_DELETE:
-        OnBnClickedDelete();
-        break;
-    case IDC_MOVE_UP:
-        OnBnClickedMoveUp();
-        break;
-    case IDC_MOVE_DOWN:
-        OnBnClickedMoveDown();
-        break;
-    default:
-        ResourceDialog::OnCommand(id);
-        break;
-    }
 }
 
 bool CWallpaperImagesDialog::eventFilter(QObject* watched, QEvent* event)

@@ -41,7 +41,6 @@ class CWallpaperImagesDialog : public CThemeListEditDialog
 
   protected:
     bool OnInitDialog() override;
-    void OnCommand(int id) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

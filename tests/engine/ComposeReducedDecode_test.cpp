@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "TestEnv.h"
+#include "TestPictures.h"
 #include "engine/DesktopInfo.h"
 #include "engine/DesktopWallpaperObject.h"
 #include "engine/RandomSource.h"
@@ -19,19 +20,6 @@
 #include "platform/system/FakeMonitorSource.h"
 
 namespace {
-
-// Broad colour areas with a sharp white frame one pixel wide: the frame
-// shows where the picture lands.
-QImage FramedQuadrants(int w, int h)
-{
-    QImage picture(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            picture.setPixel(x, y,
-                             x < w / 2 ? (y < h / 2 ? qRgb(200, 30, 30) : qRgb(30, 200, 30))
-                                       : (y < h / 2 ? qRgb(30, 30, 200) : qRgb(220, 220, 40)));
-    return picture;
-}
 
 struct Difference
 {
@@ -74,7 +62,7 @@ class ComposeReducedDecodeTest : public ::testing::Test
                                FakeMonitorSource::monitor(300, 0, 200, 150, false, "RIGHT")}));
         m_desktop.Rebuild();
         m_image = m_env.root() + "/photo.jpg";
-        ASSERT_TRUE(FramedQuadrants(1600, 900).save(m_image, "JPG", 95));
+        ASSERT_TRUE(ColourQuadrants(1600, 900).save(m_image, "JPG", 95));
         m_object.m_pDesktopInfo = &m_desktop;
         m_object.m_sourceImagePath = m_image;
         m_object.m_bPreviewOnly = true;

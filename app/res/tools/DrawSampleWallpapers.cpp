@@ -71,27 +71,10 @@ void Layers(QPainter& p, const QList<QColor>& colours, double top, double step, 
     }
 }
 
-QImage DawnHills()
+// The lake of "Lake at Noon" in front of its ridges: it mirrors the sky,
+// darker towards the viewer, with a few glints on the water.
+void Lake(QPainter& p)
 {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    Sky(p, QColor(64, 92, 160), QColor(250, 196, 150));
-    Sun(p, QPointF(1380, 560), 60, QColor(255, 236, 200));
-    Layers(p, {QColor(120, 120, 170), QColor(92, 100, 150), QColor(64, 78, 120), QColor(40, 54, 90)}, 560, 110, 70,
-           1.2);
-    return image;
-}
-
-QImage LakeAtNoon()
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    Sky(p, QColor(40, 120, 210), QColor(180, 220, 245));
-    Sun(p, QPointF(420, 200), 50, QColor(255, 252, 235));
-    Layers(p, {QColor(90, 140, 120), QColor(60, 110, 90)}, 520, 60, 90, 0.9);
-    // The lake mirrors the sky, darker towards the viewer.
     QLinearGradient water(0, 680, 0, kHeight);
     water.setColorAt(0, QColor(120, 180, 220));
     water.setColorAt(1, QColor(20, 70, 120));
@@ -101,17 +84,50 @@ QImage LakeAtNoon()
         const double y = 700 + i * i * 2.2;
         p.drawLine(QPointF(300 + i * 37 % 500, y), QPointF(520 + i * 53 % 700, y));
     }
-    return image;
 }
 
-QImage DuskDunes()
+// One sample wallpaper: its sky from top to bottom, its sun, its ridges from
+// the back to the front (Layers), and what it draws in front of them.
+struct Scene
+{
+    struct SkyLook
+    {
+        QColor top;
+        QColor bottom;
+    };
+    struct SunLook
+    {
+        QPointF centre;
+        double radius;
+        QColor colour;
+    };
+    struct RidgesLook
+    {
+        QList<QColor> colours;
+        double top;
+        double step;
+        double amplitude;
+        double waves;
+    };
+
+    const char* fileName;
+    SkyLook sky;
+    SunLook sun;
+    RidgesLook ridges;
+    void (*foreground)(QPainter&);
+};
+
+QImage Draw(const Scene& scene)
 {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    Sky(p, QColor(50, 30, 80), QColor(240, 120, 70));
-    Sun(p, QPointF(960, 640), 90, QColor(255, 200, 120));
-    Layers(p, {QColor(200, 110, 70), QColor(170, 85, 55), QColor(130, 60, 45), QColor(90, 40, 35)}, 620, 100, 45, 0.7);
+    Sky(p, scene.sky.top, scene.sky.bottom);
+    Sun(p, scene.sun.centre, scene.sun.radius, scene.sun.colour);
+    const Scene::RidgesLook& ridges = scene.ridges;
+    Layers(p, ridges.colours, ridges.top, ridges.step, ridges.amplitude, ridges.waves);
+    if (scene.foreground)
+        scene.foreground(p);
     return image;
 }
 
@@ -127,13 +143,25 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path()))
         return 1;
-    const std::pair<const char*, QImage> images[] = {
-        {"Dawn Hills.jpg", DawnHills()},
-        {"Lake at Noon.jpg", LakeAtNoon()},
-        {"Dusk Dunes.jpg", DuskDunes()},
+    const Scene scenes[] = {
+        {"Dawn Hills.jpg",
+         {QColor(64, 92, 160), QColor(250, 196, 150)},
+         {QPointF(1380, 560), 60, QColor(255, 236, 200)},
+         {{QColor(120, 120, 170), QColor(92, 100, 150), QColor(64, 78, 120), QColor(40, 54, 90)}, 560, 110, 70, 1.2},
+         nullptr},
+        {"Lake at Noon.jpg",
+         {QColor(40, 120, 210), QColor(180, 220, 245)},
+         {QPointF(420, 200), 50, QColor(255, 252, 235)},
+         {{QColor(90, 140, 120), QColor(60, 110, 90)}, 520, 60, 90, 0.9},
+         Lake},
+        {"Dusk Dunes.jpg",
+         {QColor(50, 30, 80), QColor(240, 120, 70)},
+         {QPointF(960, 640), 90, QColor(255, 200, 120)},
+         {{QColor(200, 110, 70), QColor(170, 85, 55), QColor(130, 60, 45), QColor(90, 40, 35)}, 620, 100, 45, 0.7},
+         nullptr},
     };
-    for (const auto& [name, image] : images) {
-        if (!image.save(folder.filePath(QString::fromLatin1(name)), "JPEG", 88))
+    for (const Scene& scene : scenes) {
+        if (!Draw(scene).save(folder.filePath(QString::fromLatin1(scene.fileName)), "JPEG", 88))
             return 1;
     }
     return 0;

@@ -78,6 +78,24 @@ class InstalledProduct : public ::testing::Test
         ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteDword(kProductKey + "\\" + section, name, value));
     }
 
+    // No schedule and no daily check: nothing but the start itself changes
+    // the desktop or reaches outside.
+    static void NoScheduleNoCheck()
+    {
+        StoreInt("Wallpapers", "Schedule", 0);
+        StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+    }
+
+    // Starts the installed program in the session (no argument: from the
+    // menu; /startup: at log-on) and waits until it runs.
+    void StartProgram(QProcess& program, const QStringList& arguments) const
+    {
+        program.setProcessEnvironment(Session());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(Program("Orvela"), arguments);
+        ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    }
+
     // A window manager for the session, as a desktop has one.
     void StartWindowManager(QProcess& wm, const XvfbServer& x) const
     {
@@ -235,10 +253,7 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
         const QImage before = SettledRoot();
 
         QProcess program;
-        program.setProcessEnvironment(Session());
-        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(Program("Orvela"), {});
-        ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(program, {}));
         ASSERT_TRUE(WaitUntil([&] { return Windows(x, "New installation setup") == 1; }))
             << "the first-run wizard did not come up";
         // Nothing was put on the desktop before the user has answered: the
@@ -272,18 +287,14 @@ TEST_F(InstalledProduct, AStartAtLogOnShowsTheStoredWallpaperAtOnce)
     const QString bmp = DataFolder() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(SolidImage(640, 480, colour).save(bmp, "BMP"));
     ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "Wallpaper", bmp));
-    StoreInt("Wallpapers", "Schedule", 0);
-    StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+    NoScheduleNoCheck();
 
     XvfbServer x(640, 480);
     ASSERT_TRUE(x.isRunning());
     QProcess wm;
     StartWindowManager(wm, x);
     QProcess program;
-    program.setProcessEnvironment(Session());
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(Program("Orvela"), {"/startup"});
-    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(program, {"/startup"}));
     EXPECT_TRUE(WaitUntil(
         [&] {
             const QImage root = XvfbServer::GrabRootWindow();
@@ -302,18 +313,14 @@ TEST_F(InstalledProduct, AStartAtLogOnShowsTheStoredWallpaperAtOnce)
 TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
 {
     ASSERT_TRUE(QDir().mkpath(DataFolder()));
-    StoreInt("Wallpapers", "Schedule", 0);
-    StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+    NoScheduleNoCheck();
     XvfbServer x(1024, 768);
     ASSERT_TRUE(x.isRunning());
     QProcess wm;
     StartWindowManager(wm, x);
 
     QProcess program;
-    program.setProcessEnvironment(Session());
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(Program("Orvela"), {});
-    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    ASSERT_NO_FATAL_FAILURE(StartProgram(program, {}));
     ASSERT_TRUE(WaitUntil([&] { return Windows(x, "^Orvela$") == 1; }));
     // No tray yet: closing the window must not leave the program out of reach.
     QString window;

@@ -53,12 +53,44 @@ void QuietSettings()
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
 }
 
-// Windows named exactly "Orvela" that are shown on the X server.
-int VisibleMainWindows(const XvfbServer& x)
+// The ids of the windows named exactly "Orvela" that are shown on the X
+// server.
+QStringList VisibleMainWindowIds(const XvfbServer& x)
 {
     QString output;
     x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
-    return int(output.split('\n', Qt::SkipEmptyParts).size());
+    return output.split('\n', Qt::SkipEmptyParts);
+}
+
+int VisibleMainWindows(const XvfbServer& x)
+{
+    return int(VisibleMainWindowIds(x).size());
+}
+
+// Starts the program on the test's X server and waits until it runs; its
+// error output goes to the test's.
+void StartOnXServer(QProcess& program, const QStringList& arguments)
+{
+    program.setProcessEnvironment(ProgramEnvironment("xcb"));
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(kProgram, arguments);
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+}
+
+// Starts the program on the X server as the user does (no argument), waits
+// for its main window to show and gives that window's id in `window`.
+void StartAndFindMainWindow(const XvfbServer& x, QProcess& program, QString& window)
+{
+    ASSERT_NO_FATAL_FAILURE(StartOnXServer(program, {}));
+    QStringList windows;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            windows = VisibleMainWindowIds(x);
+            return !windows.isEmpty();
+        },
+        kDeadlineMs))
+        << "the main window never appeared";
+    window = windows.first().trimmed();
 }
 
 // Windows of the process with this id that are shown on the X server (Qt
@@ -126,10 +158,7 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
 
     // Started with the session: the program runs hidden in the tray.
     QProcess first;
-    first.setProcessEnvironment(ProgramEnvironment("xcb"));
-    first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    first.start(kProgram, {"/startup"});
-    ASSERT_TRUE(first.waitForStarted(kDeadlineMs));
+    ASSERT_NO_FATAL_FAILURE(StartOnXServer(first, {"/startup"}));
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs))
         << "the first program does not listen";
     QTest::qWait(300);
@@ -219,18 +248,8 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
     ASSERT_TRUE(x.isRunning());
 
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment("xcb"));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(kProgram, QStringList{});
-    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
     QString window;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
-            return !window.trimmed().isEmpty();
-        },
-        kDeadlineMs));
-    window = window.split('\n', Qt::SkipEmptyParts).first().trimmed();
+    ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
     // File > Exit with the keyboard, as the user reaches it.
     x.run("xdotool", {"windowfocus", "--sync", window});
@@ -274,19 +293,8 @@ TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
     ASSERT_TRUE(x.isRunning());
 
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment("xcb"));
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(kProgram, QStringList{});
-    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
     QString window;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
-            return !window.trimmed().isEmpty();
-        },
-        kDeadlineMs))
-        << "the main window never appeared";
-    window = window.split('\n', Qt::SkipEmptyParts).first().trimmed();
+    ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
     // File > Exit waits for the update worker: it must return.
     x.run("xdotool", {"windowfocus", "--sync", window});

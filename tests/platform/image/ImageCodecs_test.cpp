@@ -9,7 +9,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <gif_lib.h>
@@ -17,19 +16,11 @@
 #include <tiffio.h>
 #include <zlib.h>
 
+#include "ImageFileBytes.h"
 #include "ImageTestUtil.h"
 #include "platform/image/Image.h"
 
 namespace {
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return path;
-}
 
 QByteArray Encode(const QImage& image, const char* format, int quality = -1)
 {
@@ -402,42 +393,6 @@ TEST(ImageLoadTraps, OnePixelWideStrip)
 
 namespace {
 
-void Be32(QByteArray& b, std::uint32_t v)
-{
-    b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
-QByteArray Chunk(const char* type, const QByteArray& payload)
-{
-    QByteArray c;
-    Be32(c, std::uint32_t(payload.size()));
-    QByteArray body = QByteArray(type, 4) + payload;
-    c.append(body);
-    Be32(c, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
-    return c;
-}
-
-// The PNG chunks IHDR, IDAT, IEND of a w x h RGB picture of one colour.
-QByteArray PngChunks(int w, int h, int r, int g, int b)
-{
-    QByteArray ihdr;
-    Be32(ihdr, std::uint32_t(w));
-    Be32(ihdr, std::uint32_t(h));
-    ihdr.append(Bytes({8, 2, 0, 0, 0}));
-    QByteArray raw;
-    for (int y = 0; y < h; ++y) {
-        raw.append('\0');
-        for (int x = 0; x < w; ++x)
-            raw.append(char(r)).append(char(g)).append(char(b));
-    }
-    uLongf len = compressBound(uLong(raw.size()));
-    QByteArray z(qsizetype(len), '\0');
-    compress(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(raw.constData()),
-             uLong(raw.size()));
-    z.resize(qsizetype(len));
-    return Chunk("IHDR", ihdr) + Chunk("IDAT", z) + Chunk("IEND", {});
-}
-
 // A Photoshop file: header, empty colour/resources/layers sections, then
 // the composite (compression 0 raw or 1 PackBits) of the given planes.
 QByteArray MakePsd(int w, int h, int depth, int mode, const std::vector<QByteArray>& planes, bool packBits,
@@ -646,26 +601,14 @@ TEST(ImageLoadTraps, ProgressiveJpegWithEndlessScans)
 {
     QImage picture(64, 64, QImage::Format_RGB32);
     picture.fill(qRgb(30, 60, 90));
-    QByteArray progressive;
-    {
-        QBuffer buffer(&progressive);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "JPG");
-        writer.setProgressiveScanWrite(true);
-        ASSERT_TRUE(writer.write(picture));
-    }
+    const QByteArray progressive = EncodeJpeg(picture, true, -1);
     CxImage image;
     ASSERT_TRUE(image.LoadImageData(reinterpret_cast<const std::uint8_t*>(progressive.constData()),
                                     std::size_t(progressive.size())));
     // The last scan repeated 600 times: every scan is another pass over the
     // image, so such a file could keep the decoder busy without end.
-    const qsizetype lastScan = progressive.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    ASSERT_GT(lastScan, 0);
-    const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
-    QByteArray hostile = progressive.left(progressive.size() - 2);
-    for (int i = 0; i < 600; ++i)
-        hostile.append(scan);
-    hostile.append("\xFF\xD9", 2);
+    QByteArray hostile;
+    ASSERT_NO_FATAL_FAILURE(RepeatLastScan(progressive, 600, hostile));
     QTemporaryDir dir;
     EXPECT_FALSE(image.LoadImageFile(WriteFile(dir, "endless-scans.jpg", hostile), ImageTypeJpeg));
     EXPECT_FALSE(image.IsImageValid());

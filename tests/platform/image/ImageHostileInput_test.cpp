@@ -24,11 +24,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
+#include "ImageFileBytes.h"
 #include "ImageTestUtil.h"
 #include "TestWait.h"
 #include "platform/image/Image.h"
@@ -74,63 +72,6 @@ ChildResult RunLoad(const std::function<bool()>& load, int seconds = 20)
     else if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    return path;
-}
-
-void Be32(QByteArray& b, std::uint32_t v)
-{
-    b.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-}
-
-QByteArray Chunk(const char* type, const QByteArray& payload)
-{
-    QByteArray c;
-    Be32(c, std::uint32_t(payload.size()));
-    const QByteArray body = QByteArray(type, 4) + payload;
-    c.append(body);
-    Be32(c, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
-    return c;
-}
-
-// IHDR, IDAT, IEND of a w x h RGB picture of one colour.
-QByteArray PngChunks(int w, int h, int r, int g, int b)
-{
-    QByteArray ihdr;
-    Be32(ihdr, std::uint32_t(w));
-    Be32(ihdr, std::uint32_t(h));
-    ihdr.append(QByteArray("\x08\x02\x00\x00\x00", 5));
-    QByteArray raw;
-    for (int y = 0; y < h; ++y) {
-        raw.append('\0');
-        for (int x = 0; x < w; ++x)
-            raw.append(char(r)).append(char(g)).append(char(b));
-    }
-    uLongf len = compressBound(uLong(raw.size()));
-    QByteArray z(qsizetype(len), '\0');
-    compress(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(raw.constData()),
-             uLong(raw.size()));
-    z.resize(qsizetype(len));
-    return Chunk("IHDR", ihdr) + Chunk("IDAT", z) + Chunk("IEND", {});
-}
-
-QByteArray EncodeJpeg(const QImage& picture, bool progressive)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "JPG");
-    writer.setProgressiveScanWrite(progressive);
-    writer.setQuality(90);
-    EXPECT_TRUE(writer.write(picture));
-    return bytes;
 }
 
 QImage Noise(int w, int h, unsigned seed)
@@ -245,13 +186,8 @@ TEST(ImageHostileInput, JpegFilesThatCostFarMoreThanTheirPixelsAreRefusedBeforeD
     ASSERT_TRUE(ImageCodecs::JpegWithinBudget(data, std::size_t(progressive.size())));
 
     // 1. The last scan repeated: each copy is one more pass over the image.
-    const qsizetype lastScan = progressive.lastIndexOf(QByteArray("\xFF\xDA", 2));
-    ASSERT_GT(lastScan, 0);
-    const QByteArray scan = progressive.mid(lastScan, progressive.size() - 2 - lastScan);
-    QByteArray manyScans = progressive.left(progressive.size() - 2);
-    for (int i = 0; i < 100; ++i)
-        manyScans.append(scan);
-    manyScans.append("\xFF\xD9", 2);
+    QByteArray manyScans;
+    ASSERT_NO_FATAL_FAILURE(RepeatLastScan(progressive, 100, manyScans));
 
     // 2. A progressive frame header claiming 15000 x 15000: within the pixel
     // budget, but its coefficients alone would take about 650 MB.

@@ -9,21 +9,10 @@
 #include <QTemporaryDir>
 
 #include "ImageTestUtil.h"
+#include "TestPictures.h"
 #include "platform/image/Image.h"
 
 namespace {
-
-// A picture with broad colour areas: a reduced decode must keep them.
-QImage Quadrants(int w, int h)
-{
-    QImage picture(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            picture.setPixel(x, y,
-                             x < w / 2 ? (y < h / 2 ? qRgb(200, 30, 30) : qRgb(30, 200, 30))
-                                       : (y < h / 2 ? qRgb(30, 30, 200) : qRgb(220, 220, 40)));
-    return picture;
-}
 
 QString Save(const QTemporaryDir& dir, const QString& name, const QImage& picture, const char* format)
 {
@@ -38,7 +27,7 @@ TEST(JpegReducedDecode, SmallestScaleThatStillGivesTheSizeAskedFor)
 {
     QTemporaryDir dir;
     // 803 x 601: the reduced sizes round up (402 x 301, 201 x 151, 101 x 76).
-    const QString path = Save(dir, "photo.jpg", Quadrants(803, 601), "JPG");
+    const QString path = Save(dir, "photo.jpg", ColourQuadrants(803, 601), "JPG");
     struct Case
     {
         QSize asked;
@@ -73,7 +62,7 @@ TEST(JpegReducedDecode, SmallestScaleThatStillGivesTheSizeAskedFor)
 TEST(JpegReducedDecode, ReducedPictureMatchesTheWholeOneShrunk)
 {
     QTemporaryDir dir;
-    const QString path = Save(dir, "photo.jpg", Quadrants(800, 600), "JPG");
+    const QString path = Save(dir, "photo.jpg", ColourQuadrants(800, 600), "JPG");
     CxImage whole;
     ASSERT_TRUE(whole.LoadImageFile(path, ImageTypeJpeg));
     ASSERT_TRUE(whole.ResampleImage(100, 75, 0));
@@ -102,7 +91,7 @@ TEST(JpegReducedDecode, ReducedPictureMatchesTheWholeOneShrunk)
 TEST(JpegReducedDecode, OtherFormatsLoadWholeWithTheirSize)
 {
     QTemporaryDir dir;
-    const QImage picture = Quadrants(160, 120);
+    const QImage picture = ColourQuadrants(160, 120);
     for (const char* format : {"PNG", "BMP"}) {
         SCOPED_TRACE(format);
         const QString path =
