@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "OrvelaResourceIds.h"
 #include "app/MainView.h"
 #include "app/WebLinks.h"
 #include "app/WorkerThreads.h"

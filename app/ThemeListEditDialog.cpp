@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "app/FrameIds.h"
+#include "OrvelaResourceIds.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
 #include "platform/resources/Resources.h"
