@@ -4,8 +4,8 @@
 
 #include <QLabel>
 
+#include "OrvelaResourceIds.h"
 #include "app/FrameDialogs.h"
-#include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/WebLinks.h"
 #include "engine/ProductFolders.h"
@@ -15,17 +15,16 @@
 #include "platform/ui/ResImages.h"
 
 namespace {
-constexpr int IDS_LEGAL_WARNING = 5054;
 // The version as the About box has always named it.
 const QString kVersionText = QStringLiteral("1.00 beta 7");
 } // namespace
 
-CAboutDialog::CAboutDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+CAboutDialog::CAboutDialog(QWidget* parent) : ResourceDialog(IDD_ABOUT, parent)
 {
     // Help asked for in the About box opens the help file at its start.
     SetHelpContext(0);
-    m_makerLink = CPZHyperLinkCtrl::Bind(this, kIdMakerLink);
-    m_productLink = CPZHyperLinkCtrl::Bind(this, kIdProductLink);
+    m_makerLink = CPZHyperLinkCtrl::Bind(this, IDC_MAKER_LINK);
+    m_productLink = CPZHyperLinkCtrl::Bind(this, IDC_PRODUCT_LINK);
 }
 
 bool CAboutDialog::OnInitDialog()
@@ -36,7 +35,7 @@ bool CAboutDialog::OnInitDialog()
         m_makerLink->SetURL(LoadWebLink(IDS_LINK_MAKER));
     if (m_productLink)
         m_productLink->SetURL(LoadWebLink(IDS_LINK_PRODUCT));
-    if (auto* warning = Item<QLabel>(kIdWarning))
+    if (auto* warning = Item<QLabel>(IDC_WARNING))
         warning->setText(LoadResString(IDS_LEGAL_WARNING));
     UpdateData(false);
     return true;
@@ -44,7 +43,7 @@ bool CAboutDialog::OnInitDialog()
 
 void CAboutDialog::DoDataExchange(DataExchange& dx)
 {
-    dx.Text(kIdVersion, m_strVersion);
+    dx.Text(IDC_VERSION, m_strVersion);
 }
 
 void InstallAboutDialogHook(FrameDialogs& dialogs)

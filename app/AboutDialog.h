@@ -16,12 +16,6 @@ class CAboutDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1001;
-    static constexpr int kIdVersion = 2101;
-    static constexpr int kIdMakerLink = 2078;
-    static constexpr int kIdProductLink = 2095;
-    static constexpr int kIdWarning = 2106;
-
     explicit CAboutDialog(QWidget* parent = nullptr);
 
     CPZHyperLinkCtrl* MakerLink() const { return m_makerLink; }

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QUrl>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "engine/ProductFolders.h"
@@ -26,17 +26,6 @@
 #include "platform/ui/ResImages.h"
 
 namespace {
-
-constexpr int kIconBackup = 4006;
-constexpr int IDS_BACKUP_CAPTION = 5003;
-constexpr int IDS_BACKUP_FAILED = 5004;
-constexpr int IDS_BACKUP_DONE = 5005;
-constexpr int IDS_NOT_A_BACKUP = 5006;
-constexpr int IDS_RESTORE_FAILED = 5007;
-constexpr int IDS_RESTORE_DONE = 5008;
-constexpr int IDS_RESTORE_WARNING = 5009;
-constexpr int IDS_CHOOSE_FOLDER = 5043;
-constexpr int IDS_DEFAULT_THEME_LIST = 5044;
 
 const QString kWallpaperLists = QStringLiteral("Wallpaper Theme Lists");
 const QString kScreensaverLists = QStringLiteral("Screensaver Theme Lists");
@@ -273,39 +262,39 @@ bool IsBackupFolder(const QString& folder)
 }
 
 CBackupRestoreDataDialog::CBackupRestoreDataDialog(CMainFrame* frame, QWidget* parent)
-    : ResourceDialog(kDialogId, parent), m_frame(frame)
+    : ResourceDialog(IDD_BACKUP_RESTORE, parent), m_frame(frame)
 {
     SetHelpButton(IDC_HELP_BUTTON);
 }
 
 bool CBackupRestoreDataDialog::OnInitDialog()
 {
-    setWindowIcon(LoadIconResource(kIconBackup));
+    setWindowIcon(LoadIconResource(IDI_BACKUP));
     m_strTargetFolder = GetBackupTargetFolderLastPath();
     UpdateData(false);
-    if (auto* warning = Item<QLabel>(kIdWarning))
+    if (auto* warning = Item<QLabel>(IDC_WARNING))
         warning->setText(LoadResString(IDS_RESTORE_WARNING));
     return true;
 }
 
 void CBackupRestoreDataDialog::DoDataExchange(DataExchange& dx)
 {
-    dx.Text(kIdTargetFolder, m_strTargetFolder);
+    dx.Text(IDC_TARGET_FOLDER, m_strTargetFolder);
 }
 
 void CBackupRestoreDataDialog::OnCommand(int id)
 {
     switch (id) {
-    case kIdBrowse:
+    case IDC_BROWSE:
         OnBnClickedBrowseTargetFolder();
         break;
-    case kIdOpenFolder:
+    case IDC_OPEN_FOLDER:
         OnBnClickedOpenTargetFolder();
         break;
-    case kIdMakeBackup:
+    case IDC_MAKE_BACKUP:
         OnBnClickedMakeBackup();
         break;
-    case kIdRestore:
+    case IDC_RESTORE:
         OnBnClickedRestoreData();
         break;
     default:

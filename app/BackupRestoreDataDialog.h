@@ -18,14 +18,6 @@ class CBackupRestoreDataDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1002;
-    static constexpr int kIdTargetFolder = 2109;
-    static constexpr int kIdBrowse = 2110;
-    static constexpr int kIdOpenFolder = 2111;
-    static constexpr int kIdMakeBackup = 2031;
-    static constexpr int kIdRestore = 2047;
-    static constexpr int kIdWarning = 2106;
-
     // The frame, when there is one, is where the restore waits for a
     // running wallpaper update and asks for the main view's refresh.
     explicit CBackupRestoreDataDialog(CMainFrame* frame, QWidget* parent = nullptr);

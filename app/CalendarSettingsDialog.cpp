@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "engine/CalendarImage.h"
 #include "engine/ComposeWallpaper.h"
 #include "engine/Settings.h"
@@ -20,20 +20,13 @@
 
 namespace {
 
-constexpr int IDC_SHOW = 2058;
-constexpr int IDC_PREVIEW_AREA = 2070;
-constexpr int IDC_POS_X = 2060;
-constexpr int IDC_POS_Y = 2061;
-constexpr int IDC_SIZE = 2062;
-constexpr int IDI_CALENDAR = 4013;
-
 // The size slider runs from 100% at its top (position 0) to 25% at its
 // bottom (position 75).
 constexpr int kSizeSliderMax = 75;
 
 } // namespace
 
-CCalendarSettingsDialog::CCalendarSettingsDialog(QWidget* parent) : ResourceDialog(IDD, parent)
+CCalendarSettingsDialog::CCalendarSettingsDialog(QWidget* parent) : ResourceDialog(IDD_CALENDAR_SETTINGS, parent)
 {
     SetHelpButton(IDC_HELP_BUTTON);
 }
@@ -42,7 +35,7 @@ CCalendarSettingsDialog::~CCalendarSettingsDialog() = default;
 
 void CCalendarSettingsDialog::DoDataExchange(DataExchange& dx)
 {
-    dx.Check(IDC_SHOW, m_show);
+    dx.Check(IDC_SHOW_CALENDAR, m_show);
 }
 
 bool CCalendarSettingsDialog::OnInitDialog()
@@ -52,7 +45,7 @@ bool CCalendarSettingsDialog::OnInitDialog()
 
     auto* horizontal = Item<ClickSlider>(IDC_POS_X);
     auto* vertical = Item<ClickSlider>(IDC_POS_Y);
-    auto* size = Item<ClickSlider>(IDC_SIZE);
+    auto* size = Item<ClickSlider>(IDC_CALENDAR_SIZE);
     horizontal->setRange(0, 100);
     horizontal->setValue(std::clamp(GetProfileInt(Setting::Wallpapers::CalendarPosX), 0, 100));
     // Vertical sliders read from the top: 0 is the top of the area.
@@ -66,7 +59,7 @@ bool CCalendarSettingsDialog::OnInitDialog()
     size->setValue(100 - std::clamp(GetProfileInt(Setting::Wallpapers::CalendarSize), 25, 100));
     for (ClickSlider* slider : {horizontal, vertical, size})
         connect(slider, &ClickSlider::released, this, [this] { UpdateCalendarPreview(); });
-    connect(Item<QCheckBox>(IDC_SHOW), &QCheckBox::clicked, this, [this] { OnBnClickedShowCalendar(); });
+    connect(Item<QCheckBox>(IDC_SHOW_CALENDAR), &QCheckBox::clicked, this, [this] { OnBnClickedShowCalendar(); });
 
     UpdateData(false);
     EnableSliders(m_show == 1);
@@ -76,22 +69,22 @@ bool CCalendarSettingsDialog::OnInitDialog()
 
 void CCalendarSettingsDialog::EnableSliders(bool enable)
 {
-    for (int id : {IDC_POS_X, IDC_POS_Y, IDC_SIZE})
+    for (int id : {IDC_POS_X, IDC_POS_Y, IDC_CALENDAR_SIZE})
         Item(id)->setEnabled(enable);
 }
 
 void CCalendarSettingsDialog::OnBnClickedShowCalendar()
 {
-    EnableSliders(Item<QCheckBox>(IDC_SHOW)->isChecked());
+    EnableSliders(Item<QCheckBox>(IDC_SHOW_CALENDAR)->isChecked());
     UpdateCalendarPreview();
 }
 
 void CCalendarSettingsDialog::UpdateCalendarPreview()
 {
     const CWaitCursor wait;
-    const bool visible = Item<QCheckBox>(IDC_SHOW)->isChecked();
+    const bool visible = Item<QCheckBox>(IDC_SHOW_CALENDAR)->isChecked();
     auto* preview = Item<PreviewPicture>(IDC_PREVIEW_PICTURE);
-    const QSize area = Item(IDC_PREVIEW_AREA)->contentsRect().size();
+    const QSize area = Item(IDC_CALENDAR_PREVIEW_AREA)->contentsRect().size();
 
     CxImage image;
     if (image.Create(std::max(area.width(), 1), std::max(area.height(), 1))) {
@@ -100,7 +93,7 @@ void CCalendarSettingsDialog::UpdateCalendarPreview()
             const ImageRect whole{0, 0, image.GetImageWidth(), image.GetImageHeight()};
             const float posX = float(Item<ClickSlider>(IDC_POS_X)->value()) / 100.0f;
             const float posY = float(Item<ClickSlider>(IDC_POS_Y)->value()) / 100.0f;
-            const float size = float(100 - Item<ClickSlider>(IDC_SIZE)->value()) / 100.0f;
+            const float size = float(100 - Item<ClickSlider>(IDC_CALENDAR_SIZE)->value()) / 100.0f;
             const ImageRect rect = ComputeCalendarRect(whole, posX, posY, size);
             DrawCalendar(image, rect.left, rect.top, rect.right, rect.bottom);
         } else {
@@ -119,6 +112,6 @@ void CCalendarSettingsDialog::OnOK()
     WriteProfileInt(Setting::Wallpapers::CalendarShow, m_show == 1 ? 1 : 0);
     WriteProfileInt(Setting::Wallpapers::CalendarPosX, Item<ClickSlider>(IDC_POS_X)->value());
     WriteProfileInt(Setting::Wallpapers::CalendarPosY, Item<ClickSlider>(IDC_POS_Y)->value());
-    WriteProfileInt(Setting::Wallpapers::CalendarSize, 100 - Item<ClickSlider>(IDC_SIZE)->value());
+    WriteProfileInt(Setting::Wallpapers::CalendarSize, 100 - Item<ClickSlider>(IDC_CALENDAR_SIZE)->value());
     EndDialog(IDOK);
 }

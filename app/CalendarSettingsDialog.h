@@ -14,8 +14,6 @@ class CCalendarSettingsDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int IDD = 1019;
-
     explicit CCalendarSettingsDialog(QWidget* parent = nullptr);
     ~CCalendarSettingsDialog() override;
 

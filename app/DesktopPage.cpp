@@ -4,7 +4,7 @@
 
 #include <QPushButton>
 
-#include "app/FrameIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
 #include "app/MonitorPreview.h"
 #include "app/OrvelaView.h"
@@ -13,7 +13,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"
 
-CPropPageDesktopDialog::CPropPageDesktopDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+CPropPageDesktopDialog::CPropPageDesktopDialog(QWidget* parent) : ResourceDialog(IDD_DESKTOP_PAGE, parent)
 {
     setWindowFlags(Qt::Widget);
     // The view sizes the page to its tab's display area.
@@ -37,7 +37,7 @@ bool CPropPageDesktopDialog::OnInitDialog()
 {
     ResourceDialog::OnInitDialog();
     m_resizer.Init(this);
-    m_resizer.AddControl(IDC_PREVIEW_FRAME, kResizeFixed, kResizeBottomRight);
+    m_resizer.AddControl(IDC_MONITORS_AREA, kResizeFixed, kResizeBottomRight);
     m_resizer.AddControl(IDC_DESKTOP_GROUP, kResizeBottom, kResizeBottomRight);
     m_resizer.AddControl(IDC_NEXT_WALLPAPER, kResizeBottom, kResizeBottom);
     m_resizer.AddControl(IDC_STATUS_TEXT, kResizeBottom, kResizeBottomRight);
@@ -70,7 +70,7 @@ void CPropPageDesktopDialog::ShowMonitors()
 
 void CPropPageDesktopDialog::UpdateDrawingRect()
 {
-    const QWidget* frame = Item(IDC_PREVIEW_FRAME);
+    const QWidget* frame = Item(IDC_MONITORS_AREA);
     m_pPreview->move(frame->pos());
     m_pPreview->SetDrawingRect(EdgeRect{0, 0, frame->width(), frame->height()});
 }

@@ -18,14 +18,6 @@ class CPropPageDesktopDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1010;
-    static constexpr int IDC_MONITORS_PREVIEW = 2035;
-    static constexpr int IDC_PREVIEW_FRAME = 2086;
-    static constexpr int IDC_DESKTOP_GROUP = 2073;
-    static constexpr int IDC_NEXT_WALLPAPER = 2040;
-    static constexpr int IDC_STATUS_TEXT = 2103;
-    static constexpr int IDS_WALLPAPER_NOT_MANAGED = 5097;
-
     explicit CPropPageDesktopDialog(QWidget* parent = nullptr);
 
     // The wallpaper worker began: Next wallpaper waits for its end.

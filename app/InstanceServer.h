@@ -43,9 +43,6 @@ class CInstanceServer : public QObject
     QLocalServer* m_server = nullptr;
 };
 
-// "Orvela is already running but does not respond..."
-inline constexpr int IDS_INSTANCE_NOT_ANSWERING = 5150;
-
 // Where the program's socket lives: <runtime folder>/Orvela.instance, the
 // runtime folder being $XDG_RUNTIME_DIR, else a per-user name in the
 // temporary folder.

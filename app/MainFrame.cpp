@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "OrvelaResourceIds.h"
 #include "app/MainView.h"
 #include "app/WebLinks.h"
 #include "engine/ProductFolders.h"

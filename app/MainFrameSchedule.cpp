@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include "OrvelaResourceIds.h"
 #include "app/MainView.h"
 #include "engine/AppData.h"
 #include "engine/Settings.h"

@@ -7,6 +7,7 @@
 
 #include <QMenu>
 
+#include "OrvelaResourceIds.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"

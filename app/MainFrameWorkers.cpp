@@ -7,6 +7,7 @@
 
 #include <QThread>
 
+#include "OrvelaResourceIds.h"
 #include "app/MainView.h"
 #include "app/WorkerThreads.h"
 #include "engine/Settings.h"

@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 
+#include "OrvelaResourceIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "app/ThemeListNameDialog.h"
@@ -19,31 +20,14 @@
 
 namespace {
 
-constexpr int kIconThemeLists = 4012;
-constexpr int IDS_SCREENSAVER_LIST_NOT_CREATED = 5029;
-constexpr int IDS_WALLPAPER_LIST_NOT_CREATED = 5030;
-constexpr int IDS_SCREENSAVER_LIST_NOT_DELETED = 5031;
-constexpr int IDS_WALLPAPER_LIST_NOT_DELETED = 5032;
-constexpr int IDS_SCREENSAVER_LIST_NOT_RENAMED = 5033;
-constexpr int IDS_WALLPAPER_LIST_NOT_RENAMED = 5034;
-constexpr int IDS_DEFAULT_THEME_LIST = 5044;
-constexpr int IDS_CONFIRM_DELETE_SCREENSAVER_LIST = 5045;
-constexpr int IDS_CONFIRM_DELETE_WALLPAPER_LIST = 5046;
-constexpr int IDS_DELETE_SCREENSAVER_LIST = 5047;
-constexpr int IDS_DELETE_WALLPAPER_LIST = 5048;
-constexpr int IDS_ERROR = 5052;
-constexpr int IDS_LISTS_COLUMN = 5073;
-constexpr int IDS_MANAGE_SCREENSAVER_LISTS = 5074;
-constexpr int IDS_MANAGE_WALLPAPER_LISTS = 5075;
-
 void ShowListError(QWidget* owner, int textId)
 {
-    ShowMessageBox(owner, LoadResString(textId), LoadResString(IDS_ERROR), MsgIcon::Error);
+    ShowMessageBox(owner, LoadResString(textId), LoadResString(IDS_ERROR_CAPTION), MsgIcon::Error);
 }
 
 } // namespace
 
-CManageThemeListsDialog::CManageThemeListsDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+CManageThemeListsDialog::CManageThemeListsDialog(QWidget* parent) : ResourceDialog(IDD_MANAGE_THEME_LISTS, parent)
 {
     if (ReportListView* list = List()) {
         list->header()->setSectionsClickable(false);
@@ -69,23 +53,23 @@ bool CManageThemeListsDialog::eventFilter(QObject* watched, QEvent* event)
 
 ReportListView* CManageThemeListsDialog::List() const
 {
-    return Item<ReportListView>(kIdList);
+    return Item<ReportListView>(IDC_LISTS);
 }
 
 bool CManageThemeListsDialog::OnInitDialog()
 {
     ResourceDialog::OnInitDialog();
-    setWindowIcon(LoadIconResource(kIconThemeLists));
+    setWindowIcon(LoadIconResource(IDI_THEME_LISTS));
     if (m_nMode == kModeWallpaper)
         setWindowTitle(LoadResString(IDS_MANAGE_WALLPAPER_LISTS));
     else if (m_nMode == kModeScreensaver)
         setWindowTitle(LoadResString(IDS_MANAGE_SCREENSAVER_LISTS));
 
     m_resizer.Init(this);
-    m_resizer.AddControl(kIdList, kResizeFixed, kResizeBottomRight);
-    m_resizer.AddControl(kIdAdd, kResizeRight, kResizeRight);
-    m_resizer.AddControl(kIdDelete, kResizeRight, kResizeRight);
-    m_resizer.AddControl(kIdRename, kResizeRight, kResizeRight);
+    m_resizer.AddControl(IDC_LISTS, kResizeFixed, kResizeBottomRight);
+    m_resizer.AddControl(IDC_ADD_LIST, kResizeRight, kResizeRight);
+    m_resizer.AddControl(IDC_DELETE_LIST, kResizeRight, kResizeRight);
+    m_resizer.AddControl(IDC_RENAME_LIST, kResizeRight, kResizeRight);
     m_resizer.AddControl(IDCANCEL, kResizeBottomRight, kResizeBottomRight);
     // The dialog is never made smaller than it opens.
     setMinimumSize(size());
@@ -118,13 +102,13 @@ void CManageThemeListsDialog::FitColumn()
 void CManageThemeListsDialog::OnCommand(int id)
 {
     switch (id) {
-    case kIdAdd:
+    case IDC_ADD_LIST:
         OnBnClickedAdd();
         break;
-    case kIdDelete:
+    case IDC_DELETE_LIST:
         OnBnClickedDelete();
         break;
-    case kIdRename:
+    case IDC_RENAME_LIST:
         OnBnClickedRename();
         break;
     default:
@@ -180,9 +164,9 @@ void CManageThemeListsDialog::UpdateControlStates()
     const bool editable =
         GetSelectedItems().size() == 1 &&
         GetFirstSelectedItemText().compare(LoadResString(IDS_DEFAULT_THEME_LIST), Qt::CaseInsensitive) != 0;
-    if (QWidget* button = Item(kIdDelete))
+    if (QWidget* button = Item(IDC_DELETE_LIST))
         button->setEnabled(editable);
-    if (QWidget* button = Item(kIdRename))
+    if (QWidget* button = Item(IDC_RENAME_LIST))
         button->setEnabled(editable);
 }
 

@@ -21,12 +21,6 @@ class CManageThemeListsDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1004;
-    static constexpr int kIdList = 2113;
-    static constexpr int kIdAdd = 2004;
-    static constexpr int kIdDelete = 2017;
-    static constexpr int kIdRename = 2045;
-
     static constexpr int kModeWallpaper = 1;
     static constexpr int kModeScreensaver = 2;
 

@@ -8,8 +8,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "OrvelaResourceIds.h"
 #include "app/FrameDialogs.h"
-#include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/NewInstallFinishPage.h"
 #include "app/NewInstallIntroPage.h"
@@ -20,10 +20,8 @@
 #include "platform/ui/ResourceDialog.h"
 
 namespace {
-constexpr int IDS_BACK = 12323; // the labels of the wizard's buttons
-constexpr int IDS_NEXT = 12324;
-constexpr int IDS_FINISH = 12325;
 
+// The label of a wizard button: the string that has the button's id.
 QString ButtonText(int id, const char* fallback)
 {
     const QString text = LoadResString(id);
@@ -59,9 +57,9 @@ CNewInstallDialog::CNewInstallDialog(QWidget* parent) : QDialog(parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    m_back = MakeButton(this, ID_WIZBACK, ButtonText(IDS_BACK, "< &Back"));
-    m_next = MakeButton(this, ID_WIZNEXT, ButtonText(IDS_NEXT, "&Next >"));
-    m_finish = MakeButton(this, ID_WIZFINISH, ButtonText(IDS_FINISH, "Finish"));
+    m_back = MakeButton(this, ID_WIZBACK, ButtonText(ID_WIZBACK, "< &Back"));
+    m_next = MakeButton(this, ID_WIZNEXT, ButtonText(ID_WIZNEXT, "&Next >"));
+    m_finish = MakeButton(this, ID_WIZFINISH, ButtonText(ID_WIZFINISH, "Finish"));
     // A sheet's Cancel and Help buttons exist but the wizard hides them.
     QPushButton* cancel = MakeButton(this, IDCANCEL, QStringLiteral("Cancel"));
     QPushButton* help = MakeButton(this, IDHELP, QStringLiteral("Help"));

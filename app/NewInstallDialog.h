@@ -22,11 +22,6 @@ class CNewInstallDialog : public QDialog
 {
     Q_OBJECT
   public:
-    // Button ids of the wizard's frame.
-    static constexpr int ID_WIZBACK = 0x3023;
-    static constexpr int ID_WIZNEXT = 0x3024;
-    static constexpr int ID_WIZFINISH = 0x3025;
-
     explicit CNewInstallDialog(QWidget* parent = nullptr);
     ~CNewInstallDialog() override;
 

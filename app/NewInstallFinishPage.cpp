@@ -2,6 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/NewInstallFinishPage.h"
 
+#include "OrvelaResourceIds.h"
+
+CNewInstallFinishPage::CNewInstallFinishPage(QWidget* parent) : CWizardPage(IDD_NEW_INSTALL_FINISH, parent) {}
+
 bool CNewInstallFinishPage::OnSetActive()
 {
     SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);

@@ -9,7 +9,6 @@ class CNewInstallFinishPage : public CWizardPage
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1006;
-    explicit CNewInstallFinishPage(QWidget* parent = nullptr) : CWizardPage(kDialogId, parent) {}
+    explicit CNewInstallFinishPage(QWidget* parent = nullptr);
     bool OnSetActive() override;
 };

@@ -2,6 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/NewInstallIntroPage.h"
 
+#include "OrvelaResourceIds.h"
+
+CNewInstallIntroPage::CNewInstallIntroPage(QWidget* parent) : CWizardPage(IDD_NEW_INSTALL_INTRO, parent) {}
+
 bool CNewInstallIntroPage::OnSetActive()
 {
     SetWizardButtons(PSWIZB_NEXT);

@@ -9,7 +9,6 @@ class CNewInstallIntroPage : public CWizardPage
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1007;
-    explicit CNewInstallIntroPage(QWidget* parent = nullptr) : CWizardPage(kDialogId, parent) {}
+    explicit CNewInstallIntroPage(QWidget* parent = nullptr);
     bool OnSetActive() override;
 };

@@ -4,13 +4,15 @@
 
 #include <QCheckBox>
 
+#include "OrvelaResourceIds.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
 #include "platform/core/Locations.h"
 
-CNewInstallScreensaverPage::CNewInstallScreensaverPage(QWidget* parent) : CWizardPage(kDialogId, parent)
+CNewInstallScreensaverPage::CNewInstallScreensaverPage(QWidget* parent)
+    : CWizardPage(IDD_NEW_INSTALL_SCREENSAVER, parent)
 {
-    if (auto* box = Item<QCheckBox>(kIdUseOwnScreensaver))
+    if (auto* box = Item<QCheckBox>(IDC_USE_OWN_SCREENSAVER))
         connect(box, &QCheckBox::clicked, this, [this] { OnBnClickedUseOrvelaScreensaver(); });
 }
 
@@ -22,7 +24,7 @@ bool CNewInstallScreensaverPage::OnInitDialog()
     // Ours, by whichever name: unchecking it later leaves no screensaver.
     if (own)
         m_strPreviousScreensaver.clear();
-    if (auto* box = Item<QCheckBox>(kIdUseOwnScreensaver))
+    if (auto* box = Item<QCheckBox>(IDC_USE_OWN_SCREENSAVER))
         box->setChecked(own);
     return true;
 }
@@ -36,7 +38,7 @@ bool CNewInstallScreensaverPage::OnSetActive()
 void CNewInstallScreensaverPage::OnBnClickedUseOrvelaScreensaver()
 {
     const QString own = GetOwnScreensaverPath();
-    auto* box = Item<QCheckBox>(kIdUseOwnScreensaver);
+    auto* box = Item<QCheckBox>(IDC_USE_OWN_SCREENSAVER);
     if (box && box->isChecked()) {
         SetSystemScreensaverPath(own);
         return;

@@ -13,9 +13,6 @@ class CNewInstallScreensaverPage : public CWizardPage
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1008;
-    static constexpr int kIdUseOwnScreensaver = 2120;
-
     explicit CNewInstallScreensaverPage(QWidget* parent = nullptr);
     bool OnSetActive() override;
 

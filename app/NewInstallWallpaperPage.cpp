@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/NewInstallWallpaperPage.h"
 
+#include "OrvelaResourceIds.h"
 #include "app/WallpaperScheduleDialog.h"
 #include "engine/Settings.h"
 #include "lib/FormatString.h"
@@ -9,9 +10,6 @@
 #include "platform/ui/DataExchange.h"
 
 namespace {
-constexpr int IDS_SCHEDULE_NEVER = 5126;
-constexpr int IDS_SCHEDULE_DAILY = 5127;
-constexpr int IDS_SCHEDULE_INTERVAL = 5128;
 constexpr int kMinutesPerDay = 24 * 60;
 
 // The time of day as "18:00 PM" (24-hour digits and the AM/PM mark); empty
@@ -26,7 +24,7 @@ QString TimeOfDayText(int minutes)
 }
 } // namespace
 
-CNewInstallWallpaperPage::CNewInstallWallpaperPage(QWidget* parent) : CWizardPage(kDialogId, parent) {}
+CNewInstallWallpaperPage::CNewInstallWallpaperPage(QWidget* parent) : CWizardPage(IDD_NEW_INSTALL_WALLPAPER, parent) {}
 
 QString CNewInstallWallpaperPage::ScheduleText()
 {
@@ -60,12 +58,12 @@ bool CNewInstallWallpaperPage::OnSetActive()
 
 void CNewInstallWallpaperPage::DoDataExchange(DataExchange& dx)
 {
-    dx.Text(kIdScheduleText, m_strScheduleText);
+    dx.Text(IDC_SCHEDULE_TEXT, m_strScheduleText);
 }
 
 void CNewInstallWallpaperPage::OnCommand(int id)
 {
-    if (id == kIdWhenToUpdate)
+    if (id == IDC_WHEN_TO_UPDATE)
         OnBnClickedWhenToUpdate();
 }
 

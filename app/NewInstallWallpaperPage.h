@@ -12,10 +12,6 @@ class CNewInstallWallpaperPage : public CWizardPage
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1009;
-    static constexpr int kIdWhenToUpdate = 2127;
-    static constexpr int kIdScheduleText = 2107;
-
     explicit CNewInstallWallpaperPage(QWidget* parent = nullptr);
     bool OnSetActive() override;
 

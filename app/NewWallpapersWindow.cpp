@@ -8,7 +8,7 @@
 #include <QOperatingSystemVersion>
 #include <QPointer>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "engine/AppData.h"
@@ -58,7 +58,7 @@ void InstallWebBrowserModule()
 }
 
 CNewWallpapersDialog::CNewWallpapersDialog(int language, int lastClientWallpaperId, QWidget* parent)
-    : ResourceDialog(kDialogId, parent), m_nLanguage(language), m_nLastClientWallpaperId(lastClientWallpaperId)
+    : ResourceDialog(IDD_NEW_WALLPAPERS, parent), m_nLanguage(language), m_nLastClientWallpaperId(lastClientWallpaperId)
 {
     SetHelpButton(IDC_HELP_BUTTON);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -50,12 +50,6 @@ class CNewWallpapersDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1005;
-    static constexpr int IDC_BROWSER = 2129;
-    static constexpr int IDC_NOTICE = 2100;
-    static constexpr int IDS_NOTICE_AUTOMATIC = 5055;
-    static constexpr int IDS_NOTICE_MANUAL = 5056;
-
     // language: the frame's language (1 English, 2 French).
     CNewWallpapersDialog(int language, int lastClientWallpaperId, QWidget* parent = nullptr);
     ~CNewWallpapersDialog() override;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include "OrvelaResourceIds.h"
 #include "app/AboutDialog.h"
 #include "app/BackupRestoreDataDialog.h"
 #include "app/FirstStart.h"

@@ -8,6 +8,7 @@
 #include <QStyleOption>
 #include <QTabBar>
 
+#include "OrvelaResourceIds.h"
 #include "app/DesktopPage.h"
 #include "app/MainFrame.h"
 #include "app/ScreensaversPage.h"
@@ -29,7 +30,7 @@ void COrvelaView::SetScreensaversPageFactory(PageFactory factory)
     ScreensaversPageFactory() = std::move(factory);
 }
 
-COrvelaView::COrvelaView(QWidget* parent) : ResourceDialog(kDialogId, parent)
+COrvelaView::COrvelaView(QWidget* parent) : ResourceDialog(IDD_ORVELA_VIEW, parent)
 {
     setWindowFlags(Qt::Widget);
     // The view fills the frame's client area, whatever its size.

@@ -23,12 +23,6 @@ class COrvelaView : public ResourceDialog, public IMainView
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1003;
-    static constexpr int IDC_TAB = 2108;
-    static constexpr int IDS_TAB_DESKTOP = 5070;
-    static constexpr int IDS_TAB_SCREENSAVERS = 5071;
-    static constexpr int IDS_TAB_WALLPAPERS = 5072;
-
     // Makes the page of the Screensavers tab (the view owns it).
     using PageFactory = std::function<QWidget*(QWidget* parent)>;
     static void SetScreensaversPageFactory(PageFactory factory);

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/ScreensaverPreviewWindow.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
@@ -20,24 +20,12 @@
 #include "platform/ui/ResImages.h"
 #include "platform/ui/WaitCursor.h"
 
-namespace {
-
-constexpr int IDC_SCREENSAVER_LIST_GROUP = 2081;
-constexpr int IDC_THEME_LIST_COMBO = 2052;
-constexpr int IDC_SETTINGS = 2055;
-constexpr int IDC_SCREENSAVER_LIST = 2050;
-constexpr int IDI_SCREENSAVERS = 4002;
-constexpr int IDS_LIST_NOT_SAVED = 5035;
-constexpr int IDS_ERROR = 5052;
-constexpr int IDS_AVAILABLE_SCREENSAVERS = 5061;
-
-} // namespace
-
-CScreensaverSelectionDialog::CScreensaverSelectionDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+CScreensaverSelectionDialog::CScreensaverSelectionDialog(QWidget* parent)
+    : ResourceDialog(IDD_SCREENSAVER_SELECTION, parent)
 {
     SetHelpButton(IDC_HELP_BUTTON);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST_COMBO);
+    m_themeListCombo = Item<QComboBox>(IDC_EDITED_SCREENSAVER_THEME_LIST);
     m_screensaverList = Item<ReportListView>(IDC_SCREENSAVER_LIST);
     m_previewFrame = Item(IDC_SCREENSAVER_PREVIEW_FRAME);
     m_monitorPicture = Item(IDC_MONITOR_PICTURE);
@@ -150,7 +138,7 @@ void CScreensaverSelectionDialog::FillScreensaverList()
 void CScreensaverSelectionDialog::UpdateControlStates()
 {
     const bool one = GetSelectedItems().size() == 1;
-    if (QWidget* settings = Item(IDC_SETTINGS))
+    if (QWidget* settings = Item(IDC_SCREENSAVER_SETTINGS))
         settings->setEnabled(one);
     if (QWidget* preview = Item(IDC_PREVIEW_BUTTON))
         preview->setEnabled(one);
@@ -233,7 +221,8 @@ void CScreensaverSelectionDialog::CollectCheckedScreensavers()
 void CScreensaverSelectionDialog::SaveThemeList()
 {
     if (!m_themeList.Save(GetSelectedThemeListName()))
-        ShowMessageBox(this, LoadResString(IDS_LIST_NOT_SAVED), LoadResString(IDS_ERROR), MsgIcon::Error);
+        ShowMessageBox(this, LoadResString(IDS_SCREENSAVER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
+                       MsgIcon::Error);
 }
 
 void CScreensaverSelectionDialog::StartPreview()
@@ -254,7 +243,7 @@ void CScreensaverSelectionDialog::StopPreview()
 void CScreensaverSelectionDialog::OnCommand(int id)
 {
     switch (id) {
-    case IDC_SETTINGS:
+    case IDC_SCREENSAVER_SETTINGS:
         OnBnClickedSettings();
         break;
     case IDC_PREVIEW_BUTTON:

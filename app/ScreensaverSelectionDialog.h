@@ -29,8 +29,6 @@ class CScreensaverSelectionDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1013;
-
     explicit CScreensaverSelectionDialog(QWidget* parent = nullptr);
     ~CScreensaverSelectionDialog() override;
 

@@ -11,8 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/ControlIds.h"
-#include "app/FrameIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
 #include "app/ScreensaverPreviewWindow.h"
@@ -33,35 +32,6 @@
 
 namespace {
 
-constexpr int IDR_THEME_LIST_MENU = 107;
-constexpr int IDC_THEME_LISTS_GROUP = 2098;
-constexpr int IDC_THEME_LIST_COMBO = 2112;
-constexpr int IDC_COUNT_TEXT = 2067;
-constexpr int IDC_ADD_REMOVE = 2048;
-constexpr int IDC_CURRENT_GROUP = 2072;
-constexpr int IDC_USE_ORVELA = 2119;
-constexpr int IDC_SELECT_MANUALLY = 2054;
-constexpr int IDC_SCREENSAVER_COMBO = 2051;
-constexpr int IDC_PARAMETERS = 2055;
-constexpr int IDC_SEPARATOR = 2099;
-constexpr int IDC_WAIT_MINUTES = 2020;
-constexpr int IDC_WAIT_SPIN = 2065;
-
-constexpr int ID_MANAGE_LISTS = 32044;
-constexpr int ID_ADD_LIST = 32040;
-constexpr int ID_DELETE_LIST = 32042;
-constexpr int ID_RENAME_LIST = 32045;
-
-constexpr int IDS_ACTIVE_COUNT = 5002;
-constexpr int IDS_LIST_NOT_CREATED = 5029;
-constexpr int IDS_LIST_NOT_DELETED = 5031;
-constexpr int IDS_LIST_NOT_RENAMED = 5033;
-constexpr int IDS_DEFAULT_LIST = 5044;
-constexpr int IDS_CONFIRM_DELETE = 5045;
-constexpr int IDS_DELETE_CAPTION = 5047;
-constexpr int IDS_ERROR = 5052;
-constexpr int IDS_NONE = 5062;
-
 constexpr int kMinWaitMinutes = 1;
 constexpr int kMaxWaitMinutes = 9999;
 
@@ -79,12 +49,12 @@ bool AskThemeListName(QWidget* owner, QString& name)
 } // namespace
 
 CPropPageScreensaversDialog::CPropPageScreensaversDialog(QWidget* parent, CMainFrame* frame)
-    : ResourceDialog(kDialogId, parent), m_frame(frame)
+    : ResourceDialog(IDD_SCREENSAVERS_PAGE, parent), m_frame(frame)
 {
     // A page inside the tabbed view, not a window of its own.
     setWindowFlags(Qt::Widget);
 
-    m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST_COMBO);
+    m_themeListCombo = Item<QComboBox>(IDC_THEME_LIST);
     m_themeListButton = Item<MenuButton>(IDC_THEME_LIST_MENU);
     m_screensaverCombo = Item<QComboBox>(IDC_SCREENSAVER_COMBO);
     m_monitorPicture = Item(IDC_MONITOR_PICTURE);
@@ -126,7 +96,7 @@ CMainFrame* CPropPageScreensaversDialog::Frame()
 
 void CPropPageScreensaversDialog::DoDataExchange(DataExchange& dx)
 {
-    dx.Text(IDC_COUNT_TEXT, m_countText);
+    dx.Text(IDC_SCREENSAVER_COUNT, m_countText);
     dx.Int(IDC_WAIT_MINUTES, m_waitMinutes);
 }
 
@@ -137,7 +107,7 @@ bool CPropPageScreensaversDialog::OnInitDialog()
     // The theme-list menu from the resources in force (French texts with
     // the French resources).
     m_themeListMenu = new QMenu(this);
-    if (const auto menu = LoadResMenu(IDR_THEME_LIST_MENU); menu && !menu->items.isEmpty()) {
+    if (const auto menu = LoadResMenu(IDR_SCREENSAVER_THEME_LIST_MENU); menu && !menu->items.isEmpty()) {
         for (const ResMenuItem& item : menu->items.first().children) {
             if (item.kind == ResMenuItem::Separator) {
                 m_themeListMenu->addSeparator();
@@ -151,15 +121,15 @@ bool CPropPageScreensaversDialog::OnInitDialog()
         m_themeListButton->SetMenu(m_themeListMenu);
 
     m_resizer.Init(this);
-    m_resizer.AddControl(IDC_THEME_LISTS_GROUP, kResizeFixed, kResizeRight);
+    m_resizer.AddControl(IDC_SCREENSAVER_THEME_LISTS_GROUP, kResizeFixed, kResizeRight);
     // The combo keeps its height; only its width follows the page.
-    m_resizer.AddControl(IDC_THEME_LIST_COMBO, kResizeFixed, kResizeRight);
+    m_resizer.AddControl(IDC_THEME_LIST, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_THEME_LIST_MENU, kResizeRight, kResizeRight);
     m_resizer.AddControl(IDC_CURRENT_GROUP, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_USE_ORVELA, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_SELECT_MANUALLY, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_SCREENSAVER_COMBO, kResizeFixed, kResizeRight);
-    m_resizer.AddControl(IDC_PARAMETERS, kResizeRight, kResizeRight);
+    m_resizer.AddControl(IDC_SCREENSAVER_SETTINGS, kResizeRight, kResizeRight);
     m_resizer.AddControl(IDC_PREVIEW_BUTTON, kResizeRight, kResizeRight);
     m_resizer.AddControl(IDC_SEPARATOR, kResizeFixed, kResizeRight);
 
@@ -261,10 +231,10 @@ void CPropPageScreensaversDialog::ApplyMenuRule()
     if (!m_themeListMenu)
         return;
     const bool isDefault =
-        GetSelectedThemeListName().compare(LoadResString(IDS_DEFAULT_LIST), Qt::CaseInsensitive) == 0;
+        GetSelectedThemeListName().compare(LoadResString(IDS_DEFAULT_THEME_LIST), Qt::CaseInsensitive) == 0;
     for (QAction* action : m_themeListMenu->actions()) {
         const int id = action->data().toInt();
-        if (id == ID_DELETE_LIST || id == ID_RENAME_LIST)
+        if (id == ID_DELETE_SCREENSAVER_THEME_LIST || id == ID_RENAME_SCREENSAVER_THEME_LIST)
             action->setEnabled(!isDefault);
     }
 }
@@ -283,19 +253,19 @@ void CPropPageScreensaversDialog::OnCbnSelchangeThemeList()
 void CPropPageScreensaversDialog::OnBnClickedThemeListMenu(int command)
 {
     switch (command) {
-    case ID_ADD_LIST:
+    case ID_ADD_SCREENSAVER_THEME_LIST:
         AddThemeList();
         break;
-    case ID_DELETE_LIST:
+    case ID_DELETE_SCREENSAVER_THEME_LIST:
         DeleteThemeList();
         break;
-    case ID_MANAGE_LISTS:
+    case ID_PAGE_MANAGE_SCREENSAVER_THEME_LISTS:
         // The frame runs the management dialog and then has the view make
         // this page anew.
         if (CMainFrame* frame = Frame())
             frame->Router().Execute(ID_MANAGE_SCREENSAVER_THEME_LISTS);
         break;
-    case ID_RENAME_LIST:
+    case ID_RENAME_SCREENSAVER_THEME_LIST:
         RenameThemeList();
         break;
     default:
@@ -316,7 +286,8 @@ void CPropPageScreensaversDialog::AddThemeList()
             ApplyMenuRule();
             return;
         }
-        ShowMessageBox(this, LoadResString(IDS_LIST_NOT_CREATED), LoadResString(IDS_ERROR), MsgIcon::Error);
+        ShowMessageBox(this, LoadResString(IDS_SCREENSAVER_LIST_NOT_CREATED), LoadResString(IDS_ERROR_CAPTION),
+                       MsgIcon::Error);
         if (!self)
             return;
     }
@@ -326,15 +297,17 @@ void CPropPageScreensaversDialog::DeleteThemeList()
 {
     const QPointer<CPropPageScreensaversDialog> self(this);
     const QString name = GetSelectedThemeListName();
-    const MsgResult answer = ShowMessageBox(this, FormatString(LoadResString(IDS_CONFIRM_DELETE), name),
-                                            LoadResString(IDS_DELETE_CAPTION), MsgIcon::Question, MsgButtons::YesNo, 1);
+    const MsgResult answer =
+        ShowMessageBox(this, FormatString(LoadResString(IDS_CONFIRM_DELETE_SCREENSAVER_LIST), name),
+                       LoadResString(IDS_DELETE_SCREENSAVER_LIST), MsgIcon::Question, MsgButtons::YesNo, 1);
     if (!self || answer != MsgResult::Yes)
         return;
     if (!DeleteScreensaverThemeList(GetScreensaverManager(), name)) {
-        ShowMessageBox(this, LoadResString(IDS_LIST_NOT_DELETED), LoadResString(IDS_ERROR), MsgIcon::Error);
+        ShowMessageBox(this, LoadResString(IDS_SCREENSAVER_LIST_NOT_DELETED), LoadResString(IDS_ERROR_CAPTION),
+                       MsgIcon::Error);
         return;
     }
-    const QString defaultList = LoadResString(IDS_DEFAULT_LIST);
+    const QString defaultList = LoadResString(IDS_DEFAULT_THEME_LIST);
     GetScreensaverManager().SetActiveThemeListName(defaultList);
     WriteProfileString(Setting::Screensavers::ActiveThemeList, defaultList);
     FillThemeListCombo();
@@ -356,7 +329,8 @@ void CPropPageScreensaversDialog::RenameThemeList()
             ApplyMenuRule();
             return;
         }
-        ShowMessageBox(this, LoadResString(IDS_LIST_NOT_RENAMED), LoadResString(IDS_ERROR), MsgIcon::Error);
+        ShowMessageBox(this, LoadResString(IDS_SCREENSAVER_LIST_NOT_RENAMED), LoadResString(IDS_ERROR_CAPTION),
+                       MsgIcon::Error);
         if (!self)
             return;
     }
@@ -407,12 +381,12 @@ void CPropPageScreensaversDialog::UpdateControlStates()
     };
     if (OwnModeChecked()) {
         enable(IDC_SCREENSAVER_COMBO, false);
-        enable(IDC_PARAMETERS, false);
+        enable(IDC_SCREENSAVER_SETTINGS, false);
         enable(IDC_PREVIEW_BUTTON, false);
     } else if (ManualModeChecked()) {
         const bool installed = m_screensaverCombo && m_screensaverCombo->currentIndex() >= 1;
         enable(IDC_SCREENSAVER_COMBO, true);
-        enable(IDC_PARAMETERS, installed);
+        enable(IDC_SCREENSAVER_SETTINGS, installed);
         enable(IDC_PREVIEW_BUTTON, installed);
     }
 }
@@ -438,10 +412,10 @@ void CPropPageScreensaversDialog::StopPreview()
 void CPropPageScreensaversDialog::OnCommand(int id)
 {
     switch (id) {
-    case IDC_ADD_REMOVE:
+    case IDC_ADD_REMOVE_SCREENSAVERS:
         OnBnClickedAddRemoveScreensavers();
         break;
-    case IDC_PARAMETERS:
+    case IDC_SCREENSAVER_SETTINGS:
         OnBnClickedParameters();
         break;
     case IDC_PREVIEW_BUTTON:

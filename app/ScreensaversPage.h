@@ -40,8 +40,6 @@ class CPropPageScreensaversDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1011;
-
     explicit CPropPageScreensaversDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
     ~CPropPageScreensaversDialog() override;
 

@@ -5,25 +5,17 @@
 #include <QLabel>
 #include <QTreeWidget>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "engine/ProductFolders.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ResImages.h"
 
-namespace {
-constexpr int kIconSettings = 4011;
-constexpr int IDS_PAGE_DESKTOP_WALLPAPER = 5063;
-constexpr int IDS_PAGE_GENERAL = 5064;
-constexpr int IDS_PAGE_NEW_VERSIONS = 5065;
-constexpr int IDS_PAGE_NEW_WALLPAPERS = 5066;
-} // namespace
-
-CSettingsDialog::CSettingsDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+CSettingsDialog::CSettingsDialog(QWidget* parent) : ResourceDialog(IDD_SETTINGS, parent)
 {
     SetHelpButton(IDC_HELP_BUTTON);
-    if (auto* tree = Item<QTreeWidget>(kIdTree)) {
+    if (auto* tree = Item<QTreeWidget>(IDC_PAGE_TREE)) {
         tree->setRootIsDecorated(false);
         connect(tree, &QTreeWidget::currentItemChanged, this, [this] { ShowSelectedPage(); });
     }
@@ -32,15 +24,15 @@ CSettingsDialog::CSettingsDialog(QWidget* parent) : ResourceDialog(kDialogId, pa
 bool CSettingsDialog::OnInitDialog()
 {
     ResourceDialog::OnInitDialog();
-    setWindowIcon(LoadIconResource(kIconSettings));
-    if (auto* caption = Item<QLabel>(kIdCaption)) {
+    setWindowIcon(LoadIconResource(IDI_SETTINGS));
+    if (auto* caption = Item<QLabel>(IDC_PAGE_CAPTION)) {
         QFont bold = caption->font();
         bold.setWeight(QFont::Bold);
         caption->setFont(bold);
     }
     CreatePages();
 
-    auto* tree = Item<QTreeWidget>(kIdTree);
+    auto* tree = Item<QTreeWidget>(IDC_PAGE_TREE);
     if (!tree)
         return true;
     const struct
@@ -70,7 +62,7 @@ bool CSettingsDialog::OnInitDialog()
 void CSettingsDialog::CreatePages()
 {
     QRect place;
-    if (QWidget* frame = Item(kIdPageFrame)) {
+    if (QWidget* frame = Item(IDC_PAGE_FRAME)) {
         place = frame->geometry();
         frame->lower();
     }
@@ -103,7 +95,7 @@ const CSettingsDialog::PREF_DIALOG_DATA* CSettingsDialog::FindEntry(const QTreeW
 
 void CSettingsDialog::ShowSelectedPage()
 {
-    auto* tree = Item<QTreeWidget>(kIdTree);
+    auto* tree = Item<QTreeWidget>(IDC_PAGE_TREE);
     if (!tree)
         return;
     // A page that holds a wrong value keeps the user on it.
@@ -112,7 +104,7 @@ void CSettingsDialog::ShowSelectedPage()
     m_currentItem = tree->currentItem();
     for (const PREF_DIALOG_DATA& entry : m_pages)
         entry.page->hide();
-    auto* caption = Item<QLabel>(kIdCaption);
+    auto* caption = Item<QLabel>(IDC_PAGE_CAPTION);
     if (caption)
         caption->clear();
     if (const PREF_DIALOG_DATA* entry = FindEntry(m_currentItem)) {

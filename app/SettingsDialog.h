@@ -21,11 +21,6 @@ class CSettingsDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1014;
-    static constexpr int kIdTree = 2056;
-    static constexpr int kIdCaption = 2010;
-    static constexpr int kIdPageFrame = 2042;
-
     struct PREF_DIALOG_DATA
     {
         QTreeWidgetItem* item = nullptr;

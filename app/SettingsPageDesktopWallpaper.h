@@ -9,10 +9,6 @@ class CSettingsPageDesktopWallpaper : public CPrefPageBaseDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1015;
-    static constexpr int kIdUpdateOnResolutionChange = 2118;
-    static constexpr int kIdNotWhileScreensaverRuns = 2018;
-
     explicit CSettingsPageDesktopWallpaper(QWidget* parent = nullptr);
 
     bool IsDataValid() override { return true; }

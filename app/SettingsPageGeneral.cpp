@@ -4,21 +4,22 @@
 
 #include <QCheckBox>
 
+#include "OrvelaResourceIds.h"
 #include "app/LogOnStart.h"
 #include "engine/Settings.h"
 
-CSettingsPageGeneral::CSettingsPageGeneral(QWidget* parent) : CPrefPageBaseDialog(kDialogId, parent) {}
+CSettingsPageGeneral::CSettingsPageGeneral(QWidget* parent) : CPrefPageBaseDialog(IDD_SETTINGS_GENERAL, parent) {}
 
 bool CSettingsPageGeneral::LoadData()
 {
-    if (auto* box = Item<QCheckBox>(kIdStartAtLogOn))
+    if (auto* box = Item<QCheckBox>(IDC_START_AT_LOG_ON))
         box->setChecked(GetProfileInt(Setting::Settings::StartAtWindowsLogOn) != 0);
     return true;
 }
 
 bool CSettingsPageGeneral::SaveData()
 {
-    if (auto* box = Item<QCheckBox>(kIdStartAtLogOn)) {
+    if (auto* box = Item<QCheckBox>(IDC_START_AT_LOG_ON)) {
         WriteProfileInt(Setting::Settings::StartAtWindowsLogOn, box->isChecked() ? 1 : 0);
         // The session starts the program only through its autostart entry.
         SetLogOnStartEntry(box->isChecked());

@@ -9,9 +9,6 @@ class CSettingsPageGeneral : public CPrefPageBaseDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1016;
-    static constexpr int kIdStartAtLogOn = 2066;
-
     explicit CSettingsPageGeneral(QWidget* parent = nullptr);
 
     bool IsDataValid() override { return true; }

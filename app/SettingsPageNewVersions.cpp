@@ -7,24 +7,25 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include "OrvelaResourceIds.h"
 #include "engine/Settings.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 
 namespace {
-constexpr int IDS_DAYS_FORMAT = 5042;
 constexpr int kDayChoices[] = {7, 15, 30, 60};
 } // namespace
 
-CSettingsPageNewVersions::CSettingsPageNewVersions(QWidget* parent) : CPrefPageBaseDialog(kDialogId, parent)
+CSettingsPageNewVersions::CSettingsPageNewVersions(QWidget* parent)
+    : CPrefPageBaseDialog(IDD_SETTINGS_NEW_VERSIONS, parent)
 {
-    for (int id : {kIdCheckAuto, kIdCheckManually}) {
+    for (int id : {IDC_CHECK_AUTO, IDC_CHECK_MANUALLY}) {
         if (auto* radio = Item<QRadioButton>(id))
             connect(radio, &QRadioButton::clicked, this, [this] { OnBnClickedCheckMode(); });
     }
     // The choices exist from the start, so that the page can be loaded and
     // saved before it was ever shown.
-    if (auto* combo = Item<QComboBox>(kIdDays)) {
+    if (auto* combo = Item<QComboBox>(IDC_DAYS)) {
         const QString format = LoadResString(IDS_DAYS_FORMAT);
         for (int days : kDayChoices)
             combo->addItem(FormatString(format, days));
@@ -35,7 +36,7 @@ CSettingsPageNewVersions::CSettingsPageNewVersions(QWidget* parent) : CPrefPageB
 bool CSettingsPageNewVersions::LoadData()
 {
     const bool automatic = GetProfileInt(Setting::Settings::NewVersionsCheckAuto) != 0;
-    if (auto* radio = Item<QRadioButton>(automatic ? kIdCheckAuto : kIdCheckManually))
+    if (auto* radio = Item<QRadioButton>(automatic ? IDC_CHECK_AUTO : IDC_CHECK_MANUALLY))
         radio->setChecked(true);
     const int days = GetProfileInt(Setting::Settings::NewVersionsCheckXDays);
     int index = 1; // any other number of days counts as 15
@@ -43,7 +44,7 @@ bool CSettingsPageNewVersions::LoadData()
         if (kDayChoices[i] == days)
             index = i;
     }
-    if (auto* combo = Item<QComboBox>(kIdDays))
+    if (auto* combo = Item<QComboBox>(IDC_DAYS))
         combo->setCurrentIndex(index);
     UpdateControlStates();
     return true;
@@ -51,9 +52,9 @@ bool CSettingsPageNewVersions::LoadData()
 
 bool CSettingsPageNewVersions::SaveData()
 {
-    auto* automatic = Item<QRadioButton>(kIdCheckAuto);
+    auto* automatic = Item<QRadioButton>(IDC_CHECK_AUTO);
     WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, automatic && automatic->isChecked() ? 1 : 0);
-    auto* combo = Item<QComboBox>(kIdDays);
+    auto* combo = Item<QComboBox>(IDC_DAYS);
     const int index = combo ? combo->currentIndex() : -1;
     if (index >= 0 && index < int(std::size(kDayChoices)))
         WriteProfileInt(Setting::Settings::NewVersionsCheckXDays, kDayChoices[index]);
@@ -62,12 +63,12 @@ bool CSettingsPageNewVersions::SaveData()
 
 void CSettingsPageNewVersions::UpdateControlStates()
 {
-    auto* automatic = Item<QRadioButton>(kIdCheckAuto);
+    auto* automatic = Item<QRadioButton>(IDC_CHECK_AUTO);
     const bool on = automatic && automatic->isChecked();
-    for (int id : {kIdCheckEveryLabel, kIdDays, kIdInternetNotice}) {
+    for (int id : {IDC_CHECK_EVERY_LABEL, IDC_DAYS, IDC_INTERNET_NOTICE}) {
         if (QWidget* control = Item(id))
             control->setEnabled(on);
     }
-    if (QWidget* hint = Item(kIdManualHint))
+    if (QWidget* hint = Item(IDC_MANUAL_HINT))
         hint->setEnabled(!on);
 }

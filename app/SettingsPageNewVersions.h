@@ -10,14 +10,6 @@ class CSettingsPageNewVersions : public CPrefPageBaseDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1017;
-    static constexpr int kIdCheckAuto = 2012;
-    static constexpr int kIdCheckManually = 2019;
-    static constexpr int kIdDays = 2013;
-    static constexpr int kIdCheckEveryLabel = 2077;
-    static constexpr int kIdManualHint = 2087;
-    static constexpr int kIdInternetNotice = 2088;
-
     explicit CSettingsPageNewVersions(QWidget* parent = nullptr);
 
     bool IsDataValid() override { return true; }

@@ -10,11 +10,6 @@ class CSettingsPageNewWallpapers : public CPrefPageBaseDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1018;
-    static constexpr int kIdNotify = 2041;
-    static constexpr int kIdTime = 2011;
-    static constexpr int kIdTimeLabel = 2071;
-
     explicit CSettingsPageNewWallpapers(QWidget* parent = nullptr);
 
     bool IsDataValid() override { return true; }

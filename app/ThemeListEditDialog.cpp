@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/FrameIds.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"

@@ -4,30 +4,30 @@
 
 #include <QLineEdit>
 
+#include "OrvelaResourceIds.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/ResImages.h"
 
 namespace {
-constexpr int kIconThemeLists = 4012;
 }
 
-CThemeListNameDialog::CThemeListNameDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+CThemeListNameDialog::CThemeListNameDialog(QWidget* parent) : ResourceDialog(IDD_THEME_LIST_NAME, parent)
 {
-    if (auto* edit = Item<QLineEdit>(kIdName))
+    if (auto* edit = Item<QLineEdit>(IDC_LIST_NAME))
         connect(edit, &QLineEdit::textChanged, this, [this] { OnEnChangeName(); });
 }
 
 bool CThemeListNameDialog::OnInitDialog()
 {
     ResourceDialog::OnInitDialog();
-    setWindowIcon(LoadIconResource(kIconThemeLists));
+    setWindowIcon(LoadIconResource(IDI_THEME_LISTS));
     OnEnChangeName();
     return true;
 }
 
 void CThemeListNameDialog::DoDataExchange(DataExchange& dx)
 {
-    dx.Text(kIdName, m_strName, kMaxNameLength);
+    dx.Text(IDC_LIST_NAME, m_strName, kMaxNameLength);
 }
 
 void CThemeListNameDialog::OnEnChangeName()

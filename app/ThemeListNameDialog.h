@@ -14,8 +14,6 @@ class CThemeListNameDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1025;
-    static constexpr int kIdName = 2030;
     static constexpr int kMaxNameLength = 32;
 
     explicit CThemeListNameDialog(QWidget* parent = nullptr);

@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "engine/Settings.h"
 #include "lib/FileHelpers.h"
 #include "platform/resources/Resources.h"
@@ -19,33 +19,16 @@
 
 namespace {
 
-// Controls of the dialog.
-constexpr int IDC_THEME_LIST = 2128;
-constexpr int IDC_EFFECT_LIST_GROUP = 2075;
-constexpr int IDC_EFFECT_LIST = 2021;
-constexpr int IDC_ADD = 2001;
-constexpr int IDC_DELETE = 2015;
-constexpr int IDC_MOVE_UP = 2037;
-constexpr int IDC_MOVE_DOWN = 2036;
-constexpr int IDC_PROBABILITY_LABEL = 2094;
-constexpr int IDC_PROBABILITY = 2044;
-constexpr int IDC_PROBABILITY_SPIN = 2064;
-
-// Menu and strings.
-constexpr int IDR_ADD_EFFECT_MENU = 105;
-constexpr int ID_FIRST_EFFECT_COMMAND = 32003; // Blur; the type is the id minus 32002
-constexpr int ID_LAST_EFFECT_COMMAND = 32015;  // Weave
-constexpr int IDS_NAME_COLUMN = 5050;
-constexpr int IDS_PROBABILITY_COLUMN = 5051;
-
 constexpr int kProbabilityColumnWidth = 100;
 constexpr int kNewEffectProbability = 100;
 
 } // namespace
 
 CWallpaperEffectsDialog::CWallpaperEffectsDialog(QWidget* parent)
-    : CThemeListEditDialog(IDD, {IDC_THEME_LIST, IDC_EFFECT_LIST, IDC_ADD, IDC_DELETE, IDC_MOVE_UP, IDC_MOVE_DOWN},
-                           parent)
+    : CThemeListEditDialog(
+          IDD_WALLPAPER_EFFECTS,
+          {IDC_EDITED_THEME_LIST, IDC_EFFECT_LIST, IDC_ADD_EFFECT, IDC_DELETE_EFFECTS, IDC_MOVE_UP, IDC_MOVE_DOWN},
+          parent)
 {
     m_probabilityLabel = Item(IDC_PROBABILITY_LABEL);
     m_probabilityEdit = Item<QLineEdit>(IDC_PROBABILITY);
@@ -71,7 +54,7 @@ bool CWallpaperEffectsDialog::OnInitDialog()
         m_probabilitySpin->SetRange(0, 100);
 
     const ControlAnchor anchors[] = {
-        {IDC_THEME_LIST, kResizeFixed, kResizeRight},
+        {IDC_EDITED_THEME_LIST, kResizeFixed, kResizeRight},
         {IDC_EFFECT_LIST_GROUP, kResizeFixed, kResizeBottomRight},
         // The probability controls stay beside the button row, so the list
         // never grows over them.
@@ -139,10 +122,11 @@ void CWallpaperEffectsDialog::OnBnClickedAdd()
     if (!m_addButton)
         return;
     const int command = m_addButton->MenuResult();
-    if (command < ID_FIRST_EFFECT_COMMAND || command > ID_LAST_EFFECT_COMMAND)
+    if (command < ID_EFFECT_BLUR || command > ID_EFFECT_WEAVE)
         return; // the menu closed without a choice
-    // A new effect comes last, applied every time; the selection stays.
-    m_editedList.effects.append(CWallpaperEffect(command - (ID_FIRST_EFFECT_COMMAND - 1), kNewEffectProbability));
+    // A new effect comes last, applied every time; the selection stays. The
+    // menu's commands follow the effect types, Blur (type 1) first.
+    m_editedList.effects.append(CWallpaperEffect(command - (ID_EFFECT_BLUR - 1), kNewEffectProbability));
     AfterEntriesChanged();
 }
 

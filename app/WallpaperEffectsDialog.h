@@ -26,8 +26,6 @@ class CWallpaperEffectsDialog : public CThemeListEditDialog
 {
     Q_OBJECT
   public:
-    static constexpr int IDD = 1020;
-
     explicit CWallpaperEffectsDialog(QWidget* parent = nullptr);
     ~CWallpaperEffectsDialog() override;
 

@@ -11,8 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/ControlIds.h"
-#include "app/FrameIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"
@@ -27,34 +26,6 @@
 #include "platform/ui/ResImages.h"
 
 namespace {
-
-// Controls of the dialog.
-constexpr int IDC_IMAGE_LIST_GROUP = 2081;
-constexpr int IDC_THEME_LIST = 2128;
-constexpr int IDC_IMAGE_LIST = 2027;
-constexpr int IDC_ADD = 2002;
-constexpr int IDC_DELETE = 2016;
-constexpr int IDC_MOVE_UP = 2037;
-constexpr int IDC_MOVE_DOWN = 2036;
-constexpr int IDC_ORDER = 2123;
-constexpr int IDC_PREVIEW = 2028;
-constexpr int IDC_PREVIEW_BOUNDS = 2082;
-
-// Menus, commands, strings, images.
-constexpr int IDR_ADD_IMAGES_MENU = 104;
-constexpr int IDR_IMAGE_LIST_MENU = 110;
-constexpr int ID_ADD_IMAGE_FILES = 32001;
-constexpr int ID_ADD_IMAGE_FOLDER = 32002;
-constexpr int ID_DELETE_ITEMS = 32028;
-constexpr int ID_SET_AS_WALLPAPER = 32029;
-constexpr int IDS_IMAGE_FILE_FILTER = 5049;
-constexpr int IDS_ORDER_ASCENDING = 5088;
-constexpr int IDS_ORDER_DESCENDING = 5089;
-constexpr int IDS_ORDER_RANDOM = 5090;
-constexpr int IDS_ADD_IMAGE_FOLDER_TITLE = 5124;
-constexpr int IDS_FILES_FOLDERS_COLUMN = 5125;
-constexpr int IDB_FOLDER_AND_PICTURE = 3020;
-constexpr int IDI_IMAGES = 4005;
 
 constexpr int kIconFolder = 0;
 constexpr int kIconPicture = 1;
@@ -96,12 +67,14 @@ CMainFrame* FindWallpaperDialogsFrame()
 // ---- The dialog ------------------------------------------------------------
 
 CWallpaperImagesDialog::CWallpaperImagesDialog(QWidget* parent, CMainFrame* frame)
-    : CThemeListEditDialog(IDD, {IDC_THEME_LIST, IDC_IMAGE_LIST, IDC_ADD, IDC_DELETE, IDC_MOVE_UP, IDC_MOVE_DOWN},
-                           parent),
+    : CThemeListEditDialog(
+          IDD_WALLPAPER_IMAGES,
+          {IDC_EDITED_THEME_LIST, IDC_IMAGE_LIST, IDC_ADD_IMAGES, IDC_DELETE_IMAGES, IDC_MOVE_UP, IDC_MOVE_DOWN},
+          parent),
       m_frame(frame)
 {
     m_orderCombo = Item<QComboBox>(IDC_ORDER);
-    m_preview = Item<PreviewPicture>(IDC_PREVIEW);
+    m_preview = Item<PreviewPicture>(IDC_IMAGE_PREVIEW);
 
     // The list's context menu sends its commands to the dialog.
     m_commands = new CommandRouter(this);
@@ -133,12 +106,12 @@ bool CWallpaperImagesDialog::OnInitDialog()
     const ControlAnchor anchors[] = {
         {IDC_ORDER, kResizeBottomRight, kResizeBottomRight},
         {IDC_IMAGE_LIST_GROUP, kResizeFixed, kResizeBottomRight},
-        {IDC_PREVIEW, kResizeBottom, kResizeBottom},
+        {IDC_IMAGE_PREVIEW, kResizeBottom, kResizeBottom},
     };
     InitListControls(IDR_ADD_IMAGES_MENU, anchors);
 
     if (m_entryList) {
-        // Bitmap 3020 holds the two row icons side by side: a folder, a picture.
+        // IDB_FOLDER_AND_PICTURE holds the two row icons side by side: a folder, a picture.
         const QPixmap icons = LoadMaskedBitmap(IDB_FOLDER_AND_PICTURE);
         QList<QIcon> images;
         if (!icons.isNull())

@@ -28,8 +28,6 @@ class CWallpaperImagesDialog : public CThemeListEditDialog
 {
     Q_OBJECT
   public:
-    static constexpr int IDD = 1021;
-
     // frame: the main window whose update worker "Set as wallpaper" waits for
     // and which is asked for the next wallpaper; null: the application's main
     // frame when there is one.

@@ -16,7 +16,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
 #include "engine/AppData.h"
@@ -36,35 +36,17 @@
 
 namespace {
 
-constexpr int IDC_SHOW = 2059;
-constexpr int IDC_VARIABLES = 2003;
-constexpr int IDC_TEXT = 2029;
-constexpr int IDC_FONT = 2024;
-constexpr int IDC_SIZE = 2025;
-constexpr int IDC_ALIGN = 2023;
-constexpr int IDC_MONITOR = 2034;
-constexpr int IDC_BAR = 2057;
-constexpr int IDC_OPACITY = 2007;
-constexpr int IDC_OPACITY_SPIN = 2008;
-constexpr int IDC_BAR_COLOR = 2006;
-constexpr int IDC_POSITION = 2063;
-constexpr int IDC_PREVIEW_AREA = 2080;
-constexpr int IDC_RESET = 2046;
-constexpr int IDC_APPLY = 2005;
-constexpr int IDI_INFORMATION = 4014;
-constexpr int IDR_VARIABLES_MENU = 106;
-
 constexpr int kMaxTextChars = 4096;
 const QString kDefaultText = QStringLiteral("$FILENAME_NOEXTENSION");
 
 QString VariableOfCommand(int commandId)
 {
     switch (commandId) {
-    case 32016:
+    case ID_INSERT_FILENAME_EXTENSION:
         return QStringLiteral("$FILENAME_EXTENSION");
-    case 32017:
+    case ID_INSERT_FILENAME_NOEXTENSION:
         return QStringLiteral("$FILENAME_NOEXTENSION");
-    case 32018:
+    case ID_INSERT_FOLDER_PATH:
         return QStringLiteral("$FOLDER_PATH");
     default:
         return QString();
@@ -134,7 +116,7 @@ QString FromStoredText(QString text)
 } // namespace
 
 CWallpaperInfoDialog::CWallpaperInfoDialog(QWidget* parent, CMainFrame* frame)
-    : ResourceDialog(IDD, parent), m_frame(frame)
+    : ResourceDialog(IDD_WALLPAPER_INFO, parent), m_frame(frame)
 {
     SetHelpButton(IDC_HELP_BUTTON);
 }
@@ -146,8 +128,8 @@ CWallpaperInfoDialog::~CWallpaperInfoDialog()
 
 void CWallpaperInfoDialog::DoDataExchange(DataExchange& dx)
 {
-    if (m_onlyControl == 0 || m_onlyControl == IDC_SHOW)
-        dx.Check(IDC_SHOW, m_show);
+    if (m_onlyControl == 0 || m_onlyControl == IDC_SHOW_INFO)
+        dx.Check(IDC_SHOW_INFO, m_show);
     if (m_onlyControl == 0 || m_onlyControl == IDC_TEXT)
         dx.Text(IDC_TEXT, m_text, kMaxTextChars);
     if (m_onlyControl == 0 || m_onlyControl == IDC_OPACITY)
@@ -169,7 +151,7 @@ QString CWallpaperInfoDialog::GetSelectedFontName() const
 
 int CWallpaperInfoDialog::GetSelectedFontSize() const
 {
-    const QString row = Item<QComboBox>(IDC_SIZE)->currentText();
+    const QString row = Item<QComboBox>(IDC_FONT_SIZE)->currentText();
     return TextToInt(QStringView(row).left(std::max<qsizetype>(row.size() - 1, 0)));
 }
 
@@ -179,7 +161,7 @@ bool CWallpaperInfoDialog::OnInitDialog()
 
     m_show = GetProfileInt(Setting::Wallpapers::InfoShow) == 1 ? 1 : 0;
 
-    // The variables button drops the first popup of menu 106.
+    // The variables button drops the first popup of IDR_VARIABLES_MENU.
     m_menu = new QMenu;
     if (const std::optional<ResMenu> menu = LoadResMenu(IDR_VARIABLES_MENU)) {
         for (const ResMenuItem& popup : menu->items) {
@@ -213,7 +195,7 @@ bool CWallpaperInfoDialog::OnInitDialog()
     const int fontRow = font->findText(WithoutFoundry(GetInfoFontName()), Qt::MatchFixedString);
     font->setCurrentIndex(fontRow >= 0 ? fontRow : 0);
 
-    auto* size = Item<QComboBox>(IDC_SIZE);
+    auto* size = Item<QComboBox>(IDC_FONT_SIZE);
     for (int percent = 30; percent <= 300; percent += 10)
         size->addItem(QStringLiteral("%1%").arg(percent));
     int sizeRow = size->findText(QStringLiteral("%1%").arg(GetProfileInt(Setting::Wallpapers::InfoFontSize)),
@@ -223,7 +205,7 @@ bool CWallpaperInfoDialog::OnInitDialog()
     size->setCurrentIndex(sizeRow);
 
     auto* align = Item<QComboBox>(IDC_ALIGN);
-    for (int id : {5094, 5093, 5095})
+    for (int id : {IDS_ALIGN_LEFT, IDS_ALIGN_CENTER, IDS_ALIGN_RIGHT})
         align->addItem(LoadResString(id));
     align->setCurrentIndex(GetInfoTextAlign());
 
@@ -235,8 +217,8 @@ bool CWallpaperInfoDialog::OnInitDialog()
     monitor->setCurrentIndex(monitorRow >= 0 && monitorRow < monitor->count() ? monitorRow : 0);
 
     auto* bar = Item<QComboBox>(IDC_BAR);
-    bar->addItem(LoadResString(5091));
-    bar->addItem(LoadResString(5092));
+    bar->addItem(LoadResString(IDS_BAR_HIDDEN));
+    bar->addItem(LoadResString(IDS_BAR_SHOWN));
     bar->setCurrentIndex(GetProfileInt(Setting::Wallpapers::InfoBarShow) != 0 ? 1 : 0);
     if (auto* spin = Item<UpDownControl>(IDC_OPACITY_SPIN)) {
         if (!spin->Buddy())
@@ -248,13 +230,13 @@ bool CWallpaperInfoDialog::OnInitDialog()
     color->SetColor(ToQColor(ColorRef(GetProfileInt(Setting::Wallpapers::InfoBarColor))));
 
     // The vertical position reads from the top: 0 puts the text at the top.
-    auto* position = Item<ClickSlider>(IDC_POSITION);
+    auto* position = Item<ClickSlider>(IDC_INFO_POSITION);
     position->setInvertedAppearance(true);
     position->setInvertedControls(true);
     position->setRange(0, 100);
     position->setValue(std::clamp(GetProfileInt(Setting::Wallpapers::InfoPosY), 0, 100));
 
-    connect(Item<QCheckBox>(IDC_SHOW), &QCheckBox::clicked, this, [this] { OnShowOptionChanged(); });
+    connect(Item<QCheckBox>(IDC_SHOW_INFO), &QCheckBox::clicked, this, [this] { OnShowOptionChanged(); });
     connect(bar, &QComboBox::activated, this, [this] { OnShowOptionChanged(); });
     for (QComboBox* combo : {font, size, align})
         connect(combo, &QComboBox::activated, this, [this] { OnControlChanged(); });
@@ -305,11 +287,11 @@ void CWallpaperInfoDialog::OnEnChangeInfoText()
 
 void CWallpaperInfoDialog::UpdateControlStates()
 {
-    UpdateControl(IDC_SHOW);
-    const bool shown = Item<QCheckBox>(IDC_SHOW)->isChecked();
+    UpdateControl(IDC_SHOW_INFO);
+    const bool shown = Item<QCheckBox>(IDC_SHOW_INFO)->isChecked();
     const bool barShown = shown && Item<QComboBox>(IDC_BAR)->currentIndex() == 1;
-    for (int id :
-         {IDC_TEXT, IDC_VARIABLES, IDC_FONT, IDC_SIZE, IDC_ALIGN, IDC_MONITOR, IDC_BAR, IDC_POSITION, IDC_RESET})
+    for (int id : {IDC_TEXT, IDC_VARIABLES, IDC_FONT, IDC_FONT_SIZE, IDC_ALIGN, IDC_MONITOR, IDC_BAR, IDC_INFO_POSITION,
+                   IDC_RESET})
         Item(id)->setEnabled(shown);
     for (int id : {IDC_OPACITY, IDC_OPACITY_SPIN, IDC_BAR_COLOR})
         Item(id)->setEnabled(barShown);
@@ -329,11 +311,11 @@ void CWallpaperInfoDialog::OnBnClickedReset()
     auto* font = Item<QComboBox>(IDC_FONT);
     const int arial = font->findText(QStringLiteral("Arial"), Qt::MatchStartsWith);
     font->setCurrentIndex(arial >= 0 ? arial : 0);
-    auto* size = Item<QComboBox>(IDC_SIZE);
+    auto* size = Item<QComboBox>(IDC_FONT_SIZE);
     size->setCurrentIndex(size->findText(QStringLiteral("100%")));
     Item<QComboBox>(IDC_ALIGN)->setCurrentIndex(InfoTextAlignCenter);
     Item<QComboBox>(IDC_MONITOR)->setCurrentIndex(0);
-    Item<ClickSlider>(IDC_POSITION)->setValue(10);
+    Item<ClickSlider>(IDC_INFO_POSITION)->setValue(10);
     m_text = kDefaultText;
     {
         const QSignalBlocker block(Item(IDC_TEXT));
@@ -346,8 +328,8 @@ void CWallpaperInfoDialog::OnBnClickedReset()
 void CWallpaperInfoDialog::RenderPreview()
 {
     const CWaitCursor wait;
-    const bool visible = Item<QCheckBox>(IDC_SHOW)->isChecked();
-    const QSize area = Item(IDC_PREVIEW_AREA)->contentsRect().size();
+    const bool visible = Item<QCheckBox>(IDC_SHOW_INFO)->isChecked();
+    const QSize area = Item(IDC_INFO_PREVIEW_AREA)->contentsRect().size();
     const int width = std::max(area.width(), 1);
     const int height = std::max(area.height(), 1);
 
@@ -374,7 +356,7 @@ void CWallpaperInfoDialog::RenderPreview()
             DrawInfoText(ImageRect{0, 0, width, height}, text, image, GetSelectedFontName(),
                          float(GetSelectedFontSize()) / 100.0f, align, Item<QComboBox>(IDC_BAR)->currentIndex() == 1,
                          float(m_opacity) / 100.0f, ToColorRef(Item<ColorButton>(IDC_BAR_COLOR)->Color()),
-                         float(Item<ClickSlider>(IDC_POSITION)->value()) / 100.0f);
+                         float(Item<ClickSlider>(IDC_INFO_POSITION)->value()) / 100.0f);
         } else {
             FillImage(image, MakeColorRef(32, 32, 32));
         }
@@ -399,7 +381,7 @@ bool CWallpaperInfoDialog::OnBnClickedApply()
     WriteProfileInt(Setting::Wallpapers::InfoBarShow, Item<QComboBox>(IDC_BAR)->currentIndex() == 1 ? 1 : 0);
     WriteProfileInt(Setting::Wallpapers::InfoBarOpacity, m_opacity);
     WriteProfileInt(Setting::Wallpapers::InfoBarColor, int(ToColorRef(Item<ColorButton>(IDC_BAR_COLOR)->Color())));
-    WriteProfileInt(Setting::Wallpapers::InfoPosY, Item<ClickSlider>(IDC_POSITION)->value());
+    WriteProfileInt(Setting::Wallpapers::InfoPosY, Item<ClickSlider>(IDC_INFO_POSITION)->value());
     WriteProfileString(Setting::Wallpapers::InfoText, ToStoredText(m_text));
 
     const CWaitCursor wait;

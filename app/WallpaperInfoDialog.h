@@ -21,7 +21,6 @@ class CWallpaperInfoDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int IDD = 1022;
     // The preview request the dialog queues to itself (handled after the
     // event that caused it).
     static constexpr int UWM_UPDATE_INFO_PREVIEW = 0x0400 + 108;

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
 #include "app/MonitorPreview.h"
 #include "app/OrvelaView.h"
@@ -20,23 +20,12 @@
 
 namespace {
 
-constexpr int IDC_STYLE = 2117;
-constexpr int IDC_LAYOUT_LABEL = 2089;
-constexpr int IDC_LAYOUT = 2038;
-constexpr int IDC_POSITION_LABEL = 2104;
-constexpr int IDC_POSITION = 2126;
-constexpr int IDC_FILL_LABEL = 2076;
-constexpr int IDC_FILL = 2022;
-constexpr int IDC_CUSTOM_COLOR = 2014;
-constexpr int IDC_MONITORS = 2035;
-constexpr int IDC_MONITORS_AREA = 2086;
-constexpr int IDI_LAYOUT = 4015;
-
 // Rows of the lists, in order, by string id.
-constexpr int kStyleRows[] = {5123, 5122};
-constexpr int kLayoutRows[] = {5115, 5116};
-constexpr int kPositionRows[] = {5119, 5118, 5121, 5120, 5117};
-constexpr int kFillRows[] = {5113, 5111, 5114};
+constexpr int kStyleRows[] = {IDS_STYLE_CYCLE, IDS_STYLE_COLLAGE};
+constexpr int kLayoutRows[] = {IDS_LAYOUT_EXTEND, IDS_LAYOUT_MIRROR};
+constexpr int kPositionRows[] = {IDS_POSITION_STRETCH_SMART, IDS_POSITION_STRETCH_FILL, IDS_POSITION_TILE_IDENTICAL,
+                                 IDS_POSITION_TILE_FLIPPED, IDS_POSITION_CENTER};
+constexpr int kFillRows[] = {IDS_FILL_GLOBAL_TINT, IDS_FILL_CUSTOM_COLOR, IDS_FILL_RANDOM_COLOR};
 
 constexpr int kCollagePhotos = 3;
 
@@ -60,7 +49,7 @@ ColorRef ToColorRef(const QColor& color)
 } // namespace
 
 CWallpaperLayoutDialog::CWallpaperLayoutDialog(QWidget* parent, CMainFrame* frame)
-    : ResourceDialog(IDD, parent), m_frame(frame)
+    : ResourceDialog(IDD_WALLPAPER_LAYOUT, parent), m_frame(frame)
 {
     SetHelpButton(IDC_HELP_BUTTON);
 }
@@ -99,7 +88,7 @@ bool CWallpaperLayoutDialog::OnInitDialog()
     m_fill = GetWallpaperEmptySpaceFill();
     m_customColor = ColorRef(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor));
 
-    m_monitorView = SubclassItem(IDC_MONITORS, new CMonitorsViewCtrl(this));
+    m_monitorView = SubclassItem(IDC_MONITORS_PREVIEW, new CMonitorsViewCtrl(this));
 
     auto* style = Item<QComboBox>(IDC_STYLE);
     auto* layout = Item<QComboBox>(IDC_LAYOUT);

@@ -19,8 +19,6 @@ class CWallpaperLayoutDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int IDD = 1023;
-
     // frame: whose update worker OK waits for before it touches the
     // wallpaper manager (by default the program's main window, when there
     // is one).

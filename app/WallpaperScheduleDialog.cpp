@@ -6,21 +6,13 @@
 #include <QLineEdit>
 #include <QTimeEdit>
 
-#include "app/ControlIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
 #include "engine/Settings.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/ResImages.h"
 
 namespace {
-
-constexpr int IDC_NEVER = 2039;
-constexpr int IDC_INTERVAL = 2116;
-constexpr int IDC_DAILY = 2115;
-constexpr int IDC_MINUTES = 2033;
-constexpr int IDC_SECONDS = 2053;
-constexpr int IDC_TIME = 2114;
-constexpr int IDI_SCHEDULE = 4016;
 
 // The shortest interval the schedule takes: 0 minutes and 5 seconds.
 constexpr int kMinimumSeconds = 5;
@@ -35,7 +27,7 @@ QTime TimeOfDay(int minutes)
 
 } // namespace
 
-CWallpaperScheduleDialog::CWallpaperScheduleDialog(QWidget* parent) : ResourceDialog(IDD, parent)
+CWallpaperScheduleDialog::CWallpaperScheduleDialog(QWidget* parent) : ResourceDialog(IDD_WALLPAPER_SCHEDULE, parent)
 {
     SetHelpButton(IDC_HELP_BUTTON);
 }

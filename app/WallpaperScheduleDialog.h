@@ -16,8 +16,6 @@ class CWallpaperScheduleDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int IDD = 1024;
-
     explicit CWallpaperScheduleDialog(QWidget* parent = nullptr);
     ~CWallpaperScheduleDialog() override;
 

@@ -7,8 +7,7 @@
 #include <QComboBox>
 #include <QMenu>
 
-#include "app/ControlIds.h"
-#include "app/FrameIds.h"
+#include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
 #include "engine/Settings.h"
@@ -126,7 +125,7 @@ const WallpapersPageDialogs& GetWallpapersPageDialogs()
     return Dialogs();
 }
 
-CPropPageWallpapersDialog::CPropPageWallpapersDialog(QWidget* parent) : ResourceDialog(kDialogId, parent)
+CPropPageWallpapersDialog::CPropPageWallpapersDialog(QWidget* parent) : ResourceDialog(IDD_WALLPAPERS_PAGE, parent)
 {
     setWindowFlags(Qt::Widget);
     setMinimumSize(0, 0);
@@ -159,7 +158,7 @@ bool CPropPageWallpapersDialog::OnInitDialog()
 
     // The menu of the resources in force, so that French shows French.
     m_pMenu = new QMenu;
-    if (const std::optional<ResMenu> menu = LoadResMenu(IDR_THEME_LIST_MENU)) {
+    if (const std::optional<ResMenu> menu = LoadResMenu(IDR_WALLPAPER_THEME_LIST_MENU)) {
         if (!menu->items.isEmpty() && menu->items.first().kind == ResMenuItem::Popup)
             AddMenuItems(m_pMenu, menu->items.first().children);
     }
@@ -169,7 +168,7 @@ bool CPropPageWallpapersDialog::OnInitDialog()
     m_resizer.Init(this);
     m_resizer.AddControl(IDC_DESKTOP_WALLPAPER_GROUP, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_SCHEDULE_TEXT, kResizeFixed, kResizeRight);
-    m_resizer.AddControl(IDC_THEME_LIST_GROUP, kResizeFixed, kResizeRight);
+    m_resizer.AddControl(IDC_WALLPAPER_THEME_LISTS_GROUP, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_THEME_LIST, kResizeFixed, kResizeRight);
     m_resizer.AddControl(IDC_THEME_LIST_MENU, kResizeRight, kResizeRight);
 
@@ -228,7 +227,7 @@ void CPropPageWallpapersDialog::FillThemeListCombo()
         // The first item that begins with the name, without regard to case.
         int index = FindComboPrefix(combo, theWallpaperManager.GetActiveThemeListName());
         if (index < 0)
-            index = FindComboPrefix(combo, LoadResString(IDS_DEFAULT_LIST));
+            index = FindComboPrefix(combo, LoadResString(IDS_DEFAULT_THEME_LIST));
         combo->setCurrentIndex(index);
     }
     UpdateCountText();
@@ -244,8 +243,8 @@ QString CPropPageWallpapersDialog::GetSelectedThemeListName() const
 void CPropPageWallpapersDialog::ApplyMenuRule()
 {
     const bool isDefault =
-        GetSelectedThemeListName().compare(LoadResString(IDS_DEFAULT_LIST), Qt::CaseInsensitive) == 0;
-    for (int id : {ID_DELETE_THEME_LIST, ID_RENAME_THEME_LIST})
+        GetSelectedThemeListName().compare(LoadResString(IDS_DEFAULT_THEME_LIST), Qt::CaseInsensitive) == 0;
+    for (int id : {ID_DELETE_WALLPAPER_THEME_LIST, ID_RENAME_WALLPAPER_THEME_LIST})
         if (QAction* action = FindAction(m_pMenu, id))
             action->setEnabled(!isDefault);
 }
@@ -266,7 +265,8 @@ void CPropPageWallpapersDialog::SaveActiveParameters()
 {
     WaitForUpdateWorker();
     if (!theWallpaperManager.GetThemeList().SaveParameters(theWallpaperManager.GetActiveThemeListName()))
-        ShowMessageBox(this, LoadResString(IDS_LIST_NOT_SAVED), LoadResString(IDS_ERROR), MsgIcon::Error);
+        ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
+                       MsgIcon::Error);
 }
 
 void CPropPageWallpapersDialog::RenderOnUiThread()
@@ -380,19 +380,19 @@ void CPropPageWallpapersDialog::RunRenderingDialog(const std::function<int(QWidg
 void CPropPageWallpapersDialog::OnBnClickedThemeListMenu(int command)
 {
     switch (command) {
-    case ID_ADD_THEME_LIST:
+    case ID_ADD_WALLPAPER_THEME_LIST:
         AddThemeList();
         break;
-    case ID_DELETE_THEME_LIST:
+    case ID_DELETE_WALLPAPER_THEME_LIST:
         DeleteThemeList();
         break;
-    case ID_MANAGE_THEME_LISTS:
+    case ID_PAGE_MANAGE_WALLPAPER_THEME_LISTS:
         // The frame runs the management dialog and then has the view make
         // this page anew.
         if (CMainFrame* frame = FindMainFrame(this))
             frame->Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS);
         break;
-    case ID_RENAME_THEME_LIST:
+    case ID_RENAME_WALLPAPER_THEME_LIST:
         RenameThemeList();
         break;
     default:
@@ -413,23 +413,25 @@ void CPropPageWallpapersDialog::AddThemeList()
             ApplyMenuRule();
             return;
         }
-        ShowMessageBox(this, LoadResString(IDS_LIST_NOT_CREATED), LoadResString(IDS_ERROR), MsgIcon::Error);
+        ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_CREATED), LoadResString(IDS_ERROR_CAPTION),
+                       MsgIcon::Error);
     }
 }
 
 void CPropPageWallpapersDialog::DeleteThemeList()
 {
     const QString name = GetSelectedThemeListName();
-    if (ShowMessageBox(this, FormatString(LoadResString(IDS_CONFIRM_DELETE), name),
-                       LoadResString(IDS_CONFIRM_DELETE_CAPTION), MsgIcon::Question, MsgButtons::YesNo,
+    if (ShowMessageBox(this, FormatString(LoadResString(IDS_CONFIRM_DELETE_WALLPAPER_LIST), name),
+                       LoadResString(IDS_DELETE_WALLPAPER_LIST), MsgIcon::Question, MsgButtons::YesNo,
                        1) != MsgResult::Yes)
         return;
     if (!DeleteWallpaperThemeList(name)) {
-        ShowMessageBox(this, LoadResString(IDS_LIST_NOT_DELETED), LoadResString(IDS_ERROR), MsgIcon::Error);
+        ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_DELETED), LoadResString(IDS_ERROR_CAPTION),
+                       MsgIcon::Error);
         return;
     }
     WaitForUpdateWorker();
-    theWallpaperManager.SetActiveThemeList(LoadResString(IDS_DEFAULT_LIST), false);
+    theWallpaperManager.SetActiveThemeList(LoadResString(IDS_DEFAULT_THEME_LIST), false);
     FillThemeListCombo();
     ApplyMenuRule();
 }
@@ -451,6 +453,7 @@ void CPropPageWallpapersDialog::RenameThemeList()
             ApplyMenuRule();
             return;
         }
-        ShowMessageBox(this, LoadResString(IDS_LIST_NOT_RENAMED), LoadResString(IDS_ERROR), MsgIcon::Error);
+        ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_RENAMED), LoadResString(IDS_ERROR_CAPTION),
+                       MsgIcon::Error);
     }
 }

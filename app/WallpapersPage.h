@@ -47,38 +47,6 @@ class CPropPageWallpapersDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    static constexpr int kDialogId = 1012;
-    static constexpr int IDR_THEME_LIST_MENU = 108;
-    static constexpr int IDC_THEME_LIST_GROUP = 2105;
-    static constexpr int IDC_THEME_LIST = 2112;
-    static constexpr int IDC_WALLPAPER_COUNT = 2102;
-    static constexpr int IDC_ADD_REMOVE_IMAGES = 2122;
-    static constexpr int IDC_ADD_REMOVE_EFFECTS = 2121;
-    static constexpr int IDC_DESKTOP_WALLPAPER_GROUP = 2074;
-    static constexpr int IDC_WHEN_TO_UPDATE = 2127;
-    static constexpr int IDC_SCHEDULE_TEXT = 2107;
-    static constexpr int IDC_CALENDAR = 2009;
-    static constexpr int IDC_WALLPAPER_LAYOUT = 2125;
-    static constexpr int IDC_WALLPAPER_INFORMATION = 2124;
-
-    static constexpr int ID_ADD_THEME_LIST = 32062;
-    static constexpr int ID_DELETE_THEME_LIST = 32063;
-    static constexpr int ID_MANAGE_THEME_LISTS = 32064;
-    static constexpr int ID_RENAME_THEME_LIST = 32065;
-
-    static constexpr int IDS_LIST_NOT_CREATED = 5030;
-    static constexpr int IDS_LIST_NOT_DELETED = 5032;
-    static constexpr int IDS_LIST_NOT_RENAMED = 5034;
-    static constexpr int IDS_LIST_NOT_SAVED = 5036;
-    static constexpr int IDS_DEFAULT_LIST = 5044;
-    static constexpr int IDS_CONFIRM_DELETE = 5046;
-    static constexpr int IDS_CONFIRM_DELETE_CAPTION = 5048;
-    static constexpr int IDS_ERROR = 5052;
-    static constexpr int IDS_WALLPAPER_COUNT = 5087;
-    static constexpr int IDS_SCHEDULE_NEVER = 5126;
-    static constexpr int IDS_SCHEDULE_DAILY = 5127;
-    static constexpr int IDS_SCHEDULE_INTERVAL = 5128;
-
     explicit CPropPageWallpapersDialog(QWidget* parent = nullptr);
     ~CPropPageWallpapersDialog() override;
 

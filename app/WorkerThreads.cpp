@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/WorkerThreads.h"
 
+#include "OrvelaResourceIds.h"
 #include "engine/RandomSource.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
@@ -48,7 +49,7 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
             // the box is open the user-interface thread may wait for this
             // worker (a monitor change, a wallpaper dialog), and would wait
             // forever.
-            const QString text = LoadResString(5053);
+            const QString text = LoadResString(IDS_NO_IMAGES_IN_LIST);
             QMetaObject::invokeMethod(
                 frame, [text] { AppMessageBox(nullptr, text, MsgIcon::Error); }, Qt::QueuedConnection);
         }

@@ -14,7 +14,9 @@
 #                              modules, before the program's own
 # The English module becomes the object library <name>_resources, compiled into
 # every TARGET (an executable, or a static library that passes the objects on)
-# and into anything that links <name>_resources. The French module is written to
+# and into anything that links <name>_resources; they may include
+# "<name>ResourceIds.h", the ids the English sources name (NAME=number, see
+# tools/GenerateResourceIds.cmake). The French module is written to
 # ${ORVELA_INSTALL_TREE}/LanguageFrench/<name>.rcc (or FRENCH_DIR/<name>.rcc) and is built whenever the
 # English one is. At run time: InitResources("<name>") and
 # LoadFrenchResources(path) (platform/resources/Resources.h).
@@ -100,6 +102,18 @@ function(orvela_add_resources)
   add_custom_target(${R_PROGRAM}_french_resources ALL DEPENDS "${_rcc}")
   add_dependencies(${R_PROGRAM}_resources ${R_PROGRAM}_french_resources)
 
+  # <name>ResourceIds.h: the names the English sources give their ids, for
+  # everything that links <name>_resources (#include "<name>ResourceIds.h").
+  set(_ids "${_out}/include/${R_PROGRAM}ResourceIds.h")
+  add_custom_command(
+    OUTPUT "${_ids}"
+    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${R_PROGRAM}" "-DOUTPUT=${_ids}" "-DENGLISH=${_en_rc}" "-DFRENCH=${_fr_rc}"
+            "-DBITMAPS=${_en_bitmaps}" "-DICONS=${_en_icons}" -P "${ORVELA_RESOURCE_IDS_SCRIPT}"
+    DEPENDS ${_en_rc} ${_fr_rc} "${ORVELA_RESOURCE_IDS_SCRIPT}"
+    VERBATIM)
+  target_sources(${R_PROGRAM}_resources PRIVATE "${_ids}")
+  target_include_directories(${R_PROGRAM}_resources INTERFACE "${_out}/include")
+
   foreach(_t IN LISTS R_TARGET)
     orvela_link_resources(TARGET ${_t} PROGRAM ${R_PROGRAM})
   endforeach()
@@ -136,6 +150,11 @@ function(orvela_link_resources)
     # A static library would drop the unreferenced objects: hand them to its users.
     target_sources(${L_TARGET} INTERFACE $<TARGET_OBJECTS:${L_PROGRAM}_resources>)
     add_dependencies(${L_TARGET} ${L_PROGRAM}_resources)
+    if(_type STREQUAL "STATIC_LIBRARY")
+      target_include_directories(${L_TARGET} PUBLIC $<TARGET_PROPERTY:${L_PROGRAM}_resources,INTERFACE_INCLUDE_DIRECTORIES>)
+    else()
+      target_include_directories(${L_TARGET} INTERFACE $<TARGET_PROPERTY:${L_PROGRAM}_resources,INTERFACE_INCLUDE_DIRECTORIES>)
+    endif()
   else()
     target_link_libraries(${L_TARGET} PRIVATE ${L_PROGRAM}_resources)
   endif()

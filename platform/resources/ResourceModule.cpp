@@ -138,6 +138,35 @@ bool ToInt(const Token& token, int* value)
     return ok;
 }
 
+// A C++ identifier of ASCII letters, digits and underscores.
+bool IsIdName(QStringView name)
+{
+    if (name.isEmpty() || name[0].isDigit())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_'))
+            return false;
+    }
+    return true;
+}
+
+// An id where a resource defines it: a number, or NAME=number. The build
+// makes the names into the program's id header; here the number counts.
+bool ToId(const Token& token, int* value)
+{
+    if (token.quoted)
+        return false;
+    const qsizetype equals = token.text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return ToInt(token, value);
+    if (!IsIdName(QStringView(token.text).left(equals)))
+        return false;
+    bool ok = false;
+    *value = QStringView(token.text).mid(equals + 1).toInt(&ok, 0);
+    return ok;
+}
+
 class Parser
 {
   public:
@@ -207,7 +236,7 @@ class Parser
         while (m_pos < m_lines.size() && !AtBlockEnd()) {
             const Line& line = m_lines[m_pos++];
             int id = 0;
-            if (line.tokens.size() != 2 || !ToInt(line.tokens[0], &id) || !line.tokens[1].quoted)
+            if (line.tokens.size() != 2 || !ToId(line.tokens[0], &id) || !line.tokens[1].quoted)
                 return Fail(line, QStringLiteral("string entry must be: <id> \"text\""));
             m_strings->insert(id, line.tokens[1].text);
         }
@@ -247,7 +276,7 @@ class Parser
                     return false;
             } else if (head == QLatin1String("ITEM")) {
                 ++m_pos;
-                if (line.tokens.size() < 3 || !ToInt(line.tokens[1], &item.id) || !line.tokens[2].quoted)
+                if (line.tokens.size() < 3 || !ToId(line.tokens[1], &item.id) || !line.tokens[2].quoted)
                     return Fail(line, QStringLiteral("ITEM <id> \"text\" expected"));
                 item.text = line.tokens[2].text;
                 if (!ReadItemFlags(line, line.tokens, 3, &item))
@@ -283,7 +312,7 @@ class Parser
         if (!OpenBlock(&header))
             return false;
         ResMenu menu;
-        if (header.size() != 2 || !ToInt(header[1], &menu.id))
+        if (header.size() != 2 || !ToId(header[1], &menu.id))
             return Fail(line, QStringLiteral("MENU <id> expected"));
         if (!ParseMenuItems(&menu.items) || !CloseBlock())
             return false;
@@ -299,7 +328,7 @@ class Parser
             return false;
         ResDialog dialog;
         int r[4] = {};
-        if (header.size() != 6 || !ToInt(header[1], &dialog.id) || !ToInt(header[2], &r[0]) ||
+        if (header.size() != 6 || !ToId(header[1], &dialog.id) || !ToInt(header[2], &r[0]) ||
             !ToInt(header[3], &r[1]) || !ToInt(header[4], &r[2]) || !ToInt(header[5], &r[3]))
             return Fail(line, QStringLiteral("DIALOG <id> <x> <y> <width> <height> expected"));
         dialog.rect = QRect(r[0], r[1], r[2], r[3]);
@@ -324,7 +353,7 @@ class Parser
                     return Fail(l, QStringLiteral("control kind '%1' unknown").arg(l.tokens[0].text));
                 int first = 1;
                 int probe = 0;
-                if (control.kind == ResControlKind::Custom && l.tokens.size() > 1 && !ToInt(l.tokens[1], &probe)) {
+                if (control.kind == ResControlKind::Custom && l.tokens.size() > 1 && !ToId(l.tokens[1], &probe)) {
                     // CUSTOM <class> <id> ...: the class names the control for its dialog.
                     if (l.tokens[1].quoted)
                         return Fail(l, QStringLiteral("CUSTOM [class] <id> expected"));
@@ -332,10 +361,9 @@ class Parser
                     first = 2;
                 }
                 int c[4] = {};
-                if (l.tokens.size() < first + 6 || !ToInt(l.tokens[first], &control.id) ||
-                    !l.tokens[first + 1].quoted || !ToInt(l.tokens[first + 2], &c[0]) ||
-                    !ToInt(l.tokens[first + 3], &c[1]) || !ToInt(l.tokens[first + 4], &c[2]) ||
-                    !ToInt(l.tokens[first + 5], &c[3]))
+                if (l.tokens.size() < first + 6 || !ToId(l.tokens[first], &control.id) || !l.tokens[first + 1].quoted ||
+                    !ToInt(l.tokens[first + 2], &c[0]) || !ToInt(l.tokens[first + 3], &c[1]) ||
+                    !ToInt(l.tokens[first + 4], &c[2]) || !ToInt(l.tokens[first + 5], &c[3]))
                     return Fail(l, QStringLiteral("control must be: <kind> <id> \"text\" <x> <y> <w> <h> [flags]"));
                 control.text = l.tokens[first + 1].text;
                 control.rect = QRect(c[0], c[1], c[2], c[3]);

@@ -43,6 +43,10 @@
 //     STYLE NOHELP                  // dialog flags, free words
 //     EDIT 1001 "" 7 7 100 14 NUMBER // kind, id, text, x, y, w, h, flags...
 //   }
+// Where an id is defined (string table entry, MENU, ITEM, DIALOG, control) it
+// may be written NAME=number, e.g. EDIT IDC_MINUTES=2033 ...: the build makes
+// the names into the program's <Program>ResourceIds.h; here only the number
+// counts.
 
 enum class ResControlKind
 {

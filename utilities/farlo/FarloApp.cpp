@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "utilities/farlo/FarloApp.h"
 
+#include "FarloResourceIds.h"
 #include "lib/TokenizeCommandLine.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
@@ -20,7 +21,7 @@ int CFarloApp::InitInstance(const QString& commandLine)
 
     CUninstallInfo info;
     if (!ReadUninstallDescription(FindDescriptionPath(tokens), info)) {
-        ShowMessageBox(nullptr, LoadResString(129), QStringLiteral("Farlo"), MsgIcon::Error);
+        ShowMessageBox(nullptr, LoadResString(IDS_DESCRIPTION_NOT_FOUND), QStringLiteral("Farlo"), MsgIcon::Error);
         return 0;
     }
 

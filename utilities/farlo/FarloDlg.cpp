@@ -9,18 +9,14 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "FarloResourceIds.h"
 #include "engine/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/ResImages.h"
 
-namespace {
-constexpr int IDR_MAINFRAME = 128;
-constexpr int IDS_REINSTALL_TEXT = 131;
-} // namespace
-
 CFarloDlg::CFarloDlg(const CUninstallInfo& info, bool french, QWidget* parent)
-    : ResourceDialog(IDD, parent), m_info(info), m_french(french)
+    : ResourceDialog(IDD_FARLO, parent), m_info(info), m_french(french)
 {
     // Enter and Escape do nothing here: only the two buttons end the dialog.
     SetEnterIsOk(false);
@@ -36,7 +32,7 @@ CFarloDlg::CFarloDlg(const CUninstallInfo& info, bool french, QWidget* parent)
 
 bool CFarloDlg::OnInitDialog()
 {
-    const QIcon icon = LoadIconResource(IDR_MAINFRAME);
+    const QIcon icon = LoadIconResource(IDI_FARLO);
     if (!icon.isNull())
         setWindowIcon(icon);
     if (auto* text = Item<QLabel>(IDC_REINSTALL_TEXT)) {

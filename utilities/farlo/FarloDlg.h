@@ -12,19 +12,6 @@ class CFarloDlg : public ResourceDialog
 {
     Q_OBJECT
   public:
-    enum
-    {
-        IDD = 102
-    };
-    enum
-    {
-        IDC_ERASE_DATA = 1003,
-        IDC_SEND_FEEDBACK = 1004,
-        IDC_CONTINUE_REINSTALL = 1010,
-        IDC_CONTINUE_NO_REINSTALL = 1011,
-        IDC_REINSTALL_TEXT = 1012,
-    };
-
     CFarloDlg(const CUninstallInfo& info, bool french, QWidget* parent = nullptr);
 
     // Deletes the data folders the description names (never outside the

@@ -9,36 +9,15 @@
 #include <QProgressBar>
 #include <QTimerEvent>
 
+#include "PollmateResourceIds.h"
 #include "engine/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/ResImages.h"
 
-namespace {
-enum ControlId
-{
-    IDC_HOMEPAGE_LINK = 5026,
-    IDC_CURRENT_VERSION = 5027,
-    IDC_CURRENT_RELEASE_DATE = 5028,
-    IDC_NEW_VERSION = 5029,
-    IDC_NEW_RELEASE_DATE = 5030,
-    IDC_PROGRESS = 5031,
-    IDC_DOWNLOAD_LINK = 5032,
-    IDC_STATUS_TEXT = 5034,
-};
-enum StringId
-{
-    IDS_CHECKING = 129,
-    IDS_NEWER_FOUND = 130,
-    IDS_UP_TO_DATE = 131,
-    IDS_CHECK_FAILED = 132,
-};
-constexpr int IDR_MAINFRAME = 128;
-} // namespace
-
 CPollmateDlg::CPollmateDlg(const VersionCheckParameters& params, AppLanguage language, QWidget* parent)
-    : ResourceDialog(IDD, parent), m_params(params), m_language(language)
+    : ResourceDialog(IDD_POLLMATE, parent), m_params(params), m_language(language)
 {
 }
 
@@ -59,7 +38,7 @@ void CPollmateDlg::DoDataExchange(DataExchange& dx)
 
 bool CPollmateDlg::OnInitDialog()
 {
-    const QIcon icon = LoadIconResource(IDR_MAINFRAME);
+    const QIcon icon = LoadIconResource(IDI_POLLMATE);
     if (!icon.isNull())
         setWindowIcon(icon);
 

@@ -21,10 +21,6 @@ class CPollmateDlg : public ResourceDialog
 {
     Q_OBJECT
   public:
-    enum
-    {
-        IDD = 102
-    };
     static constexpr int kProgressTimer = 1001;
     static constexpr int kAutoCloseTimer = 1002;
 

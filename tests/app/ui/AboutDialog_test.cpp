@@ -7,6 +7,7 @@
 
 #include <QLabel>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "ToolDialogsDriver.h"
 #include "app/AboutDialog.h"
@@ -61,13 +62,13 @@ TEST_F(AboutDialogTest, ShowsVersionAndOpensTheTwoPages)
     CAboutDialog dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("About Orvela"));
-    EXPECT_EQ(dialog.Item<QLabel>(CAboutDialog::kIdVersion)->text(), QStringLiteral("Version 1.00 beta 7"));
-    EXPECT_TRUE(dialog.Item<QLabel>(CAboutDialog::kIdWarning)->text().startsWith(QStringLiteral("Warning: this")));
+    EXPECT_EQ(dialog.Item<QLabel>(IDC_VERSION)->text(), QStringLiteral("Version 1.00 beta 7"));
+    EXPECT_TRUE(dialog.Item<QLabel>(IDC_WARNING)->text().startsWith(QStringLiteral("Warning: this")));
 
     CPZHyperLinkCtrl* maker = dialog.MakerLink();
     CPZHyperLinkCtrl* product = dialog.ProductLink();
     ASSERT_TRUE(maker && product);
-    EXPECT_EQ(dialog.Item(CAboutDialog::kIdMakerLink), maker);
+    EXPECT_EQ(dialog.Item(IDC_MAKER_LINK), maker);
     EXPECT_EQ(maker->text(), QStringLiteral("Kestrune's website"));
     EXPECT_EQ(product->text(), QStringLiteral("Product's website"));
     // The tooltips show the addresses, not the texts.
@@ -116,8 +117,8 @@ TEST_F(AboutDialogTest, FrenchTextsComeFromTheFrenchLibraryButTheVersionStays)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("À propos d'Orvela"));
     EXPECT_EQ(dialog.MakerLink()->text(), QStringLiteral("Site web de Kestrune"));
     EXPECT_EQ(dialog.MakerLink()->toolTip(), kMakerUrl);
-    EXPECT_TRUE(dialog.Item<QLabel>(CAboutDialog::kIdWarning)->text().startsWith(QStringLiteral("Avertissement")));
-    EXPECT_EQ(dialog.Item<QLabel>(CAboutDialog::kIdVersion)->text(), QStringLiteral("Version 1.00 beta 7"));
+    EXPECT_TRUE(dialog.Item<QLabel>(IDC_WARNING)->text().startsWith(QStringLiteral("Avertissement")));
+    EXPECT_EQ(dialog.Item<QLabel>(IDC_VERSION)->text(), QStringLiteral("Version 1.00 beta 7"));
 }
 
 TEST_F(AboutDialogTest, FrameHookRunsTheBoxModally)

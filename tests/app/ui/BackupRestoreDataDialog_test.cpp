@@ -20,11 +20,11 @@
 #include <QLineEdit>
 #include <QProcess>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "ToolDialogsDriver.h"
 #include "app/BackupRestoreDataDialog.h"
-#include "app/ControlIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "app/MainView.h"
@@ -159,7 +159,7 @@ class BackupRestoreTest : public ::testing::Test
     // Clicks "Make backup now"; returns the backup folder the name says.
     QString MakeBackup(CBackupRestoreDataDialog& dialog)
     {
-        ClickId(&dialog, CBackupRestoreDataDialog::kIdMakeBackup);
+        ClickId(&dialog, IDC_MAKE_BACKUP);
         return m_target + "/" + BackupFolderName(m_now);
     }
 
@@ -167,7 +167,7 @@ class BackupRestoreTest : public ::testing::Test
     {
         ModalDriver driver;
         driver.Then(ChooseFolder(folder));
-        ClickId(&dialog, CBackupRestoreDataDialog::kIdRestore);
+        ClickId(&dialog, IDC_RESTORE);
         EXPECT_TRUE(driver.AllUsed());
     }
 
@@ -195,16 +195,16 @@ TEST_F(BackupRestoreTest, OpensOnTheDesktopFolderAndTheChosenTargetIsKept)
 {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Backup / Restore data"));
-    auto* target = dialog->Item<QLineEdit>(CBackupRestoreDataDialog::kIdTargetFolder);
+    auto* target = dialog->Item<QLineEdit>(IDC_TARGET_FOLDER);
     EXPECT_TRUE(target->isReadOnly());
     EXPECT_EQ(target->text(), Locations::DesktopFolder());
     EXPECT_TRUE(target->text().startsWith(m_env.home()));
-    EXPECT_TRUE(dialog->Item<QLabel>(CBackupRestoreDataDialog::kIdWarning)->text().startsWith("WARNING: Restoring"));
+    EXPECT_TRUE(dialog->Item<QLabel>(IDC_WARNING)->text().startsWith("WARNING: Restoring"));
 
     QString title;
     ModalDriver driver;
     driver.Then(ChooseFolder(m_target, &title));
-    ClickId(dialog.get(), CBackupRestoreDataDialog::kIdBrowse);
+    ClickId(dialog.get(), IDC_BROWSE);
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_EQ(title, QStringLiteral("Choose a folder"));
     EXPECT_EQ(target->text(), m_target);
@@ -212,15 +212,15 @@ TEST_F(BackupRestoreTest, OpensOnTheDesktopFolderAndTheChosenTargetIsKept)
 
     // The next opening starts there; the open button shows it.
     auto again = Open();
-    EXPECT_EQ(again->Item<QLineEdit>(CBackupRestoreDataDialog::kIdTargetFolder)->text(), m_target);
-    ClickId(again.get(), CBackupRestoreDataDialog::kIdOpenFolder);
+    EXPECT_EQ(again->Item<QLineEdit>(IDC_TARGET_FOLDER)->text(), m_target);
+    ClickId(again.get(), IDC_OPEN_FOLDER);
     EXPECT_EQ(m_opener->opened(), QList<QUrl>{QUrl::fromLocalFile(m_target)});
 
     ClickId(again.get(), IDC_HELP_BUTTON);
     QTest::keyClick(again.get(), Qt::Key_F1);
     ASSERT_EQ(m_help->calls().size(), 2);
-    EXPECT_EQ(m_help->calls()[0].context, 1002);
-    EXPECT_EQ(m_help->calls()[1].context, 1002);
+    EXPECT_EQ(m_help->calls()[0].context, IDD_BACKUP_RESTORE);
+    EXPECT_EQ(m_help->calls()[1].context, IDD_BACKUP_RESTORE);
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
 
@@ -371,7 +371,7 @@ TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
         QFile::remove(m_env.messageBoxLog());
         auto dialog = Open();
         dialog->m_strTargetFolder = target;
-        ClickId(dialog.get(), CBackupRestoreDataDialog::kIdMakeBackup);
+        ClickId(dialog.get(), IDC_MAKE_BACKUP);
         EXPECT_EQ(m_env.messageBoxLines(),
                   QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be "
                               "created correctly."});
@@ -385,7 +385,7 @@ TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
     auto dialog = Open();
     dialog->m_strTargetFolder = beside;
     const QString backup = beside + "/" + BackupFolderName(m_now);
-    ClickId(dialog.get(), CBackupRestoreDataDialog::kIdMakeBackup);
+    ClickId(dialog.get(), IDC_MAKE_BACKUP);
     EXPECT_EQ(m_env.messageBoxLines(),
               QStringList{"Backup|information|The backup folder \"Orvela - Backup 2015-11-10-093005\" has been "
                           "created successfully."});
@@ -598,7 +598,7 @@ TEST_F(BackupRestoreTest, ABackupCutShortLeavesNothingARestoreAccepts)
             continue;
         }
         dialog->m_strTargetFolder = target;
-        ClickId(dialog.get(), CBackupRestoreDataDialog::kIdMakeBackup);
+        ClickId(dialog.get(), IDC_MAKE_BACKUP);
         c.limit->Lift();
         const QString name = BackupFolderName(m_now);
         EXPECT_EQ(m_env.messageBoxLines(),
@@ -633,7 +633,7 @@ TEST_F(BackupRestoreTest, ABackupThatCannotBeCreatedIsReported)
         QFile::remove(m_env.messageBoxLog());
         auto dialog = Open();
         dialog->m_strTargetFolder = c.target;
-        ClickId(dialog.get(), CBackupRestoreDataDialog::kIdMakeBackup);
+        ClickId(dialog.get(), IDC_MAKE_BACKUP);
         EXPECT_EQ(m_env.messageBoxLines(),
                   QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be "
                               "created correctly."});
@@ -648,7 +648,7 @@ TEST_F(BackupRestoreTest, CancellingTheBrowserDoesNothing)
     auto dialog = Open();
     ModalDriver driver;
     driver.Then([](QWidget* window) { QMetaObject::invokeMethod(window, "reject"); });
-    ClickId(dialog.get(), CBackupRestoreDataDialog::kIdRestore);
+    ClickId(dialog.get(), IDC_RESTORE);
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
     EXPECT_EQ(Tree(m_data), before);

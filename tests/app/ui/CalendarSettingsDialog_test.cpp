@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/ControlIds.h"
 #include "app/CalendarSettingsDialog.h"
 #include "engine/Settings.h"
 #include "platform/resources/Resources.h"
@@ -19,11 +19,6 @@
 #include "platform/ui/PreviewPicture.h"
 
 namespace {
-
-constexpr int kShow = 2058;
-constexpr int kPosX = 2060;
-constexpr int kPosY = 2061;
-constexpr int kSize = 2062;
 
 const QColor kBlue(32, 64, 192);
 const QColor kGrey(32, 32, 32);
@@ -98,11 +93,11 @@ TEST_F(CalendarSettingsDialogTest, OpensOnStoredValuesClampedAndOkWritesThemBack
         Store(c.show, c.x, c.y, c.size);
         CCalendarSettingsDialog dialog;
         dialog.show();
-        EXPECT_EQ(dialog.Item<QCheckBox>(kShow)->isChecked(), c.show == 1);
-        EXPECT_EQ(dialog.Item<ClickSlider>(kPosX)->value(), c.sliderX);
-        EXPECT_EQ(dialog.Item<ClickSlider>(kPosY)->value(), c.sliderY);
-        EXPECT_EQ(dialog.Item<ClickSlider>(kSize)->value(), c.sliderSize);
-        for (int id : {kPosX, kPosY, kSize})
+        EXPECT_EQ(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR)->isChecked(), c.show == 1);
+        EXPECT_EQ(dialog.Item<ClickSlider>(IDC_POS_X)->value(), c.sliderX);
+        EXPECT_EQ(dialog.Item<ClickSlider>(IDC_POS_Y)->value(), c.sliderY);
+        EXPECT_EQ(dialog.Item<ClickSlider>(IDC_CALENDAR_SIZE)->value(), c.sliderSize);
+        for (int id : {IDC_POS_X, IDC_POS_Y, IDC_CALENDAR_SIZE})
             EXPECT_EQ(dialog.Item(id)->isEnabled(), c.show == 1) << id;
         QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
         EXPECT_EQ(dialog.result(), IDOK);
@@ -122,15 +117,15 @@ TEST_F(CalendarSettingsDialogTest, CheckBoxSwitchesSlidersAndPreview)
     ASSERT_FALSE(preview.isNull());
     EXPECT_TRUE(Drawn(preview, kGrey).isNull()) << "plain dark grey while hidden";
 
-    ClickBox(dialog.Item<QCheckBox>(kShow));
-    for (int id : {kPosX, kPosY, kSize})
+    ClickBox(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR));
+    for (int id : {IDC_POS_X, IDC_POS_Y, IDC_CALENDAR_SIZE})
         EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
     preview = Preview(dialog);
     EXPECT_EQ(preview.pixelColor(0, 0), kBlue);
     EXPECT_FALSE(Drawn(preview, kBlue).isNull()) << "the calendar is drawn on blue";
 
-    ClickBox(dialog.Item<QCheckBox>(kShow));
-    for (int id : {kPosX, kPosY, kSize})
+    ClickBox(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR));
+    for (int id : {IDC_POS_X, IDC_POS_Y, IDC_CALENDAR_SIZE})
         EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
     EXPECT_TRUE(Drawn(Preview(dialog), kGrey).isNull());
 }
@@ -147,18 +142,18 @@ TEST_F(CalendarSettingsDialogTest, SlidersPlaceAndSizeTheCalendarInThePreview)
     ASSERT_GT(h, 100);
 
     // Largest, top-left: as high as the area, 0.8 times as wide.
-    Drag(dialog.Item<ClickSlider>(kSize), 0);
-    Drag(dialog.Item<ClickSlider>(kPosX), 0);
-    Drag(dialog.Item<ClickSlider>(kPosY), 0);
+    Drag(dialog.Item<ClickSlider>(IDC_CALENDAR_SIZE), 0);
+    Drag(dialog.Item<ClickSlider>(IDC_POS_X), 0);
+    Drag(dialog.Item<ClickSlider>(IDC_POS_Y), 0);
     QRect box = Drawn(Preview(dialog), kBlue);
     EXPECT_EQ(box.topLeft(), QPoint(0, 0));
     EXPECT_EQ(box.height(), h);
     EXPECT_NEAR(box.width(), int(h * 0.8f), 1);
 
     // Bottom-right: the calendar stays whole inside the area.
-    Drag(dialog.Item<ClickSlider>(kSize), 75);
-    Drag(dialog.Item<ClickSlider>(kPosX), 100);
-    Drag(dialog.Item<ClickSlider>(kPosY), 100);
+    Drag(dialog.Item<ClickSlider>(IDC_CALENDAR_SIZE), 75);
+    Drag(dialog.Item<ClickSlider>(IDC_POS_X), 100);
+    Drag(dialog.Item<ClickSlider>(IDC_POS_Y), 100);
     box = Drawn(Preview(dialog), kBlue);
     EXPECT_EQ(box.right(), w - 1);
     EXPECT_EQ(box.bottom(), h - 1);
@@ -175,8 +170,8 @@ TEST_F(CalendarSettingsDialogTest, CancelStoresNothing)
     Store(1, 30, 40, 50);
     CCalendarSettingsDialog dialog;
     dialog.show();
-    ClickBox(dialog.Item<QCheckBox>(kShow));
-    Drag(dialog.Item<ClickSlider>(kPosX), 90);
+    ClickBox(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR));
+    Drag(dialog.Item<ClickSlider>(IDC_POS_X), 90);
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::CalendarShow), 1);
@@ -191,11 +186,11 @@ TEST_F(CalendarSettingsDialogTest, HelpOpensTheDialogsTopic)
     {
         CCalendarSettingsDialog dialog;
         dialog.show();
-        QTest::mouseClick(dialog.Item<QPushButton>(2026), Qt::LeftButton);
+        QTest::mouseClick(dialog.Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_F1);
     }
     ResourceDialog::SetHelpHook({});
-    EXPECT_EQ(contexts, (QList<int>{1019, 1019}));
+    EXPECT_EQ(contexts, (QList<int>{IDD_CALENDAR_SETTINGS, IDD_CALENDAR_SETTINGS}));
 }
 
 TEST_F(CalendarSettingsDialogTest, ShowsItsFrenchTexts)
@@ -205,7 +200,7 @@ TEST_F(CalendarSettingsDialogTest, ShowsItsFrenchTexts)
         CCalendarSettingsDialog dialog;
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Calendrier du fond d'écran");
-        EXPECT_EQ(dialog.Item<QCheckBox>(kShow)->text(), "Afficher le calendrier sur le fond d'écran");
+        EXPECT_EQ(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR)->text(), "Afficher le calendrier sur le fond d'écran");
     }
     UseEnglishResources();
 }

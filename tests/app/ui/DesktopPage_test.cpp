@@ -12,9 +12,9 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
 #include "app/DesktopPage.h"
-#include "app/FrameIds.h"
 #include "app/MonitorPreview.h"
 #include "engine/ProductFolders.h"
 
@@ -73,8 +73,8 @@ TEST_F(DesktopPageTest, ThePreviewShowsEachMonitorsPartOfTheWallpaper)
     StartFrame();
     CPropPageDesktopDialog* page = Page();
     ASSERT_TRUE(page);
-    EXPECT_FALSE(page->Item(CPropPageDesktopDialog::IDC_STATUS_TEXT)->isEnabled());
-    EXPECT_EQ(page->Item<QLabel>(CPropPageDesktopDialog::IDC_STATUS_TEXT)->text(), QString());
+    EXPECT_FALSE(page->Item(IDC_STATUS_TEXT)->isEnabled());
+    EXPECT_EQ(page->Item<QLabel>(IDC_STATUS_TEXT)->text(), QString());
 
     for (const QSize size : {QSize(900, 600), QSize(1100, 760)}) {
         SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
@@ -82,7 +82,7 @@ TEST_F(DesktopPageTest, ThePreviewShowsEachMonitorsPartOfTheWallpaper)
         QTest::qWait(0);
         const CMonitorsViewCtrl& preview = *page->Preview();
         // The picture fills the area the page gives it.
-        const QWidget* frame = page->Item(CPropPageDesktopDialog::IDC_PREVIEW_FRAME);
+        const QWidget* frame = page->Item(IDC_MONITORS_AREA);
         EXPECT_EQ(preview.RenderedImage().size(), frame->size());
         EXPECT_EQ(preview.geometry(), frame->geometry());
 
@@ -162,7 +162,7 @@ TEST_F(DesktopPageTest, AnotherWallpaperOnTheDesktopShowsBlackMonitorsAndSaysSo)
     StartFrame();
     CPropPageDesktopDialog* page = Page();
     ASSERT_TRUE(page);
-    QWidget* status = page->Item(CPropPageDesktopDialog::IDC_STATUS_TEXT);
+    QWidget* status = page->Item(IDC_STATUS_TEXT);
     EXPECT_TRUE(status->isEnabled());
     EXPECT_EQ(qobject_cast<QLabel*>(status)->text(),
               QString("The desktop wallpaper is not managed by Orvela. The preview window cannot be updated with the "
@@ -170,7 +170,7 @@ TEST_F(DesktopPageTest, AnotherWallpaperOnTheDesktopShowsBlackMonitorsAndSaysSo)
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 15), kBlack);
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 55, 30), kBlack);
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 42), kDarkGrey);
-    EXPECT_TRUE(page->Item(CPropPageDesktopDialog::IDC_NEXT_WALLPAPER)->isEnabled());
+    EXPECT_TRUE(page->Item(IDC_NEXT_WALLPAPER)->isEnabled());
 }
 
 TEST_F(DesktopPageTest, NextWallpaperWaitsForTheUpdateAndThePreviewShowsItsResult)
@@ -179,7 +179,7 @@ TEST_F(DesktopPageTest, NextWallpaperWaitsForTheUpdateAndThePreviewShowsItsResul
     CMainFrame& frame = StartFrame();
     CPropPageDesktopDialog* page = Page();
     ASSERT_TRUE(page);
-    auto* next = page->Item<QPushButton>(CPropPageDesktopDialog::IDC_NEXT_WALLPAPER);
+    auto* next = page->Item<QPushButton>(IDC_NEXT_WALLPAPER);
 
     // What the user sees of the button while the worker composes.
     QList<bool> enabledDuringUpdate;
@@ -195,7 +195,7 @@ TEST_F(DesktopPageTest, NextWallpaperWaitsForTheUpdateAndThePreviewShowsItsResul
     EXPECT_TRUE(next->isEnabled());
     EXPECT_EQ(m_setter->calls().size(), 1);
     // The desktop shows our bitmap now: both monitors show the image.
-    EXPECT_FALSE(page->Item(CPropPageDesktopDialog::IDC_STATUS_TEXT)->isEnabled());
+    EXPECT_FALSE(page->Item(IDC_STATUS_TEXT)->isEnabled());
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 15), qRgb(200, 30, 90));
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 70, 30), qRgb(200, 30, 90));
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 42), kDarkGrey);
@@ -217,7 +217,7 @@ TEST_F(DesktopPageTest, ChosenWhileAnUpdateRunsThePageLeavesTheCanvasToTheWorker
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         if (CPropPageDesktopDialog* page = Page()) {
             leftMonitorDuringUpdate << PixelAtCanvasPoint(*page->Preview(), 20, 7);
-            nextEnabledDuringUpdate << page->Item(CPropPageDesktopDialog::IDC_NEXT_WALLPAPER)->isEnabled();
+            nextEnabledDuringUpdate << page->Item(IDC_NEXT_WALLPAPER)->isEnabled();
         }
     });
     QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);

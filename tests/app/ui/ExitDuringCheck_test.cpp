@@ -5,9 +5,9 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
 #include "TestHttpServer.h"
-#include "app/FrameIds.h"
 #include "app/NewWallpapersCheck.h"
 #include "app/NewWallpapersWindow.h"
 

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include "FakeEdges.h"
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "app/FrameDialogs.h"
@@ -297,7 +298,7 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
     CMainFrame& frame = StartFrame();
     EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
     // The menu bar is written in the dialogs' font.
-    ResourceDialog dialog(1003);
+    ResourceDialog dialog(IDD_ORVELA_VIEW);
     EXPECT_EQ(QFontInfo(frame.menuBar()->font()).family(), QFontInfo(dialog.font()).family());
     EXPECT_EQ(QFontInfo(frame.menuBar()->font()).pixelSize(), QFontInfo(dialog.font()).pixelSize());
     EXPECT_TRUE(Update(ID_LANGUAGE_ENGLISH).Checked());

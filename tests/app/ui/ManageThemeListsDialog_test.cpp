@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "ToolDialogsDriver.h"
 #include "app/FrameDialogs.h"
@@ -62,8 +63,8 @@ ModalDriver::Action Name(const QString& name, QString* shown = nullptr)
 {
     return [name, shown](QWidget* window) {
         if (shown)
-            *shown = window->findChild<QLineEdit*>(QStringLiteral("2030"))->text();
-        TypeInto(window, CThemeListNameDialog::kIdName, name);
+            *shown = window->findChild<QLineEdit*>(QString::number(IDC_LIST_NAME))->text();
+        TypeInto(window, IDC_LIST_NAME, name);
         ClickId(window, IDOK);
     };
 }
@@ -71,7 +72,7 @@ ModalDriver::Action Cancel(QString* shown = nullptr)
 {
     return [shown](QWidget* window) {
         if (shown)
-            *shown = window->findChild<QLineEdit*>(QStringLiteral("2030"))->text();
+            *shown = window->findChild<QLineEdit*>(QString::number(IDC_LIST_NAME))->text();
         ClickId(window, IDCANCEL);
     };
 }
@@ -113,16 +114,13 @@ class ManageThemeListsTest : public ::testing::TestWithParam<ModeCase>
     static QStringList Rows(CManageThemeListsDialog& dialog)
     {
         QStringList rows;
-        auto* list = dialog.Item<ReportListView>(CManageThemeListsDialog::kIdList);
+        auto* list = dialog.Item<ReportListView>(IDC_LISTS);
         for (int i = 0; i < list->GetItemCount(); ++i)
             rows << list->GetItemText(i, 0);
         return rows;
     }
 
-    static ReportListView* List(CManageThemeListsDialog& dialog)
-    {
-        return dialog.Item<ReportListView>(CManageThemeListsDialog::kIdList);
-    }
+    static ReportListView* List(CManageThemeListsDialog& dialog) { return dialog.Item<ReportListView>(IDC_LISTS); }
 
     static bool Enabled(CManageThemeListsDialog& dialog, int id) { return dialog.Item(id)->isEnabled(); }
 
@@ -141,10 +139,10 @@ TEST_P(ManageThemeListsTest, ShowsTheListsAndGuardsTheDefaultOne)
     EXPECT_EQ(List(*dialog)->headerItem()->text(0), QStringLiteral("Lists"));
 
     // Nothing selected: only Add and Close.
-    EXPECT_TRUE(Enabled(*dialog, CManageThemeListsDialog::kIdAdd));
+    EXPECT_TRUE(Enabled(*dialog, IDC_ADD_LIST));
     EXPECT_TRUE(Enabled(*dialog, IDCANCEL));
-    EXPECT_FALSE(Enabled(*dialog, CManageThemeListsDialog::kIdDelete));
-    EXPECT_FALSE(Enabled(*dialog, CManageThemeListsDialog::kIdRename));
+    EXPECT_FALSE(Enabled(*dialog, IDC_DELETE_LIST));
+    EXPECT_FALSE(Enabled(*dialog, IDC_RENAME_LIST));
 
     struct RowCase
     {
@@ -154,8 +152,8 @@ TEST_P(ManageThemeListsTest, ShowsTheListsAndGuardsTheDefaultOne)
     for (const RowCase& c : {RowCase{1, true}, RowCase{2, false}, RowCase{0, true}}) {
         SCOPED_TRACE(c.row);
         ClickRow(List(*dialog), c.row);
-        EXPECT_EQ(Enabled(*dialog, CManageThemeListsDialog::kIdDelete), c.editable);
-        EXPECT_EQ(Enabled(*dialog, CManageThemeListsDialog::kIdRename), c.editable);
+        EXPECT_EQ(Enabled(*dialog, IDC_DELETE_LIST), c.editable);
+        EXPECT_EQ(Enabled(*dialog, IDC_RENAME_LIST), c.editable);
     }
 }
 
@@ -165,8 +163,8 @@ TEST_P(ManageThemeListsTest, DefaultListInAnotherCaseIsNeitherDeletedNorRenamed)
     auto dialog = Open(QStringLiteral("Trips"));
     ASSERT_EQ(Rows(*dialog), (QStringList{"ORVELA", "Trips"}));
     ClickRow(List(*dialog), 0);
-    EXPECT_FALSE(Enabled(*dialog, CManageThemeListsDialog::kIdDelete));
-    EXPECT_FALSE(Enabled(*dialog, CManageThemeListsDialog::kIdRename));
+    EXPECT_FALSE(Enabled(*dialog, IDC_DELETE_LIST));
+    EXPECT_FALSE(Enabled(*dialog, IDC_RENAME_LIST));
 }
 
 TEST_P(ManageThemeListsTest, AddCreatesTheListFolder)
@@ -175,7 +173,7 @@ TEST_P(ManageThemeListsTest, AddCreatesTheListFolder)
     auto dialog = Open(QStringLiteral("Orvela"));
     ModalDriver driver;
     driver.Then(Name(QStringLiteral("Mountains")));
-    ClickId(dialog.get(), CManageThemeListsDialog::kIdAdd);
+    ClickId(dialog.get(), IDC_ADD_LIST);
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_EQ(driver.unexpected, 0);
     EXPECT_EQ(Folders(), (QStringList{"Beach", "Mountains"}));
@@ -202,7 +200,7 @@ TEST_P(ManageThemeListsTest, RefusedNamesAreReportedAndOfferedAgain)
         QString shownAgain;
         ModalDriver driver;
         driver.Then(Name(QString::fromUtf8(refused))).Then(Cancel(&shownAgain));
-        ClickId(dialog.get(), CManageThemeListsDialog::kIdAdd);
+        ClickId(dialog.get(), IDC_ADD_LIST);
         EXPECT_TRUE(driver.AllUsed());
         EXPECT_EQ(shownAgain, QString::fromUtf8(refused));
         EXPECT_EQ(m_env.messageBoxLines(), QStringList{ErrorLine(GetParam().notCreated)});
@@ -217,7 +215,7 @@ TEST_P(ManageThemeListsTest, AFailedAddCanBeCorrected)
     auto dialog = Open(QStringLiteral("Orvela"));
     ModalDriver driver;
     driver.Then(Name(QStringLiteral("BEACH"))).Then(Name(QStringLiteral("Beach 2")));
-    ClickId(dialog.get(), CManageThemeListsDialog::kIdAdd);
+    ClickId(dialog.get(), IDC_ADD_LIST);
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_EQ(Folders(), (QStringList{"Beach", "Beach 2"}));
     EXPECT_TRUE(dialog->m_bChanged);
@@ -246,7 +244,7 @@ TEST_P(ManageThemeListsTest, DeleteAsksAndMovesTheActiveNameToTheDefaultList)
         const QString name = Rows(*dialog).at(c.row);
         ClickRow(List(*dialog), c.row);
         PushMessageBoxAnswer(c.answer);
-        ClickId(dialog.get(), CManageThemeListsDialog::kIdDelete);
+        ClickId(dialog.get(), IDC_DELETE_LIST);
         EXPECT_EQ(m_env.messageBoxLines(), QStringList{QString::fromUtf8(GetParam().confirmCaption) + "|question|" +
                                                        QString::fromUtf8(GetParam().confirmText).arg(name)});
         EXPECT_EQ(Folders().join(','), QString::fromUtf8(c.foldersAfter));
@@ -267,10 +265,10 @@ TEST_P(ManageThemeListsTest, DeletingTheLastRowLeavesNothingSelected)
     ASSERT_EQ(Rows(*dialog), (QStringList{"Beach", "Orvela", "Zoo"}));
     ClickRow(List(*dialog), 2);
     PushMessageBoxAnswer(MsgResult::Yes);
-    ClickId(dialog.get(), CManageThemeListsDialog::kIdDelete);
+    ClickId(dialog.get(), IDC_DELETE_LIST);
     EXPECT_EQ(Rows(*dialog), (QStringList{"Beach", "Orvela"}));
     EXPECT_TRUE(List(*dialog)->GetSelectedIndexes().isEmpty());
-    EXPECT_FALSE(Enabled(*dialog, CManageThemeListsDialog::kIdDelete));
+    EXPECT_FALSE(Enabled(*dialog, IDC_DELETE_LIST));
 }
 
 TEST_P(ManageThemeListsTest, AFailedDeleteIsReportedAndChangesNothing)
@@ -281,7 +279,7 @@ TEST_P(ManageThemeListsTest, AFailedDeleteIsReportedAndChangesNothing)
     // The list disappears behind the dialog's back: the deletion fails.
     ASSERT_TRUE(QDir(m_lists + "/Beach").removeRecursively());
     PushMessageBoxAnswer(MsgResult::Yes);
-    ClickId(dialog.get(), CManageThemeListsDialog::kIdDelete);
+    ClickId(dialog.get(), IDC_DELETE_LIST);
     const QStringList lines = m_env.messageBoxLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], ErrorLine(GetParam().notDeleted));
@@ -315,7 +313,7 @@ TEST_P(ManageThemeListsTest, RenameKeepsTheFilesAndFollowsTheActiveList)
         QString offered;
         ModalDriver driver;
         driver.Then(Name(QString::fromUtf8(c.newName), &offered));
-        ClickId(dialog.get(), CManageThemeListsDialog::kIdRename);
+        ClickId(dialog.get(), IDC_RENAME_LIST);
         EXPECT_TRUE(driver.AllUsed());
         EXPECT_EQ(offered, old) << "the name dialog starts with the old name";
         EXPECT_EQ(Folders().join(','), QString::fromUtf8(c.foldersAfter));
@@ -336,7 +334,7 @@ TEST_P(ManageThemeListsTest, RenameOntoATakenNameIsReportedAndOfferedAgain)
         QString offeredAgain;
         ModalDriver driver;
         driver.Then(Name(QString::fromUtf8(refused))).Then(Cancel(&offeredAgain));
-        ClickId(dialog.get(), CManageThemeListsDialog::kIdRename);
+        ClickId(dialog.get(), IDC_RENAME_LIST);
         EXPECT_TRUE(driver.AllUsed());
         EXPECT_EQ(offeredAgain, QString::fromUtf8(refused));
         EXPECT_EQ(m_env.messageBoxLines(), QStringList{ErrorLine(GetParam().notRenamed)});
@@ -350,7 +348,7 @@ TEST_P(ManageThemeListsTest, EnterInTheListClosesTheDialogAndTheColumnSpansTheLi
 {
     MakeLists({"Beach"});
     auto dialog = Open("Beach");
-    auto* list = dialog->Item<ReportListView>(CManageThemeListsDialog::kIdList);
+    auto* list = dialog->Item<ReportListView>(IDC_LISTS);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
     // The only column is as wide as the list's client area from the start.
     EXPECT_GT(list->viewport()->width(), 200);
@@ -383,7 +381,7 @@ TEST_F(ThemeListDialogsTest, NameDialogOkNeedsANameAndTheNameHasAtMost32Characte
 {
     CThemeListNameDialog dialog;
     dialog.show();
-    auto* edit = dialog.Item<QLineEdit>(CThemeListNameDialog::kIdName);
+    auto* edit = dialog.Item<QLineEdit>(IDC_LIST_NAME);
     QWidget* ok = dialog.Item(IDOK);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Theme list name"));
     EXPECT_FALSE(ok->isEnabled());
@@ -403,7 +401,7 @@ TEST_F(ThemeListDialogsTest, NameDialogStartsWithThePresetName)
     CThemeListNameDialog dialog;
     dialog.m_strName = QStringLiteral("Beach");
     dialog.show();
-    EXPECT_EQ(dialog.Item<QLineEdit>(CThemeListNameDialog::kIdName)->text(), QStringLiteral("Beach"));
+    EXPECT_EQ(dialog.Item<QLineEdit>(IDC_LIST_NAME)->text(), QStringLiteral("Beach"));
     EXPECT_TRUE(dialog.Item(IDOK)->isEnabled());
 }
 
@@ -414,8 +412,8 @@ TEST_F(ThemeListDialogsTest, DialogNeverShrinksAndTheColumnSpansTheList)
     dialog.show();
     const QSize initial = dialog.size();
     EXPECT_EQ(dialog.minimumSize(), initial);
-    auto* list = dialog.Item<ReportListView>(CManageThemeListsDialog::kIdList);
-    QWidget* add = dialog.Item(CManageThemeListsDialog::kIdAdd);
+    auto* list = dialog.Item<ReportListView>(IDC_LISTS);
+    QWidget* add = dialog.Item(IDC_ADD_LIST);
     QWidget* close = dialog.Item(IDCANCEL);
     const int addRightGap = initial.width() - add->geometry().right();
     const QPoint closeGap(initial.width() - close->x(), initial.height() - close->y());
@@ -423,7 +421,7 @@ TEST_F(ThemeListDialogsTest, DialogNeverShrinksAndTheColumnSpansTheList)
     dialog.resize(initial + QSize(150, 80));
     QApplication::processEvents();
     EXPECT_EQ(list->columnWidth(0), list->viewport()->width());
-    EXPECT_EQ(list->width(), dialog.Item(CManageThemeListsDialog::kIdList)->width());
+    EXPECT_EQ(list->width(), dialog.Item(IDC_LISTS)->width());
     EXPECT_EQ(dialog.width() - add->geometry().right(), addRightGap) << "the buttons follow the right edge";
     EXPECT_EQ(QPoint(dialog.width() - close->x(), dialog.height() - close->y()), closeGap);
 
@@ -445,8 +443,8 @@ TEST_F(ThemeListDialogsTest, FrameHookRunsTheDialogModallyAndReturnsItsResult)
         title = window->windowTitle();
         auto* dialog = qobject_cast<CManageThemeListsDialog*>(window);
         ASSERT_TRUE(dialog);
-        ClickRow(dialog->Item<ReportListView>(CManageThemeListsDialog::kIdList), 0);
-        ClickId(window, CManageThemeListsDialog::kIdRename);
+        ClickRow(dialog->Item<ReportListView>(IDC_LISTS), 0);
+        ClickId(window, IDC_RENAME_LIST);
     });
     driver.Then(Name(QStringLiteral("Sea")));
     driver.Then([](QWidget* window) { ClickId(window, IDCANCEL); });

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "ToolDialogsDriver.h"
 #include "app/FrameDialogs.h"
@@ -52,12 +53,12 @@ class NewInstallDialogTest : public ::testing::Test
 
     static QString ScheduleShown(CNewInstallDialog& wizard)
     {
-        return wizard.GetPage(1)->findChild<QLabel*>(QStringLiteral("2107"))->text();
+        return wizard.GetPage(1)->findChild<QLabel*>(QString::number(IDC_SCHEDULE_TEXT))->text();
     }
 
     static QCheckBox* OwnBox(CNewInstallDialog& wizard)
     {
-        return wizard.GetPage(2)->findChild<QCheckBox*>(QStringLiteral("2120"));
+        return wizard.GetPage(2)->findChild<QCheckBox*>(QString::number(IDC_USE_OWN_SCREENSAVER));
     }
 
     // Opens the wizard and goes to a page with Next, as the user does.
@@ -66,7 +67,7 @@ class NewInstallDialogTest : public ::testing::Test
         auto wizard = std::make_unique<CNewInstallDialog>();
         wizard->show();
         for (int i = 0; i < page; ++i)
-            QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZNEXT), Qt::LeftButton);
+            QTest::mouseClick(Button(*wizard, ID_WIZNEXT), Qt::LeftButton);
         EXPECT_EQ(wizard->GetActiveIndex(), page);
         return wizard;
     }
@@ -98,21 +99,21 @@ TEST_F(NewInstallDialogTest, BackNextAndFinishWalkThroughTheFourPages)
         EXPECT_EQ(wizard->GetActiveIndex(), index);
         EXPECT_EQ(wizard->windowTitle(), QString::fromUtf8(state.title));
         EXPECT_TRUE(wizard->GetPage(index)->isVisible());
-        EXPECT_EQ(Button(*wizard, CNewInstallDialog::ID_WIZBACK)->isEnabled(), state.back);
-        EXPECT_EQ(Button(*wizard, CNewInstallDialog::ID_WIZNEXT)->isVisible(), state.next);
-        EXPECT_EQ(Button(*wizard, CNewInstallDialog::ID_WIZFINISH)->isVisible(), state.finish);
+        EXPECT_EQ(Button(*wizard, ID_WIZBACK)->isEnabled(), state.back);
+        EXPECT_EQ(Button(*wizard, ID_WIZNEXT)->isVisible(), state.next);
+        EXPECT_EQ(Button(*wizard, ID_WIZFINISH)->isVisible(), state.finish);
         EXPECT_FALSE(Button(*wizard, IDCANCEL)->isVisible());
         EXPECT_FALSE(Button(*wizard, IDHELP)->isVisible());
     };
     for (int i = 0; i < 4; ++i) {
         check(i);
         if (i < 3)
-            QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZNEXT), Qt::LeftButton);
+            QTest::mouseClick(Button(*wizard, ID_WIZNEXT), Qt::LeftButton);
     }
-    QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZBACK), Qt::LeftButton);
+    QTest::mouseClick(Button(*wizard, ID_WIZBACK), Qt::LeftButton);
     check(2);
-    QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZNEXT), Qt::LeftButton);
-    QTest::mouseClick(Button(*wizard, CNewInstallDialog::ID_WIZFINISH), Qt::LeftButton);
+    QTest::mouseClick(Button(*wizard, ID_WIZNEXT), Qt::LeftButton);
+    QTest::mouseClick(Button(*wizard, ID_WIZFINISH), Qt::LeftButton);
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
 }
@@ -159,19 +160,19 @@ TEST_F(NewInstallDialogTest, WhenToUpdateRunsTheScheduleDialogWhichStoresTheSche
     // The user picks "never", then thinks better of it.
     ModalDriver driver;
     driver.Then([](QWidget* schedule) {
-        ClickBox(schedule->findChild<QRadioButton*>(QStringLiteral("2039")));
+        ClickBox(schedule->findChild<QRadioButton*>(QString::number(IDC_NEVER)));
         ClickId(schedule, IDCANCEL);
     });
-    ClickId(page, CNewInstallWallpaperPage::kIdWhenToUpdate);
+    ClickId(page, IDC_WHEN_TO_UPDATE);
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_EQ(ScheduleShown(*wizard), before);
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::Schedule), 1);
 
     driver.Then([](QWidget* schedule) {
-        ClickBox(schedule->findChild<QRadioButton*>(QStringLiteral("2039")));
+        ClickBox(schedule->findChild<QRadioButton*>(QString::number(IDC_NEVER)));
         ClickId(schedule, IDOK);
     });
-    ClickId(page, CNewInstallWallpaperPage::kIdWhenToUpdate);
+    ClickId(page, IDC_WHEN_TO_UPDATE);
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_EQ(driver.titles,
               (QStringList{"When to update the desktop wallpaper", "When to update the desktop wallpaper"}));
@@ -230,8 +231,8 @@ TEST_F(NewInstallDialogTest, FrameHookRunsTheWizardModally)
     ModalDriver driver;
     driver.Then([](QWidget* window) {
         for (int i = 0; i < 3; ++i)
-            ClickId(window, CNewInstallDialog::ID_WIZNEXT);
-        ClickId(window, CNewInstallDialog::ID_WIZFINISH);
+            ClickId(window, ID_WIZNEXT);
+        ClickId(window, ID_WIZFINISH);
     });
     hooks.runFirstRunWizard(frame);
     EXPECT_TRUE(driver.AllUsed());

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
 #include "TestHttpServer.h"
-#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/NewWallpapersCheck.h"
 #include "app/NewWallpapersWindow.h"
@@ -219,7 +219,7 @@ TEST_F(NewWallpapersTest, TheWindowShowsTheMakersPageForTheUser)
     EXPECT_EQ(query.queryItemValue("os"), "windows");
     EXPECT_TRUE(query.queryItemValue("osversion").contains(QRegularExpression("^\\d+\\.\\d+$")));
     EXPECT_EQ(query.queryItemValue("appversion"), "1.00");
-    EXPECT_EQ(window->Item<QLabel>(CNewWallpapersDialog::IDC_NOTICE)->text(),
+    EXPECT_EQ(window->Item<QLabel>(IDC_NOTICE)->text(),
               QString("This dialog is set to be shown automatically when there are new wallpapers. To change this "
                       "option to manual, go to the Settings dialog (application menu Tools | Settings)."));
     // Nine tenths of the work area high.
@@ -241,7 +241,7 @@ TEST_F(NewWallpapersTest, TheWindowShowsTheMakersPageForTheUser)
     EXPECT_TRUE(window && window->isVisible());
     QTest::keyClick(window, Qt::Key_F1);
     QTest::mouseClick(window->Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
-    EXPECT_EQ(m_helpContexts, (QList<int>{1005, 1005}));
+    EXPECT_EQ(m_helpContexts, (QList<int>{IDD_NEW_WALLPAPERS, IDD_NEW_WALLPAPERS}));
     window->resize(width + 200, 900);
     EXPECT_EQ(window->width(), width);
 
@@ -262,7 +262,7 @@ TEST_F(NewWallpapersTest, TheWindowFollowsTheLanguageAndTheAutomaticCheckSetting
     ASSERT_TRUE(window);
     EXPECT_EQ(PageQuery().queryItemValue("lang"), "fr");
     EXPECT_EQ(window->windowTitle(), QString("Nouveaux fonds d'écran"));
-    EXPECT_TRUE(window->Item<QLabel>(CNewWallpapersDialog::IDC_NOTICE)
+    EXPECT_TRUE(window->Item<QLabel>(IDC_NOTICE)
                     ->text()
                     .startsWith(QString("Cette fenêtre est réglée pour s'afficher manuellement")));
 

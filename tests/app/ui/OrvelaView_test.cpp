@@ -8,9 +8,9 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
 #include "app/DesktopPage.h"
-#include "app/FrameIds.h"
 #include "app/ScreensaversPage.h"
 #include "app/WallpapersPage.h"
 
@@ -118,7 +118,7 @@ TEST_F(OrvelaViewTest, EachTabShowsItsOwnPageMadeAnewWhenChosen)
     EXPECT_FALSE(wallpapers) << "the page of the tab left is gone";
     EXPECT_EQ(m_view->GetCurrentTab(), 2);
     ASSERT_TRUE(m_view->Page());
-    EXPECT_EQ(m_view->Page()->objectName(), "1011");
+    EXPECT_EQ(m_view->Page()->objectName(), QString::number(IDD_SCREENSAVERS_PAGE));
 
     ClickTab(0);
     EXPECT_TRUE(qobject_cast<CPropPageDesktopDialog*>(m_view->Page()));
@@ -157,8 +157,7 @@ TEST_F(OrvelaViewTest, ALanguageSwitchRelabelsTheTabsAndRemakesThePage)
     EXPECT_EQ(TabTexts(), (QStringList{"Bureau", "Fonds d'écran", "Écrans de veille"}));
     auto* page = qobject_cast<CPropPageDesktopDialog*>(m_view->Page());
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->Item<QPushButton>(CPropPageDesktopDialog::IDC_NEXT_WALLPAPER)->text(),
-              QString("Fond d'écran suivant"));
+    EXPECT_EQ(page->Item<QPushButton>(IDC_NEXT_WALLPAPER)->text(), QString("Fond d'écran suivant"));
 
     before = m_view->Page();
     ASSERT_TRUE(frame.Router().Execute(ID_LANGUAGE_ENGLISH));
@@ -172,7 +171,7 @@ TEST_F(OrvelaViewTest, UpdateMessagesReachOnlyTheDesktopPage)
     StartFrame();
     auto* desktop = qobject_cast<CPropPageDesktopDialog*>(m_view->Page());
     ASSERT_TRUE(desktop);
-    QWidget* next = desktop->Item(CPropPageDesktopDialog::IDC_NEXT_WALLPAPER);
+    QWidget* next = desktop->Item(IDC_NEXT_WALLPAPER);
     m_view->OnWallpaperUpdateStarted();
     EXPECT_FALSE(next->isEnabled());
     m_view->OnWallpaperUpdateFinished();
@@ -188,7 +187,7 @@ TEST_F(OrvelaViewTest, UpdateMessagesReachOnlyTheDesktopPage)
     m_view->ShowPage(0);
     desktop = qobject_cast<CPropPageDesktopDialog*>(m_view->Page());
     ASSERT_TRUE(desktop);
-    EXPECT_TRUE(desktop->Item(CPropPageDesktopDialog::IDC_NEXT_WALLPAPER)->isEnabled());
+    EXPECT_TRUE(desktop->Item(IDC_NEXT_WALLPAPER)->isEnabled());
 }
 
 TEST_F(OrvelaViewTest, ThePageStaysInsideTheTabAreaAsTheWindowResizes)

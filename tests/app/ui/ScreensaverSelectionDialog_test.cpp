@@ -17,8 +17,8 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/ControlIds.h"
 #include "app/ScreensaverPreviewWindow.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "engine/ProductFolders.h"
@@ -101,8 +101,8 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
         return *m_dialog;
     }
 
-    ReportListView* List() const { return m_dialog->Item<ReportListView>(2050); }
-    QComboBox* Lists() const { return m_dialog->Item<QComboBox>(2052); }
+    ReportListView* List() const { return m_dialog->Item<ReportListView>(IDC_SCREENSAVER_LIST); }
+    QComboBox* Lists() const { return m_dialog->Item<QComboBox>(IDC_EDITED_SCREENSAVER_THEME_LIST); }
     QWidget* Control(int id) const { return m_dialog->Item(id); }
 
     QStringList Rows() const
@@ -218,12 +218,12 @@ TEST_F(ScreensaverSelectionDialogTest, AMissingActiveListOpensOnTheFirstList)
 TEST_F(ScreensaverSelectionDialogTest, TheChangedRowIsPreviewedUntilAClickOnNoRow)
 {
     Open();
-    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_FALSE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     EXPECT_TRUE(Calls().isEmpty());
 
     SelectRow(0);
-    EXPECT_TRUE(Control(2055)->isEnabled());
+    EXPECT_TRUE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_TRUE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     ASSERT_EQ(Calls().size(), 1);
     EXPECT_EQ(Calls()[0].program, m_a);
@@ -247,7 +247,7 @@ TEST_F(ScreensaverSelectionDialogTest, TheChangedRowIsPreviewedUntilAClickOnNoRo
     EXPECT_TRUE(m_dialog->GetSelectedItems().isEmpty());
     EXPECT_EQ(m_dialog->PreviewIndex(), -1);
     EXPECT_EQ(m_dialog->PreviewWindow(), nullptr);
-    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_FALSE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     ASSERT_TRUE(WaitEnded(2));
     EXPECT_EQ(Calls().size(), 2);
@@ -258,7 +258,7 @@ TEST_F(ScreensaverSelectionDialogTest, SettingsAndPreviewActOnThePreviewedRow)
     Open();
     SelectRow(1);
     ASSERT_EQ(Calls().size(), 1);
-    ClickButton(2055);
+    ClickButton(IDC_SCREENSAVER_SETTINGS);
     ASSERT_EQ(Calls().size(), 2);
     EXPECT_EQ(Calls()[1].program, m_b);
     EXPECT_EQ(Calls()[1].arguments, QStringList({"/c", QString::number(m_dialog->winId())}));
@@ -335,9 +335,9 @@ TEST_F(ScreensaverSelectionDialogTest, HelpOpensAtTheDialogsTopic)
     QList<int> contexts;
     ResourceDialog::SetHelpHook([&contexts](int context) { contexts << context; });
     Open();
-    ClickButton(2026);
+    ClickButton(IDC_HELP_BUTTON);
     QTest::keyClick(m_dialog.get(), Qt::Key_F1);
-    EXPECT_EQ(contexts, QList<int>({1013, 1013}));
+    EXPECT_EQ(contexts, QList<int>({IDD_SCREENSAVER_SELECTION, IDD_SCREENSAVER_SELECTION}));
     EXPECT_TRUE(m_dialog->isVisible());
 }
 
@@ -347,12 +347,12 @@ TEST_F(ScreensaverSelectionDialogTest, ResizingGrowsTheListAndNeverShrinksBelowT
     const QSize start = m_dialog->size();
     EXPECT_EQ(m_dialog->minimumSize(), start);
     const QRect list = List()->geometry();
-    const QRect help = Control(2026)->geometry();
+    const QRect help = Control(IDC_HELP_BUTTON)->geometry();
     const QRect close = Control(IDCANCEL)->geometry();
 
     m_dialog->resize(start + QSize(120, 80));
     EXPECT_EQ(List()->geometry(), list.adjusted(0, 0, 120, 80));
-    EXPECT_EQ(Control(2026)->geometry(), help.translated(120, 80));
+    EXPECT_EQ(Control(IDC_HELP_BUTTON)->geometry(), help.translated(120, 80));
     EXPECT_EQ(Control(IDCANCEL)->geometry(), close.translated(120, 80));
     QTest::qWait(1);
     EXPECT_EQ(List()->columnWidth(0), List()->viewport()->width());

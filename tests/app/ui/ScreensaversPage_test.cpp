@@ -27,10 +27,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/ControlIds.h"
 #include "app/FrameDialogs.h"
-#include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
 #include "app/ScreensaverPreviewWindow.h"
@@ -76,7 +75,7 @@ template <typename T> void WhenModal(std::function<void(T*)> action)
 void AnswerNameDialog(const QString& name, bool ok, QStringList* shown = nullptr)
 {
     WhenModal<CThemeListNameDialog>([name, ok, shown](CThemeListNameDialog* dialog) {
-        auto* edit = dialog->Item<QLineEdit>(CThemeListNameDialog::kIdName);
+        auto* edit = dialog->Item<QLineEdit>(IDC_LIST_NAME);
         if (shown)
             shown->append(edit->text());
         edit->selectAll();
@@ -158,9 +157,9 @@ class ScreensaversPageTest : public ::testing::Test
     }
 
     template <typename T = QWidget> T* Control(int id) const { return m_page->Item<T>(id); }
-    QComboBox* Screensavers() const { return Control<QComboBox>(2051); }
-    QComboBox* Lists() const { return Control<QComboBox>(2112); }
-    QString CountText() const { return Control<QLabel>(2067)->text(); }
+    QComboBox* Screensavers() const { return Control<QComboBox>(IDC_SCREENSAVER_COMBO); }
+    QComboBox* Lists() const { return Control<QComboBox>(IDC_THEME_LIST); }
+    QString CountText() const { return Control<QLabel>(IDC_SCREENSAVER_COUNT)->text(); }
 
     // Clicks a button where its box or text lies (a radio button takes
     // clicks only there).
@@ -253,8 +252,8 @@ TEST_F(ScreensaversPageTest, OwnScreensaverModeShowsNoChoiceAndNoPreview)
 {
     SetSystemScreensaverPath(m_own);
     OpenPage();
-    EXPECT_TRUE(Control<QAbstractButton>(2119)->isChecked());
-    EXPECT_FALSE(Control<QAbstractButton>(2054)->isChecked());
+    EXPECT_TRUE(Control<QAbstractButton>(IDC_USE_ORVELA)->isChecked());
+    EXPECT_FALSE(Control<QAbstractButton>(IDC_SELECT_MANUALLY)->isChecked());
     // The product's own screensaver is never offered; the others are, by name.
     ASSERT_EQ(Screensavers()->count(), 3);
     EXPECT_EQ(Screensavers()->itemText(0), "(None)");
@@ -262,17 +261,17 @@ TEST_F(ScreensaversPageTest, OwnScreensaverModeShowsNoChoiceAndNoPreview)
     EXPECT_EQ(Screensavers()->itemText(2), "b");
     EXPECT_EQ(Screensavers()->currentIndex(), 0);
     EXPECT_FALSE(Screensavers()->isEnabled());
-    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_FALSE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     EXPECT_EQ(m_page->PreviewWindow(), nullptr);
     EXPECT_TRUE(Calls().isEmpty());
-    EXPECT_EQ(Control<QLineEdit>(2020)->text(), "10");
+    EXPECT_EQ(Control<QLineEdit>(IDC_WAIT_MINUTES)->text(), "10");
 
     // Choosing by hand starts from "(None)": no screensaver until one is chosen.
-    Click(2054);
+    Click(IDC_SELECT_MANUALLY);
     EXPECT_EQ(StoredScreensaver(), "");
     EXPECT_TRUE(Screensavers()->isEnabled());
-    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_TRUE(Calls().isEmpty());
 }
 
@@ -280,10 +279,10 @@ TEST_F(ScreensaversPageTest, AScreensaverChosenByHandIsPreviewedInTheMonitorPict
 {
     SetSystemScreensaverPath(m_b);
     OpenPage();
-    EXPECT_TRUE(Control<QAbstractButton>(2054)->isChecked());
+    EXPECT_TRUE(Control<QAbstractButton>(IDC_SELECT_MANUALLY)->isChecked());
     EXPECT_EQ(Screensavers()->currentText(), "b");
     EXPECT_TRUE(Screensavers()->isEnabled());
-    EXPECT_TRUE(Control(2055)->isEnabled());
+    EXPECT_TRUE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_TRUE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
 
     ASSERT_EQ(Calls().size(), 1);
@@ -309,14 +308,14 @@ TEST_F(ScreensaversPageTest, ASystemScreensaverOutsideTheFoldersShowsNone)
     const QString elsewhere = MakeScreensaver(m_env.root() + "/elsewhere", "c.scr");
     SetSystemScreensaverPath(elsewhere);
     OpenPage();
-    EXPECT_TRUE(Control<QAbstractButton>(2054)->isChecked());
+    EXPECT_TRUE(Control<QAbstractButton>(IDC_SELECT_MANUALLY)->isChecked());
     EXPECT_EQ(Screensavers()->currentIndex(), 0);
-    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_TRUE(Calls().isEmpty());
     EXPECT_EQ(StoredScreensaver(), elsewhere);
 
     // Pressing the radio again stores the shown choice: no screensaver.
-    Click(2054);
+    Click(IDC_SELECT_MANUALLY);
     EXPECT_EQ(StoredScreensaver(), "");
 }
 
@@ -329,26 +328,26 @@ TEST_F(ScreensaversPageTest, ModeAndScreensaverChoicesAreStoredAtOnce)
     ASSERT_EQ(Calls().size(), 1);
 
     // The theme-list mode: the product's screensaver of the Windows folder.
-    Click(2119);
+    Click(IDC_USE_ORVELA);
     EXPECT_EQ(StoredScreensaver(), m_own);
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
     EXPECT_FALSE(Screensavers()->isEnabled());
-    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_EQ(m_page->PreviewWindow(), nullptr);
     ASSERT_TRUE(WaitEnded(1));
 
     // Back to a choice by hand: the screensaver the combo still shows.
-    Click(2054);
+    Click(IDC_SELECT_MANUALLY);
     EXPECT_EQ(StoredScreensaver(), m_a);
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOther);
     EXPECT_TRUE(Screensavers()->isEnabled());
-    EXPECT_TRUE(Control(2055)->isEnabled());
+    EXPECT_TRUE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     ASSERT_EQ(Calls().size(), 2);
     EXPECT_EQ(Calls()[1].program, m_a);
 
     Choose(Screensavers(), 2);
     EXPECT_EQ(StoredScreensaver(), m_b);
-    EXPECT_TRUE(Control(2055)->isEnabled());
+    EXPECT_TRUE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_TRUE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     ASSERT_TRUE(WaitEnded(2));
     ASSERT_EQ(Calls().size(), 3);
@@ -358,7 +357,7 @@ TEST_F(ScreensaversPageTest, ModeAndScreensaverChoicesAreStoredAtOnce)
     // "(None)": no screensaver at all.
     Choose(Screensavers(), 0);
     EXPECT_EQ(StoredScreensaver(), "");
-    EXPECT_FALSE(Control(2055)->isEnabled());
+    EXPECT_FALSE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
     EXPECT_FALSE(Control(IDC_PREVIEW_BUTTON)->isEnabled());
     EXPECT_EQ(m_page->PreviewWindow(), nullptr);
     ASSERT_TRUE(WaitEnded(3));
@@ -373,7 +372,7 @@ TEST_F(ScreensaversPageTest, ParametersAndPreviewStartTheChosenScreensaver)
     OpenPage();
     ASSERT_TRUE(m_page->PreviewWindow());
 
-    Click(2055);
+    Click(IDC_SCREENSAVER_SETTINGS);
     ASSERT_EQ(Calls().size(), 2);
     EXPECT_EQ(Calls()[1].program, m_a);
     EXPECT_EQ(Calls()[1].arguments, QStringList({"/c", QString::number(m_page->winId())}));
@@ -396,7 +395,7 @@ TEST_F(ScreensaversPageTest, AFailedStartShowsNothing)
     m_starter->setStartSucceeds(false);
     SetSystemScreensaverPath(m_a);
     OpenPage();
-    Click(2055);
+    Click(IDC_SCREENSAVER_SETTINGS);
     Click(IDC_PREVIEW_BUTTON);
     EXPECT_EQ(Calls().size(), 3);
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
@@ -419,7 +418,7 @@ TEST_F(ScreensaversPageTest, TheIdleTimeIsStoredInSecondsWithinItsRange)
         {"9999", "9999", "599940"}, {"1", "1", "60"},
     };
     OpenPage();
-    auto* edit = Control<QLineEdit>(2020);
+    auto* edit = Control<QLineEdit>(IDC_WAIT_MINUTES);
     for (const WaitCase& c : kCases) {
         SCOPED_TRACE(c.typed);
         edit->setFocus();
@@ -439,9 +438,9 @@ TEST_F(ScreensaversPageTest, TheArrowsStoreTheIdleTimeAndAWrongTextStoresNothing
 {
     Desktop().WriteString(kDesktopKey, QStringLiteral("ScreenSaveActive"), QStringLiteral("0"));
     OpenPage();
-    auto* edit = Control<QLineEdit>(2020);
+    auto* edit = Control<QLineEdit>(IDC_WAIT_MINUTES);
     ASSERT_EQ(edit->text(), "10");
-    const QList<QToolButton*> arrows = Control(2065)->findChildren<QToolButton*>();
+    const QList<QToolButton*> arrows = Control(IDC_WAIT_SPIN)->findChildren<QToolButton*>();
     ASSERT_EQ(arrows.size(), 2);
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_Up);
@@ -474,16 +473,16 @@ TEST_F(ScreensaversPageTest, SelectingAListMakesItActiveAndCountsItsScreensavers
     EXPECT_EQ(Lists()->itemText(1), "Work");
     EXPECT_EQ(Lists()->currentText(), "Orvela");
     EXPECT_EQ(CountText(), "There are 2 active screensavers in this screensaver theme list.");
-    EXPECT_FALSE(MenuItemEnabled(32042));
-    EXPECT_FALSE(MenuItemEnabled(32045));
-    EXPECT_TRUE(MenuItemEnabled(32040));
+    EXPECT_FALSE(MenuItemEnabled(ID_DELETE_SCREENSAVER_THEME_LIST));
+    EXPECT_FALSE(MenuItemEnabled(ID_RENAME_SCREENSAVER_THEME_LIST));
+    EXPECT_TRUE(MenuItemEnabled(ID_ADD_SCREENSAVER_THEME_LIST));
 
     ChooseText(Lists(), "Work");
     EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Work");
     EXPECT_EQ(GetActiveScreensaverThemeList(), "Work");
     EXPECT_EQ(CountText(), "There are 1 active screensavers in this screensaver theme list.");
-    EXPECT_TRUE(MenuItemEnabled(32042));
-    EXPECT_TRUE(MenuItemEnabled(32045));
+    EXPECT_TRUE(MenuItemEnabled(ID_DELETE_SCREENSAVER_THEME_LIST));
+    EXPECT_TRUE(MenuItemEnabled(ID_RENAME_SCREENSAVER_THEME_LIST));
 }
 
 TEST_F(ScreensaversPageTest, DeletingTheActiveListAsksAndFallsBackToTheDefault)
@@ -494,7 +493,7 @@ TEST_F(ScreensaversPageTest, DeletingTheActiveListAsksAndFallsBackToTheDefault)
     ASSERT_EQ(Lists()->currentText(), "Work");
 
     // No (the default button) changes nothing.
-    ChooseMenuCommand(32042);
+    ChooseMenuCommand(ID_DELETE_SCREENSAVER_THEME_LIST);
     ASSERT_EQ(m_env.messageBoxLines(),
               QStringList({"Delete screensaver theme list|question|Are you sure you want to delete the screensaver "
                            "theme list 'Work'"}));
@@ -502,14 +501,14 @@ TEST_F(ScreensaversPageTest, DeletingTheActiveListAsksAndFallsBackToTheDefault)
     EXPECT_EQ(Lists()->count(), 2);
 
     PushMessageBoxAnswer(MsgResult::Yes);
-    ChooseMenuCommand(32042);
+    ChooseMenuCommand(ID_DELETE_SCREENSAVER_THEME_LIST);
     EXPECT_FALSE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
     EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
     EXPECT_EQ(GetActiveScreensaverThemeList(), "Orvela");
     ASSERT_EQ(Lists()->count(), 1);
     EXPECT_EQ(Lists()->currentText(), "Orvela");
-    EXPECT_FALSE(MenuItemEnabled(32042));
-    EXPECT_FALSE(MenuItemEnabled(32045));
+    EXPECT_FALSE(MenuItemEnabled(ID_DELETE_SCREENSAVER_THEME_LIST));
+    EXPECT_FALSE(MenuItemEnabled(ID_RENAME_SCREENSAVER_THEME_LIST));
 }
 
 TEST_F(ScreensaversPageTest, AFailedDeletionIsReported)
@@ -523,7 +522,7 @@ TEST_F(ScreensaversPageTest, AFailedDeletionIsReported)
     m_env.writeFile(QDir(m_env.root()).relativeFilePath(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")),
                     "not a folder");
     PushMessageBoxAnswer(MsgResult::Yes);
-    ChooseMenuCommand(32042);
+    ChooseMenuCommand(ID_DELETE_SCREENSAVER_THEME_LIST);
     ASSERT_EQ(m_env.messageBoxLines().size(), 2);
     EXPECT_EQ(m_env.messageBoxLines()[1], "Error|error|The screensaver theme list could not be deleted.");
     EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Work");
@@ -537,10 +536,10 @@ TEST_F(ScreensaversPageTest, AddingAListKeepsTheActiveOneAndAsksAgainForANameInU
     QStringList shown;
     AnswerNameDialog("work", true, &shown);
     WhenModal<CThemeListNameDialog>([&shown](CThemeListNameDialog* dialog) {
-        shown.append(dialog->Item<QLineEdit>(CThemeListNameDialog::kIdName)->text());
+        shown.append(dialog->Item<QLineEdit>(IDC_LIST_NAME)->text());
         dialog->Item<QAbstractButton>(IDCANCEL)->click();
     });
-    ChooseMenuCommand(32040);
+    ChooseMenuCommand(ID_ADD_SCREENSAVER_THEME_LIST);
     // The name in use (in another case) is refused and offered again.
     EXPECT_EQ(shown, QStringList({"", "work"}));
     EXPECT_EQ(m_env.messageBoxLines(),
@@ -549,7 +548,7 @@ TEST_F(ScreensaversPageTest, AddingAListKeepsTheActiveOneAndAsksAgainForANameInU
     EXPECT_EQ(Lists()->count(), 2);
 
     AnswerNameDialog("Evening", true);
-    ChooseMenuCommand(32040);
+    ChooseMenuCommand(ID_ADD_SCREENSAVER_THEME_LIST);
     EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Evening")).exists());
     ASSERT_EQ(Lists()->count(), 3);
     EXPECT_EQ(Lists()->itemText(0), "Evening");
@@ -568,7 +567,7 @@ TEST_F(ScreensaversPageTest, RenamingTheSelectedListKeepsItActive)
     QStringList shown;
     AnswerNameDialog("Night", true, &shown);
     AnswerNameDialog("Office", true, &shown);
-    ChooseMenuCommand(32045);
+    ChooseMenuCommand(ID_RENAME_SCREENSAVER_THEME_LIST);
     EXPECT_EQ(shown, QStringList({"Work", "Night"}));
     ASSERT_EQ(m_env.messageBoxLines().size(), 1);
     EXPECT_TRUE(m_env.messageBoxLines()[0].startsWith("Error|error|The screensaver theme list could not be renamed."));
@@ -593,7 +592,7 @@ TEST_F(ScreensaversPageTest, ManageCommandRunsTheFramesDialog)
     CMainFrame frame;
     GetScreensaverManager().SetActiveThemeListName("Orvela");
     OpenPage(&frame);
-    ChooseMenuCommand(32044);
+    ChooseMenuCommand(ID_PAGE_MANAGE_SCREENSAVER_THEME_LISTS);
     SetFrameDialogs({});
     EXPECT_EQ(modes, QList<int>({2}));
     EXPECT_EQ(names, QStringList({"Orvela"}));
@@ -607,11 +606,11 @@ TEST_F(ScreensaversPageTest, AddRemoveScreensaversOpensTheSelectionAndRecounts)
     bool flagWhileOpen = false;
     WhenModal<CScreensaverSelectionDialog>([&](CScreensaverSelectionDialog* dialog) {
         flagWhileOpen = frame.m_bScreensaverInterfaceActive;
-        auto* list = dialog->Item<ReportListView>(2050);
+        auto* list = dialog->Item<ReportListView>(IDC_SCREENSAVER_LIST);
         list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
         dialog->Item<QAbstractButton>(IDCANCEL)->click();
     });
-    Click(2048);
+    Click(IDC_ADD_REMOVE_SCREENSAVERS);
     EXPECT_TRUE(flagWhileOpen);
     EXPECT_FALSE(frame.m_bScreensaverInterfaceActive);
     EXPECT_EQ(CountText(), "There are 1 active screensavers in this screensaver theme list.");
@@ -623,7 +622,8 @@ TEST_F(ScreensaversPageTest, FrenchTexts)
     OpenPage();
     EXPECT_EQ(Screensavers()->itemText(0), "(Aucun)");
     EXPECT_EQ(CountText(), QString::fromUtf8("Il y a 2 écrans de veille actifs dans cette liste d'écrans de veille."));
-    EXPECT_EQ(Control<QAbstractButton>(2054)->text(), QString::fromUtf8("Choisir manuellement l'écran de veille."));
+    EXPECT_EQ(Control<QAbstractButton>(IDC_SELECT_MANUALLY)->text(),
+              QString::fromUtf8("Choisir manuellement l'écran de veille."));
 }
 
 } // namespace
@@ -665,7 +665,7 @@ TEST_F(ScreensaversPageTest, TheOwnScreensaverChosenHereRunsAnInstalledOne)
     ASSERT_TRUE(QFile::link(program, m_own));
     SetSystemScreensaverPath(m_a);
     OpenPage();
-    Click(2119);
+    Click(IDC_USE_ORVELA);
     EXPECT_EQ(StoredScreensaver(), m_own);
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
     // The program's own path, as "Orvela.scr /install" stores it, is the same one.

@@ -15,10 +15,10 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "ToolDialogsDriver.h"
-#include "app/ControlIds.h"
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "app/SettingsDialog.h"
@@ -77,10 +77,7 @@ class SettingsDialogTest : public ::testing::Test
         return dialog.findChild<T*>(QString::number(id));
     }
 
-    static void ShowPage(CSettingsDialog& dialog, int row)
-    {
-        ClickRow(dialog.Item<QTreeWidget>(CSettingsDialog::kIdTree), row);
-    }
+    static void ShowPage(CSettingsDialog& dialog, int row) { ClickRow(dialog.Item<QTreeWidget>(IDC_PAGE_TREE), row); }
 
     static QStringList VisiblePages(CSettingsDialog& dialog)
     {
@@ -101,12 +98,12 @@ TEST_F(SettingsDialogTest, TreeShowsOnePageAtATimeWithItsCaption)
 {
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Settings"));
-    auto* tree = dialog->Item<QTreeWidget>(CSettingsDialog::kIdTree);
+    auto* tree = dialog->Item<QTreeWidget>(IDC_PAGE_TREE);
     QStringList items;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         items << tree->topLevelItem(i)->text(0);
     EXPECT_EQ(items, (QStringList{"General", "New versions", "New wallpapers", "Desktop wallpaper"}));
-    auto* caption = dialog->Item<QLabel>(CSettingsDialog::kIdCaption);
+    auto* caption = dialog->Item<QLabel>(IDC_PAGE_CAPTION);
     EXPECT_EQ(caption->text(), QStringLiteral("General"));
     EXPECT_TRUE(caption->font().bold());
     EXPECT_EQ(VisiblePages(*dialog), QStringList{"General"});
@@ -117,7 +114,7 @@ TEST_F(SettingsDialogTest, TreeShowsOnePageAtATimeWithItsCaption)
         EXPECT_EQ(caption->text(), items[row]);
         EXPECT_EQ(VisiblePages(*dialog), QStringList{items[row]});
         // Each page sits in the place the frame marks.
-        EXPECT_EQ(dialog->Pages()[row].page->geometry(), dialog->Item(CSettingsDialog::kIdPageFrame)->geometry());
+        EXPECT_EQ(dialog->Pages()[row].page->geometry(), dialog->Item(IDC_PAGE_FRAME)->geometry());
     }
 }
 
@@ -147,10 +144,10 @@ TEST_F(SettingsDialogTest, StoredValuesShowAndOkWritesThemBack)
         WriteProfileInt(Setting::NewWallpapersDialog::DailyCheckTime, c.dailyTime);
         WriteProfileInt(Setting::Settings::StartAtWindowsLogOn, c.startAtLogOn);
         auto dialog = Open();
-        EXPECT_EQ(Control<QComboBox>(*dialog, 2013)->currentIndex(), c.shownDaysIndex);
-        EXPECT_EQ(Control<QCheckBox>(*dialog, 2041)->isChecked(), c.shownNew);
-        EXPECT_EQ(Control<QTimeEdit>(*dialog, 2011)->time().toString("H:mm"), QString::fromUtf8(c.shownTime));
-        EXPECT_EQ(Control<QCheckBox>(*dialog, 2066)->isChecked(), c.startAtLogOn != 0);
+        EXPECT_EQ(Control<QComboBox>(*dialog, IDC_DAYS)->currentIndex(), c.shownDaysIndex);
+        EXPECT_EQ(Control<QCheckBox>(*dialog, IDC_NOTIFY_NEW_WALLPAPERS)->isChecked(), c.shownNew);
+        EXPECT_EQ(Control<QTimeEdit>(*dialog, IDC_CHECK_TIME)->time().toString("H:mm"), QString::fromUtf8(c.shownTime));
+        EXPECT_EQ(Control<QCheckBox>(*dialog, IDC_START_AT_LOG_ON)->isChecked(), c.startAtLogOn != 0);
         ClickId(dialog.get(), IDOK);
         EXPECT_EQ(dialog->result(), IDOK);
         EXPECT_EQ(Stored(Setting::Settings::NewVersionsCheckXDays), c.writtenDays);
@@ -163,8 +160,8 @@ TEST_F(SettingsDialogTest, StoredValuesShowAndOkWritesThemBack)
 TEST_F(SettingsDialogTest, OkWritesEveryPageEvenUnseenOnes)
 {
     auto dialog = Open();
-    EXPECT_EQ(Control<QComboBox>(*dialog, 2013)->count(), 4);
-    EXPECT_EQ(Control<QComboBox>(*dialog, 2013)->itemText(3), QStringLiteral("60 days"));
+    EXPECT_EQ(Control<QComboBox>(*dialog, IDC_DAYS)->count(), 4);
+    EXPECT_EQ(Control<QComboBox>(*dialog, IDC_DAYS)->itemText(3), QStringLiteral("60 days"));
     ClickId(dialog.get(), IDOK);
     for (const IntSetting* setting : kAllValues) {
         SCOPED_TRACE(setting->entry);
@@ -184,7 +181,7 @@ TEST_F(SettingsDialogTest, EditsOnSeveralPagesAreStoredByOkOnly)
         {"Cancel", [](CSettingsDialog& d) { ClickId(&d, IDCANCEL); }, false},
         {"Escape inside a page",
          [](CSettingsDialog& d) {
-             QWidget* box = d.findChild<QWidget*>(QStringLiteral("2118"));
+             QWidget* box = d.findChild<QWidget*>(QString::number(IDC_UPDATE_ON_RESOLUTION_CHANGE));
              box->setFocus();
              QTest::keyClick(box, Qt::Key_Escape);
              ASSERT_EVENTUALLY(!d.isVisible(), 5000);
@@ -196,14 +193,14 @@ TEST_F(SettingsDialogTest, EditsOnSeveralPagesAreStoredByOkOnly)
         SCOPED_TRACE(ending.name);
         TestEnv env;
         auto dialog = Open();
-        ClickBox(Control<QCheckBox>(*dialog, 2066));
+        ClickBox(Control<QCheckBox>(*dialog, IDC_START_AT_LOG_ON));
         ShowPage(*dialog, 1);
-        ClickBox(Control<QRadioButton>(*dialog, 2019));
+        ClickBox(Control<QRadioButton>(*dialog, IDC_CHECK_MANUALLY));
         ShowPage(*dialog, 2);
-        Control<QTimeEdit>(*dialog, 2011)->setTime(QTime(7, 5));
+        Control<QTimeEdit>(*dialog, IDC_CHECK_TIME)->setTime(QTime(7, 5));
         ShowPage(*dialog, 3);
-        ClickBox(Control<QCheckBox>(*dialog, 2118));
-        ClickBox(Control<QCheckBox>(*dialog, 2018));
+        ClickBox(Control<QCheckBox>(*dialog, IDC_UPDATE_ON_RESOLUTION_CHANGE));
+        ClickBox(Control<QCheckBox>(*dialog, IDC_NOT_WHILE_SCREENSAVER_RUNS));
         ending.end(*dialog);
         EXPECT_FALSE(dialog->isVisible());
         if (!ending.saved) {
@@ -241,22 +238,22 @@ TEST_F(SettingsDialogTest, ControlsFollowTheCheckModeAndTheNotifyBox)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         if (i > 0)
-            ClickBox(Control<QRadioButton>(*dialog, kStates[i].automatic ? 2012 : 2019));
-        EXPECT_EQ(Control<QRadioButton>(*dialog, 2012)->isChecked(), kStates[i].automatic);
-        EXPECT_EQ(enabled(2077), kStates[i].label);
-        EXPECT_EQ(enabled(2013), kStates[i].combo);
-        EXPECT_EQ(enabled(2088), kStates[i].notice);
-        EXPECT_EQ(enabled(2087), kStates[i].hint);
+            ClickBox(Control<QRadioButton>(*dialog, kStates[i].automatic ? IDC_CHECK_AUTO : IDC_CHECK_MANUALLY));
+        EXPECT_EQ(Control<QRadioButton>(*dialog, IDC_CHECK_AUTO)->isChecked(), kStates[i].automatic);
+        EXPECT_EQ(enabled(IDC_CHECK_EVERY_LABEL), kStates[i].label);
+        EXPECT_EQ(enabled(IDC_DAYS), kStates[i].combo);
+        EXPECT_EQ(enabled(IDC_INTERNET_NOTICE), kStates[i].notice);
+        EXPECT_EQ(enabled(IDC_MANUAL_HINT), kStates[i].hint);
     }
 
     ShowPage(*dialog, 2);
-    EXPECT_TRUE(enabled(2011));
-    ClickBox(Control<QCheckBox>(*dialog, 2041));
-    EXPECT_FALSE(enabled(2011));
-    EXPECT_FALSE(enabled(2071));
-    ClickBox(Control<QCheckBox>(*dialog, 2041));
-    EXPECT_TRUE(enabled(2011));
-    EXPECT_TRUE(enabled(2071));
+    EXPECT_TRUE(enabled(IDC_CHECK_TIME));
+    ClickBox(Control<QCheckBox>(*dialog, IDC_NOTIFY_NEW_WALLPAPERS));
+    EXPECT_FALSE(enabled(IDC_CHECK_TIME));
+    EXPECT_FALSE(enabled(IDC_CHECK_TIME_LABEL));
+    ClickBox(Control<QCheckBox>(*dialog, IDC_NOTIFY_NEW_WALLPAPERS));
+    EXPECT_TRUE(enabled(IDC_CHECK_TIME));
+    EXPECT_TRUE(enabled(IDC_CHECK_TIME_LABEL));
 }
 
 TEST_F(SettingsDialogTest, HelpButtonAndF1OpenTheDialogsTopic)
@@ -266,8 +263,8 @@ TEST_F(SettingsDialogTest, HelpButtonAndF1OpenTheDialogsTopic)
     QTest::keyClick(dialog.get(), Qt::Key_F1);
     const QList<FakeHelpViewer::Call> calls = m_help->calls();
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(calls[0].context, 1014);
-    EXPECT_EQ(calls[1].context, 1014);
+    EXPECT_EQ(calls[0].context, IDD_SETTINGS);
+    EXPECT_EQ(calls[1].context, IDD_SETTINGS);
     EXPECT_TRUE(dialog->isVisible());
 }
 
@@ -279,7 +276,7 @@ TEST_F(SettingsDialogTest, FrameHookRunsTheDialogModally)
     CMainFrame frame;
     ModalDriver driver;
     driver.Then([](QWidget* window) {
-        ClickBox(window->findChild<QCheckBox*>(QStringLiteral("2066")));
+        ClickBox(window->findChild<QCheckBox*>(QString::number(IDC_START_AT_LOG_ON)));
         ClickId(window, IDOK);
     });
     hooks.runSettings(frame);
@@ -304,8 +301,8 @@ TEST_F(SettingsDialogTest, StartAtLogOnWritesAndRemovesTheSessionsAutostartEntry
         SCOPED_TRACE(step.stored);
         WriteProfileInt(Setting::Settings::StartAtWindowsLogOn, step.stored);
         auto dialog = Open();
-        EXPECT_EQ(Control<QCheckBox>(*dialog, 2066)->text(), QStringLiteral("Start at log on"));
-        ClickBox(Control<QCheckBox>(*dialog, 2066));
+        EXPECT_EQ(Control<QCheckBox>(*dialog, IDC_START_AT_LOG_ON)->text(), QStringLiteral("Start at log on"));
+        ClickBox(Control<QCheckBox>(*dialog, IDC_START_AT_LOG_ON));
         ClickId(dialog.get(), IDOK);
         EXPECT_EQ(QFileInfo::exists(entry), step.present);
     }

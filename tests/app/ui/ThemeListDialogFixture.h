@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "app/ThemeListEditDialog.h"
 #include "engine/ProductFolders.h"
@@ -97,7 +98,10 @@ class ThemeListDialogTest : public ::testing::Test
     }
 
     static ReportListView* EntryRows(const CThemeListEditDialog& dialog) { return dialog.findChild<ReportListView*>(); }
-    static QComboBox* Lists(const CThemeListEditDialog& dialog) { return dialog.Item<QComboBox>(2128); }
+    static QComboBox* Lists(const CThemeListEditDialog& dialog)
+    {
+        return dialog.Item<QComboBox>(IDC_EDITED_THEME_LIST);
+    }
     static QPushButton* Button(const CThemeListEditDialog& dialog, int id) { return dialog.Item<QPushButton>(id); }
 
     // A click on a row as the user clicks; Ctrl adds to the selection.

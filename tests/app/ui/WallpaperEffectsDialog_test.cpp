@@ -22,8 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "OrvelaResourceIds.h"
 #include "ThemeListDialogFixture.h"
-#include "app/ControlIds.h"
 #include "app/WallpaperEffectsDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/Settings.h"
@@ -102,9 +102,18 @@ class WallpaperEffectsDialogTest : public ThemeListDialogTest
         return dialog;
     }
 
-    static ReportListView* Rows(const CWallpaperEffectsDialog& dialog) { return dialog.Item<ReportListView>(2021); }
-    static QLineEdit* Probability(const CWallpaperEffectsDialog& dialog) { return dialog.Item<QLineEdit>(2044); }
-    static UpDownControl* Spin(const CWallpaperEffectsDialog& dialog) { return dialog.Item<UpDownControl>(2064); }
+    static ReportListView* Rows(const CWallpaperEffectsDialog& dialog)
+    {
+        return dialog.Item<ReportListView>(IDC_EFFECT_LIST);
+    }
+    static QLineEdit* Probability(const CWallpaperEffectsDialog& dialog)
+    {
+        return dialog.Item<QLineEdit>(IDC_PROBABILITY);
+    }
+    static UpDownControl* Spin(const CWallpaperEffectsDialog& dialog)
+    {
+        return dialog.Item<UpDownControl>(IDC_PROBABILITY_SPIN);
+    }
 
     static QStringList RowTexts(const CWallpaperEffectsDialog& dialog)
     {
@@ -116,7 +125,7 @@ class WallpaperEffectsDialogTest : public ThemeListDialogTest
 
     static bool ProbabilityShown(const CWallpaperEffectsDialog& dialog)
     {
-        const bool label = dialog.Item(2094)->isVisible();
+        const bool label = dialog.Item(IDC_PROBABILITY_LABEL)->isVisible();
         EXPECT_EQ(Probability(dialog)->isVisible(), label);
         EXPECT_EQ(Spin(dialog)->isVisible(), label);
         return label;
@@ -125,7 +134,7 @@ class WallpaperEffectsDialogTest : public ThemeListDialogTest
     static void AddEffect(CWallpaperEffectsDialog& dialog, int command, QStringList* texts = nullptr)
     {
         ChooseInNextMenu(command, texts);
-        Click(dialog, 2001);
+        Click(dialog, IDC_ADD_EFFECT);
     }
 
     // Replaces the edit's text in one go, as a paste does.
@@ -153,10 +162,10 @@ TEST_F(WallpaperEffectsDialogTest, OpensOnTheActiveListWithNamesAndProbabilities
     EXPECT_EQ(Rows(*dialog)->headerItem()->text(1), "Probability");
     EXPECT_EQ(Rows(*dialog)->columnWidth(1), 100);
     EXPECT_FALSE(ProbabilityShown(*dialog));
-    EXPECT_FALSE(Button(*dialog, 2015)->isEnabled());
-    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled());
-    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
-    EXPECT_TRUE(Button(*dialog, 2001)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_DELETE_EFFECTS)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_UP)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_ADD_EFFECT)->isEnabled());
     EXPECT_EQ(m_env.messageBoxLines(), QStringList()) << "the start-up's 0 in the edit stores nothing";
     EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Pixelate:30", "Blur:100", "Weave:0"}));
 }
@@ -170,10 +179,10 @@ TEST_F(WallpaperEffectsDialogTest, AddsEveryEffectLastWithProbability100)
 
     QStringList menuTexts;
     QStringList expected{"Blur:40"};
-    for (int command = 32003; command <= 32015; ++command) {
+    for (int command = ID_EFFECT_BLUR; command <= ID_EFFECT_WEAVE; ++command) {
         SCOPED_TRACE(command);
-        AddEffect(*dialog, command, command == 32003 ? &menuTexts : nullptr);
-        expected << GetEffectStoredName(command - 32002) + ":100";
+        AddEffect(*dialog, command, command == ID_EFFECT_BLUR ? &menuTexts : nullptr);
+        expected << GetEffectStoredName(command - ID_EFFECT_BLUR + 1) + ":100";
         EXPECT_EQ(Describe(LoadEffects("Beach")), expected);
         EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{0}) << "the selection stays";
     }
@@ -185,7 +194,7 @@ TEST_F(WallpaperEffectsDialogTest, AddsEveryEffectLastWithProbability100)
     EXPECT_EQ(rows[1], "Blur 100%") << "the same effect twice gives two rows";
     EXPECT_EQ(rows[7], "Pixalization 100%");
     EXPECT_EQ(rows[13], "Weave 100%");
-    EXPECT_TRUE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
     // The file as the engine writes it: stored words and numbers.
     QString xml;
     ASSERT_TRUE(ReadTextFile(ListFile("Beach", "Effects.xml"), xml));
@@ -213,7 +222,7 @@ TEST_F(WallpaperEffectsDialogTest, DeletesTheSelectedEffectsAndShowsWhatTheRowNo
         if (key)
             QTest::keyClick(Rows(*dialog), Qt::Key_Delete);
         else
-            Click(*dialog, 2015);
+            Click(*dialog, IDC_DELETE_EFFECTS);
         EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Mirror:20", "Weave:40"}));
         EXPECT_EQ(RowTexts(*dialog), (QStringList{"Mirror 20%", "Weave 40%"}));
     }
@@ -223,14 +232,14 @@ TEST_F(WallpaperEffectsDialogTest, DeletesTheSelectedEffectsAndShowsWhatTheRowNo
     ClickRow(*dialog, 0);
     ASSERT_TRUE(ProbabilityShown(*dialog));
     EXPECT_EQ(Probability(*dialog)->text(), "20");
-    Click(*dialog, 2015);
+    Click(*dialog, IDC_DELETE_EFFECTS);
     EXPECT_EQ(RowTexts(*dialog), QStringList{"Weave 40%"});
     EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{0});
     EXPECT_EQ(Probability(*dialog)->text(), "40");
     EXPECT_EQ(Describe(LoadEffects("Beach")), QStringList{"Weave:40"});
 
     Rows(*dialog)->clearSelection();
-    EXPECT_FALSE(Button(*dialog, 2015)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_DELETE_EFFECTS)->isEnabled());
     EXPECT_FALSE(ProbabilityShown(*dialog));
 }
 
@@ -240,21 +249,21 @@ TEST_F(WallpaperEffectsDialogTest, MovesTheSelectedEffectWithItsProbability)
     SaveEffects("Beach", {{WallpaperEffectBlur, 10}, {WallpaperEffectMirror, 20}, {WallpaperEffectTiles, 30}});
     auto dialog = Open();
     ClickRow(*dialog, 0);
-    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled());
-    Click(*dialog, 2036);
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_UP)->isEnabled());
+    Click(*dialog, IDC_MOVE_DOWN);
     EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Mirror:20", "Blur:10", "Tiles:30"}));
     EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{1});
     EXPECT_EQ(Probability(*dialog)->text(), "10");
-    Click(*dialog, 2036);
+    Click(*dialog, IDC_MOVE_DOWN);
     EXPECT_EQ(RowTexts(*dialog), (QStringList{"Mirror 20%", "Tiles 30%", "Blur 10%"}));
-    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
-    Click(*dialog, 2037);
-    Click(*dialog, 2037);
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
+    Click(*dialog, IDC_MOVE_UP);
+    Click(*dialog, IDC_MOVE_UP);
     EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Blur:10", "Mirror:20", "Tiles:30"}));
     EXPECT_EQ(Rows(*dialog)->currentItem(), Rows(*dialog)->topLevelItem(0));
     ClickRow(*dialog, 1, Qt::ControlModifier);
-    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled()) << "several rows selected";
-    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_UP)->isEnabled()) << "several rows selected";
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
 }
 
 TEST_F(WallpaperEffectsDialogTest, ProbabilityIsStoredAsTypedWithinZeroToHundred)
@@ -353,7 +362,7 @@ TEST_F(WallpaperEffectsDialogTest, SwitchingListsKeepsTheRowAndShowsItsProbabili
     EXPECT_EQ(RowTexts(*dialog), (QStringList{"Tiles 70%", "Weave 80%", "Negative 90%"}));
     EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{1});
     EXPECT_EQ(Probability(*dialog)->text(), "80");
-    EXPECT_TRUE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
     ChooseList(*dialog, "Orvela");
     EXPECT_EQ(RowTexts(*dialog), QStringList());
     EXPECT_FALSE(ProbabilityShown(*dialog));
@@ -367,7 +376,7 @@ TEST_F(WallpaperEffectsDialogTest, OnlyChangesToTheActiveListMarkIt)
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
     auto dialog = Open();
     ASSERT_EQ(dialog->GetSelectedThemeListName(), "Beach");
-    AddEffect(*dialog, 32008);
+    AddEffect(*dialog, ID_EFFECT_NEGATIVE);
     ClickRow(*dialog, 0);
     PasteProbability(*dialog, "55");
     EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Blur:55", "Negative:100"}));
@@ -388,7 +397,7 @@ TEST_F(WallpaperEffectsDialogTest, FailedSaveIsReportedAndTheRowsKeepTheChange)
     ASSERT_TRUE(theWallpaperManager.SetActiveThemeList("Beach", false));
     ASSERT_TRUE(QDir().mkpath(ListFile("Beach", "Effects.xml")));
     auto dialog = Open();
-    AddEffect(*dialog, 32004);
+    AddEffect(*dialog, ID_EFFECT_CHESSBOARD);
     EXPECT_EQ(m_env.messageBoxLines(), QStringList{kSaveFailed});
     EXPECT_EQ(RowTexts(*dialog), QStringList{"Chessboard 100%"});
     EXPECT_TRUE(dialog->ActiveListEdited());
@@ -431,7 +440,7 @@ TEST_F(WallpaperEffectsDialogTest, HelpOpensTheTopicOfTheDialog)
     const QList<FakeHelpViewer::Call> calls = m_help->calls();
     ASSERT_EQ(calls.size(), 2);
     for (const FakeHelpViewer::Call& call : calls)
-        EXPECT_EQ(call.context, 1020);
+        EXPECT_EQ(call.context, IDD_WALLPAPER_EFFECTS);
 }
 
 TEST_F(WallpaperEffectsDialogTest, GrowsFromItsInitialSizeWithItsControlsAnchored)
@@ -444,18 +453,22 @@ TEST_F(WallpaperEffectsDialogTest, GrowsFromItsInitialSizeWithItsControlsAnchore
     ResizeWindow(dialog.get(), initial - QSize(40, 40));
     EXPECT_EQ(dialog->size(), initial);
 
-    const int ids[] = {2128, 2075, 2021, 2001, 2015, 2037, 2036, 2094, 2044, 2064, 2026, 2};
+    const int ids[] = {IDC_EDITED_THEME_LIST, IDC_EFFECT_LIST_GROUP, IDC_EFFECT_LIST, IDC_ADD_EFFECT,
+                       IDC_DELETE_EFFECTS,    IDC_MOVE_UP,           IDC_MOVE_DOWN,   IDC_PROBABILITY_LABEL,
+                       IDC_PROBABILITY,       IDC_PROBABILITY_SPIN,  IDC_HELP_BUTTON, IDCANCEL};
     QMap<int, QRect> before;
     for (int id : ids)
         before[id] = dialog->Item(id)->geometry();
     const QSize delta(100, 60);
     ResizeWindow(dialog.get(), initial + delta);
-    EXPECT_EQ(dialog->Item(2128)->geometry(), before[2128].adjusted(0, 0, delta.width(), 0));
-    for (int id : {2075, 2021})
+    EXPECT_EQ(dialog->Item(IDC_EDITED_THEME_LIST)->geometry(),
+              before[IDC_EDITED_THEME_LIST].adjusted(0, 0, delta.width(), 0));
+    for (int id : {IDC_EFFECT_LIST_GROUP, IDC_EFFECT_LIST})
         EXPECT_EQ(dialog->Item(id)->geometry(), before[id].adjusted(0, 0, delta.width(), delta.height())) << id;
-    for (int id : {2001, 2015, 2037, 2036, 2094, 2044, 2064})
+    for (int id : {IDC_ADD_EFFECT, IDC_DELETE_EFFECTS, IDC_MOVE_UP, IDC_MOVE_DOWN, IDC_PROBABILITY_LABEL,
+                   IDC_PROBABILITY, IDC_PROBABILITY_SPIN})
         EXPECT_EQ(dialog->Item(id)->geometry(), before[id].translated(0, delta.height())) << id;
-    for (int id : {2026, 2})
+    for (int id : {IDC_HELP_BUTTON, int(IDCANCEL)})
         EXPECT_EQ(dialog->Item(id)->geometry(), before[id].translated(delta.width(), delta.height())) << id;
     EXPECT_EQ(Rows(*dialog)->columnWidth(1), 100);
     EXPECT_EQ(Rows(*dialog)->columnWidth(0), Rows(*dialog)->maximumViewportSize().width() - 100);
@@ -474,7 +487,7 @@ TEST_F(WallpaperEffectsDialogTest, HookReportsWhetherTheActiveListWasEdited)
                   [name](QWidget* widget) {
                       auto* dialog = static_cast<CWallpaperEffectsDialog*>(widget);
                       ChooseList(*dialog, name);
-                      AddEffect(*dialog, 32005);
+                      AddEffect(*dialog, ID_EFFECT_INTERLACE);
                       Click(*dialog, 2);
                   });
         EXPECT_EQ(RunWallpaperEffectsDialog(nullptr), name == "Orvela");

@@ -29,8 +29,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "OrvelaResourceIds.h"
 #include "ThemeListDialogFixture.h"
-#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/WallpaperImagesDialog.h"
@@ -181,9 +181,15 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
         return dialog;
     }
 
-    static ReportListView* Rows(const CWallpaperImagesDialog& dialog) { return dialog.Item<ReportListView>(2027); }
-    static QComboBox* Order(const CWallpaperImagesDialog& dialog) { return dialog.Item<QComboBox>(2123); }
-    static PreviewPicture* Preview(const CWallpaperImagesDialog& dialog) { return dialog.Item<PreviewPicture>(2028); }
+    static ReportListView* Rows(const CWallpaperImagesDialog& dialog)
+    {
+        return dialog.Item<ReportListView>(IDC_IMAGE_LIST);
+    }
+    static QComboBox* Order(const CWallpaperImagesDialog& dialog) { return dialog.Item<QComboBox>(IDC_ORDER); }
+    static PreviewPicture* Preview(const CWallpaperImagesDialog& dialog)
+    {
+        return dialog.Item<PreviewPicture>(IDC_IMAGE_PREVIEW);
+    }
 
     static QStringList RowTexts(const CWallpaperImagesDialog& dialog)
     {
@@ -239,7 +245,7 @@ TEST_F(WallpaperImagesDialogTest, OpensOnTheActiveListWithItsEntriesAndOrder)
     EXPECT_EQ(Rows(*dialog)->headerItem()->text(0), "Files / Folders");
 
     // Row icons: a folder for Folder entries, a picture for File entries.
-    const QPixmap icons = LoadMaskedBitmap(3020);
+    const QPixmap icons = LoadMaskedBitmap(IDB_FOLDER_AND_PICTURE);
     ASSERT_FALSE(icons.isNull());
     EXPECT_EQ(Rows(*dialog)->topLevelItem(0)->icon(0).pixmap(16, 16).toImage(), icons.copy(0, 0, 16, 16).toImage());
     EXPECT_EQ(Rows(*dialog)->topLevelItem(1)->icon(0).pixmap(16, 16).toImage(), icons.copy(16, 0, 16, 16).toImage());
@@ -251,10 +257,10 @@ TEST_F(WallpaperImagesDialogTest, OpensOnTheActiveListWithItsEntriesAndOrder)
     EXPECT_EQ(Order(*dialog)->currentIndex(), 2);
 
     // Nothing selected: only Add, Help and Close work.
-    EXPECT_FALSE(Button(*dialog, 2016)->isEnabled());
-    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled());
-    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
-    EXPECT_TRUE(Button(*dialog, 2002)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_DELETE_IMAGES)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_UP)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_ADD_IMAGES)->isEnabled());
     EXPECT_TRUE(Button(*dialog, IDC_HELP_BUTTON)->isEnabled());
     EXPECT_TRUE(Button(*dialog, 2)->isEnabled());
     EXPECT_FALSE(Preview(*dialog)->HasPicture());
@@ -296,8 +302,8 @@ TEST_F(WallpaperImagesDialogTest, AddsAnImageFolderThroughTheAddMenu)
         file.open(QIODevice::ReadOnly);
         return file.readAll();
     }();
-    ChooseInNextMenu(32002, [] { AnswerFolderBrowser(QString()); });
-    Click(*dialog, 2002);
+    ChooseInNextMenu(ID_ADD_IMAGE_FOLDER, [] { AnswerFolderBrowser(QString()); });
+    Click(*dialog, IDC_ADD_IMAGES);
     EXPECT_EQ(RowTexts(*dialog), QStringList());
     EXPECT_EQ(GetLastAddImagesFolder(), "");
     QFile unchanged(ListFile("Beach", "Wallpapers.xml"));
@@ -306,8 +312,8 @@ TEST_F(WallpaperImagesDialogTest, AddsAnImageFolderThroughTheAddMenu)
     EXPECT_FALSE(dialog->ActiveListEdited());
 
     // A folder is chosen: listed, saved, remembered; the active list is marked.
-    ChooseInNextMenu(32002, [folder] { AnswerFolderBrowser(folder); });
-    Click(*dialog, 2002);
+    ChooseInNextMenu(ID_ADD_IMAGE_FOLDER, [folder] { AnswerFolderBrowser(folder); });
+    Click(*dialog, IDC_ADD_IMAGES);
     EXPECT_EQ(RowTexts(*dialog), QStringList{folder});
     EXPECT_EQ(GetLastAddImagesFolder(), folder);
     const CWallpaperThemeList saved = LoadList("Beach");
@@ -317,8 +323,8 @@ TEST_F(WallpaperImagesDialogTest, AddsAnImageFolderThroughTheAddMenu)
     EXPECT_TRUE(dialog->ActiveListEdited());
 
     // The same folder again is not listed twice.
-    ChooseInNextMenu(32002, [folder] { AnswerFolderBrowser(folder); });
-    Click(*dialog, 2002);
+    ChooseInNextMenu(ID_ADD_IMAGE_FOLDER, [folder] { AnswerFolderBrowser(folder); });
+    Click(*dialog, IDC_ADD_IMAGES);
     EXPECT_EQ(RowTexts(*dialog), QStringList{folder});
     EXPECT_EQ(DiskPaths(LoadList("Beach")), QStringList{folder});
 }
@@ -335,11 +341,11 @@ TEST_F(WallpaperImagesDialogTest, AddsImageFilesInTheOrderTheFileDialogHandsThem
 
     // The only row is selected: it is the last one, so Down is disabled.
     ClickRow(*dialog, 0);
-    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
 
     QString shownFolder;
     QStringList filters;
-    ChooseInNextMenu(32001, [&] {
+    ChooseInNextMenu(ID_ADD_IMAGE_FILES, [&] {
         WhenModalShown<QFileDialog>([&](QFileDialog* files) {
             shownFolder = files->directory().absolutePath();
             filters = files->nameFilters();
@@ -347,7 +353,7 @@ TEST_F(WallpaperImagesDialogTest, AddsImageFilesInTheOrderTheFileDialogHandsThem
             QMetaObject::invokeMethod(files, "accept");
         });
     });
-    Click(*dialog, 2002);
+    Click(*dialog, IDC_ADD_IMAGES);
 
     EXPECT_EQ(shownFolder, m_pictures + "/more");
     ASSERT_FALSE(filters.isEmpty());
@@ -362,17 +368,17 @@ TEST_F(WallpaperImagesDialogTest, AddsImageFilesInTheOrderTheFileDialogHandsThem
     EXPECT_EQ(GetLastAddImagesFolder(), m_pictures + "/more");
     // The first row is still the single selection and now has rows below it.
     EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{0});
-    EXPECT_TRUE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
 
     // One file from another folder: that folder is remembered.
-    ChooseInNextMenu(32001, [&] {
+    ChooseInNextMenu(ID_ADD_IMAGE_FILES, [&] {
         WhenModalShown<QFileDialog>([&](QFileDialog* files) {
             files->setDirectory(m_pictures);
             files->findChild<QLineEdit*>("fileNameEdit")->setText("first.png");
             QMetaObject::invokeMethod(files, "accept");
         });
     });
-    Click(*dialog, 2002);
+    Click(*dialog, IDC_ADD_IMAGES);
     EXPECT_EQ(GetLastAddImagesFolder(), m_pictures);
     EXPECT_EQ(RowTexts(*dialog), (QStringList{first, b, a})) << "a listed file is not added twice";
 }
@@ -399,16 +405,16 @@ TEST_F(WallpaperImagesDialogTest, DeletesTheSelectedEntriesByButtonKeyAndMenu)
         EXPECT_TRUE(Preview(*dialog)->HasPicture());
         ClickRow(*dialog, 3, Qt::ControlModifier);
         EXPECT_EQ(dialog->GetSelectedItems(), (QList<int>{1, 3}));
-        EXPECT_TRUE(Button(*dialog, 2016)->isEnabled());
+        EXPECT_TRUE(Button(*dialog, IDC_DELETE_IMAGES)->isEnabled());
         switch (way) {
         case Way::Button:
-            Click(*dialog, 2016);
+            Click(*dialog, IDC_DELETE_IMAGES);
             break;
         case Way::Key:
             QTest::keyClick(Rows(*dialog), Qt::Key_Delete);
             break;
         case Way::Menu:
-            ChooseInNextMenu(32028);
+            ChooseInNextMenu(ID_DELETE_ITEMS);
             OpenContextMenu(*dialog, 3);
             break;
         }
@@ -428,18 +434,18 @@ TEST_F(WallpaperImagesDialogTest, MovesTheSelectedEntryUpAndDown)
     auto dialog = Open();
 
     ClickRow(*dialog, 0);
-    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled());
-    EXPECT_TRUE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_UP)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
     ClickRow(*dialog, 2);
-    EXPECT_TRUE(Button(*dialog, 2037)->isEnabled());
-    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_MOVE_UP)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
     ClickRow(*dialog, 1, Qt::ControlModifier);
-    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled()) << "several rows selected";
-    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_UP)->isEnabled()) << "several rows selected";
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
 
     // Up: the entry, its icon, the selection and the preview move together.
     ClickRow(*dialog, 2);
-    Click(*dialog, 2037);
+    Click(*dialog, IDC_MOVE_UP);
     EXPECT_EQ(RowTexts(*dialog), (QStringList{m_pictures, b, a}));
     EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{1});
     EXPECT_EQ(Rows(*dialog)->currentItem(), Rows(*dialog)->topLevelItem(1));
@@ -450,14 +456,14 @@ TEST_F(WallpaperImagesDialogTest, MovesTheSelectedEntryUpAndDown)
     EXPECT_EQ(Preview(*dialog)->Picture().toImage().pixel(0, 0), qRgb(0, 255, 0));
 
     // Down past the folder and back.
-    Click(*dialog, 2037);
+    Click(*dialog, IDC_MOVE_UP);
     EXPECT_EQ(RowTexts(*dialog), (QStringList{b, m_pictures, a}));
-    EXPECT_FALSE(Button(*dialog, 2037)->isEnabled());
-    Click(*dialog, 2036);
-    Click(*dialog, 2036);
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_UP)->isEnabled());
+    Click(*dialog, IDC_MOVE_DOWN);
+    Click(*dialog, IDC_MOVE_DOWN);
     EXPECT_EQ(DiskPaths(LoadList("Beach")), (QStringList{m_pictures, a, b}));
     EXPECT_EQ(dialog->GetSelectedItems(), QList<int>{2});
-    EXPECT_FALSE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
 }
 
 TEST_F(WallpaperImagesDialogTest, PreviewShowsTheSingleSelectedImageInsideTheFrame)
@@ -475,7 +481,7 @@ TEST_F(WallpaperImagesDialogTest, PreviewShowsTheSingleSelectedImageInsideTheFra
                        CWallpaperPath(WallpaperPathTypeFile, broken), CWallpaperPath(WallpaperPathTypeFile, missing)});
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
     auto dialog = Open();
-    const QSize bounds = dialog->Item(2082)->size();
+    const QSize bounds = dialog->Item(IDC_PREVIEW_BOUNDS)->size();
 
     struct Case
     {
@@ -627,7 +633,7 @@ TEST_F(WallpaperImagesDialogTest, SwitchingListsKeepsTheSelectedRowPosition)
     ASSERT_TRUE(Preview(*dialog)->HasPicture());
     const QImage shown = Preview(*dialog)->Picture().toImage();
     EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2), qRgb(0, 0, 255));
-    EXPECT_TRUE(Button(*dialog, 2036)->isEnabled());
+    EXPECT_TRUE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
 }
 
 TEST_F(WallpaperImagesDialogTest, FailedSavesAreReportedAndTheRowsKeepTheChange)
@@ -646,8 +652,8 @@ TEST_F(WallpaperImagesDialogTest, FailedSavesAreReportedAndTheRowsKeepTheChange)
     EXPECT_EQ(RowTexts(*dialog), QStringList()) << "an unreadable file loads nothing";
 
     const QString folder = m_pictures;
-    ChooseInNextMenu(32002, [folder] { AnswerFolderBrowser(folder); });
-    Click(*dialog, 2002);
+    ChooseInNextMenu(ID_ADD_IMAGE_FOLDER, [folder] { AnswerFolderBrowser(folder); });
+    Click(*dialog, IDC_ADD_IMAGES);
     EXPECT_EQ(m_env.messageBoxLines(), QStringList{kSaveFailed});
     EXPECT_EQ(RowTexts(*dialog), QStringList{folder});
     EXPECT_TRUE(dialog->ActiveListEdited());
@@ -698,10 +704,10 @@ TEST_F(WallpaperImagesDialogTest, ContextMenuOffersSetAsWallpaperForOneImageFile
                   });
         OpenContextMenu(*dialog, c.rows.isEmpty() ? 0 : c.rows.first());
         EXPECT_EQ(texts, (QStringList{"Set as wallpaper", "", "Add image folder", "Add image files", "Delete\tDel"}));
-        EXPECT_EQ(enabled.value(32029), c.setAsWallpaper);
-        EXPECT_EQ(enabled.value(32028), c.deleteItems);
-        EXPECT_TRUE(enabled.value(32001));
-        EXPECT_TRUE(enabled.value(32002));
+        EXPECT_EQ(enabled.value(ID_SET_AS_WALLPAPER), c.setAsWallpaper);
+        EXPECT_EQ(enabled.value(ID_DELETE_ITEMS), c.deleteItems);
+        EXPECT_TRUE(enabled.value(ID_ADD_IMAGE_FILES));
+        EXPECT_TRUE(enabled.value(ID_ADD_IMAGE_FOLDER));
     }
     EXPECT_EQ(theWallpaperManager.GetPendingWallpaperPath(), "");
 
@@ -709,7 +715,7 @@ TEST_F(WallpaperImagesDialogTest, ContextMenuOffersSetAsWallpaperForOneImageFile
     bool fromKeyboard = false;
     WhenShown([] { return ActivePopupMenu(); },
               [&fromKeyboard](QWidget* widget) {
-                  fromKeyboard = MenuAction(static_cast<QMenu*>(widget), 32029) != nullptr;
+                  fromKeyboard = MenuAction(static_cast<QMenu*>(widget), ID_SET_AS_WALLPAPER) != nullptr;
                   QTest::keyClick(widget, Qt::Key_Escape);
               });
     QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0), Rows(*dialog)->mapToGlobal(QPoint(0, 0)));
@@ -753,7 +759,7 @@ TEST_F(WallpaperImagesDialogTest, SetAsWallpaperShowsTheImageNextWithoutChanging
     ChooseList(*dialog, "Beach");
     ClickRow(*dialog, 1);
     QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
-    ChooseInNextMenu(32029);
+    ChooseInNextMenu(ID_SET_AS_WALLPAPER);
     OpenContextMenu(*dialog, 1);
     EXPECT_EQ(theWallpaperManager.GetPendingWallpaperPath(), red);
     ASSERT_TRUE(completed.wait(kWaitMs));
@@ -779,7 +785,7 @@ TEST_F(WallpaperImagesDialogTest, HelpOpensTheTopicOfTheDialog)
     const QList<FakeHelpViewer::Call> calls = m_help->calls();
     ASSERT_EQ(calls.size(), 2);
     for (const FakeHelpViewer::Call& call : calls)
-        EXPECT_EQ(call.context, 1021);
+        EXPECT_EQ(call.context, IDD_WALLPAPER_IMAGES);
 }
 
 TEST_F(WallpaperImagesDialogTest, CloseEscapeAndEnterEndTheDialog)
@@ -818,20 +824,23 @@ TEST_F(WallpaperImagesDialogTest, GrowsFromItsInitialSizeWithItsControlsAnchored
     ResizeWindow(dialog.get(), initial - QSize(50, 50));
     EXPECT_EQ(dialog->size(), initial) << "never smaller than at the start";
 
-    const int ids[] = {2027, 2081, 2002, 2016, 2037, 2036, 2123, 2026, 2, 2128};
+    const int ids[] = {IDC_IMAGE_LIST, IDC_IMAGE_LIST_GROUP, IDC_ADD_IMAGES, IDC_DELETE_IMAGES,
+                       IDC_MOVE_UP,    IDC_MOVE_DOWN,        IDC_ORDER,      IDC_HELP_BUTTON,
+                       IDCANCEL,       IDC_EDITED_THEME_LIST};
     QMap<int, QRect> before;
     for (int id : ids)
         before[id] = dialog->Item(id)->geometry();
     const QSize delta(120, 80);
     ResizeWindow(dialog.get(), initial + delta);
-    const QRect list = before[2027];
-    EXPECT_EQ(dialog->Item(2027)->geometry(), list.adjusted(0, 0, delta.width(), delta.height()));
-    EXPECT_EQ(dialog->Item(2081)->geometry(), before[2081].adjusted(0, 0, delta.width(), delta.height()));
-    for (int id : {2002, 2016, 2037, 2036})
+    const QRect list = before[IDC_IMAGE_LIST];
+    EXPECT_EQ(dialog->Item(IDC_IMAGE_LIST)->geometry(), list.adjusted(0, 0, delta.width(), delta.height()));
+    EXPECT_EQ(dialog->Item(IDC_IMAGE_LIST_GROUP)->geometry(),
+              before[IDC_IMAGE_LIST_GROUP].adjusted(0, 0, delta.width(), delta.height()));
+    for (int id : {IDC_ADD_IMAGES, IDC_DELETE_IMAGES, IDC_MOVE_UP, IDC_MOVE_DOWN})
         EXPECT_EQ(dialog->Item(id)->geometry(), before[id].translated(0, delta.height())) << id;
-    for (int id : {2123, 2026, 2})
+    for (int id : {IDC_ORDER, IDC_HELP_BUTTON, int(IDCANCEL)})
         EXPECT_EQ(dialog->Item(id)->geometry(), before[id].translated(delta.width(), delta.height())) << id;
-    EXPECT_EQ(dialog->Item(2128)->geometry(), before[2128]) << "not anchored";
+    EXPECT_EQ(dialog->Item(IDC_EDITED_THEME_LIST)->geometry(), before[IDC_EDITED_THEME_LIST]) << "not anchored";
     EXPECT_EQ(Rows(*dialog)->columnWidth(0), Rows(*dialog)->maximumViewportSize().width());
 }
 

@@ -20,8 +20,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/ControlIds.h"
 #include "app/WallpaperInfoDialog.h"
 #include "engine/AppData.h"
 #include "engine/Settings.h"
@@ -37,21 +37,6 @@
 #include "platform/ui/UpDownControl.h"
 
 namespace {
-
-constexpr int kShow = 2059;
-constexpr int kVariables = 2003;
-constexpr int kText = 2029;
-constexpr int kFont = 2024;
-constexpr int kSize = 2025;
-constexpr int kAlign = 2023;
-constexpr int kMonitor = 2034;
-constexpr int kBar = 2057;
-constexpr int kOpacity = 2007;
-constexpr int kSpin = 2008;
-constexpr int kColor = 2006;
-constexpr int kPosition = 2063;
-constexpr int kReset = 2046;
-constexpr int kApply = 2005;
 
 class WallpaperInfoDialogTest : public ::testing::Test
 {
@@ -131,7 +116,7 @@ class WallpaperInfoDialogTest : public ::testing::Test
             }
             menu->close();
         });
-        QTest::mouseClick(dialog.Item<MenuButton>(kVariables), Qt::LeftButton);
+        QTest::mouseClick(dialog.Item<MenuButton>(IDC_VARIABLES), Qt::LeftButton);
     }
 
     static QImage Preview(const CWallpaperInfoDialog& dialog)
@@ -162,19 +147,19 @@ TEST_F(WallpaperInfoDialogTest, OpensOnTheStoredSettings)
     Store(s);
     CWallpaperInfoDialog dialog;
     Open(dialog);
-    EXPECT_TRUE(dialog.Item<QCheckBox>(kShow)->isChecked());
-    EXPECT_EQ(dialog.Item<QPlainTextEdit>(kText)->toPlainText(), "Line one\nLine two");
+    EXPECT_TRUE(dialog.Item<QCheckBox>(IDC_SHOW_INFO)->isChecked());
+    EXPECT_EQ(dialog.Item<QPlainTextEdit>(IDC_TEXT)->toPlainText(), "Line one\nLine two");
     EXPECT_EQ(dialog.GetSelectedFontName(), "Arial") << "the usual face is found through its metric twin";
-    EXPECT_EQ(dialog.Item<QComboBox>(kSize)->currentText(), "30%");
-    EXPECT_EQ(dialog.Item<QComboBox>(kSize)->count(), 28);
-    EXPECT_EQ(dialog.Item<QComboBox>(kAlign)->currentText(), "Right");
-    EXPECT_EQ(dialog.Item<QComboBox>(kMonitor)->count(), 2);
-    EXPECT_EQ(dialog.Item<QComboBox>(kMonitor)->currentText(), "2 - RIGHT");
-    EXPECT_EQ(dialog.Item<QComboBox>(kBar)->currentText(), "Show");
-    EXPECT_EQ(dialog.Item<QLineEdit>(kOpacity)->text(), "60");
-    EXPECT_EQ(dialog.Item<ColorButton>(kColor)->Color(), QColor(255, 0, 0));
-    EXPECT_EQ(dialog.Item<ClickSlider>(kPosition)->value(), 100);
-    EXPECT_EQ(dialog.Item<UpDownControl>(kSpin)->Maximum(), 100);
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_FONT_SIZE)->currentText(), "30%");
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_FONT_SIZE)->count(), 28);
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_ALIGN)->currentText(), "Right");
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_MONITOR)->count(), 2);
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_MONITOR)->currentText(), "2 - RIGHT");
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_BAR)->currentText(), "Show");
+    EXPECT_EQ(dialog.Item<QLineEdit>(IDC_OPACITY)->text(), "60");
+    EXPECT_EQ(dialog.Item<ColorButton>(IDC_BAR_COLOR)->Color(), QColor(255, 0, 0));
+    EXPECT_EQ(dialog.Item<ClickSlider>(IDC_INFO_POSITION)->value(), 100);
+    EXPECT_EQ(dialog.Item<UpDownControl>(IDC_OPACITY_SPIN)->Maximum(), 100);
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
 
@@ -202,10 +187,10 @@ TEST_F(WallpaperInfoDialogTest, StoredValuesWithoutTheirRowOpenOnTheDefaultRow)
         Store(s);
         CWallpaperInfoDialog dialog;
         Open(dialog);
-        EXPECT_EQ(dialog.Item<QComboBox>(kSize)->currentText(), c.sizeRow);
-        EXPECT_EQ(dialog.Item<QComboBox>(kMonitor)->currentIndex(), 0);
+        EXPECT_EQ(dialog.Item<QComboBox>(IDC_FONT_SIZE)->currentText(), c.sizeRow);
+        EXPECT_EQ(dialog.Item<QComboBox>(IDC_MONITOR)->currentIndex(), 0);
         if (c.fontRow >= 0)
-            EXPECT_EQ(dialog.Item<QComboBox>(kFont)->currentIndex(), c.fontRow);
+            EXPECT_EQ(dialog.Item<QComboBox>(IDC_FONT)->currentIndex(), c.fontRow);
         else
             EXPECT_EQ(dialog.GetSelectedFontName(), c.font);
         // Apply writes back what the dialog shows.
@@ -223,13 +208,14 @@ TEST_F(WallpaperInfoDialogTest, CheckBoxAndBarDecideWhatIsEnabled)
     Store(s);
     CWallpaperInfoDialog dialog;
     Open(dialog);
-    const int showOnly[] = {kText, kVariables, kFont, kSize, kAlign, kMonitor, kBar, kPosition, kReset};
-    const int barOnly[] = {kOpacity, kSpin, kColor};
+    const int showOnly[] = {IDC_TEXT,    IDC_VARIABLES, IDC_FONT,          IDC_FONT_SIZE, IDC_ALIGN,
+                            IDC_MONITOR, IDC_BAR,       IDC_INFO_POSITION, IDC_RESET};
+    const int barOnly[] = {IDC_OPACITY, IDC_OPACITY_SPIN, IDC_BAR_COLOR};
     for (int id : showOnly)
         EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
     for (int id : barOnly)
         EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
-    for (int id : {kApply, int(IDOK), int(IDCANCEL), IDC_HELP_BUTTON})
+    for (int id : {IDC_APPLY, int(IDOK), int(IDCANCEL), IDC_HELP_BUTTON})
         EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
     QImage preview = Preview(dialog);
     ASSERT_FALSE(preview.isNull());
@@ -237,7 +223,7 @@ TEST_F(WallpaperInfoDialogTest, CheckBoxAndBarDecideWhatIsEnabled)
                            QPoint(preview.width() - 1, preview.height() - 1)})
         EXPECT_EQ(preview.pixelColor(p), QColor(32, 32, 32)) << p.x() << "," << p.y();
 
-    ClickBox(dialog.Item<QCheckBox>(kShow));
+    ClickBox(dialog.Item<QCheckBox>(IDC_SHOW_INFO));
     QCoreApplication::processEvents();
     for (int id : showOnly)
         EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
@@ -250,7 +236,7 @@ TEST_F(WallpaperInfoDialogTest, CheckBoxAndBarDecideWhatIsEnabled)
     const int h = preview.height();
     EXPECT_EQ(preview.pixelColor(w - 1, h - 1), QColor((w - 1) * 255 / w, (w - 1) * 255 / w, 0));
 
-    Choose(dialog.Item<QComboBox>(kBar), 0);
+    Choose(dialog.Item<QComboBox>(IDC_BAR), 0);
     for (int id : showOnly)
         EXPECT_TRUE(dialog.Item(id)->isEnabled()) << id;
     for (int id : barOnly)
@@ -267,7 +253,7 @@ TEST_F(WallpaperInfoDialogTest, PreviewShowsTheTextAsTyped)
     CWallpaperInfoDialog dialog;
     Open(dialog);
     const QImage empty = Preview(dialog);
-    auto* text = dialog.Item<QPlainTextEdit>(kText);
+    auto* text = dialog.Item<QPlainTextEdit>(IDC_TEXT);
     text->setFocus();
     QTest::keyClicks(text, "Mountain lake");
     QCoreApplication::processEvents();
@@ -285,7 +271,7 @@ TEST_F(WallpaperInfoDialogTest, PreviewShowsTheTextAsTyped)
 
     // Moving the slider redraws when the mouse lets go.
     const int previews = dialog.PreviewCount();
-    auto* slider = dialog.Item<ClickSlider>(kPosition);
+    auto* slider = dialog.Item<ClickSlider>(IDC_INFO_POSITION);
     slider->setValue(0);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(2, 2));
     QCoreApplication::processEvents();
@@ -300,17 +286,17 @@ TEST_F(WallpaperInfoDialogTest, VariablesMenuInsertsAtTheCaret)
     Store(s);
     CWallpaperInfoDialog dialog;
     Open(dialog);
-    auto* text = dialog.Item<QPlainTextEdit>(kText);
+    auto* text = dialog.Item<QPlainTextEdit>(IDC_TEXT);
     text->moveCursor(QTextCursor::End);
     const int previews = dialog.PreviewCount();
-    ChooseVariable(dialog, 32018);
+    ChooseVariable(dialog, ID_INSERT_FOLDER_PATH);
     EXPECT_EQ(text->toPlainText(), "Photo: $FOLDER_PATH");
     QCoreApplication::processEvents();
     EXPECT_GT(dialog.PreviewCount(), previews);
 
     // A selection is replaced.
     text->selectAll();
-    ChooseVariable(dialog, 32016);
+    ChooseVariable(dialog, ID_INSERT_FILENAME_EXTENSION);
     EXPECT_EQ(text->toPlainText(), "$FILENAME_EXTENSION");
     // The menu's three items, in order.
     QStringList items;
@@ -333,18 +319,18 @@ TEST_F(WallpaperInfoDialogTest, ResetKeepsTheCheckBoxBarOpacityAndColour)
     Store(s);
     CWallpaperInfoDialog dialog;
     Open(dialog);
-    QTest::mouseClick(dialog.Item<QPushButton>(kReset), Qt::LeftButton);
+    QTest::mouseClick(dialog.Item<QPushButton>(IDC_RESET), Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog.Item<QPlainTextEdit>(kText)->toPlainText(), "$FILENAME_NOEXTENSION");
+    EXPECT_EQ(dialog.Item<QPlainTextEdit>(IDC_TEXT)->toPlainText(), "$FILENAME_NOEXTENSION");
     EXPECT_TRUE(dialog.GetSelectedFontName().startsWith("Arial"));
-    EXPECT_EQ(dialog.Item<QComboBox>(kSize)->currentText(), "100%");
-    EXPECT_EQ(dialog.Item<QComboBox>(kAlign)->currentIndex(), 1);
-    EXPECT_EQ(dialog.Item<QComboBox>(kMonitor)->currentIndex(), 0);
-    EXPECT_EQ(dialog.Item<ClickSlider>(kPosition)->value(), 10);
-    EXPECT_TRUE(dialog.Item<QCheckBox>(kShow)->isChecked());
-    EXPECT_EQ(dialog.Item<QComboBox>(kBar)->currentIndex(), 0);
-    EXPECT_EQ(dialog.Item<QLineEdit>(kOpacity)->text(), "70");
-    EXPECT_EQ(dialog.Item<ColorButton>(kColor)->Color(), QColor(0, 255, 0));
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_FONT_SIZE)->currentText(), "100%");
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_ALIGN)->currentIndex(), 1);
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_MONITOR)->currentIndex(), 0);
+    EXPECT_EQ(dialog.Item<ClickSlider>(IDC_INFO_POSITION)->value(), 10);
+    EXPECT_TRUE(dialog.Item<QCheckBox>(IDC_SHOW_INFO)->isChecked());
+    EXPECT_EQ(dialog.Item<QComboBox>(IDC_BAR)->currentIndex(), 0);
+    EXPECT_EQ(dialog.Item<QLineEdit>(IDC_OPACITY)->text(), "70");
+    EXPECT_EQ(dialog.Item<ColorButton>(IDC_BAR_COLOR)->Color(), QColor(0, 255, 0));
 }
 
 TEST_F(WallpaperInfoDialogTest, ApplyStoresEverythingAndSetsTheWallpaper)
@@ -352,23 +338,23 @@ TEST_F(WallpaperInfoDialogTest, ApplyStoresEverythingAndSetsTheWallpaper)
     Store(Stored{});
     CWallpaperInfoDialog dialog;
     Open(dialog);
-    auto* text = dialog.Item<QPlainTextEdit>(kText);
+    auto* text = dialog.Item<QPlainTextEdit>(IDC_TEXT);
     text->selectAll();
     text->setFocus();
     QTest::keyClicks(text, "Top");
     QTest::keyClick(text, Qt::Key_Return);
     QTest::keyClicks(text, "$FOLDER_PATH");
-    Choose(dialog.Item<QComboBox>(kSize), 3);
-    Choose(dialog.Item<QComboBox>(kAlign), 0);
-    Choose(dialog.Item<QComboBox>(kMonitor), 1);
-    auto* opacity = dialog.Item<QLineEdit>(kOpacity);
+    Choose(dialog.Item<QComboBox>(IDC_FONT_SIZE), 3);
+    Choose(dialog.Item<QComboBox>(IDC_ALIGN), 0);
+    Choose(dialog.Item<QComboBox>(IDC_MONITOR), 1);
+    auto* opacity = dialog.Item<QLineEdit>(IDC_OPACITY);
     opacity->selectAll();
     QTest::keyClicks(opacity, "80");
-    dialog.Item<ColorButton>(kColor)->ChooseColor(QColor(0, 0, 255));
-    dialog.Item<ClickSlider>(kPosition)->setValue(90);
+    dialog.Item<ColorButton>(IDC_BAR_COLOR)->ChooseColor(QColor(0, 0, 255));
+    dialog.Item<ClickSlider>(IDC_INFO_POSITION)->setValue(90);
     EXPECT_TRUE(dialog.isVisible()) << "Enter in the text starts a new line";
 
-    QTest::mouseClick(dialog.Item<QPushButton>(kApply), Qt::LeftButton);
+    QTest::mouseClick(dialog.Item<QPushButton>(IDC_APPLY), Qt::LeftButton);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoShow), 1);
     EXPECT_EQ(GetInfoText(), "Top\r\n$FOLDER_PATH");
@@ -382,7 +368,7 @@ TEST_F(WallpaperInfoDialogTest, ApplyStoresEverythingAndSetsTheWallpaper)
     EXPECT_EQ(m_setter->calls().size(), 1) << "the wallpaper is composed and set at once";
 
     // Cancel afterwards keeps what Apply stored.
-    Choose(dialog.Item<QComboBox>(kAlign), 2);
+    Choose(dialog.Item<QComboBox>(IDC_ALIGN), 2);
     QTest::mouseClick(dialog.Item<QPushButton>(IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Left");
@@ -394,9 +380,9 @@ TEST_F(WallpaperInfoDialogTest, OkStoresAndCloses)
     Store(Stored{});
     CWallpaperInfoDialog dialog;
     Open(dialog);
-    Choose(dialog.Item<QComboBox>(kAlign), 2);
-    Choose(dialog.Item<QComboBox>(kBar), 0);
-    ClickBox(dialog.Item<QCheckBox>(kShow));
+    Choose(dialog.Item<QComboBox>(IDC_ALIGN), 2);
+    Choose(dialog.Item<QComboBox>(IDC_BAR), 0);
+    ClickBox(dialog.Item<QCheckBox>(IDC_SHOW_INFO));
     QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), IDOK);
     EXPECT_FALSE(dialog.isVisible());
@@ -435,8 +421,8 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
         ASSERT_FALSE(m_env.messageBoxLines().isEmpty());
         EXPECT_EQ(m_env.messageBoxLines().first(), c.message);
 
-        Choose(dialog.Item<QComboBox>(kAlign), 0);
-        QTest::mouseClick(dialog.Item<QPushButton>(kApply), Qt::LeftButton);
+        Choose(dialog.Item<QComboBox>(IDC_ALIGN), 0);
+        QTest::mouseClick(dialog.Item<QPushButton>(IDC_APPLY), Qt::LeftButton);
         QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Center");
@@ -452,7 +438,7 @@ TEST_F(WallpaperInfoDialogTest, AnInvalidOpacityIsReportedOncePerChangeAndLeaves
     CWallpaperInfoDialog dialog;
     Open(dialog);
     ASSERT_TRUE(m_env.messageBoxLines().isEmpty());
-    auto* opacity = dialog.Item<QLineEdit>(kOpacity);
+    auto* opacity = dialog.Item<QLineEdit>(IDC_OPACITY);
     opacity->setFocus();
     opacity->selectAll();
     QTest::keyClick(opacity, Qt::Key_0);
@@ -461,7 +447,7 @@ TEST_F(WallpaperInfoDialogTest, AnInvalidOpacityIsReportedOncePerChangeAndLeaves
 
     // The information text is typed whole, in its own field, with no
     // message about the opacity.
-    auto* text = dialog.Item<QPlainTextEdit>(kText);
+    auto* text = dialog.Item<QPlainTextEdit>(IDC_TEXT);
     text->setFocus();
     text->selectAll();
     QTest::keyClicks(text, "short");
@@ -479,7 +465,7 @@ TEST_F(WallpaperInfoDialogTest, TheFontListNamesEachFamilyOnceWithoutItsFoundry)
     Store(s);
     CWallpaperInfoDialog dialog;
     Open(dialog);
-    auto* fonts = dialog.Item<QComboBox>(kFont);
+    auto* fonts = dialog.Item<QComboBox>(IDC_FONT);
     QStringList names;
     for (int i = 0; i < fonts->count(); ++i)
         names << fonts->itemText(i);
@@ -506,11 +492,11 @@ TEST_F(WallpaperInfoDialogTest, HelpOpensTheDialogsTopic)
     {
         CWallpaperInfoDialog dialog;
         Open(dialog);
-        QTest::mouseClick(dialog.Item<QPushButton>(2026), Qt::LeftButton);
+        QTest::mouseClick(dialog.Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_F1);
     }
     ResourceDialog::SetHelpHook({});
-    EXPECT_EQ(contexts, (QList<int>{1022, 1022}));
+    EXPECT_EQ(contexts, (QList<int>{IDD_WALLPAPER_INFO, IDD_WALLPAPER_INFO}));
 }
 
 TEST_F(WallpaperInfoDialogTest, ShowsItsFrenchTexts)
@@ -520,7 +506,7 @@ TEST_F(WallpaperInfoDialogTest, ShowsItsFrenchTexts)
         CWallpaperInfoDialog dialog;
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Information du fond d'écran");
-        EXPECT_EQ(dialog.Item<QComboBox>(kBar)->itemText(0), "Ne pas afficher");
+        EXPECT_EQ(dialog.Item<QComboBox>(IDC_BAR)->itemText(0), "Ne pas afficher");
         EXPECT_EQ(dialog.VariablesMenu()->actions().value(2)->text(), "Chemin du dossier");
     }
     UseEnglishResources();

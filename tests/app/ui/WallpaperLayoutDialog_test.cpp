@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "app/WallpaperLayoutDialog.h"
 #include "engine/AppData.h"
@@ -26,16 +27,6 @@
 #include "platform/ui/PreviewPicture.h"
 
 namespace {
-
-constexpr int kStyle = 2117;
-constexpr int kLayout = 2038;
-constexpr int kLayoutLabel = 2089;
-constexpr int kPosition = 2126;
-constexpr int kPositionLabel = 2104;
-constexpr int kFill = 2022;
-constexpr int kFillLabel = 2076;
-constexpr int kColor = 2014;
-constexpr int kMonitors = 2035;
 
 class WallpaperLayoutDialogTest : public ::testing::Test
 {
@@ -93,7 +84,10 @@ class WallpaperLayoutDialogTest : public ::testing::Test
 
     static QImage Picture(const CWallpaperLayoutDialog& dialog)
     {
-        return dialog.Item<PreviewPicture>(kMonitors)->Picture().toImage().convertToFormat(QImage::Format_RGB32);
+        return dialog.Item<PreviewPicture>(IDC_MONITORS_PREVIEW)
+            ->Picture()
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     static QColor CanvasPixel(const CWallpaperLayoutDialog& dialog, int x, int yFromTop)
@@ -139,18 +133,18 @@ TEST_F(WallpaperLayoutDialogTest, OpensOnTheStoredLayoutWithTheRightChoicesEnabl
         Store(c.style, c.layout, c.position, c.fill, 0x00FF00);
         CWallpaperLayoutDialog dialog;
         dialog.show();
-        EXPECT_EQ(dialog.Item<QComboBox>(kStyle)->currentIndex(), c.styleRow);
-        EXPECT_EQ(dialog.Item<QComboBox>(kLayout)->currentIndex(), c.layoutRow);
-        EXPECT_EQ(dialog.Item<QComboBox>(kPosition)->currentIndex(), c.positionRow);
-        EXPECT_EQ(dialog.Item<QComboBox>(kFill)->currentIndex(), c.fillRow);
-        EXPECT_EQ(dialog.Item(kLayout)->isEnabled(), c.layoutOn);
-        EXPECT_EQ(dialog.Item(kLayoutLabel)->isEnabled(), c.layoutOn);
-        EXPECT_EQ(dialog.Item(kPosition)->isEnabled(), c.positionOn);
-        EXPECT_EQ(dialog.Item(kPositionLabel)->isEnabled(), c.positionOn);
-        EXPECT_EQ(dialog.Item(kFill)->isEnabled(), c.fillOn);
-        EXPECT_EQ(dialog.Item(kFillLabel)->isEnabled(), c.fillOn);
-        EXPECT_EQ(dialog.Item(kColor)->isVisible(), c.colorShown);
-        EXPECT_EQ(dialog.Item<ColorButton>(kColor)->Color(), QColor(0, 255, 0));
+        EXPECT_EQ(dialog.Item<QComboBox>(IDC_STYLE)->currentIndex(), c.styleRow);
+        EXPECT_EQ(dialog.Item<QComboBox>(IDC_LAYOUT)->currentIndex(), c.layoutRow);
+        EXPECT_EQ(dialog.Item<QComboBox>(IDC_POSITION)->currentIndex(), c.positionRow);
+        EXPECT_EQ(dialog.Item<QComboBox>(IDC_FILL)->currentIndex(), c.fillRow);
+        EXPECT_EQ(dialog.Item(IDC_LAYOUT)->isEnabled(), c.layoutOn);
+        EXPECT_EQ(dialog.Item(IDC_LAYOUT_LABEL)->isEnabled(), c.layoutOn);
+        EXPECT_EQ(dialog.Item(IDC_POSITION)->isEnabled(), c.positionOn);
+        EXPECT_EQ(dialog.Item(IDC_POSITION_LABEL)->isEnabled(), c.positionOn);
+        EXPECT_EQ(dialog.Item(IDC_FILL)->isEnabled(), c.fillOn);
+        EXPECT_EQ(dialog.Item(IDC_FILL_LABEL)->isEnabled(), c.fillOn);
+        EXPECT_EQ(dialog.Item(IDC_CUSTOM_COLOR)->isVisible(), c.colorShown);
+        EXPECT_EQ(dialog.Item<ColorButton>(IDC_CUSTOM_COLOR)->Color(), QColor(0, 255, 0));
     }
 }
 
@@ -165,11 +159,11 @@ TEST_F(WallpaperLayoutDialogTest, ListTextsAreTheProductsRows)
             texts << combo->itemText(i);
         return texts;
     };
-    EXPECT_EQ(rows(kStyle), (QStringList{"Cycle", "Collage"}));
-    EXPECT_EQ(rows(kLayout), (QStringList{"Extend wallpaper", "Mirror monitor"}));
-    EXPECT_EQ(rows(kPosition), (QStringList{"Stretch - Smart", "Stretch - Fill monitor", "Tile - Identical",
-                                            "Tile - Flipped", "Center"}));
-    EXPECT_EQ(rows(kFill), (QStringList{"Global tint", "Custom color", "Random color"}));
+    EXPECT_EQ(rows(IDC_STYLE), (QStringList{"Cycle", "Collage"}));
+    EXPECT_EQ(rows(IDC_LAYOUT), (QStringList{"Extend wallpaper", "Mirror monitor"}));
+    EXPECT_EQ(rows(IDC_POSITION), (QStringList{"Stretch - Smart", "Stretch - Fill monitor", "Tile - Identical",
+                                               "Tile - Flipped", "Center"}));
+    EXPECT_EQ(rows(IDC_FILL), (QStringList{"Global tint", "Custom color", "Random color"}));
 }
 
 TEST_F(WallpaperLayoutDialogTest, PreviewFollowsPositionFillAndColour)
@@ -182,9 +176,9 @@ TEST_F(WallpaperLayoutDialogTest, PreviewFollowsPositionFillAndColour)
     // The white card sits in the middle of the left monitor (40 x 30).
     EXPECT_GT(CanvasPixel(dialog, 20, 15).lightness(), 200);
 
-    Choose(dialog.Item<QComboBox>(kFill), 1);
-    EXPECT_TRUE(dialog.Item(kColor)->isVisible());
-    dialog.Item<ColorButton>(kColor)->ChooseColor(QColor(255, 0, 255));
+    Choose(dialog.Item<QComboBox>(IDC_FILL), 1);
+    EXPECT_TRUE(dialog.Item(IDC_CUSTOM_COLOR)->isVisible());
+    dialog.Item<ColorButton>(IDC_CUSTOM_COLOR)->ChooseColor(QColor(255, 0, 255));
     EXPECT_EQ(CanvasPixel(dialog, 1, 1), QColor(255, 0, 255)) << "space around the card takes the colour";
     EXPECT_EQ(CanvasPixel(dialog, 41, 1), QColor(255, 0, 255)) << "mirrored on the right monitor";
     const QImage coloured = Picture(dialog);
@@ -197,9 +191,9 @@ TEST_F(WallpaperLayoutDialogTest, PreviewFollowsPositionFillAndColour)
     EXPECT_TRUE(magenta);
 
     // A stretch to the monitor covers it: no fill, the colour button goes.
-    Choose(dialog.Item<QComboBox>(kPosition), 1);
-    EXPECT_FALSE(dialog.Item(kFill)->isEnabled());
-    EXPECT_FALSE(dialog.Item(kColor)->isVisible());
+    Choose(dialog.Item<QComboBox>(IDC_POSITION), 1);
+    EXPECT_FALSE(dialog.Item(IDC_FILL)->isEnabled());
+    EXPECT_FALSE(dialog.Item(IDC_CUSTOM_COLOR)->isVisible());
     EXPECT_GT(CanvasPixel(dialog, 1, 1).lightness(), 200);
 }
 
@@ -208,10 +202,10 @@ TEST_F(WallpaperLayoutDialogTest, CollageShowsNewPhotosOnBlackAtEachChoice)
     Store("Cycle", "Extend", "StretchSmart", "GlobalTint", 0);
     CWallpaperLayoutDialog dialog;
     dialog.show();
-    Choose(dialog.Item<QComboBox>(kStyle), 1);
-    for (int id : {kLayout, kPosition, kFill})
+    Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);
+    for (int id : {IDC_LAYOUT, IDC_POSITION, IDC_FILL})
         EXPECT_FALSE(dialog.Item(id)->isEnabled()) << id;
-    EXPECT_FALSE(dialog.Item(kColor)->isVisible());
+    EXPECT_FALSE(dialog.Item(IDC_CUSTOM_COLOR)->isVisible());
     const CxImage first = dialog.PreviewCanvas();
     ASSERT_TRUE(first.IsImageValid());
     int black = 0;
@@ -226,7 +220,7 @@ TEST_F(WallpaperLayoutDialogTest, CollageShowsNewPhotosOnBlackAtEachChoice)
     EXPECT_GT(black, 0) << "photos lie on black";
     EXPECT_GT(bright, 0) << "photos are drawn";
 
-    Choose(dialog.Item<QComboBox>(kStyle), 1);
+    Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);
     const CxImage& second = dialog.PreviewCanvas();
     EXPECT_NE(QByteArray(reinterpret_cast<const char*>(first.GetBits()), qsizetype(first.GetBitsSize())),
               QByteArray(reinterpret_cast<const char*>(second.GetBits()), qsizetype(second.GetBitsSize())));
@@ -256,14 +250,14 @@ TEST_F(WallpaperLayoutDialogTest, OkStoresTheRowsAndCollageEmptiesTheHistory)
         dialog.show();
         // Fill and layout first, while the Cycle style leaves them enabled.
         if (c.fill >= 0)
-            Choose(dialog.Item<QComboBox>(kFill), c.fill);
+            Choose(dialog.Item<QComboBox>(IDC_FILL), c.fill);
         if (c.layout >= 0)
-            Choose(dialog.Item<QComboBox>(kLayout), c.layout);
+            Choose(dialog.Item<QComboBox>(IDC_LAYOUT), c.layout);
         if (c.position >= 0)
-            Choose(dialog.Item<QComboBox>(kPosition), c.position);
+            Choose(dialog.Item<QComboBox>(IDC_POSITION), c.position);
         if (c.style >= 0)
-            Choose(dialog.Item<QComboBox>(kStyle), c.style);
-        dialog.Item<ColorButton>(kColor)->ChooseColor(QColor(10, 20, 30));
+            Choose(dialog.Item<QComboBox>(IDC_STYLE), c.style);
+        dialog.Item<ColorButton>(IDC_CUSTOM_COLOR)->ChooseColor(QColor(10, 20, 30));
         QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
         EXPECT_EQ(dialog.result(), IDOK);
         EXPECT_EQ(GetWallpaperUpdateStyle(), c.wantStyle);
@@ -282,8 +276,8 @@ TEST_F(WallpaperLayoutDialogTest, CancelStoresNothing)
     theWallpaperManager.m_history = QStringList{"/a.jpg"};
     CWallpaperLayoutDialog dialog;
     dialog.show();
-    Choose(dialog.Item<QComboBox>(kStyle), 1);
-    dialog.Item<ColorButton>(kColor)->ChooseColor(QColor(1, 2, 3));
+    Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);
+    dialog.Item<ColorButton>(IDC_CUSTOM_COLOR)->ChooseColor(QColor(1, 2, 3));
     QTest::mouseClick(dialog.Item<QPushButton>(IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_EQ(GetWallpaperUpdateStyle(), WallpaperUpdateStyleCycle);
@@ -337,11 +331,11 @@ TEST_F(WallpaperLayoutDialogTest, HelpOpensTheDialogsTopic)
     {
         CWallpaperLayoutDialog dialog;
         dialog.show();
-        QTest::mouseClick(dialog.Item<QPushButton>(2026), Qt::LeftButton);
+        QTest::mouseClick(dialog.Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_F1);
     }
     ResourceDialog::SetHelpHook({});
-    EXPECT_EQ(contexts, (QList<int>{1023, 1023}));
+    EXPECT_EQ(contexts, (QList<int>{IDD_WALLPAPER_LAYOUT, IDD_WALLPAPER_LAYOUT}));
 }
 
 TEST_F(WallpaperLayoutDialogTest, ShowsItsFrenchTexts)
@@ -351,7 +345,7 @@ TEST_F(WallpaperLayoutDialogTest, ShowsItsFrenchTexts)
         CWallpaperLayoutDialog dialog;
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Disposition du fond d'écran");
-        EXPECT_EQ(dialog.Item<QComboBox>(kPosition)->itemText(0), "Étirer - Intelligent");
+        EXPECT_EQ(dialog.Item<QComboBox>(IDC_POSITION)->itemText(0), "Étirer - Intelligent");
     }
     UseEnglishResources();
 }

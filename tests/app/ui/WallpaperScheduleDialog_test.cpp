@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
@@ -23,13 +24,6 @@
 #include "platform/ui/MessageBox.h"
 
 namespace {
-
-constexpr int kNever = 2039;
-constexpr int kInterval = 2116;
-constexpr int kDaily = 2115;
-constexpr int kMinutes = 2033;
-constexpr int kSeconds = 2053;
-constexpr int kTime = 2114;
 
 class WallpaperScheduleDialogTest : public ::testing::Test
 {
@@ -70,28 +64,28 @@ TEST_F(WallpaperScheduleDialogTest, OpensOnTheStoredSchedule)
         QTime time;
     };
     const Case cases[] = {
-        {1, 60, 360, kInterval, "1", "0", QTime(6, 0)},
-        {1, 90, 1110, kInterval, "1", "30", QTime(18, 30)},
-        {2, 0, 1110, kDaily, "0", "5", QTime(18, 30)},
-        {2, 4, 0, kDaily, "0", "5", QTime(0, 0)},
-        {0, 86459, 1439, kNever, "1440", "59", QTime(23, 59)},
+        {1, 60, 360, IDC_INTERVAL, "1", "0", QTime(6, 0)},
+        {1, 90, 1110, IDC_INTERVAL, "1", "30", QTime(18, 30)},
+        {2, 0, 1110, IDC_DAILY, "0", "5", QTime(18, 30)},
+        {2, 4, 0, IDC_DAILY, "0", "5", QTime(0, 0)},
+        {0, 86459, 1439, IDC_NEVER, "1440", "59", QTime(23, 59)},
         // Unknown modes open as "never"; a damaged time of day still opens.
-        {7, 120, 2000, kNever, "2", "0", QTime(9, 20)},
-        {-1, 61, -60, kNever, "1", "1", QTime(23, 0)},
+        {7, 120, 2000, IDC_NEVER, "2", "0", QTime(9, 20)},
+        {-1, 61, -60, IDC_NEVER, "1", "1", QTime(23, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " interval " << c.interval << " at " << c.everyDayAt);
         Store(c.mode, c.interval, c.everyDayAt);
         CWallpaperScheduleDialog dialog;
         dialog.show();
-        for (int id : {kNever, kInterval, kDaily})
+        for (int id : {IDC_NEVER, IDC_INTERVAL, IDC_DAILY})
             EXPECT_EQ(dialog.Item<QRadioButton>(id)->isChecked(), id == c.checked) << id;
-        EXPECT_EQ(dialog.Item<QLineEdit>(kMinutes)->text(), c.minutes);
-        EXPECT_EQ(dialog.Item<QLineEdit>(kSeconds)->text(), c.seconds);
-        EXPECT_EQ(dialog.Item<QTimeEdit>(kTime)->time(), c.time);
-        EXPECT_EQ(dialog.Item(kMinutes)->isEnabled(), c.checked == kInterval);
-        EXPECT_EQ(dialog.Item(kSeconds)->isEnabled(), c.checked == kInterval);
-        EXPECT_EQ(dialog.Item(kTime)->isEnabled(), c.checked == kDaily);
+        EXPECT_EQ(dialog.Item<QLineEdit>(IDC_MINUTES)->text(), c.minutes);
+        EXPECT_EQ(dialog.Item<QLineEdit>(IDC_SECONDS)->text(), c.seconds);
+        EXPECT_EQ(dialog.Item<QTimeEdit>(IDC_TIME)->time(), c.time);
+        EXPECT_EQ(dialog.Item(IDC_MINUTES)->isEnabled(), c.checked == IDC_INTERVAL);
+        EXPECT_EQ(dialog.Item(IDC_SECONDS)->isEnabled(), c.checked == IDC_INTERVAL);
+        EXPECT_EQ(dialog.Item(IDC_TIME)->isEnabled(), c.checked == IDC_DAILY);
         EXPECT_EQ(dialog.windowTitle(), "When to update the desktop wallpaper");
     }
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
@@ -102,16 +96,16 @@ TEST_F(WallpaperScheduleDialogTest, OptionsEnableTheirFields)
     Store(0, 60, 360);
     CWallpaperScheduleDialog dialog;
     dialog.show();
-    QTest::mouseClick(dialog.Item<QRadioButton>(kInterval), Qt::LeftButton);
-    EXPECT_TRUE(dialog.Item(kMinutes)->isEnabled());
-    EXPECT_TRUE(dialog.Item(kSeconds)->isEnabled());
-    EXPECT_FALSE(dialog.Item(kTime)->isEnabled());
-    QTest::mouseClick(dialog.Item<QRadioButton>(kDaily), Qt::LeftButton);
-    EXPECT_FALSE(dialog.Item(kMinutes)->isEnabled());
-    EXPECT_TRUE(dialog.Item(kTime)->isEnabled());
-    QTest::mouseClick(dialog.Item<QRadioButton>(kNever), Qt::LeftButton);
-    EXPECT_FALSE(dialog.Item(kSeconds)->isEnabled());
-    EXPECT_FALSE(dialog.Item(kTime)->isEnabled());
+    QTest::mouseClick(dialog.Item<QRadioButton>(IDC_INTERVAL), Qt::LeftButton);
+    EXPECT_TRUE(dialog.Item(IDC_MINUTES)->isEnabled());
+    EXPECT_TRUE(dialog.Item(IDC_SECONDS)->isEnabled());
+    EXPECT_FALSE(dialog.Item(IDC_TIME)->isEnabled());
+    QTest::mouseClick(dialog.Item<QRadioButton>(IDC_DAILY), Qt::LeftButton);
+    EXPECT_FALSE(dialog.Item(IDC_MINUTES)->isEnabled());
+    EXPECT_TRUE(dialog.Item(IDC_TIME)->isEnabled());
+    QTest::mouseClick(dialog.Item<QRadioButton>(IDC_NEVER), Qt::LeftButton);
+    EXPECT_FALSE(dialog.Item(IDC_SECONDS)->isEnabled());
+    EXPECT_FALSE(dialog.Item(IDC_TIME)->isEnabled());
 }
 
 TEST_F(WallpaperScheduleDialogTest, IntervalNeverDropsBelowFiveSeconds)
@@ -120,8 +114,8 @@ TEST_F(WallpaperScheduleDialogTest, IntervalNeverDropsBelowFiveSeconds)
     CWallpaperScheduleDialog dialog;
     dialog.show();
     QApplication::setActiveWindow(&dialog);
-    auto* minutes = dialog.Item<QLineEdit>(kMinutes);
-    auto* seconds = dialog.Item<QLineEdit>(kSeconds);
+    auto* minutes = dialog.Item<QLineEdit>(IDC_MINUTES);
+    auto* seconds = dialog.Item<QLineEdit>(IDC_SECONDS);
 
     // With a minute or more, a short seconds value stays as typed.
     Type(seconds, "3");
@@ -161,21 +155,21 @@ TEST_F(WallpaperScheduleDialogTest, OkStoresAllThreeValuesWhateverTheMode)
         int mode, interval, everyDayAt;
     };
     const Case cases[] = {
-        {kInterval, "1440", "59", QTime(6, 0), 1, 86459, 360},
-        {kInterval, "1", "0", QTime(0, 0), 1, 60, 0},
-        {kDaily, "5", "0", QTime(18, 30), 2, 300, 1110},
-        {kNever, "0", "45", QTime(23, 59), 0, 45, 1439},
+        {IDC_INTERVAL, "1440", "59", QTime(6, 0), 1, 86459, 360},
+        {IDC_INTERVAL, "1", "0", QTime(0, 0), 1, 60, 0},
+        {IDC_DAILY, "5", "0", QTime(18, 30), 2, 300, 1110},
+        {IDC_NEVER, "0", "45", QTime(23, 59), 0, 45, 1439},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         Store(1, 60, 360);
         CWallpaperScheduleDialog dialog;
         dialog.show();
-        QTest::mouseClick(dialog.Item<QRadioButton>(kInterval), Qt::LeftButton);
-        Type(dialog.Item<QLineEdit>(kMinutes), c.minutes);
-        Type(dialog.Item<QLineEdit>(kSeconds), c.seconds);
+        QTest::mouseClick(dialog.Item<QRadioButton>(IDC_INTERVAL), Qt::LeftButton);
+        Type(dialog.Item<QLineEdit>(IDC_MINUTES), c.minutes);
+        Type(dialog.Item<QLineEdit>(IDC_SECONDS), c.seconds);
         QTest::mouseClick(dialog.Item<QRadioButton>(c.option), Qt::LeftButton);
-        dialog.Item<QTimeEdit>(kTime)->setTime(c.time);
+        dialog.Item<QTimeEdit>(IDC_TIME)->setTime(c.time);
         QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
         EXPECT_EQ(dialog.result(), IDOK);
         EXPECT_FALSE(dialog.isVisible());
@@ -207,9 +201,9 @@ TEST_F(WallpaperScheduleDialogTest, BadEntriesAreReportedAndNothingIsStored)
         const char* message;
     };
     const Case cases[] = {
-        {kMinutes, "1441", "Orvela|warning|Please enter an integer between 0 and 1440."},
-        {kSeconds, "60", "Orvela|warning|Please enter an integer between 0 and 59."},
-        {kSeconds, "", "Orvela|warning|Please enter an integer."},
+        {IDC_MINUTES, "1441", "Orvela|warning|Please enter an integer between 0 and 1440."},
+        {IDC_SECONDS, "60", "Orvela|warning|Please enter an integer between 0 and 59."},
+        {IDC_SECONDS, "", "Orvela|warning|Please enter an integer."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -243,8 +237,8 @@ TEST_F(WallpaperScheduleDialogTest, ABadEntryIsReportedOncePerChange)
     Store(1, 120, 360);
     CWallpaperScheduleDialog dialog;
     dialog.show();
-    auto* minutes = dialog.Item<QLineEdit>(kMinutes);
-    auto* seconds = dialog.Item<QLineEdit>(kSeconds);
+    auto* minutes = dialog.Item<QLineEdit>(IDC_MINUTES);
+    auto* seconds = dialog.Item<QLineEdit>(IDC_SECONDS);
     Type(minutes, "1441");
     EXPECT_EQ(m_env.messageBoxLines().size(), 1);
     // Leaving the field reports nothing more.
@@ -273,9 +267,9 @@ TEST_F(WallpaperScheduleDialogTest, CancelStoresNothing)
     Store(2, 300, 480);
     CWallpaperScheduleDialog dialog;
     dialog.show();
-    QTest::mouseClick(dialog.Item<QRadioButton>(kInterval), Qt::LeftButton);
-    Type(dialog.Item<QLineEdit>(kMinutes), "9");
-    dialog.Item<QTimeEdit>(kTime)->setTime(QTime(1, 2));
+    QTest::mouseClick(dialog.Item<QRadioButton>(IDC_INTERVAL), Qt::LeftButton);
+    Type(dialog.Item<QLineEdit>(IDC_MINUTES), "9");
+    dialog.Item<QTimeEdit>(IDC_TIME)->setTime(QTime(1, 2));
     QTest::mouseClick(dialog.Item<QPushButton>(IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::Schedule), 2);
@@ -290,12 +284,12 @@ TEST_F(WallpaperScheduleDialogTest, HelpOpensTheDialogsTopic)
     {
         CWallpaperScheduleDialog dialog;
         dialog.show();
-        QTest::mouseClick(dialog.Item<QPushButton>(2026), Qt::LeftButton);
+        QTest::mouseClick(dialog.Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_F1);
         EXPECT_TRUE(dialog.isVisible());
     }
     ResourceDialog::SetHelpHook({});
-    EXPECT_EQ(contexts, (QList<int>{1024, 1024}));
+    EXPECT_EQ(contexts, (QList<int>{IDD_WALLPAPER_SCHEDULE, IDD_WALLPAPER_SCHEDULE}));
 }
 
 // The frame's schedule timers after OK: the interval timer 1002 shows what
@@ -342,7 +336,7 @@ TEST_F(WallpaperScheduleDialogTest, ShowsItsFrenchTexts)
         CWallpaperScheduleDialog dialog;
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Quand mettre à jour le fond d'écran");
-        EXPECT_EQ(dialog.Item<QRadioButton>(kNever)->text(),
+        EXPECT_EQ(dialog.Item<QRadioButton>(IDC_NEVER)->text(),
                   "Ne jamais mettre à jour automatiquement mon fond d'écran");
     }
     UseEnglishResources();

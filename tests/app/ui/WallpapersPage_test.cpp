@@ -15,8 +15,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
-#include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/WallpapersPage.h"
 #include "engine/ProductFolders.h"
@@ -51,7 +51,7 @@ class WallpapersPageTest : public PagesTest
         return qobject_cast<Page*>(m_view->Page());
     }
 
-    static QComboBox* Combo(Page* page) { return page->Item<QComboBox>(Page::IDC_THEME_LIST); }
+    static QComboBox* Combo(Page* page) { return page->Item<QComboBox>(IDC_THEME_LIST); }
     static QStringList Items(Page* page)
     {
         QStringList items;
@@ -97,7 +97,7 @@ class WallpapersPageTest : public PagesTest
     static UserAtTheScreen::Action TypeName(QStringList* shown, const QString& name)
     {
         return [shown, name](QWidget* dialog) {
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("2030"));
+            auto* edit = dialog->findChild<QLineEdit*>(QString::number(IDC_LIST_NAME));
             ASSERT_TRUE(edit);
             shown->append(edit->text());
             if (name.isEmpty()) {
@@ -132,20 +132,20 @@ TEST_F(WallpapersPageTest, ChoosingAListActivatesItAndSetsTheWallpaperFromIt)
     ASSERT_TRUE(page);
     EXPECT_EQ(Items(page), (QStringList{"Autumn", "empty", "Orvela"}));
     EXPECT_EQ(page->GetSelectedThemeListName(), "Orvela");
-    EXPECT_EQ(Text(page, Page::IDC_WALLPAPER_COUNT), "There are 2 wallpapers in this wallpaper theme list.");
-    EXPECT_FALSE(MenuItemEnabled(page, Page::ID_DELETE_THEME_LIST));
-    EXPECT_FALSE(MenuItemEnabled(page, Page::ID_RENAME_THEME_LIST));
-    EXPECT_TRUE(MenuItemEnabled(page, Page::ID_ADD_THEME_LIST));
+    EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 2 wallpapers in this wallpaper theme list.");
+    EXPECT_FALSE(MenuItemEnabled(page, ID_DELETE_WALLPAPER_THEME_LIST));
+    EXPECT_FALSE(MenuItemEnabled(page, ID_RENAME_WALLPAPER_THEME_LIST));
+    EXPECT_TRUE(MenuItemEnabled(page, ID_ADD_WALLPAPER_THEME_LIST));
 
     const qsizetype setsBefore = m_setter->calls().size();
     SelectWithKeys(page, "empty");
     EXPECT_EQ(GetProfileString(Setting::Wallpapers::ActiveThemeList), "empty");
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "empty");
-    EXPECT_EQ(Text(page, Page::IDC_WALLPAPER_COUNT), "There are 0 wallpapers in this wallpaper theme list.");
+    EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 0 wallpapers in this wallpaper theme list.");
     // A list without images still gets a wallpaper: one without image.
     EXPECT_EQ(m_setter->calls().size(), setsBefore + 1);
-    EXPECT_TRUE(MenuItemEnabled(page, Page::ID_DELETE_THEME_LIST));
-    EXPECT_TRUE(MenuItemEnabled(page, Page::ID_RENAME_THEME_LIST));
+    EXPECT_TRUE(MenuItemEnabled(page, ID_DELETE_WALLPAPER_THEME_LIST));
+    EXPECT_TRUE(MenuItemEnabled(page, ID_RENAME_WALLPAPER_THEME_LIST));
     // The list left had its parameters saved first.
     EXPECT_TRUE(QFileInfo::exists(GetWallpaperThemeListFolder("Orvela") + "/Parameters.xml"));
 
@@ -153,7 +153,7 @@ TEST_F(WallpapersPageTest, ChoosingAListActivatesItAndSetsTheWallpaperFromIt)
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Autumn");
     EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), m_images + "/leaf.png");
     EXPECT_EQ(m_setter->calls().size(), setsBefore + 2);
-    EXPECT_EQ(Text(page, Page::IDC_WALLPAPER_COUNT), "There are 1 wallpapers in this wallpaper theme list.");
+    EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 1 wallpapers in this wallpaper theme list.");
 
     // A page made later shows the same state.
     page = OpenPage();
@@ -171,7 +171,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     // Add: the new list exists, the active list stays.
     {
         UserAtTheScreen user;
-        user.Then([](QWidget* menu) { ChooseMenuItem(menu, Page::ID_ADD_THEME_LIST); })
+        user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_ADD_WALLPAPER_THEME_LIST); })
             .Then(TypeName(&shown, "Summer"));
         RunMenuCommand(page, user);
     }
@@ -184,7 +184,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     // with that name; Cancel ends it.
     {
         UserAtTheScreen user;
-        user.Then([](QWidget* menu) { ChooseMenuItem(menu, Page::ID_ADD_THEME_LIST); })
+        user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_ADD_WALLPAPER_THEME_LIST); })
             .Then(TypeName(&shown, "summer"))
             .Then(TypeName(&shown, ""));
         RunMenuCommand(page, user);
@@ -201,7 +201,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     shown.clear();
     {
         UserAtTheScreen user;
-        user.Then([](QWidget* menu) { ChooseMenuItem(menu, Page::ID_RENAME_THEME_LIST); })
+        user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_RENAME_WALLPAPER_THEME_LIST); })
             .Then(TypeName(&shown, "Winter"));
         RunMenuCommand(page, user);
     }
@@ -216,7 +216,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     shown.clear();
     {
         UserAtTheScreen user;
-        user.Then([](QWidget* menu) { ChooseMenuItem(menu, Page::ID_RENAME_THEME_LIST); })
+        user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_RENAME_WALLPAPER_THEME_LIST); })
             .Then(TypeName(&shown, "autumn"))
             .Then(TypeName(&shown, ""));
         RunMenuCommand(page, user);
@@ -231,7 +231,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     PushMessageBoxAnswer(MsgResult::No);
     {
         UserAtTheScreen user;
-        user.Then([](QWidget* menu) { ChooseMenuItem(menu, Page::ID_DELETE_THEME_LIST); });
+        user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_DELETE_WALLPAPER_THEME_LIST); });
         RunMenuCommand(page, user);
     }
     EXPECT_EQ(m_env.messageBoxLines().last(),
@@ -244,7 +244,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     PushMessageBoxAnswer(MsgResult::Yes);
     {
         UserAtTheScreen user;
-        user.Then([](QWidget* menu) { ChooseMenuItem(menu, Page::ID_DELETE_THEME_LIST); });
+        user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_DELETE_WALLPAPER_THEME_LIST); });
         RunMenuCommand(page, user);
     }
     EXPECT_FALSE(ListFolderExists("Winter"));
@@ -252,8 +252,8 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     EXPECT_EQ(GetProfileString(Setting::Wallpapers::ActiveThemeList), "Orvela");
     EXPECT_EQ(page->GetSelectedThemeListName(), "Orvela");
     EXPECT_EQ(Items(page), (QStringList{"Autumn", "empty", "Orvela"}));
-    EXPECT_FALSE(MenuItemEnabled(page, Page::ID_DELETE_THEME_LIST));
-    EXPECT_FALSE(MenuItemEnabled(page, Page::ID_RENAME_THEME_LIST));
+    EXPECT_FALSE(MenuItemEnabled(page, ID_DELETE_WALLPAPER_THEME_LIST));
+    EXPECT_FALSE(MenuItemEnabled(page, ID_RENAME_WALLPAPER_THEME_LIST));
     EXPECT_EQ(m_setter->calls().size(), sets);
 }
 
@@ -267,7 +267,7 @@ TEST_F(WallpapersPageTest, AListThatCannotBeDeletedIsReportedAndStays)
     PushMessageBoxAnswer(MsgResult::Yes);
     {
         UserAtTheScreen user;
-        user.Then([](QWidget* menu) { ChooseMenuItem(menu, Page::ID_DELETE_THEME_LIST); });
+        user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_DELETE_WALLPAPER_THEME_LIST); });
         RunMenuCommand(page, user);
     }
     EXPECT_EQ(m_env.messageBoxLines().last(), kError + "The wallpaper theme list could not be deleted.");
@@ -303,7 +303,7 @@ TEST_F(WallpapersPageTest, TheScheduleTextFollowsTheStoredSchedule)
         WriteProfileInt(Setting::Wallpapers::UpdateEveryDayAt, c.minutes);
         Page* page = OpenPage();
         ASSERT_TRUE(page);
-        EXPECT_EQ(Text(page, Page::IDC_SCHEDULE_TEXT), QString(c.text));
+        EXPECT_EQ(Text(page, IDC_SCHEDULE_TEXT), QString(c.text));
     }
 }
 
@@ -351,10 +351,10 @@ TEST_F(WallpapersPageTest, TheScheduleDialogReArmsTheTimersOnlyWhenTheScheduleCh
         };
         SetWallpapersPageDialogs(dialogs);
         Page* page = OpenPage();
-        QTest::mouseClick(page->Item<QPushButton>(Page::IDC_WHEN_TO_UPDATE), Qt::LeftButton);
+        QTest::mouseClick(page->Item<QPushButton>(IDC_WHEN_TO_UPDATE), Qt::LeftButton);
         EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.expect1002);
         EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_DAILY), c.expect1003);
-        EXPECT_EQ(Text(page, Page::IDC_SCHEDULE_TEXT),
+        EXPECT_EQ(Text(page, IDC_SCHEDULE_TEXT),
                   Page::ScheduleText(c.ok ? c.newMode : c.mode, c.ok ? c.newSeconds : c.seconds,
                                      c.ok ? c.newMinutes : c.minutes));
     }
@@ -376,7 +376,7 @@ TEST_F(WallpapersPageTest, WallpaperDialogsHoldOffScheduledChangesAndComposeOnly
     dialogs.runInformation = dialog;
     SetWallpapersPageDialogs(dialogs);
     Page* page = OpenPage();
-    for (int button : {Page::IDC_CALENDAR, Page::IDC_WALLPAPER_LAYOUT, Page::IDC_WALLPAPER_INFORMATION}) {
+    for (int button : {IDC_CALENDAR, IDC_WALLPAPER_LAYOUT, IDC_WALLPAPER_INFORMATION}) {
         SCOPED_TRACE(button);
         for (int result : {int(IDCANCEL), int(IDOK)}) {
             answer = result;
@@ -410,7 +410,7 @@ TEST_F(WallpapersPageTest, ARedrawAfterTheCurrentImageWasDeletedShowsTheNextImag
     Page* page = OpenPage();
     ASSERT_TRUE(page);
 
-    const int buttons[] = {Page::IDC_WALLPAPER_LAYOUT, Page::IDC_CALENDAR, Page::IDC_WALLPAPER_INFORMATION};
+    const int buttons[] = {IDC_WALLPAPER_LAYOUT, IDC_CALENDAR, IDC_WALLPAPER_INFORMATION};
     const QRgb colors[] = {qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(200, 200, 0)};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(buttons[i]);
@@ -450,20 +450,20 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     dialogs.runEffects = addImage;
     SetWallpapersPageDialogs(dialogs);
     Page* page = OpenPage();
-    EXPECT_EQ(Text(page, Page::IDC_WALLPAPER_COUNT), "There are 2 wallpapers in this wallpaper theme list.");
+    EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 2 wallpapers in this wallpaper theme list.");
 
     const qsizetype sets = m_setter->calls().size();
-    QTest::mouseClick(page->Item<QPushButton>(Page::IDC_ADD_REMOVE_IMAGES), Qt::LeftButton);
+    QTest::mouseClick(page->Item<QPushButton>(IDC_ADD_REMOVE_IMAGES), Qt::LeftButton);
     EXPECT_TRUE(flagWhileOpen);
     EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
     EXPECT_EQ(theWallpaperManager.GetImageList().size(), 3);
-    EXPECT_EQ(Text(page, Page::IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
+    EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
 
     // After the effects dialog the list is reloaded, but the count text is
     // left as it was.
-    QTest::mouseClick(page->Item<QPushButton>(Page::IDC_ADD_REMOVE_EFFECTS), Qt::LeftButton);
+    QTest::mouseClick(page->Item<QPushButton>(IDC_ADD_REMOVE_EFFECTS), Qt::LeftButton);
     EXPECT_EQ(theWallpaperManager.GetImageList().size(), 4);
-    EXPECT_EQ(Text(page, Page::IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
+    EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
     // Nothing is composed: the changes show at the next wallpaper change.
     EXPECT_EQ(m_setter->calls().size(), sets);
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
@@ -477,12 +477,12 @@ TEST_F(WallpapersPageTest, EachButtonOpensItsDialog)
         const char* title;
     };
     constexpr Case cases[] = {
-        {Page::IDC_WHEN_TO_UPDATE, "When to update the desktop wallpaper"},
-        {Page::IDC_CALENDAR, "Wallpaper calendar"},
-        {Page::IDC_WALLPAPER_LAYOUT, "Wallpaper layout"},
-        {Page::IDC_WALLPAPER_INFORMATION, "Wallpaper information"},
-        {Page::IDC_ADD_REMOVE_IMAGES, "Wallpaper images"},
-        {Page::IDC_ADD_REMOVE_EFFECTS, "Wallpaper effects"},
+        {IDC_WHEN_TO_UPDATE, "When to update the desktop wallpaper"},
+        {IDC_CALENDAR, "Wallpaper calendar"},
+        {IDC_WALLPAPER_LAYOUT, "Wallpaper layout"},
+        {IDC_WALLPAPER_INFORMATION, "Wallpaper information"},
+        {IDC_ADD_REMOVE_IMAGES, "Wallpaper images"},
+        {IDC_ADD_REMOVE_EFFECTS, "Wallpaper effects"},
     };
     MakeLists();
     CMainFrame& frame = StartFrame();

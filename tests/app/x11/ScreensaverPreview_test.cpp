@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "XvfbServer.h"
@@ -188,28 +189,28 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         EXPECT_EQ(preview.file, "a.scr");
         ASSERT_EQ(preview.arguments.size(), 2);
         EXPECT_EQ(preview.arguments[0], "/p");
-        EXPECT_EQ(preview.arguments[1], QString::number(page.Item(2092)->winId()));
+        EXPECT_EQ(preview.arguments[1], QString::number(page.Item(IDC_SCREENSAVER_PREVIEW_FRAME)->winId()));
         ExpectViewableWindow(preview.arguments[1], 152, 112);
-        ExpectPreviewVisibleOnScreen(page.Item(2092));
+        ExpectPreviewVisibleOnScreen(page.Item(IDC_SCREENSAVER_PREVIEW_FRAME));
         EXPECT_TRUE(ProcessAlive(preview.pid));
 
         // "(None)": the preview ends.
-        Choose(page.Item<QComboBox>(2051), 0);
+        Choose(page.Item<QComboBox>(IDC_SCREENSAVER_COMBO), 0);
         EXPECT_TRUE(WaitGone(preview.pid));
 
-        Choose(page.Item<QComboBox>(2051), 2);
+        Choose(page.Item<QComboBox>(IDC_SCREENSAVER_COMBO), 2);
         const Start second = savers.WaitForStart(2);
         EXPECT_EQ(second.file, "b.scr");
         EXPECT_EQ(second.arguments.value(0), "/p");
-        ExpectPreviewVisibleOnScreen(page.Item(2092));
+        ExpectPreviewVisibleOnScreen(page.Item(IDC_SCREENSAVER_PREVIEW_FRAME));
 
-        page.Item<QAbstractButton>(2055)->click();
+        page.Item<QAbstractButton>(IDC_SCREENSAVER_SETTINGS)->click();
         const Start settings = savers.WaitForStart(3);
         EXPECT_EQ(settings.file, "b.scr");
         EXPECT_EQ(settings.arguments, QStringList({"/c", QString::number(page.winId())}));
         EXPECT_TRUE(ProcessAlive(second.pid));
 
-        page.Item<QAbstractButton>(2043)->click();
+        page.Item<QAbstractButton>(IDC_PREVIEW_BUTTON)->click();
         const Start test = savers.WaitForStart(4);
         EXPECT_EQ(test.file, "b.scr");
         EXPECT_EQ(test.arguments, QStringList({"/s"}));
@@ -223,14 +224,15 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         CScreensaverSelectionDialog dialog;
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        auto* list = dialog.Item<ReportListView>(2050);
+        auto* list = dialog.Item<ReportListView>(IDC_SCREENSAVER_LIST);
         list->setFocus();
         list->setCurrentItem(list->topLevelItem(0));
         const Start preview = savers.WaitForStart(5);
         EXPECT_EQ(preview.file, "a.scr");
-        EXPECT_EQ(preview.arguments, QStringList({"/p", QString::number(dialog.Item(2092)->winId())}));
+        EXPECT_EQ(preview.arguments,
+                  QStringList({"/p", QString::number(dialog.Item(IDC_SCREENSAVER_PREVIEW_FRAME)->winId())}));
         ExpectViewableWindow(preview.arguments.value(1), 152, 112);
-        ExpectPreviewVisibleOnScreen(dialog.Item(2092));
+        ExpectPreviewVisibleOnScreen(dialog.Item(IDC_SCREENSAVER_PREVIEW_FRAME));
         dialog.close();
         EXPECT_TRUE(WaitGone(preview.pid));
     }
@@ -241,7 +243,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         CScreensaverSelectionDialog dialog;
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        auto* list = dialog.Item<ReportListView>(2050);
+        auto* list = dialog.Item<ReportListView>(IDC_SCREENSAVER_LIST);
         ASSERT_EQ(list->GetItemText(2, 0), "quick");
         list->setFocus();
         list->setCurrentItem(list->topLevelItem(2));
@@ -250,7 +252,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         list->setCurrentItem(list->topLevelItem(0));
         const Start next = savers.WaitForStart(7);
         EXPECT_EQ(next.file, "a.scr");
-        ExpectPreviewVisibleOnScreen(dialog.Item(2092));
+        ExpectPreviewVisibleOnScreen(dialog.Item(IDC_SCREENSAVER_PREVIEW_FRAME));
         EXPECT_TRUE(WaitGone(quick.pid));
         EXPECT_TRUE(ProcessAlive(next.pid));
         dialog.close();

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
+#include "OrvelaResourceIds.h"
 #include "platform/resources/Resources.h"
 
 namespace {
@@ -73,15 +74,17 @@ namespace {
 TEST(ProgramModules, MainProgramImages)
 {
     ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
-    for (int id : {3001, 3002, 3003, 3005, 3006, 3007, 3008, 3009, 3011, 3012, 3013, 3014, 3015, 3016, 3017, 3019, 3021,
-                   3022, 3023}) {
+    for (int id : {IDB_ADD, IDB_ADD_SCREENSAVERS, IDB_ADD_EFFECTS, IDB_ADD_IMAGES, IDB_BACKUP, IDB_CANCEL, IDB_DELETE,
+                   IDB_HELP, IDB_THEME_LISTS, IDB_DOWN, IDB_UP, IDB_NEXT_WALLPAPER, IDB_OK, IDB_OPEN_FOLDER, IDB_RENAME,
+                   IDB_CALENDAR, IDB_INFORMATION, IDB_LAYOUT, IDB_SCHEDULE}) {
         SCOPED_TRACE(id);
         const QImage image = LoadResBitmap(id);
         ASSERT_EQ(image.size(), QSize(16, 16));
         EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 255));
     }
-    EXPECT_EQ(LoadResBitmap(3020).size(), QSize(32, 16));
-    for (int id : {102, 4002, 4005, 4006, 4011, 4012, 4013, 4014, 4015, 4016}) {
+    EXPECT_EQ(LoadResBitmap(IDB_FOLDER_AND_PICTURE).size(), QSize(32, 16));
+    for (int id : {IDI_ORVELA, IDI_SCREENSAVERS, IDI_IMAGES, IDI_BACKUP, IDI_SETTINGS, IDI_THEME_LISTS, IDI_CALENDAR,
+                   IDI_INFORMATION, IDI_LAYOUT, IDI_SCHEDULE}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(LoadResIcon(id).size(), QSize(32, 32));
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "ResourceSampleResourceIds.h"
 #include "platform/resources/Resources.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(ResourcesTest, MenuKeepsPopupsSeparatorsFlagsAndShortcutText)
     const ResMenuItem& tray = menu->items[0];
     EXPECT_EQ(tray.kind, ResMenuItem::Popup);
     ASSERT_EQ(tray.children.size(), 4);
-    EXPECT_EQ(tray.children[0].id, 32771);
+    EXPECT_EQ(tray.children[0].id, ID_OPEN);
     EXPECT_TRUE(tray.children[0].isDefault);
     EXPECT_EQ(tray.children[1].kind, ResMenuItem::Separator);
     EXPECT_EQ(tray.children[2].kind, ResMenuItem::Popup);
@@ -47,13 +48,13 @@ TEST_F(ResourcesTest, MenuKeepsPopupsSeparatorsFlagsAndShortcutText)
 
 TEST_F(ResourcesTest, DialogTemplateHoldsControlsInDialogUnits)
 {
-    const std::optional<ResDialog> dialog = LoadResDialog(130);
+    const std::optional<ResDialog> dialog = LoadResDialog(IDD_SAMPLE);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->caption, QStringLiteral("Sample"));
     EXPECT_EQ(dialog->rect.size(), QSize(200, 100));
     EXPECT_EQ(dialog->fontPointSize, 8);
     ASSERT_EQ(dialog->controls.size(), 6);
-    const ResDialogControl* edit = dialog->control(1001);
+    const ResDialogControl* edit = dialog->control(IDC_SECONDS);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->kind, ResControlKind::Edit);
     EXPECT_EQ(edit->rect, QRect(14, 20, 60, 14));
@@ -149,6 +150,10 @@ constexpr BadText kBadTexts[] = {
     {"DIALOG 1 0 0 10 10 {\n BUTTONISH 5 \"\" 0 0 1 1\n}\n", "line 2"},
     {"DIALOG 1 0 0 10 10 {\n EDIT 5 \"\" 0 0 1\n}\n", "line 2"},
     {"ICONS 3\n", "line 1"},
+    {"STRINGTABLE {\n 1IDS=5 \"a\"\n}\n", "line 2"},
+    {"MENU 1 {\n ITEM ID_OPEN= \"a\"\n}\n", "line 2"},
+    {"DIALOG IDD-X=1 0 0 10 10 {\n}\n", "line 1"},
+    {"DIALOG 1 0 0 10 10 {\n EDIT IDC_A=x \"\" 0 0 1 1\n}\n", "line 2"},
 };
 
 TEST(ResourceText, MalformedSourceNamesTheLine)
@@ -159,6 +164,40 @@ TEST(ResourceText, MalformedSourceNamesTheLine)
         QString error;
         EXPECT_FALSE(module.ParseText(QString::fromUtf8(bad.text), QStringLiteral("x.rc"), &error));
         EXPECT_TRUE(error.contains(QLatin1String(bad.where))) << error.toStdString();
+    }
+}
+
+// Where a resource defines an id it may be written NAME=number (the build
+// makes the names into the program's id header): the module reads the number,
+// as if it were written alone.
+TEST(ResourceText, NamedIdReadsAsItsNumber)
+{
+    const QString named = QStringLiteral("STRINGTABLE {\n IDS_A=5 \"a\"\n ID_OPEN=0x20 \"b\"\n}\n"
+                                         "MENU IDR_M=7 {\n POPUP \"p\" {\n  ITEM ID_OPEN=32 \"o\"\n }\n}\n"
+                                         "DIALOG IDD_D=9 0 0 10 10 {\n EDIT IDC_E=2033 \"\" 1 2 3 4\n"
+                                         " CUSTOM IDC_C=2070 \"\" 1 2 3 4\n CUSTOM Box IDC_B=2071 \"\" 1 2 3 4\n}\n");
+    const QString bare = QStringLiteral("STRINGTABLE {\n 5 \"a\"\n 32 \"b\"\n}\n"
+                                        "MENU 7 {\n POPUP \"p\" {\n  ITEM 32 \"o\"\n }\n}\n"
+                                        "DIALOG 9 0 0 10 10 {\n EDIT 2033 \"\" 1 2 3 4\n"
+                                        " CUSTOM 2070 \"\" 1 2 3 4\n CUSTOM Box 2071 \"\" 1 2 3 4\n}\n");
+    ResourceModule fromNames;
+    ResourceModule fromNumbers;
+    QString error;
+    ASSERT_TRUE(fromNames.ParseText(named, QStringLiteral("x.rc"), &error)) << error.toStdString();
+    ASSERT_TRUE(fromNumbers.ParseText(bare, QStringLiteral("x.rc"), &error)) << error.toStdString();
+    for (ResourceModule* module : {&fromNames, &fromNumbers}) {
+        EXPECT_EQ(module->String(5), QStringLiteral("a"));
+        EXPECT_EQ(module->String(32), QStringLiteral("b"));
+        ASSERT_TRUE(module->Menu(7));
+        EXPECT_EQ(module->Menu(7)->items.first().children.first().id, 32);
+        ASSERT_TRUE(module->Dialog(9));
+        const QList<ResDialogControl>& controls = module->Dialog(9)->controls;
+        ASSERT_EQ(controls.size(), 3);
+        EXPECT_EQ(controls[0].id, 2033);
+        EXPECT_EQ(controls[1].id, 2070);
+        EXPECT_EQ(controls[1].kindName, QStringLiteral("CUSTOM"));
+        EXPECT_EQ(controls[2].id, 2071);
+        EXPECT_EQ(controls[2].kindName, QStringLiteral("Box"));
     }
 }
 

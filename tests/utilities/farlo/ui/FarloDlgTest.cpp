@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "FarloResourceIds.h"
 #include "TestEnv.h"
 #include "engine/Settings.h"
 #include "platform/resources/Resources.h"
@@ -54,9 +55,9 @@ TEST_F(FarloDialog, OpensWithFeedbackCheckedAndTheLongText)
 {
     CFarloDlg dialog(info, false);
     dialog.show();
-    EXPECT_TRUE(dialog.Item<QAbstractButton>(CFarloDlg::IDC_SEND_FEEDBACK)->isChecked());
-    EXPECT_FALSE(dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->isChecked());
-    EXPECT_TRUE(dialog.Item<QLabel>(CFarloDlg::IDC_REINSTALL_TEXT)->text().startsWith("I am uninstalling"));
+    EXPECT_TRUE(dialog.Item<QAbstractButton>(IDC_SEND_FEEDBACK)->isChecked());
+    EXPECT_FALSE(dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->isChecked());
+    EXPECT_TRUE(dialog.Item<QLabel>(IDC_REINSTALL_TEXT)->text().startsWith("I am uninstalling"));
 }
 
 TEST_F(FarloDialog, KeysAndTheCloseBoxLeaveItOpen)
@@ -82,9 +83,8 @@ TEST_F(FarloDialog, EnterOnAnyControlLeavesItOpenAndErasesNothing)
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->setChecked(true);
-    for (int id : {CFarloDlg::IDC_CONTINUE_REINSTALL, CFarloDlg::IDC_CONTINUE_NO_REINSTALL, CFarloDlg::IDC_ERASE_DATA,
-                   CFarloDlg::IDC_SEND_FEEDBACK}) {
+    dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->setChecked(true);
+    for (int id : {IDC_CONTINUE_REINSTALL, IDC_CONTINUE_NO_REINSTALL, IDC_ERASE_DATA, IDC_SEND_FEEDBACK}) {
         auto* control = dialog.Item<QAbstractButton>(id);
         ASSERT_NE(control, nullptr) << id;
         control->setFocus(Qt::TabFocusReason);
@@ -94,7 +94,7 @@ TEST_F(FarloDialog, EnterOnAnyControlLeavesItOpenAndErasesNothing)
             EXPECT_TRUE(dialog.isVisible()) << id << " " << key;
         }
     }
-    EXPECT_TRUE(dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->isChecked());
+    EXPECT_TRUE(dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->isChecked());
     EXPECT_TRUE(QFileInfo::exists(userFolder + "/settings.txt"));
     EXPECT_TRUE(opener->opened().isEmpty());
 }
@@ -103,8 +103,8 @@ TEST_F(FarloDialog, ReinstallLaterChangesNothing)
 {
     CFarloDlg dialog(info, false);
     dialog.show();
-    dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->setChecked(true);
-    Click(dialog, CFarloDlg::IDC_CONTINUE_REINSTALL);
+    dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->setChecked(true);
+    Click(dialog, IDC_CONTINUE_REINSTALL);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), IDOK);
     EXPECT_TRUE(QFileInfo::exists(userFolder + "/settings.txt"));
@@ -124,9 +124,9 @@ TEST_F(FarloDialog, NoReinstallCarriesOutTheCheckedOptions)
         const int openedBefore = int(opener->opened().size());
         CFarloDlg dialog(info, true);
         dialog.show();
-        dialog.Item<QAbstractButton>(CFarloDlg::IDC_ERASE_DATA)->setChecked(c.erase);
-        dialog.Item<QAbstractButton>(CFarloDlg::IDC_SEND_FEEDBACK)->setChecked(c.feedback);
-        Click(dialog, CFarloDlg::IDC_CONTINUE_NO_REINSTALL);
+        dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->setChecked(c.erase);
+        dialog.Item<QAbstractButton>(IDC_SEND_FEEDBACK)->setChecked(c.feedback);
+        Click(dialog, IDC_CONTINUE_NO_REINSTALL);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(QFileInfo::exists(userFolder), !c.erase);
         ASSERT_EQ(opener->opened().size(), openedBefore + (c.feedback ? 1 : 0));

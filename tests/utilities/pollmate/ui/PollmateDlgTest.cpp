@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QTest>
 
+#include "PollmateResourceIds.h"
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "TestHttpServer.h"
@@ -63,19 +64,20 @@ TEST_F(PollmateDialog, ANewerVersionShowsItsLinksAndFields)
     CPollmateDlg dialog(params, AppLanguageEnglish);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Orvela : Check for updates");
-    EXPECT_EQ(Text(dialog, 5027), "1.00 (beta 7)");
-    EXPECT_EQ(Text(dialog, 5028), "2015/11/10");
+    EXPECT_EQ(Text(dialog, IDC_CURRENT_VERSION), "1.00 (beta 7)");
+    EXPECT_EQ(Text(dialog, IDC_CURRENT_RELEASE_DATE), "2015/11/10");
     ASSERT_EVENTUALLY(dialog.State() == VersionCheckNewerFound, 10000);
-    EXPECT_EQ(Text(dialog, 5034), "A newer version of this program exists.  To download it, click the link below.");
-    EXPECT_EQ(Text(dialog, 5029), "2.00 (beta 3)");
-    EXPECT_EQ(Text(dialog, 5030), "2017/05/06");
-    auto* download = dialog.Item<CPZHyperLinkCtrl>(5032);
-    auto* home = dialog.Item<CPZHyperLinkCtrl>(5026);
+    EXPECT_EQ(Text(dialog, IDC_STATUS_TEXT),
+              "A newer version of this program exists.  To download it, click the link below.");
+    EXPECT_EQ(Text(dialog, IDC_NEW_VERSION), "2.00 (beta 3)");
+    EXPECT_EQ(Text(dialog, IDC_NEW_RELEASE_DATE), "2017/05/06");
+    auto* download = dialog.Item<CPZHyperLinkCtrl>(IDC_DOWNLOAD_LINK);
+    auto* home = dialog.Item<CPZHyperLinkCtrl>(IDC_HOMEPAGE_LINK);
     ASSERT_TRUE(download && home);
     EXPECT_EQ(download->GetURL(), "http://download.test/setup");
     EXPECT_EQ(download->text(), "http://download.test/setup");
     EXPECT_EQ(home->GetURL(), "http://home.test/new/");
-    EXPECT_FALSE(Shown(dialog, 5031));
+    EXPECT_FALSE(Shown(dialog, IDC_PROGRESS));
     EXPECT_FALSE(Shown(dialog, IDCANCEL));
     EXPECT_TRUE(Shown(dialog, IDOK));
 }
@@ -98,12 +100,13 @@ TEST_F(PollmateDialog, FailureAndUpToDateKeepTheCurrentLinks)
         params.checkUrl = c.checkUrl;
         CPollmateDlg dialog(params, AppLanguageEnglish);
         dialog.show();
-        EXPECT_EQ(Text(dialog, 5034), "The program is currently checking on the Internet for a newer version.");
+        EXPECT_EQ(Text(dialog, IDC_STATUS_TEXT),
+                  "The program is currently checking on the Internet for a newer version.");
         EXPECT_FALSE(Shown(dialog, IDOK));
         ASSERT_EVENTUALLY(dialog.State() == c.state, 10000);
-        EXPECT_EQ(Text(dialog, 5034), c.text);
-        EXPECT_EQ(dialog.Item<CPZHyperLinkCtrl>(5026)->GetURL(), "http://home.test/");
-        EXPECT_TRUE(dialog.Item<CPZHyperLinkCtrl>(5032)->GetURL().isEmpty());
+        EXPECT_EQ(Text(dialog, IDC_STATUS_TEXT), c.text);
+        EXPECT_EQ(dialog.Item<CPZHyperLinkCtrl>(IDC_HOMEPAGE_LINK)->GetURL(), "http://home.test/");
+        EXPECT_TRUE(dialog.Item<CPZHyperLinkCtrl>(IDC_DOWNLOAD_LINK)->GetURL().isEmpty());
         // Without /autoclose the dialog stays.
         QTest::qWait(1200);
         EXPECT_TRUE(dialog.isVisible());
@@ -150,7 +153,7 @@ TEST_F(PollmateDialog, FrenchTextsComeFromTheFrenchModule)
         dialog.show();
         EXPECT_TRUE(dialog.RequestUrl().contains("?language=fr&"));
         ASSERT_EVENTUALLY(dialog.State() == VersionCheckUpToDate, 10000);
-        EXPECT_EQ(Text(dialog, 5034),
+        EXPECT_EQ(Text(dialog, IDC_STATUS_TEXT),
                   QString::fromUtf8("Aucune mise à jour n'a été trouvée.  Vous avez la dernière version."));
     }
     UseEnglishResources();
