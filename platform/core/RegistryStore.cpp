@@ -545,9 +545,17 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
     return true;
 }
 
+// False when the key already holds the value as it is: then the file is not
+// written again (a wallpaper update sets several values that seldom change,
+// and each write waits for the disk).
 bool SetValue(HiveData& data, const QStringList& pieces, const Value& value)
 {
-    EnsureKey(data, pieces).set(value, true);
+    Key& key = EnsureKey(data, pieces);
+    if (const Value* existing = key.find(value.name)) {
+        if (existing->type == value.type && existing->text == value.text && existing->dword == value.dword)
+            return false;
+    }
+    key.set(value, true);
     return true;
 }
 

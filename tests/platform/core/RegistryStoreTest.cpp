@@ -4,6 +4,10 @@
 // damaged files, changes made by others, and writers on several threads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -141,6 +145,49 @@ TEST(RegistryStore, KeysValuesAndDeletion)
     EXPECT_TRUE(user.DeleteKey(kOrvela + "\\Wallpapers")); // already gone
     EXPECT_FALSE(user.DeleteKey(""));                      // not the whole hive
     EXPECT_EQ(user.EnumSubkeys(kOrvela), (QStringList{"BackupData", "screensavers"}));
+}
+
+// Every write replaces the file and waits for the disk: a value written as
+// it already stands (whatever the case of its name) writes nothing; a new
+// text, or the same text as another type, is written.
+TEST(RegistryStore, AValueWrittenAsItStandsLeavesTheFileAlone)
+{
+    TestEnv env;
+    RegistryStore user(RegistryHive::CurrentUser);
+    const QString desktop = "Control Panel\\Desktop";
+    ASSERT_TRUE(user.WriteString(desktop, "Wallpaper", "/home/a/Desktop Wallpaper.bmp"));
+    ASSERT_TRUE(user.WriteDword(desktop, "Tile", 1));
+    // A second name for the file as it is now: the hive still being that
+    // file shows that nothing replaced it.
+    const QByteArray hive = QFile::encodeName(env.userHive());
+    const QByteArray kept = hive + ".kept";
+    const auto unchanged = [&] {
+        struct stat now
+        {
+        };
+        struct stat old
+        {
+        };
+        return ::stat(hive.constData(), &now) == 0 && ::stat(kept.constData(), &old) == 0 && now.st_ino == old.st_ino;
+    };
+    ASSERT_EQ(::link(hive.constData(), kept.constData()), 0);
+    ASSERT_TRUE(user.WriteString(desktop, "WALLPAPER", "/home/a/Desktop Wallpaper.bmp"));
+    ASSERT_TRUE(user.WriteDword(desktop, "tile", 1));
+    EXPECT_TRUE(unchanged());
+
+    const std::function<bool()> changes[] = {
+        [&] { return user.WriteString(desktop, "Wallpaper", "/home/a/other.bmp"); },
+        [&] { return user.WriteString(desktop, "Tile", "1"); },
+        [&] { return user.WriteString(desktop, "Style", "/home/a/other.bmp"); },
+    };
+    for (const auto& change : changes) {
+        ::unlink(kept.constData());
+        ASSERT_EQ(::link(hive.constData(), kept.constData()), 0);
+        ASSERT_TRUE(change());
+        EXPECT_FALSE(unchanged());
+    }
+    EXPECT_EQ(user.ReadString(desktop, "Wallpaper"), "/home/a/other.bmp");
+    EXPECT_EQ(user.ReadString(desktop, "Tile"), "1");
 }
 
 TEST(RegistryStore, DamagedLinesAreSkippedAndKept)
