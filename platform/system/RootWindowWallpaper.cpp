@@ -2,15 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/RootWindowWallpaper.h"
 
-#include <cstring>
 #include <vector>
-
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 
 #include "platform/system/X11Connection.h"
 
@@ -50,9 +45,6 @@ unsigned long scaleChannel(int value, unsigned long mask)
     return (v << maskShift(mask)) & mask;
 }
 
-// Copies the image into a drawable of the screen's visual, a strip of rows
-// at a time. The common 24-bit TrueColor layout is a plain row copy; other
-// layouts go pixel by pixel.
 // True when the visual's pixels are the image's 32-bit words as they are.
 bool isPlainLayout(const XImage* image, const Visual* visual)
 {
@@ -60,91 +52,38 @@ bool isPlainLayout(const XImage* image, const Visual* visual)
            visual->green_mask == 0xff00 && visual->blue_mask == 0xff && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 }
 
-// The whole image in one request through memory shared with a local X
-// server (MIT-SHM): no copy of the pixels through the socket. False, with
-// nothing drawn, when the server lacks the extension, cannot attach the
-// segment (a remote display) or the visual is not the plain layout.
-bool putImageShared(X11Connection& x, Drawable target, GC gc, Visual* visual, int depth, const QImage& rgb32)
-{
-    Display* display = x.display();
-    if (!XShmQueryExtension(display))
-        return false;
-    XShmSegmentInfo segment{};
-    XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
-                                    static_cast<unsigned>(rgb32.width()), static_cast<unsigned>(rgb32.height()));
-    if (!image)
-        return false;
-    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
-    if (!isPlainLayout(image, visual) || image->bytes_per_line != rgb32.width() * 4) {
-        XDestroyImage(image);
-        return false;
-    }
-    // Private to this user: a server running as someone else cannot attach
-    // it, and the copy through the socket is taken instead.
-    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment.shmid < 0) {
-        XDestroyImage(image);
-        return false;
-    }
-    void* address = shmat(segment.shmid, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(segment.shmid, IPC_RMID, nullptr);
-        XDestroyImage(image);
-        return false;
-    }
-    segment.shmaddr = image->data = static_cast<char*>(address);
-    segment.readOnly = True;
-    x.syncAndTakeError();
-    const bool attached = XShmAttach(display, &segment) && x.syncAndTakeError() == 0;
-    // Once both sides have it attached the segment can be marked for removal:
-    // it goes with the last detach, even if this program ends now.
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    bool ok = false;
-    if (attached) {
-        for (int y = 0; y < rgb32.height(); ++y)
-            std::memcpy(image->data + static_cast<std::size_t>(y) * static_cast<std::size_t>(image->bytes_per_line),
-                        rgb32.constScanLine(y), static_cast<std::size_t>(rgb32.width()) * 4);
-        XShmPutImage(display, target, gc, image, 0, 0, 0, 0, static_cast<unsigned>(rgb32.width()),
-                     static_cast<unsigned>(rgb32.height()), False);
-        ok = x.syncAndTakeError() == 0;
-        XShmDetach(display, &segment);
-        x.syncAndTakeError();
-    }
-    shmdt(address);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return ok;
-}
-
+// Copies the image into a drawable of the screen's visual, a strip of rows
+// at a time. The common 24-bit TrueColor layout sends the image's rows as
+// they are; other layouts are converted pixel by pixel.
 bool putImage(Display* display, Drawable target, GC gc, Visual* visual, int depth, const QImage& rgb32)
 {
     const int width = rgb32.width();
     const int height = rgb32.height();
+    std::vector<char> converted;
     for (int top = 0; top < height; top += kStripRows) {
         const int rows = std::min(kStripRows, height - top);
         XImage* strip = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
                                      static_cast<unsigned>(width), static_cast<unsigned>(rows), 32, 0);
         if (!strip)
             return false;
-        std::vector<char> data(static_cast<size_t>(strip->bytes_per_line) * static_cast<size_t>(rows));
-        strip->data = data.data();
-        const bool plain = isPlainLayout(strip, visual);
-        for (int y = 0; y < rows; ++y) {
-            const auto* source = reinterpret_cast<const quint32*>(rgb32.constScanLine(top + y));
-            if (plain) {
-                std::memcpy(strip->data + static_cast<size_t>(y) * static_cast<size_t>(strip->bytes_per_line), source,
-                            static_cast<size_t>(width) * 4);
-                continue;
-            }
-            for (int x = 0; x < width; ++x) {
-                const QRgb c = source[x];
-                XPutPixel(strip, x, y,
-                          scaleChannel(qRed(c), visual->red_mask) | scaleChannel(qGreen(c), visual->green_mask) |
-                              scaleChannel(qBlue(c), visual->blue_mask));
+        if (isPlainLayout(strip, visual) && strip->bytes_per_line == rgb32.bytesPerLine()) {
+            // The image's own rows are what the server takes: sent as they are.
+            strip->data = const_cast<char*>(reinterpret_cast<const char*>(rgb32.constScanLine(top)));
+        } else {
+            converted.resize(static_cast<size_t>(strip->bytes_per_line) * static_cast<size_t>(rows));
+            strip->data = converted.data();
+            for (int y = 0; y < rows; ++y) {
+                const auto* source = reinterpret_cast<const quint32*>(rgb32.constScanLine(top + y));
+                for (int x = 0; x < width; ++x) {
+                    const QRgb c = source[x];
+                    XPutPixel(strip, x, y,
+                              scaleChannel(qRed(c), visual->red_mask) | scaleChannel(qGreen(c), visual->green_mask) |
+                                  scaleChannel(qBlue(c), visual->blue_mask));
+                }
             }
         }
         XPutImage(display, target, gc, strip, 0, 0, 0, top, static_cast<unsigned>(width), static_cast<unsigned>(rows));
-        strip->data = nullptr; // the vector owns it
+        strip->data = nullptr; // not Xlib's to free
         XDestroyImage(strip);
     }
     return true;
@@ -273,7 +212,7 @@ SystemResult RootWindowWallpaper::show(const QImage& image)
         XFreePixmap(display, pixmap);
         return SystemResult::failure(QStringLiteral("The X server could not make the wallpaper pixmap."));
     }
-    bool ok = putImageShared(x, tile, gc, visual, depth, rgb32) || putImage(display, tile, gc, visual, depth, rgb32);
+    bool ok = putImage(display, tile, gc, visual, depth, rgb32);
     if (!rootSized) {
         XSetTile(display, gc, tile);
         XSetFillStyle(display, gc, FillTiled);

@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "XvfbServer.h"
 
-#include <vector>
-
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-XvfbServer::XvfbServer(int width, int height, const QStringList& extraArgs)
+XvfbServer::XvfbServer(int width, int height)
 {
     m_hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
     m_previousDisplay = qEnvironmentVariable("DISPLAY");
@@ -27,20 +25,13 @@ XvfbServer::XvfbServer(int width, int height, const QStringList& extraArgs)
     if (pipe(fds) != 0)
         return;
     const QString geometry = QString("%1x%2x24").arg(width).arg(height);
-    // The argument list is made before fork: the child only calls exec.
-    QList<QByteArray> args = {"Xvfb",     "-displayfd", QByteArray::number(fds[1]),
-                              "-screen",  "0",          geometry.toLatin1(),
-                              "-noreset", "-nolisten",  "tcp"};
-    for (const QString& arg : extraArgs)
-        args << arg.toLocal8Bit();
-    std::vector<char*> argv;
-    for (QByteArray& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        execvp("Xvfb", argv.data());
+        const QByteArray fd = QByteArray::number(fds[1]);
+        const QByteArray geo = geometry.toLatin1();
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geo.constData(), "-noreset", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

@@ -12,9 +12,8 @@
 class XvfbServer
 {
   public:
-    // Starts a server whose single screen is width x height x 24; extraArgs
-    // go to Xvfb as well (e.g. {"-extension", "MIT-SHM"} to leave one out).
-    XvfbServer(int width = 1920, int height = 1080, const QStringList& extraArgs = {});
+    // Starts a server whose single screen is width x height x 24.
+    XvfbServer(int width = 1920, int height = 1080);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

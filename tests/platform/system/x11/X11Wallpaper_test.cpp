@@ -181,38 +181,31 @@ TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
 }
 
-// The pixels reach the server through shared memory when it offers it, and
-// through the connection (in strips of rows) when it does not; either way
-// the root window shows the picture exactly, taken from memory or from the
+// The pixels go to the server in strips of rows: a picture of several
+// strips shows exactly on the root window, taken from memory or from the
 // file, whether it has the root's size or is tiled.
-TEST(X11WallpaperTransfer, EveryWayToTheServerGivesTheSamePixels)
+TEST(X11WallpaperStrips, EveryWayToTheRootWindowGivesTheSamePixels)
 {
-    for (const bool sharedMemory : {true, false}) {
-        SCOPED_TRACE(sharedMemory ? "MIT-SHM" : "no MIT-SHM");
-        TestEnv env;
-        XvfbServer server(320, 300, sharedMemory ? QStringList() : QStringList{"-extension", "MIT-SHM"});
-        ASSERT_TRUE(server.isRunning());
-        SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links");
-        const QString path = env.root() + "/Desktop Wallpaper.bmp";
-        for (const QSize size : {QSize(320, 300), QSize(150, 140)}) {
-            SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-            const QImage image = pattern(size.width(), size.height(), size.width() % 97);
-            QImage expected(320, 300, QImage::Format_RGB32);
-            for (int y = 0; y < 300; ++y)
-                for (int x = 0; x < 320; ++x)
-                    expected.setPixel(x, y, image.pixel(x % size.width(), y % size.height()));
-            ASSERT_TRUE(image.save(path, "BMP"));
-            ASSERT_TRUE(setter.showWallpaper(path).ok);
-            EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
-            const QImage inverted = [&] {
-                QImage other = image.convertToFormat(QImage::Format_RGB32);
-                other.invertPixels();
-                return other;
-            }();
-            ASSERT_TRUE(setter.showWallpaperImage(path, inverted).ok);
-            expected.invertPixels();
-            EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
-        }
+    TestEnv env;
+    XvfbServer server(320, 300);
+    ASSERT_TRUE(server.isRunning());
+    SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links");
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    for (const QSize size : {QSize(320, 300), QSize(150, 140)}) {
+        SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        const QImage image = pattern(size.width(), size.height(), size.width() % 97);
+        QImage expected(320, 300, QImage::Format_RGB32);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 320; ++x)
+                expected.setPixel(x, y, image.pixel(x % size.width(), y % size.height()));
+        ASSERT_TRUE(image.save(path, "BMP"));
+        ASSERT_TRUE(setter.showWallpaper(path).ok);
+        EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
+        QImage inverted = image.convertToFormat(QImage::Format_RGB32);
+        inverted.invertPixels();
+        ASSERT_TRUE(setter.showWallpaperImage(path, inverted).ok);
+        expected.invertPixels();
+        EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
     }
 }
 
