@@ -18,7 +18,7 @@
 #include "app/NewInstallDialog.h"
 #include "app/NewWallpapersCheck.h"
 #include "app/OrvelaView.h"
-#include "app/ScreensaversPage.h"
+#include "app/PropPageScreensaversDialog.h"
 #include "app/SettingsDialog.h"
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"

@@ -8,10 +8,10 @@
 #include <QStyleOption>
 #include <QTabBar>
 
-#include "app/DesktopPage.h"
 #include "app/MainFrame.h"
-#include "app/ScreensaversPage.h"
-#include "app/WallpapersPage.h"
+#include "app/PropPageDesktopDialog.h"
+#include "app/PropPageScreensaversDialog.h"
+#include "app/PropPageWallpapersDialog.h"
 #include "platform/resources/Resources.h"
 
 namespace {

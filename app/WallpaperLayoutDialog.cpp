@@ -7,7 +7,7 @@
 
 #include "app/ControlIds.h"
 #include "app/MainFrame.h"
-#include "app/MonitorPreview.h"
+#include "app/MonitorsViewCtrl.h"
 #include "app/OrvelaView.h"
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"

@@ -13,9 +13,9 @@
 #include <QTest>
 
 #include "PagesFixture.h"
-#include "app/DesktopPage.h"
 #include "app/FrameIds.h"
-#include "app/MonitorPreview.h"
+#include "app/MonitorsViewCtrl.h"
+#include "app/PropPageDesktopDialog.h"
 #include "engine/ProductFolders.h"
 
 namespace {

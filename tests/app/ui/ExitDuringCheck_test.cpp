@@ -9,7 +9,7 @@
 #include "TestHttpServer.h"
 #include "app/FrameIds.h"
 #include "app/NewWallpapersCheck.h"
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/ControlIds.h"
 #include "app/FrameIds.h"
 #include "app/NewWallpapersCheck.h"
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "PagesFixture.h"
-#include "app/DesktopPage.h"
 #include "app/FrameIds.h"
-#include "app/ScreensaversPage.h"
-#include "app/WallpapersPage.h"
+#include "app/PropPageDesktopDialog.h"
+#include "app/PropPageScreensaversDialog.h"
+#include "app/PropPageWallpapersDialog.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "TestEnv.h"
 #include "app/ControlIds.h"
-#include "app/ScreensaverPreviewWindow.h"
+#include "app/ScreensaverPreviewWnd.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/ScreensaverManager.h"

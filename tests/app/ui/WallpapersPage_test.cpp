@@ -18,7 +18,7 @@
 #include "PagesFixture.h"
 #include "app/ControlIds.h"
 #include "app/FrameIds.h"
-#include "app/WallpapersPage.h"
+#include "app/PropPageWallpapersDialog.h"
 #include "engine/ProductFolders.h"
 #include "platform/ui/MenuButton.h"
 

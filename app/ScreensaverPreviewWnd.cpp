@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/ScreensaverPreviewWindow.h"
+#include "app/ScreensaverPreviewWnd.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/MonitorPreview.h"
+#include "app/MonitorsViewCtrl.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/ScreensaversPage.h"
+#include "app/PropPageScreensaversDialog.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@
 #include "app/FrameIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
-#include "app/ScreensaverPreviewWindow.h"
+#include "app/ScreensaverPreviewWnd.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "app/ThemeListNameDialog.h"
 #include "engine/ScreensaverManager.h"

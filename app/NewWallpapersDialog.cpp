@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
