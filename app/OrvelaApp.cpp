@@ -69,7 +69,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         return false; // another start won the race for the socket
 
     // The switches are found in any case, anywhere in the line.
-    const QString commandLine = joinWindowsCommandLine(arguments).toLower();
+    const QString commandLine = JoinWindowsCommandLine(arguments).toLower();
     if (commandLine.contains(QLatin1String("/startup"))) {
         if (GetProfileInt(Setting::Settings::StartAtWindowsLogOn) == 0)
             return false;

@@ -492,8 +492,8 @@ void CPropPageScreensaversDialog::StoreTimeOut(int minutes)
 {
     SetScreenSaveTimeOutMinutes(minutes);
     // The display server's screensaver follows at once when there is one.
-    if (const auto control = currentScreensaverControl())
-        control->applySettings(IsScreenSaveActive(), minutes * 60);
+    if (const auto control = CurrentScreensaverControl())
+        control->ApplySettings(IsScreenSaveActive(), minutes * 60);
 }
 
 void CPropPageScreensaversDialog::OnDestroy()

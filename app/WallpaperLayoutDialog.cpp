@@ -205,7 +205,7 @@ void CWallpaperLayoutDialog::RefreshPreview()
         RenderWallpaperPreview(m_style, m_fill, m_customColor, m_layout, m_position, m_preview);
     }
     const EdgeRect& drawing = m_monitorView->DrawingRect();
-    if (drawing.width() <= 0 || drawing.height() <= 0)
+    if (drawing.Width() <= 0 || drawing.Height() <= 0)
         SetUpMonitorView();
     m_monitorView->ComputeLayout();
     m_monitorView->RenderPreview();

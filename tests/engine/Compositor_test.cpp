@@ -509,9 +509,9 @@ class CompositorObjectTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        m_previous = setCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
-            QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 300, 200, true, "LEFT"),
-                               FakeMonitorSource::monitor(300, 0, 200, 150, false, "RIGHT")}));
+        m_previous = SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
+            QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 300, 200, true, "LEFT"),
+                               FakeMonitorSource::Monitor(300, 0, 200, 150, false, "RIGHT")}));
         m_desktop.Rebuild();
         m_image = m_env.root() + "/grey.png";
         QImage grey(10, 10, QImage::Format_RGB888);
@@ -524,7 +524,7 @@ class CompositorObjectTest : public ::testing::Test
         SetWallpaperPosition(WallpaperPositionStretchFillScreen);
         SetWallpaperMultiScreenLayout(WallpaperLayoutMirror);
     }
-    void TearDown() override { setCurrentMonitorSource(m_previous); }
+    void TearDown() override { SetCurrentMonitorSource(m_previous); }
 
     CxImage Compose()
     {
@@ -608,8 +608,8 @@ TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
 
     // No primary monitor: no calendar.
     for (CMonitorInfo& m : m_desktop.m_monitors)
-        m = CMonitorInfo(FakeMonitorSource::monitor(m.GetMonitorRect().left, 0, m.GetMonitorRect().width(),
-                                                    m.GetMonitorRect().height(), false));
+        m = CMonitorInfo(FakeMonitorSource::Monitor(m.GetMonitorRect().left, 0, m.GetMonitorRect().Width(),
+                                                    m.GetMonitorRect().Height(), false));
     EXPECT_EQ(Changed(plain, Compose()), ImageRect{});
 }
 
@@ -619,10 +619,10 @@ TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
 TEST_F(CompositorObjectTest, NegativeOriginsAndGapsKeepEveryMonitorOnTheCanvas)
 {
     auto source = std::make_shared<FakeMonitorSource>(
-        QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 300, 200, true, "MAIN"),
-                           FakeMonitorSource::monitor(-200, -150, 200, 150, false, "UPPER-LEFT"),
-                           FakeMonitorSource::monitor(350, 50, 100, 100, false, "BEYOND-A-GAP")});
-    setCurrentMonitorSource(source);
+        QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 300, 200, true, "MAIN"),
+                           FakeMonitorSource::Monitor(-200, -150, 200, 150, false, "UPPER-LEFT"),
+                           FakeMonitorSource::Monitor(350, 50, 100, 100, false, "BEYOND-A-GAP")});
+    SetCurrentMonitorSource(source);
     m_desktop.Rebuild();
     ASSERT_EQ(m_desktop.GetOrigin(), QPoint(-200, -150));
     ASSERT_EQ(m_desktop.GetVirtualSize(), QSize(650, 350));

@@ -80,7 +80,7 @@ class ThemeListDialogTest : public ::testing::Test
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
-        m_previousHelp = setCurrentHelpViewer(m_help);
+        m_previousHelp = SetCurrentHelpViewer(m_help);
     }
 
     void TearDown() override
@@ -88,7 +88,7 @@ class ThemeListDialogTest : public ::testing::Test
         theWallpaperManager.Reset();
         ResourceDialog::SetHelpHook({});
         UseEnglishResources();
-        setCurrentHelpViewer(m_previousHelp);
+        SetCurrentHelpViewer(m_previousHelp);
     }
 
     static QString ListFile(const QString& list, const QString& file)
