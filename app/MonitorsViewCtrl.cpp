@@ -46,8 +46,8 @@ void CMonitorsViewCtrl::ComputeLayout()
     ImageRect fitted;
     FitRectKeepAspect(fitted, ImageRect{m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom},
                       ImageRect{0, 0, virtualSize.width(), virtualSize.height()});
-    const int dx = (m_rcLayout.Width() - fitted.width()) / 2;
-    const int dy = (m_rcLayout.Height() - fitted.height()) / 2;
+    const int dx = (m_rcLayout.Width() - fitted.Width()) / 2;
+    const int dy = (m_rcLayout.Height() - fitted.Height()) / 2;
     m_rcDesktop = EdgeRect{fitted.left + dx, fitted.top + dy, fitted.right + dx, fitted.bottom + dy};
 
     m_scaledMonitors.clear();

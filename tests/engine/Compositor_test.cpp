@@ -332,8 +332,8 @@ TEST(PlaceSourceOnCanvas, MirrorCentresTheImageInEachMonitor)
             for (const ImageRect& m : c.monitors) {
                 if (x < m.left || x >= m.right || yTop < m.top || yTop >= m.bottom)
                     continue;
-                const int left = m.left + (m.width() - 4) / 2;
-                const int bottomRowFromBottom = (c.h - m.bottom) + (m.height() - 2) / 2;
+                const int left = m.left + (m.Width() - 4) / 2;
+                const int bottomRowFromBottom = (c.h - m.bottom) + (m.Height() - 2) / 2;
                 const int ix = x - left;
                 const int iyBottom = (c.h - 1 - yTop) - bottomRowFromBottom;
                 if (ix < 0 || ix >= 4 || iyBottom < 0 || iyBottom >= 2)
@@ -577,7 +577,7 @@ TEST_F(CompositorObjectTest, InformationTextIsDrawnOnItsMonitor)
         SCOPED_TRACE(c.monitor);
         WriteProfileInt(Setting::Wallpapers::InfoMonitor, c.monitor);
         const ImageRect changed = Changed(plain, Compose());
-        ASSERT_GT(changed.width(), 0);
+        ASSERT_GT(changed.Width(), 0);
         EXPECT_GE(changed.left, c.area.left);
         EXPECT_LE(changed.right, c.area.right);
         EXPECT_GE(changed.top, c.area.top);
