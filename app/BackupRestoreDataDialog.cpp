@@ -317,8 +317,8 @@ void CBackupRestoreDataDialog::OnBnClickedOpenTargetFolder()
 {
     if (m_strTargetFolder.isEmpty())
         return;
-    if (const std::shared_ptr<IUrlOpener> opener = currentUrlOpener())
-        opener->openUrl(QUrl::fromLocalFile(m_strTargetFolder), UrlOrigin::Program);
+    if (const std::shared_ptr<IUrlOpener> opener = CurrentUrlOpener())
+        opener->OpenUrl(QUrl::fromLocalFile(m_strTargetFolder), UrlOrigin::Program);
 }
 
 void CBackupRestoreDataDialog::OnBnClickedMakeBackup()

@@ -61,5 +61,5 @@ bool ShowStoredWallpaper()
     const QString bmp = GetDesktopWallpaperBmpPath();
     if (!IsDesktopWallpaperManaged() || !QFileInfo::exists(bmp))
         return false;
-    return bool(currentWallpaperSetter()->showWallpaper(bmp));
+    return bool(CurrentWallpaperSetter()->ShowWallpaper(bmp));
 }

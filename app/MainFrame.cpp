@@ -364,8 +364,8 @@ void CMainFrame::HtmlHelp()
 
 void CMainFrame::OpenWebLink(int stringId)
 {
-    if (const std::shared_ptr<IUrlOpener> opener = currentUrlOpener())
-        opener->openUrl(QUrl(LoadWebLink(stringId)), UrlOrigin::Program);
+    if (const std::shared_ptr<IUrlOpener> opener = CurrentUrlOpener())
+        opener->OpenUrl(QUrl(LoadWebLink(stringId)), UrlOrigin::Program);
 }
 
 void CMainFrame::OnEnableScreensaver()
@@ -458,7 +458,7 @@ void RunVersionCheck(bool automatic)
                               QStringLiteral("/homepageurl"),    LoadWebLink(IDS_LINK_PRODUCT)};
         if (automatic)
             arguments << QStringLiteral("/autoclose") << QStringLiteral("true");
-        startDetached(currentProcessStarter(), JoinPath(installDir, QStringLiteral("Pollmate")), arguments);
+        StartDetached(CurrentProcessStarter(), JoinPath(installDir, QStringLiteral("Pollmate")), arguments);
     }
     SetLastNewVersionCheckTime(GetCurrentTime());
 }

@@ -4,7 +4,7 @@
 
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 #include "engine/Settings.h"
 #include "lib/PZInternetSession.h"
 #include "lib/PZXMLParser.h"

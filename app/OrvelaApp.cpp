@@ -19,7 +19,7 @@
 #include "app/NewInstallDialog.h"
 #include "app/NewWallpapersCheck.h"
 #include "app/OrvelaView.h"
-#include "app/ScreensaversPage.h"
+#include "app/PropPageScreensaversDialog.h"
 #include "app/SettingsDialog.h"
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"
@@ -70,7 +70,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         return false; // another start won the race for the socket
 
     // The switches are found in any case, anywhere in the line.
-    const QString commandLine = joinWindowsCommandLine(arguments).toLower();
+    const QString commandLine = JoinWindowsCommandLine(arguments).toLower();
     if (commandLine.contains(QLatin1String("/startup"))) {
         if (GetProfileInt(Setting::Settings::StartAtWindowsLogOn) == 0)
             return false;

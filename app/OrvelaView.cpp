@@ -9,10 +9,11 @@
 #include <QTabBar>
 
 #include "OrvelaResourceIds.h"
-#include "app/DesktopPage.h"
+#include "app/PropPageDesktopDialog.h"
 #include "app/MainFrame.h"
-#include "app/ScreensaversPage.h"
-#include "app/WallpapersPage.h"
+#include "app/PropPageDesktopDialog.h"
+#include "app/PropPageScreensaversDialog.h"
+#include "app/PropPageWallpapersDialog.h"
 #include "platform/resources/Resources.h"
 
 namespace {

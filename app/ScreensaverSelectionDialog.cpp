@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "OrvelaResourceIds.h"
-#include "app/ScreensaverPreviewWindow.h"
+#include "app/ScreensaverPreviewWnd.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
 #include "platform/resources/Resources.h"

@@ -321,7 +321,7 @@ void CWallpaperImagesDialog::ShowImagePreview(const QString& path)
     const ImageRect bounds{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     ImageRect target;
     FitRectKeepAspect(target, bounds, ImageRect{0, 0, image.GetImageWidth(), image.GetImageHeight()});
-    if (target.width() <= 0 || target.height() <= 0 || !image.ResampleImage(target.width(), target.height(), 0)) {
+    if (target.Width() <= 0 || target.Height() <= 0 || !image.ResampleImage(target.Width(), target.Height(), 0)) {
         ClearPreview();
         return;
     }

@@ -7,7 +7,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
-#include "app/MonitorPreview.h"
+#include "app/MonitorsViewCtrl.h"
 #include "app/OrvelaView.h"
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"
@@ -194,7 +194,7 @@ void CWallpaperLayoutDialog::RefreshPreview()
         RenderWallpaperPreview(m_style, m_fill, m_customColor, m_layout, m_position, m_preview);
     }
     const EdgeRect& drawing = m_monitorView->DrawingRect();
-    if (drawing.width() <= 0 || drawing.height() <= 0)
+    if (drawing.Width() <= 0 || drawing.Height() <= 0)
         SetUpMonitorView();
     m_monitorView->ComputeLayout();
     m_monitorView->RenderPreview();

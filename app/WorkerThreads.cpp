@@ -33,7 +33,7 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
         channel.SendToUiThread([frame] { frame->OnWallpaperUpdateStarted(); });
 
     const bool skip = GetProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning) != 0 &&
-                      (isScreensaverRunning() || g_bScreensaverRunning);
+                      (IsScreensaverRunning() || g_bScreensaverRunning);
     if (!skip) {
         bool changed = true;
         if (g_bReapplyWallpaper) {

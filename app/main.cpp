@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 #include "app/OrvelaApp.h"
 #include "engine/ProductFolders.h"
 

@@ -82,8 +82,8 @@ void PastePicture(CxImage& canvas, const QImage& picture, int left, int top)
 
 ImageRect ComputeCalendarRect(const ImageRect& area, float posX, float posY, float size)
 {
-    const int aw = area.width();
-    const int ah = area.height();
+    const int aw = area.Width();
+    const int ah = area.Height();
     const int h = int(float(ah) * size);
     const int w = int(float(h) * WidthPerHeight);
     const int left = area.left + int(float(aw - w) * posX);

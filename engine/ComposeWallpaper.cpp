@@ -163,7 +163,7 @@ ImageRect PlacementSize(const ImageRect& target, int sourceWidth, int sourceHeig
 {
     switch (position) {
     case PositionStretchFillScreen:
-        return {0, 0, target.width(), target.height()};
+        return {0, 0, target.Width(), target.Height()};
     case PositionTileIdentical:
     case PositionTileFlip:
     case PositionCenter:
@@ -173,7 +173,7 @@ ImageRect PlacementSize(const ImageRect& target, int sourceWidth, int sourceHeig
             return {};
         ImageRect out;
         FitRectKeepAspect(out, target, ImageRect{0, 0, sourceWidth, sourceHeight});
-        return {0, 0, out.width(), out.height()};
+        return {0, 0, out.Width(), out.Height()};
     }
     }
 }
@@ -214,15 +214,15 @@ void DrawImageInRect(const CxImage& image, CxImage& canvas, const ImageRect& tar
         return;
     }
 
-    int imageLeft = target.left + (target.width() - w) / 2;
-    int imageBottom = (canvasHeight - target.bottom) + (target.height() - h) / 2;
+    int imageLeft = target.left + (target.Width() - w) / 2;
+    int imageBottom = (canvasHeight - target.bottom) + (target.Height() - h) / 2;
     if (position == PositionStretchSmart && layout != LayoutMirror) {
         const ImageRect& p = *primaryMonitor;
-        if (w > p.width())
+        if (w > p.Width())
             imageLeft = p.left + w > canvasWidth ? p.right - w : p.left;
         else
-            imageLeft = p.left + (p.width() - w) / 2;
-        imageBottom = (canvasHeight - p.bottom) + (p.height() - h) / 2;
+            imageLeft = p.left + (p.Width() - w) / 2;
+        imageBottom = (canvasHeight - p.bottom) + (p.Height() - h) / 2;
         if (w <= canvasWidth)
             imageLeft = std::clamp(imageLeft, 0, canvasWidth - w);
         if (h <= canvasHeight)
@@ -237,7 +237,7 @@ namespace {
 QSize CollagePhotoSize(const ImageRect& target, QSize picture)
 {
     const float aspect = float(picture.width()) / float(picture.height());
-    const int ph = int(double(target.height()) * double(0.3f));
+    const int ph = int(double(target.Height()) * double(0.3f));
     const int pw = int(float(ph) * aspect);
     return {pw, ph};
 }
@@ -257,7 +257,7 @@ QSize SmallestSourceSize(const DesktopLayout& desktop, const PlacementSettings& 
     QSize needed(0, 0);
     for (const ImageRect& target : targets) {
         const ImageRect size = PlacementSize(target, fullSize.width(), fullSize.height(), settings.position);
-        needed = needed.expandedTo(QSize(size.width(), size.height()));
+        needed = needed.expandedTo(QSize(size.Width(), size.Height()));
     }
     return needed;
 }
@@ -297,8 +297,8 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
             if (pw >= 1 && ph >= 1) {
                 CxImage photo;
                 if (MakeFramedPhoto(photo, source, pw, ph, [&random] { return random.Next(); })) {
-                    const int x = random.Next() % target.width() - pw / 2;
-                    const int y = random.Next() % target.height() - ph / 2;
+                    const int x = random.Next() % target.Width() - pw / 2;
+                    const int y = random.Next() % target.Height() - ph / 2;
                     BlendImageAt(photo, canvas, x, y);
                 }
             }
@@ -325,13 +325,13 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
             ComposeStageTimer timer(times ? &times->place : nullptr);
             const ImageRect& size = sizes[k];
             const CxImage* placed = &source;
-            if (size.width() != w0 || size.height() != h0) {
+            if (size.Width() != w0 || size.Height() != h0) {
                 if (!(size == resampledSize)) {
-                    const bool sized = size.width() > 0 && size.height() > 0;
+                    const bool sized = size.Width() > 0 && size.Height() > 0;
                     if (oneSize) {
-                        if (!sized || !source.ResampleImage(size.width(), size.height(), 0))
+                        if (!sized || !source.ResampleImage(size.Width(), size.Height(), 0))
                             source.Destroy();
-                    } else if (!sized || !source.ResampleImageInto(resampled, size.width(), size.height(), 0)) {
+                    } else if (!sized || !source.ResampleImageInto(resampled, size.Width(), size.Height(), 0)) {
                         resampled.Destroy();
                     }
                     resampledSize = size;

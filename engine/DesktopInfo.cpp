@@ -6,8 +6,8 @@ namespace {
 
 QList<MonitorDesc> ReadMonitorSource()
 {
-    const std::shared_ptr<IMonitorSource> source = currentMonitorSource();
-    return source ? source->monitors() : QList<MonitorDesc>{};
+    const std::shared_ptr<IMonitorSource> source = CurrentMonitorSource();
+    return source ? source->Monitors() : QList<MonitorDesc>{};
 }
 
 void FillTable(const QList<MonitorDesc>& descs, QList<CMonitorInfo>& monitors, QPoint& origin)
@@ -16,12 +16,12 @@ void FillTable(const QList<MonitorDesc>& descs, QList<CMonitorInfo>& monitors, Q
     monitors.reserve(descs.size());
     for (const MonitorDesc& desc : descs)
         monitors.append(CMonitorInfo(desc));
-    origin = descs.isEmpty() ? QPoint(0, 0) : virtualDesktopRect(descs).topLeft();
+    origin = descs.isEmpty() ? QPoint(0, 0) : VirtualDesktopRect(descs).topLeft();
 }
 
 QSize BoundingSize(const QList<MonitorDesc>& descs)
 {
-    return descs.isEmpty() ? QSize(0, 0) : virtualDesktopRect(descs).size();
+    return descs.isEmpty() ? QSize(0, 0) : VirtualDesktopRect(descs).size();
 }
 
 } // namespace

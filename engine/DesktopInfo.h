@@ -12,7 +12,7 @@
 // them, the origin of the virtual desktop (the smallest left and top of all
 // monitors, never above 0) and the virtual desktop's size, which reaches from
 // the origin to the farthest right and bottom monitor edge
-// (virtualDesktopRect), so that every monitor lies inside it.
+// (VirtualDesktopRect), so that every monitor lies inside it.
 //
 // The wallpaper canvas covers the virtual desktop with the origin moved to
 // (0, 0): a canvas position is a screen position minus the origin.

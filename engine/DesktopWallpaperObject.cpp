@@ -75,7 +75,7 @@ bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
     ReadSettings();
     // A desktop that takes the picture from memory alone shows it before the
     // bitmap is written: the change appears one file write sooner.
-    const bool showFirst = !currentWallpaperSetter()->ReadsWallpaperFile();
+    const bool showFirst = !CurrentWallpaperSetter()->ReadsWallpaperFile();
     const QString composeTo = showFirst ? QString() : outputPath;
     const bool composed = m_sourceImagePath.isEmpty() ? ComposeWithoutImage(composeTo) : ComposeWithImage(composeTo);
     if (!composed)
@@ -215,9 +215,9 @@ bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas)
     user.WriteString(kDesktopKey, QStringLiteral("PrevTileWallpaper"), QStringLiteral("1"));
     if (path.size() >= 260)
         return false;
-    const std::shared_ptr<IDesktopWallpaperSetter> setter = currentWallpaperSetter();
+    const std::shared_ptr<IDesktopWallpaperSetter> setter = CurrentWallpaperSetter();
     const SystemResult shown =
-        canvas ? setter->showWallpaperImage(path, CanvasForScreen(*canvas)) : setter->showWallpaper(path);
+        canvas ? setter->ShowWallpaperImage(path, CanvasForScreen(*canvas)) : setter->ShowWallpaper(path);
     if (!shown) {
         // One line that says which desktop refused and why. The desktop no
         // longer shows what the file holds: a Wallpaper value that names the

@@ -310,7 +310,7 @@ void DrawInfoText(const ImageRect& monitor, const QString& text, CxImage& canvas
         return;
     // Sizes and the vertical place are measured within the chosen monitor, so
     // that the text stays on it whatever the monitors above or below it.
-    const int H = monitor.height();
+    const int H = monitor.Height();
 
     ImageTextInfo info;
     InitImageTextInfo(info);

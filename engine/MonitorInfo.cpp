@@ -3,7 +3,7 @@
 #include "engine/MonitorInfo.h"
 
 CMonitorInfo::CMonitorInfo(const MonitorDesc& desc)
-    : m_rcMonitor(toEdgeRect(desc.rect)), m_rcWork(toEdgeRect(desc.workArea.isValid() ? desc.workArea : desc.rect)),
+    : m_rcMonitor(ToEdgeRect(desc.rect)), m_rcWork(ToEdgeRect(desc.workArea.isValid() ? desc.workArea : desc.rect)),
       m_bPrimary(desc.primary), m_name(desc.name)
 {
 }

@@ -115,7 +115,7 @@ QString GetHelpFilePath()
 
 void ShowHelp(int context)
 {
-    const std::shared_ptr<IHelpViewer> viewer = currentHelpViewer();
+    const std::shared_ptr<IHelpViewer> viewer = CurrentHelpViewer();
     if (viewer)
-        viewer->showHelp(GetHelpFilePath(), context);
+        viewer->ShowHelp(GetHelpFilePath(), context);
 }

@@ -60,10 +60,10 @@ QString RunningProgramPath()
 class StartUnderWay
 {
   public:
-    StartUnderWay() { setScreensaverStartUnderWay(true); }
+    StartUnderWay() { SetScreensaverStartUnderWay(true); }
     ~StartUnderWay()
     {
-        setScreensaverStartUnderWay(false);
+        SetScreensaverStartUnderWay(false);
         g_bScreensaverRunning.store(false);
     }
     StartUnderWay(const StartUnderWay&) = delete;
@@ -178,16 +178,16 @@ void CScreensaverManager::StartScreensaver(const ScreensaverStarterServices& ser
     std::shared_ptr<IProcessStarter> holder;
     IProcessStarter* starter = services.processStarter;
     if (!starter) {
-        holder = currentProcessStarter();
+        holder = CurrentProcessStarter();
         starter = holder.get();
     }
     if (!starter)
         return;
     const QString commandLine = QLatin1Char('"') + chosenPath + QStringLiteral("\" /s");
-    const ProcessId process = starter->start(chosenPath, commandLine);
-    if (!process.isValid())
+    const ProcessId process = starter->Start(chosenPath, commandLine);
+    if (!process.IsValid())
         return;
-    starter->wait(process, -1);
+    starter->Wait(process, -1);
 }
 
 // ---------------------------------------------------------------- theme-list folders
@@ -283,13 +283,13 @@ QString GetScreensaverDisplayName(const QString& path)
 {
     // A file without version block (a script, any other program) is shown
     // under its file title as it stands.
-    const std::optional<VersionBlock> block = readVersionBlock(path);
+    const std::optional<VersionBlock> block = ReadVersionBlock(path);
     if (!block)
         return GetScreensaverFileTitle(path);
 
-    const QString productName = block->value(QStringLiteral("ProductName"));
-    const QString description = block->value(QStringLiteral("FileDescription"));
-    const QString internalName = block->value(QStringLiteral("InternalName"));
+    const QString productName = block->Value(QStringLiteral("ProductName"));
+    const QString description = block->Value(QStringLiteral("FileDescription"));
+    const QString internalName = block->Value(QStringLiteral("InternalName"));
     QString name;
     if (productName.contains(QLatin1String("Microsoft")) && productName.contains(QLatin1String("Windows"))) {
         name = description;

@@ -8,7 +8,7 @@
 
 QString ScreensaverCommandLineText(const QStringList& argumentsAfterProgram)
 {
-    return joinWindowsCommandLine(argumentsAfterProgram);
+    return JoinWindowsCommandLine(argumentsAfterProgram);
 }
 
 ScreensaverArguments SplitScreensaverArguments(const QString& commandLineText)

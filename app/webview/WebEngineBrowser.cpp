@@ -34,8 +34,8 @@ class CHandOffPage : public QWebEnginePage
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override
     {
-        if (const std::shared_ptr<IUrlOpener> opener = currentUrlOpener())
-            opener->openUrl(url, UrlOrigin::Outside);
+        if (const std::shared_ptr<IUrlOpener> opener = CurrentUrlOpener())
+            opener->OpenUrl(url, UrlOrigin::Outside);
         deleteLater();
         return false;
     }

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 
 class QWebEngineView;
 

@@ -76,7 +76,7 @@ bool ParseMonitors(const QString& text, int primary, QList<MonitorDesc>& monitor
         const QRegularExpressionMatch m = pattern.match(items[i].trimmed());
         if (!m.hasMatch())
             return false;
-        monitors.append(FakeMonitorSource::monitor(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+        monitors.append(FakeMonitorSource::Monitor(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
                                                    m.captured(2).toInt(), i == primary));
     }
     return !monitors.isEmpty();
@@ -187,7 +187,7 @@ int main(int argc, char** argv)
     QList<MonitorDesc> monitors;
     if (!ParseMonitors(monitorsText, primary, monitors))
         return Fail("bad --monitors (WxH+X+Y,...): " + monitorsText);
-    setCurrentMonitorSource(std::make_shared<FakeMonitorSource>(monitors));
+    SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>(monitors));
     CDesktopInfo desktop;
     desktop.Rebuild();
 

@@ -103,8 +103,8 @@ bool CPZHyperLinkCtrl::GotoURL(const QString& url)
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || address.scheme().isEmpty())
         return false;
-    const std::shared_ptr<IUrlOpener> opener = currentUrlOpener();
-    return opener && opener->openUrl(address, m_origin);
+    const std::shared_ptr<IUrlOpener> opener = CurrentUrlOpener();
+    return opener && opener->OpenUrl(address, m_origin);
 }
 
 bool CPZHyperLinkCtrl::IsMouseOverText(const QPoint& position) const

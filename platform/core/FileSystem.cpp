@@ -134,15 +134,15 @@ class Fd
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd)
+    int Get() const { return m_fd; }
+    void Reset(int fd)
     {
-        close();
+        Close();
         m_fd = fd;
     }
-    bool valid() const { return m_fd >= 0; }
+    bool Valid() const { return m_fd >= 0; }
     // Closes now and reports whether the close succeeded.
-    bool close()
+    bool Close()
     {
         const int fd = m_fd;
         m_fd = -1;
@@ -273,15 +273,15 @@ bool ReplaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>* p
 {
     QByteArray tempName;
     Fd out(CreateUnnamedAt(dirFd));
-    const bool unnamed = out.valid();
+    const bool unnamed = out.Valid();
     if (!unnamed)
-        out.reset(CreateTempAt(dirFd, name, tempName));
-    if (!out.valid())
+        out.Reset(CreateTempAt(dirFd, name, tempName));
+    if (!out.Valid())
         return false;
     bool ok = true;
     if (parts) {
         for (const QByteArrayView part : *parts)
-            ok = ok && WriteAll(out.get(), part.data(), part.size());
+            ok = ok && WriteAll(out.Get(), part.data(), part.size());
     } else {
         char buffer[65536];
         for (;;) {
@@ -294,17 +294,17 @@ bool ReplaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>* p
             }
             if (got == 0)
                 break;
-            if (!WriteAll(out.get(), buffer, got)) {
+            if (!WriteAll(out.Get(), buffer, got)) {
                 ok = false;
                 break;
             }
         }
     }
-    ok = ok && ::fchmod(out.get(), mode) == 0;
-    ok = ok && ::fdatasync(out.get()) == 0;
+    ok = ok && ::fchmod(out.Get(), mode) == 0;
+    ok = ok && ::fdatasync(out.Get()) == 0;
     if (ok && unnamed)
-        ok = NameUnnamedAt(out.get(), dirFd, name, tempName);
-    ok = out.close() && ok;
+        ok = NameUnnamedAt(out.Get(), dirFd, name, tempName);
+    ok = out.Close() && ok;
     ok = ok && ::renameat(dirFd, tempName.constData(), dirFd, name.constData()) == 0;
     if (!ok && !tempName.isEmpty())
         ::unlinkat(dirFd, tempName.constData(), 0);
@@ -322,8 +322,8 @@ bool OpenParent(const QString& path, Fd& dirFd, QByteArray& name)
     name = native.mid(slash + 1);
     if (name.isEmpty() || name == "." || name == "..")
         return false;
-    dirFd.reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dirFd.valid();
+    dirFd.Reset(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dirFd.Valid();
 }
 
 bool RemoveContentsAt(int dirFd, int depthLeft)
@@ -339,13 +339,13 @@ bool RemoveContentsAt(int dirFd, int depthLeft)
         }
         if (S_ISDIR(st.st_mode)) {
             Fd sub(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!sub.valid() || depthLeft <= 0) {
+            if (!sub.Valid() || depthLeft <= 0) {
                 ok = false;
                 continue;
             }
-            if (!RemoveContentsAt(sub.get(), depthLeft - 1))
+            if (!RemoveContentsAt(sub.Get(), depthLeft - 1))
                 ok = false;
-            sub.close();
+            sub.Close();
             if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0)
                 ok = false;
         } else if (::unlinkat(dirFd, name.constData(), 0) != 0) {
@@ -395,8 +395,8 @@ bool CopyContentsAt(int sourceFd, const QList<QByteArray>& names, int targetFd, 
                 ok = false;
         } else if (S_ISREG(st.st_mode)) {
             Fd in(::openat(sourceFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (!in.valid() || (targetExists && S_ISDIR(existing.st_mode)) ||
-                !ReplaceAt(targetFd, name, nullptr, in.get(), st.st_mode & 0777))
+            if (!in.Valid() || (targetExists && S_ISDIR(existing.st_mode)) ||
+                !ReplaceAt(targetFd, name, nullptr, in.Get(), st.st_mode & 0777))
                 ok = false;
         } else if (S_ISDIR(st.st_mode)) {
             if (st.st_dev == root.device && st.st_ino == root.inode)
@@ -412,8 +412,8 @@ bool CopyContentsAt(int sourceFd, const QList<QByteArray>& names, int targetFd, 
             Fd from(::openat(sourceFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             // O_NOFOLLOW: a link in the target's place is never written through.
             Fd to(::openat(targetFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!from.valid() || !to.valid() ||
-                !CopyContentsAt(from.get(), RawNames(from.get()), to.get(), root, depthLeft - 1))
+            if (!from.Valid() || !to.Valid() ||
+                !CopyContentsAt(from.Get(), RawNames(from.Get()), to.Get(), root, depthLeft - 1))
                 ok = false;
         } else {
             ok = false; // devices, pipes and sockets are not copied
@@ -445,13 +445,13 @@ QList<Entry> ListFolder(const QString& folder)
     if (folder.isEmpty())
         return entries;
     Fd dir(::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid())
+    if (!dir.Valid())
         return entries;
-    for (const QByteArray& raw : RawNames(dir.get())) {
+    for (const QByteArray& raw : RawNames(dir.Get())) {
         struct stat st
         {
         };
-        if (::fstatat(dir.get(), raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat(dir.Get(), raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         Entry entry;
         entry.name = DecodeName(raw);
@@ -461,7 +461,7 @@ QList<Entry> ListFolder(const QString& folder)
             {
             };
             entry.kind =
-                ::fstatat(dir.get(), raw.constData(), &target, 0) == 0 ? KindOf(target.st_mode) : EntryKind::Other;
+                ::fstatat(dir.Get(), raw.constData(), &target, 0) == 0 ? KindOf(target.st_mode) : EntryKind::Other;
         } else {
             entry.kind = KindOf(st.st_mode);
         }
@@ -520,10 +520,10 @@ bool RemoveTree(const QString& folder, int maxDepth)
     if (!S_ISDIR(st.st_mode))
         return false;
     Fd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir.valid())
+    if (!dir.Valid())
         return false;
-    bool ok = RemoveContentsAt(dir.get(), maxDepth);
-    dir.close();
+    bool ok = RemoveContentsAt(dir.Get(), maxDepth);
+    dir.Close();
     if (::rmdir(native.constData()) != 0)
         ok = false;
     return ok;
@@ -538,20 +538,20 @@ bool CopyTree(const QString& source, const QString& target, int maxDepth)
     Fd from(::open(Native(source).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Only a source that is not there is an empty one: one that is there but
     // cannot be opened as a folder is a failure, never an empty copy.
-    const bool sourceMissing = !from.valid() && errno == ENOENT;
-    const QList<QByteArray> names = from.valid() ? RawNames(from.get()) : QList<QByteArray>();
+    const bool sourceMissing = !from.Valid() && errno == ENOENT;
+    const QList<QByteArray> names = from.Valid() ? RawNames(from.Get()) : QList<QByteArray>();
     bool ok = true;
     if (!IsFolder(target) && !MakeFolderPath(target))
         ok = false;
-    if (!from.valid())
+    if (!from.Valid())
         return sourceMissing && ok && IsFolder(target); // nothing to copy
     Fd to(::open(Native(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat targetInfo
     {
     };
-    if (!to.valid() || ::fstat(to.get(), &targetInfo) != 0)
+    if (!to.Valid() || ::fstat(to.Get(), &targetInfo) != 0)
         return false;
-    return CopyContentsAt(from.get(), names, to.get(), CopyRoot{targetInfo.st_dev, targetInfo.st_ino}, maxDepth) && ok;
+    return CopyContentsAt(from.Get(), names, to.Get(), CopyRoot{targetInfo.st_dev, targetInfo.st_ino}, maxDepth) && ok;
 }
 
 bool MoveNoReplace(const QString& from, const QString& to, bool* transient)
@@ -612,12 +612,12 @@ bool WriteFileAtomic(const QString& path, const QList<QByteArrayView>& parts)
     {
     };
     mode_t mode = NewFileMode();
-    if (::fstatat(dir.get(), name.constData(), &existing, 0) == 0) {
+    if (::fstatat(dir.Get(), name.constData(), &existing, 0) == 0) {
         if (S_ISDIR(existing.st_mode))
             return false;
         mode = existing.st_mode & 07777;
     }
-    return ReplaceAt(dir.get(), name, &parts, -1, mode);
+    return ReplaceAt(dir.Get(), name, &parts, -1, mode);
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
@@ -628,13 +628,13 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)
     struct stat st
     {
     };
-    if (!in.valid() || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
+    if (!in.Valid() || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
         return false;
     QByteArray data;
     data.reserve(qsizetype(st.st_size));
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(in.Get(), buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

@@ -46,17 +46,17 @@ struct Key
     QHash<QString, qsizetype> valueIndex; // folded value name -> index in values
     QStringList rawLines;                 // lines of this section that we cannot read, kept as they are
 
-    Value* find(const QString& name)
+    Value* Find(const QString& name)
     {
         const auto it = valueIndex.constFind(name.toCaseFolded());
         return it == valueIndex.cend() ? nullptr : &values[it.value()];
     }
-    const Value* find(const QString& name) const { return const_cast<Key*>(this)->find(name); }
+    const Value* Find(const QString& name) const { return const_cast<Key*>(this)->Find(name); }
     // Adds the value, or replaces the one of the same name (keeping its
     // first spelling when keepName).
-    void set(const Value& value, bool keepName)
+    void Set(const Value& value, bool keepName)
     {
-        if (Value* existing = find(value.name)) {
+        if (Value* existing = Find(value.name)) {
             const QString name = existing->name;
             *existing = value;
             if (keepName)
@@ -66,7 +66,7 @@ struct Key
         valueIndex.insert(value.name.toCaseFolded(), values.size());
         values.append(value);
     }
-    bool remove(const QString& name)
+    bool Remove(const QString& name)
     {
         const auto it = valueIndex.constFind(name.toCaseFolded());
         if (it == valueIndex.cend())
@@ -389,7 +389,7 @@ HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& 
             keepRaw(true);
             continue;
         }
-        current->set(value, false);
+        current->Set(value, false);
     }
     const size_t digest = qHash(bytes) | 1;
     if (unreadable > 0 && digest != reportedDigest) {
@@ -456,7 +456,7 @@ const Key* FindKey(const HiveData& data, const QString& key)
 const Value* FindValue(const HiveData& data, const QString& key, const QString& name)
 {
     const Key* found = FindKey(data, key);
-    return found ? found->find(name) : nullptr;
+    return found ? found->Find(name) : nullptr;
 }
 
 // Holds the hive's lock file for the life of the object.
@@ -481,7 +481,7 @@ class HiveLock
     }
     HiveLock(const HiveLock&) = delete;
     HiveLock& operator=(const HiveLock&) = delete;
-    bool locked() const { return m_locked; }
+    bool Locked() const { return m_locked; }
 
   private:
     int m_fd = -1;
@@ -516,7 +516,7 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
         return false;
     }
     HiveLock lock(filePath);
-    if (!lock.locked()) {
+    if (!lock.Locked()) {
         std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be locked.\n",
                      QFile::encodeName(filePath).constData());
         return false;
@@ -551,11 +551,11 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
 bool SetValue(HiveData& data, const QStringList& pieces, const Value& value)
 {
     Key& key = EnsureKey(data, pieces);
-    if (const Value* existing = key.find(value.name)) {
+    if (const Value* existing = key.Find(value.name)) {
         if (existing->type == value.type && existing->text == value.text && existing->dword == value.dword)
             return false;
     }
-    key.set(value, true);
+    key.Set(value, true);
     return true;
 }
 
@@ -640,7 +640,7 @@ bool RegistryStore::DeleteValue(const QString& key, const QString& name)
         auto it = data.keys.find(FoldKey(key));
         if (it == data.keys.end())
             return false;
-        return it->remove(name);
+        return it->Remove(name);
     });
 }
 

@@ -56,7 +56,7 @@ constexpr std::size_t kMappedBlock = std::size_t(1) << 20;
 
 CxImage::PixelBlock::~PixelBlock()
 {
-    clear();
+    Clear();
 }
 
 CxImage::PixelBlock::PixelBlock(const PixelBlock& other)
@@ -68,9 +68,9 @@ CxImage::PixelBlock& CxImage::PixelBlock::operator=(const PixelBlock& other)
 {
     if (this != &other) {
         if (other.m_size == 0) {
-            clear();
+            Clear();
         } else {
-            allocate(other.m_size);
+            Allocate(other.m_size);
             std::memcpy(m_data, other.m_data, m_size);
         }
     }
@@ -86,7 +86,7 @@ CxImage::PixelBlock::PixelBlock(PixelBlock&& other) noexcept
 CxImage::PixelBlock& CxImage::PixelBlock::operator=(PixelBlock&& other) noexcept
 {
     if (this != &other) {
-        clear();
+        Clear();
         m_data = std::exchange(other.m_data, nullptr);
         m_size = std::exchange(other.m_size, 0);
         m_mapped = std::exchange(other.m_mapped, false);
@@ -94,9 +94,9 @@ CxImage::PixelBlock& CxImage::PixelBlock::operator=(PixelBlock&& other) noexcept
     return *this;
 }
 
-void CxImage::PixelBlock::take(std::size_t size, bool zeroed)
+void CxImage::PixelBlock::Take(std::size_t size, bool zeroed)
 {
-    clear();
+    Clear();
     if (size >= kMappedBlock) {
         // Fresh mapped pages read as zero and take memory when first written;
         // a block about to be filled has its pages made at once (one call
@@ -117,17 +117,17 @@ void CxImage::PixelBlock::take(std::size_t size, bool zeroed)
     m_size = size;
 }
 
-void CxImage::PixelBlock::allocate(std::size_t size)
+void CxImage::PixelBlock::Allocate(std::size_t size)
 {
-    take(size, false); // not cleared: every writer fills it
+    Take(size, false); // not cleared: every writer fills it
 }
 
-void CxImage::PixelBlock::allocateZeroed(std::size_t size)
+void CxImage::PixelBlock::AllocateZeroed(std::size_t size)
 {
-    take(size, true);
+    Take(size, true);
 }
 
-void CxImage::PixelBlock::clear()
+void CxImage::PixelBlock::Clear()
 {
     if (m_data) {
         if (m_mapped)
@@ -150,7 +150,7 @@ CxImage::CxImage(CxImage&& other) noexcept
       m_bits(std::move(other.m_bits)), m_alpha(std::move(other.m_alpha))
 {
     other.m_width = other.m_height = other.m_stride = 0;
-    other.m_bits.clear();
+    other.m_bits.Clear();
     other.m_alpha.clear();
 }
 
@@ -164,7 +164,7 @@ CxImage& CxImage::operator=(CxImage&& other) noexcept
         m_bits = std::move(other.m_bits);
         m_alpha = std::move(other.m_alpha);
         other.m_width = other.m_height = other.m_stride = 0;
-        other.m_bits.clear();
+        other.m_bits.Clear();
         other.m_alpha.clear();
     }
     return *this;
@@ -179,9 +179,9 @@ bool CxImage::Create(int width, int height, int bpp)
         return false;
     const int stride = RowStride(width);
     try {
-        m_bits.allocate(std::size_t(stride) * std::size_t(height));
+        m_bits.Allocate(std::size_t(stride) * std::size_t(height));
     } catch (const std::bad_alloc&) {
-        m_bits.clear();
+        m_bits.Clear();
         return false;
     }
     // Only the row padding is cleared (the BMP file holds it): the pixels
@@ -189,7 +189,7 @@ bool CxImage::Create(int width, int height, int bpp)
     const int used = width * 3;
     if (stride > used) {
         for (int y = 0; y < height; ++y)
-            std::memset(m_bits.data() + std::size_t(y) * std::size_t(stride) + std::size_t(used), 0,
+            std::memset(m_bits.Data() + std::size_t(y) * std::size_t(stride) + std::size_t(used), 0,
                         std::size_t(stride - used));
     }
     m_width = width;
@@ -205,9 +205,9 @@ bool CxImage::CreateBlack(int width, int height)
         return false;
     const int stride = RowStride(width);
     try {
-        m_bits.allocateZeroed(std::size_t(stride) * std::size_t(height));
+        m_bits.AllocateZeroed(std::size_t(stride) * std::size_t(height));
     } catch (const std::bad_alloc&) {
-        m_bits.clear();
+        m_bits.Clear();
         return false;
     }
     m_width = width;
@@ -219,7 +219,7 @@ bool CxImage::CreateBlack(int width, int height)
 void CxImage::Destroy()
 {
     m_width = m_height = m_stride = 0;
-    m_bits.clear();
+    m_bits.Clear();
     std::vector<std::uint8_t>().swap(m_alpha);
 }
 
@@ -372,7 +372,7 @@ QByteArray CxImage::EncodeBmp() const
     if (!IsImageValid())
         return {};
     QByteArray out;
-    const std::uint64_t total = 54 + m_bits.size();
+    const std::uint64_t total = 54 + m_bits.Size();
     if (total > 0x7FFFFFFF)
         return {};
     out.resize(qsizetype(total));
@@ -387,8 +387,8 @@ QByteArray CxImage::EncodeBmp() const
     PutLe<std::int32_t>(p + 22, m_height);
     PutLe<std::uint16_t>(p + 26, 1);
     PutLe<std::uint16_t>(p + 28, 24);
-    PutLe<std::uint32_t>(p + 34, std::uint32_t(m_bits.size()));
-    std::memcpy(p + 54, m_bits.data(), m_bits.size());
+    PutLe<std::uint32_t>(p + 34, std::uint32_t(m_bits.Size()));
+    std::memcpy(p + 54, m_bits.Data(), m_bits.Size());
     return out;
 }
 
@@ -396,7 +396,7 @@ bool CxImage::SaveImageFile(const QString& path, int type) const
 {
     if (!IsImageValid() || type != ImageTypeBmp || path.isEmpty())
         return false;
-    const std::uint64_t total = 54 + m_bits.size();
+    const std::uint64_t total = 54 + m_bits.Size();
     if (total > 0xFFFFFFFFu)
         return false; // the BMP size fields are 32 bits
     std::uint8_t header[54] = {};
@@ -409,7 +409,7 @@ bool CxImage::SaveImageFile(const QString& path, int type) const
     PutLe<std::int32_t>(header + 22, m_height);
     PutLe<std::uint16_t>(header + 26, 1);
     PutLe<std::uint16_t>(header + 28, 24);
-    PutLe<std::uint32_t>(header + 34, std::uint32_t(m_bits.size()));
+    PutLe<std::uint32_t>(header + 34, std::uint32_t(m_bits.Size()));
 
     // Whole-file write: a new file beside the target, named only when every
     // byte is written and then renamed over it, so a failed save leaves the
@@ -417,7 +417,7 @@ bool CxImage::SaveImageFile(const QString& path, int type) const
     return FileSystem::WriteFileAtomic(
         path,
         QList<QByteArrayView>{QByteArrayView(reinterpret_cast<const char*>(header), 54),
-                              QByteArrayView(reinterpret_cast<const char*>(m_bits.data()), qsizetype(m_bits.size()))});
+                              QByteArrayView(reinterpret_cast<const char*>(m_bits.Data()), qsizetype(m_bits.Size()))});
 }
 
 // ---------------------------------------------------------------------------

@@ -118,8 +118,8 @@ struct ImageRect
     int top = 0;
     int right = 0;
     int bottom = 0;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
     friend bool operator==(const ImageRect&, const ImageRect&) = default;
 };
 
@@ -273,14 +273,14 @@ class CxImage
 
     // Fast row access for pixel code. Row y counted from the bottom: 3 bytes
     // per pixel (B, G, R), GetRowStride() bytes apart. No bounds checks.
-    std::uint8_t* GetRowBits(int y) { return m_bits.data() + std::size_t(y) * m_stride; }
-    const std::uint8_t* GetRowBits(int y) const { return m_bits.data() + std::size_t(y) * m_stride; }
+    std::uint8_t* GetRowBits(int y) { return m_bits.Data() + std::size_t(y) * m_stride; }
+    const std::uint8_t* GetRowBits(int y) const { return m_bits.Data() + std::size_t(y) * m_stride; }
     std::uint8_t* GetAlphaRow(int y) { return m_alpha.data() + std::size_t(y) * m_width; }
     const std::uint8_t* GetAlphaRow(int y) const { return m_alpha.data() + std::size_t(y) * m_width; }
     int GetRowStride() const { return m_stride; }
-    std::uint8_t* GetBits() { return m_bits.data(); }
-    const std::uint8_t* GetBits() const { return m_bits.data(); }
-    std::size_t GetBitsSize() const { return m_bits.size(); }
+    std::uint8_t* GetBits() { return m_bits.Data(); }
+    const std::uint8_t* GetBits() const { return m_bits.Data(); }
+    std::size_t GetBitsSize() const { return m_bits.Size(); }
 
   private:
     bool LoadImageFileAtSize(const QString& path, int type, const ImageSizeNeed& need, QSize& fullSize);
@@ -299,18 +299,18 @@ class CxImage
         PixelBlock& operator=(const PixelBlock& other);
         PixelBlock(PixelBlock&& other) noexcept;
         PixelBlock& operator=(PixelBlock&& other) noexcept;
-        void allocate(std::size_t size); // throws std::bad_alloc
+        void Allocate(std::size_t size); // throws std::bad_alloc
         // All zero bytes; a large block is not written to clear it, so its
         // pages take memory only once something is drawn into them.
-        void allocateZeroed(std::size_t size); // throws std::bad_alloc
-        void clear();
-        std::uint8_t* data() { return m_data; }
-        const std::uint8_t* data() const { return m_data; }
-        std::size_t size() const { return m_size; }
-        bool empty() const { return m_size == 0; }
+        void AllocateZeroed(std::size_t size); // throws std::bad_alloc
+        void Clear();
+        std::uint8_t* Data() { return m_data; }
+        const std::uint8_t* Data() const { return m_data; }
+        std::size_t Size() const { return m_size; }
+        bool Empty() const { return m_size == 0; }
 
       private:
-        void take(std::size_t size, bool zeroed);
+        void Take(std::size_t size, bool zeroed);
         // Large blocks are mapped from the system and given back when freed,
         // so a program that keeps running does not keep the memory of the
         // pictures it once composed; small ones come from the heap.
@@ -348,7 +348,7 @@ struct PixelMatrix
     int height = 0;
     RgbQuad* operator[](int x) { return columns[std::size_t(x)]; }
     const RgbQuad* operator[](int x) const { return columns[std::size_t(x)]; }
-    bool isNull() const { return columns.empty(); }
+    bool IsNull() const { return columns.empty(); }
 };
 // Empty (isNull) when the size is not positive or above the budget.
 PixelMatrix AllocPixelMatrix(int width, int height);

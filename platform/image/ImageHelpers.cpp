@@ -31,18 +31,18 @@ ImageType GetImageTypeFromExtension(const QString& path)
 
 void FitRectKeepAspect(ImageRect& out, const ImageRect& bounds, const ImageRect& source)
 {
-    const double sw = source.width(), sh = source.height();
+    const double sw = source.Width(), sh = source.Height();
     if (sw == 0 || sh == 0) {
         // A source without area has no aspect: nothing fits.
         out = ImageRect{bounds.left, bounds.top, bounds.left, bounds.top};
         return;
     }
-    const double h = std::round(double(bounds.width()) / sw * sh);
-    if (h <= bounds.height()) {
+    const double h = std::round(double(bounds.Width()) / sw * sh);
+    if (h <= bounds.Height()) {
         out = ImageRect{bounds.left, bounds.top, bounds.right, bounds.top + int(h)};
         return;
     }
-    const double w = std::round(double(bounds.height()) / sh * sw);
+    const double w = std::round(double(bounds.Height()) / sh * sw);
     out = ImageRect{bounds.left, bounds.top, bounds.left + int(w), bounds.bottom};
 }
 

@@ -218,7 +218,7 @@ bool CxImage::ResampleImageInto(CxImage& out, int newWidth, int newHeight, int m
     if (mode == 1) {
         const std::vector<int> ix = NearestIndex(m_width, newWidth);
         const std::vector<int> iy = NearestIndex(m_height, newHeight);
-        NearestPlane<3>(m_bits.data(), std::size_t(m_stride), out.m_bits.data(), std::size_t(out.m_stride), newWidth,
+        NearestPlane<3>(m_bits.Data(), std::size_t(m_stride), out.m_bits.Data(), std::size_t(out.m_stride), newWidth,
                         newHeight, ix, iy);
         if (!m_alpha.empty())
             NearestPlane<1>(m_alpha.data(), std::size_t(m_width), out.m_alpha.data(), std::size_t(newWidth), newWidth,
@@ -227,7 +227,7 @@ bool CxImage::ResampleImageInto(CxImage& out, int newWidth, int newHeight, int m
         const bool shrinkBoth = newWidth < m_width && newHeight < m_height;
         const AxisWeights wx = shrinkBoth ? AreaWeights(m_width, newWidth) : BilinearWeights(m_width, newWidth);
         const AxisWeights wy = shrinkBoth ? AreaWeights(m_height, newHeight) : BilinearWeights(m_height, newHeight);
-        FilterPlane<3>(m_bits.data(), std::size_t(m_stride), m_width, out.m_bits.data(), std::size_t(out.m_stride),
+        FilterPlane<3>(m_bits.Data(), std::size_t(m_stride), m_width, out.m_bits.Data(), std::size_t(out.m_stride),
                        newWidth, newHeight, wx, wy);
         if (!m_alpha.empty())
             FilterPlane<1>(m_alpha.data(), std::size_t(m_width), m_width, out.m_alpha.data(), std::size_t(newWidth),

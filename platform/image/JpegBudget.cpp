@@ -38,44 +38,44 @@ struct Frame
     int count = 0;
 
     // Blocks of one component over the whole image, padded to whole blocks.
-    std::int64_t blocks(const Component& c) const
+    std::int64_t Blocks(const Component& c) const
     {
         const std::int64_t w = (width * c.h + maxH - 1) / maxH, h = (height * c.v + maxV - 1) / maxV;
         return ((w + 7) / 8) * ((h + 7) / 8);
     }
-    std::int64_t totalBlocks() const
+    std::int64_t TotalBlocks() const
     {
         std::int64_t sum = 0;
         for (int i = 0; i < count; ++i)
-            sum += blocks(components[i]);
+            sum += Blocks(components[i]);
         return sum;
     }
 };
 
-// Walks the markers from the reader: `get()` gives the next byte or -1 at
+// Walks the markers from the reader: `Get()` gives the next byte or -1 at
 // the end. False when the scans or the coefficient buffer exceed the budget.
 template <typename Reader> bool WalkMarkers(Reader& in)
 {
-    if (in.get() != 0xFF || in.get() != 0xD8)
+    if (in.Get() != 0xFF || in.Get() != 0xD8)
         return true; // not a JPEG start: libjpeg reports it
     Frame frame;
     std::int64_t work = 0;
     int scans = 0;
-    int c = in.get();
+    int c = in.Get();
     for (;;) {
         // The next marker: 0xFF (any number of fill bytes), then its code.
         while (c >= 0 && c != 0xFF)
-            c = in.get();
+            c = in.Get();
         while (c == 0xFF)
-            c = in.get();
+            c = in.Get();
         if (c < 0 || c == 0xD9)
             break;
         const int marker = c;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
-            c = in.get();
+            c = in.Get();
             continue; // no length
         }
-        const int hi = in.get(), lo = in.get();
+        const int hi = in.Get(), lo = in.Get();
         if (hi < 0 || lo < 0)
             break;
         const int length = (hi << 8) | lo;
@@ -84,12 +84,12 @@ template <typename Reader> bool WalkMarkers(Reader& in)
         std::uint8_t segment[2 + 3 * 256 + 8];
         const int keep = std::min<int>(length - 2, int(sizeof segment));
         for (int i = 0; i < keep; ++i) {
-            const int b = in.get();
+            const int b = in.Get();
             if (b < 0)
                 return true; // truncated: libjpeg reports it
             segment[i] = std::uint8_t(b);
         }
-        if (length - 2 > keep && !in.skip(std::size_t(length - 2 - keep)))
+        if (length - 2 > keep && !in.Skip(std::size_t(length - 2 - keep)))
             break;
         const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (sof && !frame.seen && keep >= 6) {
@@ -114,29 +114,29 @@ template <typename Reader> bool WalkMarkers(Reader& in)
                 for (int i = 0; i < inScan && 1 + 2 * i < keep; ++i) {
                     for (int k = 0; k < frame.count; ++k) {
                         if (frame.components[k].id == segment[1 + 2 * i])
-                            work += frame.blocks(frame.components[k]);
+                            work += frame.Blocks(frame.components[k]);
                     }
                 }
-                const std::int64_t total = std::max<std::int64_t>(frame.totalBlocks(), 1);
+                const std::int64_t total = std::max<std::int64_t>(frame.TotalBlocks(), 1);
                 if (scans > JpegMaxScans || work > JpegMaxScanPasses * total)
                     return false;
             }
             // Skip the entropy-coded data: up to a 0xFF that is neither a
             // stuffed zero nor a restart marker.
             for (;;) {
-                c = in.nextFF();
+                c = in.NextFF();
                 if (c < 0)
                     break;
-                int next = in.get();
+                int next = in.Get();
                 while (next == 0xFF)
-                    next = in.get();
+                    next = in.Get();
                 if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
                     continue;
                 // A marker: hand it to the outer loop as "0xFF, code".
                 if (next < 0)
                     c = -1;
                 else
-                    in.unget(next);
+                    in.Unget(next);
                 if (c >= 0)
                     c = 0xFF;
                 break;
@@ -145,11 +145,11 @@ template <typename Reader> bool WalkMarkers(Reader& in)
                 break;
             continue;
         }
-        c = in.get();
+        c = in.Get();
     }
     // A file of several scans keeps every coefficient of the image in memory.
     if (frame.seen && (frame.progressive || scans > 1) &&
-        frame.totalBlocks() * 64 * std::int64_t(sizeof(short)) > JpegMaxCoefficientBytes)
+        frame.TotalBlocks() * 64 * std::int64_t(sizeof(short)) > JpegMaxCoefficientBytes)
         return false;
     return true;
 }
@@ -160,14 +160,14 @@ struct MemoryReader
     std::size_t size;
     std::size_t pos = 0;
     int pending = -1;
-    int get()
+    int Get()
     {
         if (pending >= 0)
             return std::exchange(pending, -1);
         return pos < size ? data[pos++] : -1;
     }
-    void unget(int b) { pending = b; }
-    int nextFF()
+    void Unget(int b) { pending = b; }
+    int NextFF()
     {
         if (pending >= 0 && std::exchange(pending, -1) == 0xFF)
             return 0xFF;
@@ -179,7 +179,7 @@ struct MemoryReader
         pos = std::size_t(static_cast<const std::uint8_t*>(found) - data) + 1;
         return 0xFF;
     }
-    bool skip(std::size_t n)
+    bool Skip(std::size_t n)
     {
         if (pending >= 0) {
             pending = -1;
@@ -203,27 +203,27 @@ struct FileReader
     std::size_t pos = 0;
     std::size_t end = 0;
     int pending = -1;
-    bool fill()
+    bool Fill()
     {
         pos = 0;
         end = std::fread(block, 1, sizeof block, file);
         return end > 0;
     }
-    int get()
+    int Get()
     {
         if (pending >= 0)
             return std::exchange(pending, -1);
-        if (pos == end && !fill())
+        if (pos == end && !Fill())
             return -1;
         return block[pos++];
     }
-    void unget(int b) { pending = b; }
-    int nextFF()
+    void Unget(int b) { pending = b; }
+    int NextFF()
     {
         if (pending >= 0 && std::exchange(pending, -1) == 0xFF)
             return 0xFF;
         for (;;) {
-            if (pos == end && !fill())
+            if (pos == end && !Fill())
                 return -1;
             const void* found = std::memchr(block + pos, 0xFF, end - pos);
             if (found) {
@@ -233,7 +233,7 @@ struct FileReader
             pos = end;
         }
     }
-    bool skip(std::size_t n)
+    bool Skip(std::size_t n)
     {
         if (pending >= 0) {
             pending = -1;

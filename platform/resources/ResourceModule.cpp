@@ -417,7 +417,7 @@ bool ReadImages(const QString& folder, QHash<int, QByteArray>* images, QString* 
 
 } // namespace
 
-const ResDialogControl* ResDialog::control(int controlId) const
+const ResDialogControl* ResDialog::Control(int controlId) const
 {
     for (const ResDialogControl& c : controls) {
         if (c.id == controlId)

@@ -106,7 +106,7 @@ struct ResDialogControl
     QString text;
     QRect rect; // x, y, width, height in dialog units
     QStringList flags;
-    bool hasFlag(const QString& flag) const { return flags.contains(flag, Qt::CaseInsensitive); }
+    bool HasFlag(const QString& flag) const { return flags.contains(flag, Qt::CaseInsensitive); }
 };
 
 struct ResDialog
@@ -118,8 +118,8 @@ struct ResDialog
     QString fontName = QStringLiteral("MS Shell Dlg");
     QStringList styles;
     QList<ResDialogControl> controls;
-    bool hasStyle(const QString& style) const { return styles.contains(style, Qt::CaseInsensitive); }
-    const ResDialogControl* control(int controlId) const;
+    bool HasStyle(const QString& style) const { return styles.contains(style, Qt::CaseInsensitive); }
+    const ResDialogControl* Control(int controlId) const;
 };
 
 class ResourceModule

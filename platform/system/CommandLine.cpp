@@ -4,12 +4,12 @@
 
 namespace {
 
-bool isBlank(QChar c)
+bool IsBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
 
-bool needsQuotes(const QString& argument)
+bool NeedsQuotes(const QString& argument)
 {
     if (argument.isEmpty())
         return true;
@@ -22,7 +22,7 @@ bool needsQuotes(const QString& argument)
 
 } // namespace
 
-QStringList splitWindowsCommandLine(const QString& commandLine)
+QStringList SplitWindowsCommandLine(const QString& commandLine)
 {
     QStringList arguments;
     const qsizetype n = commandLine.size();
@@ -31,7 +31,7 @@ QStringList splitWindowsCommandLine(const QString& commandLine)
     // The program name: up to the closing quote, or up to the first blank;
     // backslashes and everything else are taken as they are, since a file
     // name cannot hold a quote.
-    while (i < n && isBlank(commandLine[i]))
+    while (i < n && IsBlank(commandLine[i]))
         ++i;
     if (i >= n)
         return arguments;
@@ -43,13 +43,13 @@ QStringList splitWindowsCommandLine(const QString& commandLine)
         if (i < n)
             ++i; // the closing quote
     } else {
-        while (i < n && !isBlank(commandLine[i]))
+        while (i < n && !IsBlank(commandLine[i]))
             program += commandLine[i++];
     }
     arguments << program;
 
     for (;;) {
-        while (i < n && isBlank(commandLine[i]))
+        while (i < n && IsBlank(commandLine[i]))
             ++i;
         if (i >= n)
             break;
@@ -85,7 +85,7 @@ QStringList splitWindowsCommandLine(const QString& commandLine)
                 ++i;
                 continue;
             }
-            if (!quoted && isBlank(c))
+            if (!quoted && IsBlank(c))
                 break;
             argument += c;
             ++i;
@@ -95,9 +95,9 @@ QStringList splitWindowsCommandLine(const QString& commandLine)
     return arguments;
 }
 
-QString quoteWindowsArgument(const QString& argument)
+QString QuoteWindowsArgument(const QString& argument)
 {
-    if (!needsQuotes(argument))
+    if (!NeedsQuotes(argument))
         return argument;
     QString quoted = QStringLiteral("\"");
     qsizetype backslashes = 0;
@@ -122,7 +122,7 @@ QString quoteWindowsArgument(const QString& argument)
     return quoted;
 }
 
-QString joinWindowsCommandLine(const QStringList& arguments)
+QString JoinWindowsCommandLine(const QStringList& arguments)
 {
     QStringList parts;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -135,7 +135,7 @@ QString joinWindowsCommandLine(const QStringList& arguments)
             const bool blank = program.isEmpty() || program.contains(u' ') || program.contains(u'\t');
             parts << (blank ? u'"' + program + u'"' : program);
         } else {
-            parts << quoteWindowsArgument(argument);
+            parts << QuoteWindowsArgument(argument);
         }
     }
     return parts.join(u' ');

@@ -15,10 +15,10 @@
 // n backslashes and a quote that opens or closes, 2n+1 give n backslashes and
 // a literal quote, other backslashes are literal, and "" inside quotes is a
 // literal quote.
-QStringList splitWindowsCommandLine(const QString& commandLine);
+QStringList SplitWindowsCommandLine(const QString& commandLine);
 
-// Quotes one argument so that splitWindowsCommandLine gives it back as it is.
-QString quoteWindowsArgument(const QString& argument);
+// Quotes one argument so that SplitWindowsCommandLine gives it back as it is.
+QString QuoteWindowsArgument(const QString& argument);
 
 // Joins arguments into one command line (quoting each where needed).
-QString joinWindowsCommandLine(const QStringList& arguments);
+QString JoinWindowsCommandLine(const QStringList& arguments);

@@ -17,7 +17,7 @@ constexpr int kToolTimeoutMs = 10000;
 
 // The text of a string as `gsettings get` prints it (GVariant text form:
 // 'text' or "text" with backslash escapes); empty when it is no string.
-QString gvariantString(const QByteArray& printed)
+QString GVariantString(const QByteArray& printed)
 {
     const QString text = QString::fromUtf8(printed).trimmed();
     if (text.size() < 2 || (text.front() != u'\'' && text.front() != u'"') || text.back() != text.front())
@@ -39,7 +39,7 @@ QString gvariantString(const QByteArray& printed)
 
 } // namespace
 
-DesktopBackgroundSettings::Desktop DesktopBackgroundSettings::detect(const QString& xdgCurrentDesktop)
+DesktopBackgroundSettings::Desktop DesktopBackgroundSettings::Detect(const QString& xdgCurrentDesktop)
 {
     const QStringList names = xdgCurrentDesktop.split(u':', Qt::SkipEmptyParts);
     for (const QString& raw : names) {
@@ -63,7 +63,7 @@ DesktopBackgroundSettings::Desktop DesktopBackgroundSettings::detect(const QStri
     return Desktop::None;
 }
 
-QString DesktopBackgroundSettings::displayName(Desktop desktop)
+QString DesktopBackgroundSettings::DisplayName(Desktop desktop)
 {
     switch (desktop) {
     case Desktop::Gnome:
@@ -86,7 +86,7 @@ QString DesktopBackgroundSettings::displayName(Desktop desktop)
     return QStringLiteral("the desktop");
 }
 
-bool DesktopBackgroundSettings::wantsMonitorPictures(Desktop desktop)
+bool DesktopBackgroundSettings::WantsMonitorPictures(Desktop desktop)
 {
     return desktop == Desktop::Kde || desktop == Desktop::Lxqt;
 }
@@ -99,40 +99,40 @@ DesktopBackgroundSettings::DesktopBackgroundSettings(IProcessStarter& starter,
         m_findProgram = [](const QString& name) { return QStandardPaths::findExecutable(name); };
 }
 
-bool DesktopBackgroundSettings::run(const QString& program, const QStringList& arguments)
+bool DesktopBackgroundSettings::Run(const QString& program, const QStringList& arguments)
 {
-    return m_starter.runForOutput(program, arguments, kToolTimeoutMs).has_value();
+    return m_starter.RunForOutput(program, arguments, kToolTimeoutMs).has_value();
 }
 
-SystemResult DesktopBackgroundSettings::failure(Desktop desktop, const QString& why) const
+SystemResult DesktopBackgroundSettings::Failure(Desktop desktop, const QString& why) const
 {
-    return SystemResult::failure(displayName(desktop) + QStringLiteral(": ") + why);
+    return SystemResult::Failure(DisplayName(desktop) + QStringLiteral(": ") + why);
 }
 
-SystemResult DesktopBackgroundSettings::applyGsettings(Desktop desktop, const QString& schema, const QString& key,
+SystemResult DesktopBackgroundSettings::ApplyGsettings(Desktop desktop, const QString& schema, const QString& key,
                                                        const QString& value, bool darkToo)
 {
     const QString tool = QStringLiteral("gsettings");
     if (m_findProgram(tool).isEmpty())
-        return failure(desktop, QStringLiteral("gsettings is not installed."));
+        return Failure(desktop, QStringLiteral("gsettings is not installed."));
     const auto set = [&](const QString& name, const QString& text) {
-        return run(tool, {QStringLiteral("set"), schema, name, text});
+        return Run(tool, {QStringLiteral("set"), schema, name, text});
     };
     // gsettings ends without an error also when the settings daemon could not
     // be reached (no session bus): what it stored is read back.
     const auto stored = [&](const QString& name, const QString& text) {
         const std::optional<QByteArray> out =
-            m_starter.runForOutput(tool, {QStringLiteral("get"), schema, name}, kToolTimeoutMs);
-        return out && gvariantString(*out) == text;
+            m_starter.RunForOutput(tool, {QStringLiteral("get"), schema, name}, kToolTimeoutMs);
+        return out && GVariantString(*out) == text;
     };
     // The dark-style picture exists from GNOME 42 on; an older schema has no
     // such key, which is no failure.
     bool dark = false;
     if (darkToo) {
         const std::optional<QByteArray> keys =
-            m_starter.runForOutput(tool, {QStringLiteral("list-keys"), schema}, kToolTimeoutMs);
+            m_starter.RunForOutput(tool, {QStringLiteral("list-keys"), schema}, kToolTimeoutMs);
         if (!keys)
-            return failure(desktop, QStringLiteral("gsettings could not read the schema %1.").arg(schema));
+            return Failure(desktop, QStringLiteral("gsettings could not read the schema %1.").arg(schema));
         dark = keys->split('\n').contains(QByteArrayLiteral("picture-uri-dark"));
     }
     const QString darkKey = QStringLiteral("picture-uri-dark");
@@ -140,18 +140,18 @@ SystemResult DesktopBackgroundSettings::applyGsettings(Desktop desktop, const QS
     // "spanned": the canvas once over all monitors, unscaled.
     const QString spanned = QStringLiteral("spanned");
     if (!set(key, value) || (dark && !set(darkKey, value)) || !set(options, spanned))
-        return failure(desktop, QStringLiteral("gsettings could not set the wallpaper in %1.").arg(schema));
+        return Failure(desktop, QStringLiteral("gsettings could not set the wallpaper in %1.").arg(schema));
     if (!stored(key, value) || (dark && !stored(darkKey, value)) || !stored(options, spanned))
-        return failure(desktop, QStringLiteral("gsettings did not store the wallpaper in %1 (is the session's "
+        return Failure(desktop, QStringLiteral("gsettings did not store the wallpaper in %1 (is the session's "
                                                "settings service reachable?).")
                                     .arg(schema));
-    return SystemResult::success();
+    return SystemResult::Ok();
 }
 
-SystemResult DesktopBackgroundSettings::applyKde(const QList<MonitorPicture>& monitors)
+SystemResult DesktopBackgroundSettings::ApplyKde(const QList<MonitorPicture>& monitors)
 {
     if (monitors.isEmpty())
-        return failure(Desktop::Kde, QStringLiteral("there is no monitor to give a picture."));
+        return Failure(Desktop::Kde, QStringLiteral("there is no monitor to give a picture."));
     // Plasma keeps one wallpaper per monitor's desktop and cannot span one:
     // each desktop gets the picture of the monitor it lies on, shown centred
     // and unscaled (FillMode 6), which fills the monitor pixel for pixel. The
@@ -191,37 +191,37 @@ SystemResult DesktopBackgroundSettings::applyKde(const QList<MonitorPicture>& mo
     for (const char* name : {"qdbus", "qdbus6", "qdbus-qt6", "qdbus-qt5"}) {
         const QString qdbus = m_findProgram(QString::fromLatin1(name));
         if (!qdbus.isEmpty()) {
-            if (run(qdbus, {QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+            if (Run(qdbus, {QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
                             QStringLiteral("org.kde.PlasmaShell.evaluateScript"), script}))
-                return SystemResult::success();
-            return failure(
+                return SystemResult::Ok();
+            return Failure(
                 Desktop::Kde,
                 QStringLiteral("%1 could not run the wallpaper script in plasmashell.").arg(QString::fromLatin1(name)));
         }
     }
     const QString dbusSend = m_findProgram(QStringLiteral("dbus-send"));
     if (dbusSend.isEmpty())
-        return failure(Desktop::Kde, QStringLiteral("neither qdbus nor dbus-send is installed."));
+        return Failure(Desktop::Kde, QStringLiteral("neither qdbus nor dbus-send is installed."));
     // --print-reply makes dbus-send wait for the answer, so that a script
     // plasmashell refused ends it with an error.
-    if (run(dbusSend,
+    if (Run(dbusSend,
             {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.kde.plasmashell"),
              QStringLiteral("--type=method_call"), QStringLiteral("/PlasmaShell"),
              QStringLiteral("org.kde.PlasmaShell.evaluateScript"), QStringLiteral("string:") + script}))
-        return SystemResult::success();
-    return failure(Desktop::Kde, QStringLiteral("dbus-send could not run the wallpaper script in plasmashell."));
+        return SystemResult::Ok();
+    return Failure(Desktop::Kde, QStringLiteral("dbus-send could not run the wallpaper script in plasmashell."));
 }
 
-SystemResult DesktopBackgroundSettings::applyXfce(const QString& imagePath, const QList<MonitorPicture>& monitors)
+SystemResult DesktopBackgroundSettings::ApplyXfce(const QString& imagePath, const QList<MonitorPicture>& monitors)
 {
     const QString tool = QStringLiteral("xfconf-query");
     if (m_findProgram(tool).isEmpty())
-        return failure(Desktop::Xfce, QStringLiteral("xfconf-query is not installed."));
+        return Failure(Desktop::Xfce, QStringLiteral("xfconf-query is not installed."));
     const QString channel = QStringLiteral("xfce4-desktop");
     const std::optional<QByteArray> listing =
-        m_starter.runForOutput(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")}, kToolTimeoutMs);
+        m_starter.RunForOutput(tool, {QStringLiteral("-c"), channel, QStringLiteral("-l")}, kToolTimeoutMs);
     if (!listing)
-        return failure(Desktop::Xfce, QStringLiteral("xfconf-query could not list the desktop settings."));
+        return Failure(Desktop::Xfce, QStringLiteral("xfconf-query could not list the desktop settings."));
 
     // Every backdrop the desktop has (one per monitor and workspace), and one
     // for every current monitor on every workspace seen (at least the first)
@@ -248,7 +248,7 @@ SystemResult DesktopBackgroundSettings::applyXfce(const QString& imagePath, cons
             bases.insert(screen + QStringLiteral("monitor%1/workspace%2/").arg(monitor.name).arg(workspace));
     }
     if (bases.empty())
-        return failure(Desktop::Xfce, QStringLiteral("the desktop lists no backdrop and no monitor is known."));
+        return Failure(Desktop::Xfce, QStringLiteral("the desktop lists no backdrop and no monitor is known."));
 
     // Style 6: one image spanning all screens.
     const auto setProperty = [&](const QString& property, const QString& type, const QString& value) {
@@ -256,68 +256,68 @@ SystemResult DesktopBackgroundSettings::applyXfce(const QString& imagePath, cons
         if (!existing.count(property))
             arguments << QStringLiteral("-n") << QStringLiteral("-t") << type;
         arguments << QStringLiteral("-s") << value;
-        return run(tool, arguments);
+        return Run(tool, arguments);
     };
     for (const QString& base : bases) {
         if (!setProperty(base + QStringLiteral("last-image"), QStringLiteral("string"), imagePath) ||
             !setProperty(base + QStringLiteral("image-style"), QStringLiteral("int"), QStringLiteral("6")))
-            return failure(Desktop::Xfce, QStringLiteral("xfconf-query could not set the backdrop %1.").arg(base));
+            return Failure(Desktop::Xfce, QStringLiteral("xfconf-query could not set the backdrop %1.").arg(base));
     }
-    return SystemResult::success();
+    return SystemResult::Ok();
 }
 
-SystemResult DesktopBackgroundSettings::applyLxqt(const QList<MonitorPicture>& monitors)
+SystemResult DesktopBackgroundSettings::ApplyLxqt(const QList<MonitorPicture>& monitors)
 {
     // pcmanfm-qt shows one picture on every monitor and has no mode that
     // spans one over several: only a single monitor can be served.
     if (monitors.size() != 1)
-        return failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt shows one picture on every monitor and cannot "
+        return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt shows one picture on every monitor and cannot "
                                                      "span the wallpaper over %1 monitors.")
                                           .arg(monitors.size()));
     const QString tool = QStringLiteral("pcmanfm-qt");
     if (m_findProgram(tool).isEmpty())
-        return failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt is not installed."));
-    if (!run(tool, {QStringLiteral("--set-wallpaper=") + monitors.first().imagePath,
+        return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt is not installed."));
+    if (!Run(tool, {QStringLiteral("--set-wallpaper=") + monitors.first().imagePath,
                     QStringLiteral("--wallpaper-mode=stretch")}))
-        return failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt could not set the wallpaper."));
-    return SystemResult::success();
+        return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt could not set the wallpaper."));
+    return SystemResult::Ok();
 }
 
-SystemResult DesktopBackgroundSettings::applyLxde(const QString& imagePath)
+SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath)
 {
     const QString tool = QStringLiteral("pcmanfm");
     if (m_findProgram(tool).isEmpty())
-        return failure(Desktop::Lxde, QStringLiteral("pcmanfm is not installed."));
+        return Failure(Desktop::Lxde, QStringLiteral("pcmanfm is not installed."));
     // "screen": one picture stretched over all monitors, the canvas's size.
-    if (!run(tool, {QStringLiteral("--set-wallpaper=") + imagePath, QStringLiteral("--wallpaper-mode=screen")}))
-        return failure(Desktop::Lxde, QStringLiteral("pcmanfm could not set the wallpaper."));
-    return SystemResult::success();
+    if (!Run(tool, {QStringLiteral("--set-wallpaper=") + imagePath, QStringLiteral("--wallpaper-mode=screen")}))
+        return Failure(Desktop::Lxde, QStringLiteral("pcmanfm could not set the wallpaper."));
+    return SystemResult::Ok();
 }
 
-SystemResult DesktopBackgroundSettings::apply(Desktop desktop, const QString& imagePath,
+SystemResult DesktopBackgroundSettings::Apply(Desktop desktop, const QString& imagePath,
                                               const QList<MonitorPicture>& monitors)
 {
     const QString uri = QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
     switch (desktop) {
     case Desktop::Gnome:
-        return applyGsettings(desktop, QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
+        return ApplyGsettings(desktop, QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
                               uri, true);
     case Desktop::Cinnamon:
-        return applyGsettings(desktop, QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"),
+        return ApplyGsettings(desktop, QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"),
                               uri, false);
     case Desktop::Mate:
-        return applyGsettings(desktop, QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"),
+        return ApplyGsettings(desktop, QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"),
                               imagePath, false);
     case Desktop::Kde:
-        return applyKde(monitors);
+        return ApplyKde(monitors);
     case Desktop::Xfce:
-        return applyXfce(imagePath, monitors);
+        return ApplyXfce(imagePath, monitors);
     case Desktop::Lxqt:
-        return applyLxqt(monitors);
+        return ApplyLxqt(monitors);
     case Desktop::Lxde:
-        return applyLxde(imagePath);
+        return ApplyLxde(imagePath);
     case Desktop::None:
         break;
     }
-    return SystemResult::failure(QStringLiteral("The desktop paints no background of its own."));
+    return SystemResult::Failure(QStringLiteral("The desktop paints no background of its own."));
 }

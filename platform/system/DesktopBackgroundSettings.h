@@ -47,14 +47,14 @@ class DesktopBackgroundSettings
 
     // The desktop named by XDG_CURRENT_DESKTOP (a colon-separated list; the
     // first name we know wins, without regard to case).
-    static Desktop detect(const QString& xdgCurrentDesktop);
+    static Desktop Detect(const QString& xdgCurrentDesktop);
 
     // The desktop's name as messages give it ("KDE Plasma").
-    static QString displayName(Desktop desktop);
+    static QString DisplayName(Desktop desktop);
 
     // True for desktops that show one picture per monitor and cannot span one
     // over all of them: they get a MonitorPicture per monitor.
-    static bool wantsMonitorPictures(Desktop desktop);
+    static bool WantsMonitorPictures(Desktop desktop);
 
     // findProgram finds a tool on PATH (empty when missing); the default asks
     // QStandardPaths.
@@ -65,17 +65,17 @@ class DesktopBackgroundSettings
     // others one picture per monitor. The desktop re-reads a file only when
     // its name changes: the caller gives fresh names for every new image (see
     // WallpaperLinkFolder).
-    SystemResult apply(Desktop desktop, const QString& imagePath, const QList<MonitorPicture>& monitors = {});
+    SystemResult Apply(Desktop desktop, const QString& imagePath, const QList<MonitorPicture>& monitors = {});
 
   private:
-    bool run(const QString& program, const QStringList& arguments);
-    SystemResult failure(Desktop desktop, const QString& why) const;
-    SystemResult applyGsettings(Desktop desktop, const QString& schema, const QString& key, const QString& value,
+    bool Run(const QString& program, const QStringList& arguments);
+    SystemResult Failure(Desktop desktop, const QString& why) const;
+    SystemResult ApplyGsettings(Desktop desktop, const QString& schema, const QString& key, const QString& value,
                                 bool darkToo);
-    SystemResult applyKde(const QList<MonitorPicture>& monitors);
-    SystemResult applyXfce(const QString& imagePath, const QList<MonitorPicture>& monitors);
-    SystemResult applyLxqt(const QList<MonitorPicture>& monitors);
-    SystemResult applyLxde(const QString& imagePath);
+    SystemResult ApplyKde(const QList<MonitorPicture>& monitors);
+    SystemResult ApplyXfce(const QString& imagePath, const QList<MonitorPicture>& monitors);
+    SystemResult ApplyLxqt(const QList<MonitorPicture>& monitors);
+    SystemResult ApplyLxde(const QString& imagePath);
 
     IProcessStarter& m_starter;
     std::function<QString(const QString&)> m_findProgram;

@@ -15,7 +15,7 @@ DesktopHelpViewer::DesktopHelpViewer(std::function<QString(const QString&)> find
         m_findProgram = [](const QString& name) { return QStandardPaths::findExecutable(name); };
 }
 
-bool DesktopHelpViewer::showHelp(const QString& helpFilePath, int context)
+bool DesktopHelpViewer::ShowHelp(const QString& helpFilePath, int context)
 {
     const QFileInfo file(helpFilePath);
     if (!file.isFile())
@@ -24,8 +24,8 @@ bool DesktopHelpViewer::showHelp(const QString& helpFilePath, int context)
     if (context != 0) {
         const QString xchm = m_findProgram(QStringLiteral("xchm"));
         if (!xchm.isEmpty())
-            return startDetached(currentProcessStarter(), xchm, {QStringLiteral("--contextid=%1").arg(context), path});
+            return StartDetached(CurrentProcessStarter(), xchm, {QStringLiteral("--contextid=%1").arg(context), path});
     }
-    return startDetached(currentProcessStarter(), QStringLiteral("xdg-open"),
+    return StartDetached(CurrentProcessStarter(), QStringLiteral("xdg-open"),
                          {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
 }

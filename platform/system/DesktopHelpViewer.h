@@ -14,7 +14,7 @@ class DesktopHelpViewer : public IHelpViewer
   public:
     // findProgram finds a tool on PATH (empty when missing).
     explicit DesktopHelpViewer(std::function<QString(const QString&)> findProgram = {});
-    bool showHelp(const QString& helpFilePath, int context) override;
+    bool ShowHelp(const QString& helpFilePath, int context) override;
 
   private:
     std::function<QString(const QString&)> m_findProgram;

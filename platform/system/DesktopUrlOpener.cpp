@@ -4,7 +4,7 @@
 
 #include "platform/system/ProcessStarter.h"
 
-bool isUrlAllowed(const QUrl& url, UrlOrigin origin)
+bool IsUrlAllowed(const QUrl& url, UrlOrigin origin)
 {
     if (!url.isValid() || url.scheme().isEmpty())
         return false;
@@ -16,9 +16,9 @@ bool isUrlAllowed(const QUrl& url, UrlOrigin origin)
     return (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
 }
 
-bool DesktopUrlOpener::openUrl(const QUrl& url, UrlOrigin origin)
+bool DesktopUrlOpener::OpenUrl(const QUrl& url, UrlOrigin origin)
 {
-    if (!isUrlAllowed(url, origin))
+    if (!IsUrlAllowed(url, origin))
         return false;
-    return startDetached(currentProcessStarter(), QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
+    return StartDetached(CurrentProcessStarter(), QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }

@@ -10,5 +10,5 @@
 class DesktopUrlOpener : public IUrlOpener
 {
   public:
-    bool openUrl(const QUrl& url, UrlOrigin origin) override;
+    bool OpenUrl(const QUrl& url, UrlOrigin origin) override;
 };

@@ -16,15 +16,15 @@ class IDesktopWallpaperSetter
 {
   public:
     virtual ~IDesktopWallpaperSetter() = default;
-    virtual SystemResult showWallpaper(const QString& bmpPath) = 0;
+    virtual SystemResult ShowWallpaper(const QString& bmpPath) = 0;
     // The same for a bitmap just written whose pixels the caller still holds
     // (image: the file's picture, top row first): the desktop is pointed at
     // the file as before, but its pixels need not be read back from disk.
     // The default reads the file.
-    virtual SystemResult showWallpaperImage(const QString& bmpPath, const QImage& image)
+    virtual SystemResult ShowWallpaperImage(const QString& bmpPath, const QImage& image)
     {
         Q_UNUSED(image);
-        return showWallpaper(bmpPath);
+        return ShowWallpaper(bmpPath);
     }
     // False when showWallpaperImage shows the picture from the image alone,
     // neither reading the file nor pointing anything at it (a bare X root
@@ -35,8 +35,8 @@ class IDesktopWallpaperSetter
 // The setter the program uses: the X root window, plus the desktop's own
 // background settings where a desktop paints its own background. Tests
 // replace it. Safe to call from any thread.
-std::shared_ptr<IDesktopWallpaperSetter> currentWallpaperSetter();
+std::shared_ptr<IDesktopWallpaperSetter> CurrentWallpaperSetter();
 
 // Replaces the process-wide setter; null brings the real one back. Returns the
 // previous one.
-std::shared_ptr<IDesktopWallpaperSetter> setCurrentWallpaperSetter(std::shared_ptr<IDesktopWallpaperSetter> setter);
+std::shared_ptr<IDesktopWallpaperSetter> SetCurrentWallpaperSetter(std::shared_ptr<IDesktopWallpaperSetter> setter);

@@ -4,14 +4,14 @@
 
 #include "platform/system/ProcessStarter.h"
 
-bool startDetached(const std::shared_ptr<IProcessStarter>& starter, const QString& program,
+bool StartDetached(const std::shared_ptr<IProcessStarter>& starter, const QString& program,
                    const QStringList& arguments)
 {
     if (!starter)
         return false;
-    const ProcessId id = starter->startArgs(program, arguments);
-    if (!id.isValid())
+    const ProcessId id = starter->StartArgs(program, arguments);
+    if (!id.IsValid())
         return false;
-    std::thread([starter, id] { starter->wait(id, -1); }).detach();
+    std::thread([starter, id] { starter->Wait(id, -1); }).detach();
     return true;
 }

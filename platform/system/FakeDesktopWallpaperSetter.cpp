@@ -2,20 +2,20 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/FakeDesktopWallpaperSetter.h"
 
-SystemResult FakeDesktopWallpaperSetter::showWallpaper(const QString& bmpPath)
+SystemResult FakeDesktopWallpaperSetter::ShowWallpaper(const QString& bmpPath)
 {
     std::lock_guard lock(m_mutex);
     m_calls << bmpPath;
     return m_result;
 }
 
-void FakeDesktopWallpaperSetter::setResult(SystemResult result)
+void FakeDesktopWallpaperSetter::SetResult(SystemResult result)
 {
     std::lock_guard lock(m_mutex);
     m_result = std::move(result);
 }
 
-QStringList FakeDesktopWallpaperSetter::calls() const
+QStringList FakeDesktopWallpaperSetter::Calls() const
 {
     std::lock_guard lock(m_mutex);
     return m_calls;

@@ -12,13 +12,13 @@
 class FakeDesktopWallpaperSetter : public IDesktopWallpaperSetter
 {
   public:
-    SystemResult showWallpaper(const QString& bmpPath) override;
+    SystemResult ShowWallpaper(const QString& bmpPath) override;
 
-    void setResult(SystemResult result);
-    QStringList calls() const;
+    void SetResult(SystemResult result);
+    QStringList Calls() const;
 
   private:
     mutable std::mutex m_mutex;
     QStringList m_calls;
-    SystemResult m_result = SystemResult::success();
+    SystemResult m_result = SystemResult::Ok();
 };

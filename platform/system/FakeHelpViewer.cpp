@@ -2,14 +2,14 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/FakeHelpViewer.h"
 
-bool FakeHelpViewer::showHelp(const QString& helpFilePath, int context)
+bool FakeHelpViewer::ShowHelp(const QString& helpFilePath, int context)
 {
     std::lock_guard lock(m_mutex);
     m_calls << Call{helpFilePath, context};
     return true;
 }
 
-QList<FakeHelpViewer::Call> FakeHelpViewer::calls() const
+QList<FakeHelpViewer::Call> FakeHelpViewer::Calls() const
 {
     std::lock_guard lock(m_mutex);
     return m_calls;

@@ -18,8 +18,8 @@ class FakeHelpViewer : public IHelpViewer
         int context = 0;
     };
 
-    bool showHelp(const QString& helpFilePath, int context) override;
-    QList<Call> calls() const;
+    bool ShowHelp(const QString& helpFilePath, int context) override;
+    QList<Call> Calls() const;
 
   private:
     mutable std::mutex m_mutex;

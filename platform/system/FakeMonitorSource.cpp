@@ -4,19 +4,19 @@
 
 FakeMonitorSource::FakeMonitorSource(QList<MonitorDesc> monitors) : m_monitors(std::move(monitors)) {}
 
-void FakeMonitorSource::setMonitors(QList<MonitorDesc> monitors)
+void FakeMonitorSource::SetMonitors(QList<MonitorDesc> monitors)
 {
     std::lock_guard lock(m_mutex);
     m_monitors = std::move(monitors);
 }
 
-QList<MonitorDesc> FakeMonitorSource::monitors() const
+QList<MonitorDesc> FakeMonitorSource::Monitors() const
 {
     std::lock_guard lock(m_mutex);
     return m_monitors;
 }
 
-MonitorDesc FakeMonitorSource::monitor(int x, int y, int w, int h, bool primary, const QString& name)
+MonitorDesc FakeMonitorSource::Monitor(int x, int y, int w, int h, bool primary, const QString& name)
 {
     MonitorDesc monitor;
     monitor.rect = QRect(x, y, w, h);

@@ -14,11 +14,11 @@ class FakeMonitorSource : public IMonitorSource
     FakeMonitorSource() = default;
     explicit FakeMonitorSource(QList<MonitorDesc> monitors);
 
-    void setMonitors(QList<MonitorDesc> monitors);
-    QList<MonitorDesc> monitors() const override;
+    void SetMonitors(QList<MonitorDesc> monitors);
+    QList<MonitorDesc> Monitors() const override;
 
     // One monitor of the given rectangle, work area = rect.
-    static MonitorDesc monitor(int x, int y, int w, int h, bool primary, const QString& name = {});
+    static MonitorDesc Monitor(int x, int y, int w, int h, bool primary, const QString& name = {});
 
   private:
     mutable std::mutex m_mutex;

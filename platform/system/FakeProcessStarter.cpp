@@ -4,7 +4,7 @@
 
 #include "platform/system/CommandLine.h"
 
-ProcessId FakeProcessStarter::record(Call call)
+ProcessId FakeProcessStarter::Record(Call call)
 {
     std::lock_guard lock(m_mutex);
     m_calls << std::move(call);
@@ -13,37 +13,37 @@ ProcessId FakeProcessStarter::record(Call call)
     return {m_nextId++};
 }
 
-ProcessId FakeProcessStarter::start(const QString& program, const QString& commandLine)
+ProcessId FakeProcessStarter::Start(const QString& program, const QString& commandLine)
 {
-    QStringList argv = splitWindowsCommandLine(commandLine);
+    QStringList argv = SplitWindowsCommandLine(commandLine);
     const QString file = program.isEmpty() && !argv.isEmpty() ? argv.first() : program;
     if (!argv.isEmpty())
         argv.removeFirst();
-    return record({file, argv, commandLine});
+    return Record({file, argv, commandLine});
 }
 
-ProcessId FakeProcessStarter::startArgs(const QString& program, const QStringList& arguments)
+ProcessId FakeProcessStarter::StartArgs(const QString& program, const QStringList& arguments)
 {
-    return record({program, arguments, joinWindowsCommandLine(QStringList{program} + arguments)});
+    return Record({program, arguments, JoinWindowsCommandLine(QStringList{program} + arguments)});
 }
 
-ProcessWait FakeProcessStarter::wait(ProcessId id, int)
+ProcessWait FakeProcessStarter::Wait(ProcessId id, int)
 {
     std::lock_guard lock(m_mutex);
     m_waited << id;
     return m_waitResult;
 }
 
-bool FakeProcessStarter::end(ProcessId id, int)
+bool FakeProcessStarter::End(ProcessId id, int)
 {
     std::lock_guard lock(m_mutex);
     m_ended << id;
     return true;
 }
 
-std::optional<QByteArray> FakeProcessStarter::runForOutput(const QString& program, const QStringList& arguments, int)
+std::optional<QByteArray> FakeProcessStarter::RunForOutput(const QString& program, const QStringList& arguments, int)
 {
-    Call call{program, arguments, joinWindowsCommandLine(QStringList{program} + arguments)};
+    Call call{program, arguments, JoinWindowsCommandLine(QStringList{program} + arguments)};
     std::function<std::optional<QByteArray>(const Call&)> handler;
     {
         std::lock_guard lock(m_mutex);
@@ -55,31 +55,31 @@ std::optional<QByteArray> FakeProcessStarter::runForOutput(const QString& progra
     return handler ? handler(call) : std::optional<QByteArray>(QByteArray());
 }
 
-void FakeProcessStarter::setStartSucceeds(bool succeeds)
+void FakeProcessStarter::SetStartSucceeds(bool succeeds)
 {
     std::lock_guard lock(m_mutex);
     m_startSucceeds = succeeds;
 }
 
-void FakeProcessStarter::setOutputHandler(std::function<std::optional<QByteArray>(const Call&)> handler)
+void FakeProcessStarter::SetOutputHandler(std::function<std::optional<QByteArray>(const Call&)> handler)
 {
     std::lock_guard lock(m_mutex);
     m_output = std::move(handler);
 }
 
-QList<FakeProcessStarter::Call> FakeProcessStarter::calls() const
+QList<FakeProcessStarter::Call> FakeProcessStarter::Calls() const
 {
     std::lock_guard lock(m_mutex);
     return m_calls;
 }
 
-QList<ProcessId> FakeProcessStarter::waited() const
+QList<ProcessId> FakeProcessStarter::Waited() const
 {
     std::lock_guard lock(m_mutex);
     return m_waited;
 }
 
-QList<ProcessId> FakeProcessStarter::ended() const
+QList<ProcessId> FakeProcessStarter::Ended() const
 {
     std::lock_guard lock(m_mutex);
     return m_ended;

@@ -17,27 +17,27 @@ class FakeProcessStarter : public IProcessStarter
     {
         QString program;
         QStringList arguments; // argv[1] onwards
-        QString commandLine;   // as given to start(), or the joined form for startArgs()
+        QString commandLine;   // as given to Start(), or the joined form for StartArgs()
     };
 
-    ProcessId start(const QString& program, const QString& commandLine) override;
-    ProcessId startArgs(const QString& program, const QStringList& arguments) override;
-    ProcessWait wait(ProcessId id, int timeoutMs = -1) override;
-    bool end(ProcessId id, int graceMs = 2000) override;
-    std::optional<QByteArray> runForOutput(const QString& program, const QStringList& arguments,
+    ProcessId Start(const QString& program, const QString& commandLine) override;
+    ProcessId StartArgs(const QString& program, const QStringList& arguments) override;
+    ProcessWait Wait(ProcessId id, int timeoutMs = -1) override;
+    bool End(ProcessId id, int graceMs = 2000) override;
+    std::optional<QByteArray> RunForOutput(const QString& program, const QStringList& arguments,
                                            int timeoutMs = 10000) override;
 
     // Decides whether starts succeed (default: yes).
-    void setStartSucceeds(bool succeeds);
-    // Answers runForOutput(); default: empty output.
-    void setOutputHandler(std::function<std::optional<QByteArray>(const Call&)> handler);
+    void SetStartSucceeds(bool succeeds);
+    // Answers RunForOutput(); default: empty output.
+    void SetOutputHandler(std::function<std::optional<QByteArray>(const Call&)> handler);
 
-    QList<Call> calls() const;
-    QList<ProcessId> waited() const;
-    QList<ProcessId> ended() const;
+    QList<Call> Calls() const;
+    QList<ProcessId> Waited() const;
+    QList<ProcessId> Ended() const;
 
   private:
-    ProcessId record(Call call);
+    ProcessId Record(Call call);
 
     mutable std::mutex m_mutex;
     QList<Call> m_calls;

@@ -2,14 +2,14 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/FakeScreensaverControl.h"
 
-SystemResult FakeScreensaverControl::applySettings(bool active, int timeoutSeconds)
+SystemResult FakeScreensaverControl::ApplySettings(bool active, int timeoutSeconds)
 {
     std::lock_guard lock(m_mutex);
     m_applied << Applied{active, timeoutSeconds};
-    return SystemResult::success();
+    return SystemResult::Ok();
 }
 
-QList<FakeScreensaverControl::Applied> FakeScreensaverControl::applied() const
+QList<FakeScreensaverControl::Applied> FakeScreensaverControl::AppliedSettings() const
 {
     std::lock_guard lock(m_mutex);
     return m_applied;

@@ -20,11 +20,11 @@ class FakeScreensaverControl : public IScreensaverControl
         int timeoutSeconds = 0;
     };
 
-    bool isServerScreensaverOn() override { return m_on; }
-    SystemResult applySettings(bool active, int timeoutSeconds) override;
+    bool IsServerScreensaverOn() override { return m_on; }
+    SystemResult ApplySettings(bool active, int timeoutSeconds) override;
 
-    void setServerScreensaverOn(bool on) { m_on = on; }
-    QList<Applied> applied() const;
+    void SetServerScreensaverOn(bool on) { m_on = on; }
+    QList<Applied> AppliedSettings() const;
 
   private:
     std::atomic<bool> m_on{false};

@@ -2,16 +2,16 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/FakeUrlOpener.h"
 
-bool FakeUrlOpener::openUrl(const QUrl& url, UrlOrigin origin)
+bool FakeUrlOpener::OpenUrl(const QUrl& url, UrlOrigin origin)
 {
-    if (!isUrlAllowed(url, origin))
+    if (!IsUrlAllowed(url, origin))
         return false;
     std::lock_guard lock(m_mutex);
     m_opened << url;
     return true;
 }
 
-QList<QUrl> FakeUrlOpener::opened() const
+QList<QUrl> FakeUrlOpener::Opened() const
 {
     std::lock_guard lock(m_mutex);
     return m_opened;

@@ -13,8 +13,8 @@
 class FakeUrlOpener : public IUrlOpener
 {
   public:
-    bool openUrl(const QUrl& url, UrlOrigin origin) override;
-    QList<QUrl> opened() const;
+    bool OpenUrl(const QUrl& url, UrlOrigin origin) override;
+    QList<QUrl> Opened() const;
 
   private:
     mutable std::mutex m_mutex;

@@ -20,11 +20,11 @@ CForeignWindowPreview::Outcome CForeignWindowPreview::Show(quint64 parentWindowI
     m_x = std::make_unique<X11Connection>();
     if (!*m_x)
         return parentWindowId == 0 ? Outcome::NoParent : Outcome::Failed;
-    Display* display = m_x->display();
+    Display* display = m_x->GetDisplay();
 
     Window parent = static_cast<Window>(parentWindowId);
     if (parentWindowId == 0) {
-        const QList<unsigned long> active = m_x->cardinalProperty(m_x->root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        const QList<unsigned long> active = m_x->CardinalProperty(m_x->Root(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
         if (active.isEmpty() || active.first() == 0)
             return Outcome::NoParent;
         parent = static_cast<Window>(active.first());
@@ -33,10 +33,10 @@ CForeignWindowPreview::Outcome CForeignWindowPreview::Show(quint64 parentWindowI
     }
 
     // The size of a foreign window is only known to the server.
-    m_x->syncAndTakeError();
+    m_x->SyncAndTakeError();
     XWindowAttributes attributes{};
     const Status status = XGetWindowAttributes(display, parent, &attributes);
-    if (m_x->syncAndTakeError() != 0 || status == 0 || attributes.width <= 0 || attributes.height <= 0)
+    if (m_x->SyncAndTakeError() != 0 || status == 0 || attributes.width <= 0 || attributes.height <= 0)
         return Outcome::Failed;
 
     const int screen = XScreenNumberOfScreen(attributes.screen);
@@ -45,7 +45,7 @@ CForeignWindowPreview::Outcome CForeignWindowPreview::Show(quint64 parentWindowI
                                              static_cast<unsigned>(attributes.height), 0, black, black);
     XMapWindow(display, child);
     XClearWindow(display, child);
-    if (m_x->syncAndTakeError() != 0 || child == 0)
+    if (m_x->SyncAndTakeError() != 0 || child == 0)
         return Outcome::Failed;
     m_parent = parent;
     m_child = child;
@@ -55,8 +55,8 @@ CForeignWindowPreview::Outcome CForeignWindowPreview::Show(quint64 parentWindowI
 void CForeignWindowPreview::Close()
 {
     if (m_x && *m_x && m_child != 0) {
-        XDestroyWindow(m_x->display(), static_cast<Window>(m_child));
-        m_x->syncAndTakeError();
+        XDestroyWindow(m_x->GetDisplay(), static_cast<Window>(m_child));
+        m_x->SyncAndTakeError();
     }
     m_child = 0;
     m_x.reset();

@@ -14,8 +14,8 @@ class IHelpViewer
     virtual ~IHelpViewer() = default;
     // context 0 opens the start topic. False when the file is missing or no
     // viewer could be started.
-    virtual bool showHelp(const QString& helpFilePath, int context) = 0;
+    virtual bool ShowHelp(const QString& helpFilePath, int context) = 0;
 };
 
-std::shared_ptr<IHelpViewer> currentHelpViewer();
-std::shared_ptr<IHelpViewer> setCurrentHelpViewer(std::shared_ptr<IHelpViewer> viewer);
+std::shared_ptr<IHelpViewer> CurrentHelpViewer();
+std::shared_ptr<IHelpViewer> SetCurrentHelpViewer(std::shared_ptr<IHelpViewer> viewer);

@@ -13,7 +13,7 @@
 // Rectangles are QRects in screen coordinates. Mind that QRect::right() and
 // QRect::bottom() are INCLUSIVE (x + width - 1). Code that follows the
 // Windows convention of exclusive right and bottom edges converts with
-// toEdgeRect() / fromEdgeRect() below, and nowhere else.
+// ToEdgeRect() / FromEdgeRect() below, and nowhere else.
 struct MonitorDesc
 {
     QRect rect;     // the monitor's area
@@ -33,17 +33,17 @@ struct EdgeRect
     int right = 0;
     int bottom = 0;
 
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
     bool operator==(const EdgeRect&) const = default;
 };
 
-inline EdgeRect toEdgeRect(const QRect& r)
+inline EdgeRect ToEdgeRect(const QRect& r)
 {
     return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
 }
 
-inline QRect fromEdgeRect(const EdgeRect& r)
+inline QRect FromEdgeRect(const EdgeRect& r)
 {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
@@ -55,16 +55,16 @@ class IMonitorSource
 {
   public:
     virtual ~IMonitorSource() = default;
-    virtual QList<MonitorDesc> monitors() const = 0;
+    virtual QList<MonitorDesc> Monitors() const = 0;
 };
 
 // The source the program uses (the X server's unless a test replaced it).
 // Safe to call from any thread.
-std::shared_ptr<IMonitorSource> currentMonitorSource();
+std::shared_ptr<IMonitorSource> CurrentMonitorSource();
 
 // Replaces the process-wide source; a null pointer brings the real one back.
 // Returns the previous source.
-std::shared_ptr<IMonitorSource> setCurrentMonitorSource(std::shared_ptr<IMonitorSource> source);
+std::shared_ptr<IMonitorSource> SetCurrentMonitorSource(std::shared_ptr<IMonitorSource> source);
 
 // The virtual desktop that the wallpaper canvas covers, in screen
 // coordinates: from the smallest left and top of all monitors, but never right
@@ -75,9 +75,9 @@ std::shared_ptr<IMonitorSource> setCurrentMonitorSource(std::shared_ptr<IMonitor
 // canvas wherever it is: at negative coordinates, with gaps between monitors,
 // stacked in mixed sizes, or with no monitor at (0, 0) at all. Empty without
 // monitors. A canvas position is a screen position minus topLeft().
-QRect virtualDesktopRect(const QList<MonitorDesc>& monitors);
+QRect VirtualDesktopRect(const QList<MonitorDesc>& monitors);
 
 // Applies the rule for monitors without a primary flag: when none is flagged,
 // the monitor at (0, 0) becomes primary, else the first. Used by the real
 // sources; fakes give their lists as they are.
-void choosePrimaryMonitor(QList<MonitorDesc>& monitors);
+void ChoosePrimaryMonitor(QList<MonitorDesc>& monitors);

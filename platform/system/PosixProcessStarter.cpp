@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace {
 
-// Output of runForOutput() beyond this is dropped: the programs it runs
+// Output of RunForOutput() beyond this is dropped: the programs it runs
 // answer with a few lines.
 constexpr qsizetype kMaxOutput = 4 * 1024 * 1024;
 
@@ -30,7 +30,7 @@ constexpr qsizetype kMaxOutput = 4 * 1024 * 1024;
 // process group, with default signal handling, an empty signal mask and only
 // descriptors 0, 1 and 2. stdoutFd, when not -1, becomes the child's output
 // and stdin then reads /dev/null.
-pid_t spawn(const QString& file, const QStringList& argv, int stdoutFd = -1)
+pid_t Spawn(const QString& file, const QStringList& argv, int stdoutFd = -1)
 {
     if (file.isEmpty())
         return -1;
@@ -74,7 +74,7 @@ pid_t spawn(const QString& file, const QStringList& argv, int stdoutFd = -1)
     return error == 0 ? pid : -1;
 }
 
-ProcessWait fromStatus(int status)
+ProcessWait FromStatus(int status)
 {
     if (WIFEXITED(status))
         return {ProcessWait::State::Exited, WEXITSTATUS(status)};
@@ -85,7 +85,7 @@ ProcessWait fromStatus(int status)
 
 // Signals the program's process group, or the process alone when it has
 // left its group.
-void signalProcess(pid_t pid, int signal)
+void SignalProcess(pid_t pid, int signal)
 {
     if (::kill(-pid, signal) != 0)
         ::kill(pid, signal);
@@ -93,9 +93,9 @@ void signalProcess(pid_t pid, int signal)
 
 } // namespace
 
-ProcessId PosixProcessStarter::start(const QString& program, const QString& commandLine)
+ProcessId PosixProcessStarter::Start(const QString& program, const QString& commandLine)
 {
-    QStringList argv = splitWindowsCommandLine(commandLine);
+    QStringList argv = SplitWindowsCommandLine(commandLine);
     // A program file named without a folder is taken from the current folder,
     // not searched on PATH, as with the Windows call this stands in for.
     QString file = program;
@@ -105,17 +105,17 @@ ProcessId PosixProcessStarter::start(const QString& program, const QString& comm
         file = argv.value(0);
     if (argv.isEmpty())
         argv << program;
-    return {spawn(file, argv)};
+    return {Spawn(file, argv)};
 }
 
-ProcessId PosixProcessStarter::startArgs(const QString& program, const QStringList& arguments)
+ProcessId PosixProcessStarter::StartArgs(const QString& program, const QStringList& arguments)
 {
-    return {spawn(program, QStringList{program} + arguments)};
+    return {Spawn(program, QStringList{program} + arguments)};
 }
 
-ProcessWait PosixProcessStarter::wait(ProcessId id, int timeoutMs)
+ProcessWait PosixProcessStarter::Wait(ProcessId id, int timeoutMs)
 {
-    if (!id.isValid())
+    if (!id.IsValid())
         return {};
     const pid_t pid = static_cast<pid_t>(id.value);
     int status = 0;
@@ -123,7 +123,7 @@ ProcessWait PosixProcessStarter::wait(ProcessId id, int timeoutMs)
         for (;;) {
             const pid_t r = ::waitpid(pid, &status, 0);
             if (r == pid)
-                return fromStatus(status);
+                return FromStatus(status);
             if (r < 0 && errno != EINTR)
                 return {};
         }
@@ -135,7 +135,7 @@ ProcessWait PosixProcessStarter::wait(ProcessId id, int timeoutMs)
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid)
-            return fromStatus(status);
+            return FromStatus(status);
         if (r < 0 && errno != EINTR)
             return {};
         if (deadline.hasExpired())
@@ -145,36 +145,36 @@ ProcessWait PosixProcessStarter::wait(ProcessId id, int timeoutMs)
     }
 }
 
-bool PosixProcessStarter::end(ProcessId id, int graceMs)
+bool PosixProcessStarter::End(ProcessId id, int graceMs)
 {
-    if (!id.isValid())
+    if (!id.IsValid())
         return false;
     const pid_t pid = static_cast<pid_t>(id.value);
     const int grace = std::max(graceMs, 0);
 
-    ProcessWait state = wait(id, 0);
+    ProcessWait state = Wait(id, 0);
     if (state.state != ProcessWait::State::TimedOut)
-        return state.finished() || errno == ECHILD;
+        return state.Finished() || errno == ECHILD;
 
-    if (requestCloseWindowsOfProcess(id.value) > 0) {
-        if (wait(id, grace).state != ProcessWait::State::TimedOut)
+    if (RequestCloseWindowsOfProcess(id.value) > 0) {
+        if (Wait(id, grace).state != ProcessWait::State::TimedOut)
             return true;
     }
     // The whole group hears it, so what the program started ends with it.
-    signalProcess(pid, SIGTERM);
-    if (wait(id, grace).state != ProcessWait::State::TimedOut)
+    SignalProcess(pid, SIGTERM);
+    if (Wait(id, grace).state != ProcessWait::State::TimedOut)
         return true;
-    signalProcess(pid, SIGKILL);
-    return wait(id, -1).finished();
+    SignalProcess(pid, SIGKILL);
+    return Wait(id, -1).Finished();
 }
 
-std::optional<QByteArray> PosixProcessStarter::runForOutput(const QString& program, const QStringList& arguments,
+std::optional<QByteArray> PosixProcessStarter::RunForOutput(const QString& program, const QStringList& arguments,
                                                             int timeoutMs)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
-    const pid_t pid = spawn(program, QStringList{program} + arguments, fds[1]);
+    const pid_t pid = Spawn(program, QStringList{program} + arguments, fds[1]);
     ::close(fds[1]);
     if (pid <= 0) {
         ::close(fds[0]);
@@ -207,13 +207,13 @@ std::optional<QByteArray> PosixProcessStarter::runForOutput(const QString& progr
     ::close(fds[0]);
     const ProcessId id{pid};
     if (timedOut) {
-        end(id, 500);
+        End(id, 500);
         return std::nullopt;
     }
     const int remaining = deadline.isForever() ? -1 : static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0));
-    const ProcessWait result = wait(id, remaining);
+    const ProcessWait result = Wait(id, remaining);
     if (result.state == ProcessWait::State::TimedOut) {
-        end(id, 500);
+        End(id, 500);
         return std::nullopt;
     }
     if (result.state != ProcessWait::State::Exited || result.code != 0)

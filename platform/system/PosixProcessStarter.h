@@ -12,10 +12,10 @@
 class PosixProcessStarter : public IProcessStarter
 {
   public:
-    ProcessId start(const QString& program, const QString& commandLine) override;
-    ProcessId startArgs(const QString& program, const QStringList& arguments) override;
-    ProcessWait wait(ProcessId id, int timeoutMs = -1) override;
-    bool end(ProcessId id, int graceMs = 2000) override;
-    std::optional<QByteArray> runForOutput(const QString& program, const QStringList& arguments,
+    ProcessId Start(const QString& program, const QString& commandLine) override;
+    ProcessId StartArgs(const QString& program, const QStringList& arguments) override;
+    ProcessWait Wait(ProcessId id, int timeoutMs = -1) override;
+    bool End(ProcessId id, int graceMs = 2000) override;
+    std::optional<QByteArray> RunForOutput(const QString& program, const QStringList& arguments,
                                            int timeoutMs = 10000) override;
 };

@@ -15,7 +15,7 @@
 struct ProcessId
 {
     qint64 value = -1;
-    bool isValid() const { return value > 0; }
+    bool IsValid() const { return value > 0; }
     bool operator==(const ProcessId&) const = default;
 };
 
@@ -32,7 +32,7 @@ struct ProcessWait
     State state = State::Failed;
     int code = 0; // exit code, or the signal number when Signalled
 
-    bool finished() const { return state == State::Exited || state == State::Signalled; }
+    bool Finished() const { return state == State::Exited || state == State::Signalled; }
 };
 
 // Starts and ends processes without a shell. All functions may be called from
@@ -48,35 +48,35 @@ class IProcessStarter
     // argv[1] = "/s". A `program` without a folder is taken from the current
     // folder; an empty `program` takes the first token of the line (searched
     // on PATH when it names no folder). Never through a shell.
-    virtual ProcessId start(const QString& program, const QString& commandLine) = 0;
+    virtual ProcessId Start(const QString& program, const QString& commandLine) = 0;
 
     // Starts `program` (searched on PATH when it names no folder) with the
     // given arguments (argv[1] onwards) as they are.
-    virtual ProcessId startArgs(const QString& program, const QStringList& arguments) = 0;
+    virtual ProcessId StartArgs(const QString& program, const QStringList& arguments) = 0;
 
     // Waits until the process ends, at most timeoutMs (negative: no limit),
     // and reaps it when it ended.
-    virtual ProcessWait wait(ProcessId id, int timeoutMs = -1) = 0;
+    virtual ProcessWait Wait(ProcessId id, int timeoutMs = -1) = 0;
 
     // Ends a process: asks its X windows to close, then SIGTERM, then SIGKILL
     // after graceMs each, and reaps it. True when it is gone.
-    virtual bool end(ProcessId id, int graceMs = 2000) = 0;
+    virtual bool End(ProcessId id, int graceMs = 2000) = 0;
 
     // Runs a program to its end (at most timeoutMs) and gives its standard
     // output; nothing when it could not start, failed or timed out.
-    virtual std::optional<QByteArray> runForOutput(const QString& program, const QStringList& arguments,
+    virtual std::optional<QByteArray> RunForOutput(const QString& program, const QStringList& arguments,
                                                    int timeoutMs = 10000) = 0;
 };
 
 // The starter the program uses; tests replace it. Safe from any thread.
-std::shared_ptr<IProcessStarter> currentProcessStarter();
+std::shared_ptr<IProcessStarter> CurrentProcessStarter();
 
 // Replaces the process-wide starter; null brings the real one back. Returns the
 // previous one.
-std::shared_ptr<IProcessStarter> setCurrentProcessStarter(std::shared_ptr<IProcessStarter> starter);
+std::shared_ptr<IProcessStarter> SetCurrentProcessStarter(std::shared_ptr<IProcessStarter> starter);
 
 // Starts a program that runs on its own (a viewer, a browser); it is waited
 // for on a background thread so that it leaves no zombie. False when it could
 // not be started.
-bool startDetached(const std::shared_ptr<IProcessStarter>& starter, const QString& program,
+bool StartDetached(const std::shared_ptr<IProcessStarter>& starter, const QString& program,
                    const QStringList& arguments);

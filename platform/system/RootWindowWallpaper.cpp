@@ -14,7 +14,7 @@ namespace {
 // Rows sent per XPutImage: keeps the client-side buffer small.
 constexpr int kStripRows = 128;
 
-int maskShift(unsigned long mask)
+int MaskShift(unsigned long mask)
 {
     int shift = 0;
     while (mask && !(mask & 1)) {
@@ -24,10 +24,10 @@ int maskShift(unsigned long mask)
     return shift;
 }
 
-int maskBits(unsigned long mask)
+int MaskBits(unsigned long mask)
 {
     int bits = 0;
-    mask >>= maskShift(mask);
+    mask >>= MaskShift(mask);
     while (mask & 1) {
         mask >>= 1;
         ++bits;
@@ -35,14 +35,14 @@ int maskBits(unsigned long mask)
     return bits;
 }
 
-unsigned long scaleChannel(int value, unsigned long mask)
+unsigned long ScaleChannel(int value, unsigned long mask)
 {
-    const int bits = maskBits(mask);
+    const int bits = MaskBits(mask);
     if (bits == 0)
         return 0;
     const unsigned long v =
         bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8) : static_cast<unsigned long>(value) >> (8 - bits);
-    return (v << maskShift(mask)) & mask;
+    return (v << MaskShift(mask)) & mask;
 }
 
 // True when the visual's pixels are the image's 32-bit words as they are.
@@ -55,7 +55,7 @@ bool isPlainLayout(const XImage* image, const Visual* visual)
 // Copies the image into a drawable of the screen's visual, a strip of rows
 // at a time. The common 24-bit TrueColor layout sends the image's rows as
 // they are; other layouts are converted pixel by pixel.
-bool putImage(Display* display, Drawable target, GC gc, Visual* visual, int depth, const QImage& rgb32)
+bool PutImage(Display* display, Drawable target, GC gc, Visual* visual, int depth, const QImage& rgb32)
 {
     const int width = rgb32.width();
     const int height = rgb32.height();
@@ -77,8 +77,8 @@ bool putImage(Display* display, Drawable target, GC gc, Visual* visual, int dept
                 for (int x = 0; x < width; ++x) {
                     const QRgb c = source[x];
                     XPutPixel(strip, x, y,
-                              scaleChannel(qRed(c), visual->red_mask) | scaleChannel(qGreen(c), visual->green_mask) |
-                                  scaleChannel(qBlue(c), visual->blue_mask));
+                              ScaleChannel(qRed(c), visual->red_mask) | ScaleChannel(qGreen(c), visual->green_mask) |
+                                  ScaleChannel(qBlue(c), visual->blue_mask));
                 }
             }
         }
@@ -90,7 +90,7 @@ bool putImage(Display* display, Drawable target, GC gc, Visual* visual, int dept
 }
 
 // The window's class (WM_CLASS), "instance/class", or its id in hex.
-QString describeWindow(Display* display, Window window)
+QString DescribeWindow(Display* display, Window window)
 {
     XClassHint hint{nullptr, nullptr};
     QString text;
@@ -108,18 +108,18 @@ QString describeWindow(Display* display, Window window)
 
 // True when the window is shown, of the desktop type, and covers one of the
 // monitors (any size when no monitor is known).
-bool isCoveringDesktopWindow(const X11Connection& x, Window window, Atom desktopType, const QList<QRect>& monitors)
+bool IsCoveringDesktopWindow(const X11Connection& x, Window window, Atom desktopType, const QList<QRect>& monitors)
 {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(x.display(), window, &attributes) || attributes.map_state != IsViewable)
+    if (!XGetWindowAttributes(x.GetDisplay(), window, &attributes) || attributes.map_state != IsViewable)
         return false;
-    const QList<unsigned long> types = x.cardinalProperty(window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+    const QList<unsigned long> types = x.CardinalProperty(window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     if (!types.contains(desktopType))
         return false;
     int rootX = 0;
     int rootY = 0;
     Window child = 0;
-    XTranslateCoordinates(x.display(), window, x.root(), 0, 0, &rootX, &rootY, &child);
+    XTranslateCoordinates(x.GetDisplay(), window, x.Root(), 0, 0, &rootX, &rootY, &child);
     const QRect area(rootX, rootY, attributes.width, attributes.height);
     if (monitors.isEmpty())
         return true;
@@ -132,13 +132,13 @@ bool isCoveringDesktopWindow(const X11Connection& x, Window window, Atom desktop
 
 } // namespace
 
-QString RootWindowWallpaper::findDesktopWindow(const QList<QRect>& monitors)
+QString RootWindowWallpaper::FindDesktopWindow(const QList<QRect>& monitors)
 {
     X11Connection x;
     if (!x)
         return {};
-    Display* display = x.display();
-    const Atom desktopType = x.atom("_NET_WM_WINDOW_TYPE_DESKTOP", true);
+    Display* display = x.GetDisplay();
+    const Atom desktopType = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP", true);
     if (desktopType == None)
         return {}; // no client ever named the type: no such window
     // Top-level windows, and one level below them: a window manager puts its
@@ -148,19 +148,19 @@ QString RootWindowWallpaper::findDesktopWindow(const QList<QRect>& monitors)
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(display, x.root(), &rootReturn, &parent, &children, &count))
+    if (!XQueryTree(display, x.Root(), &rootReturn, &parent, &children, &count))
         return {};
     for (unsigned i = 0; i < count && found.isEmpty(); ++i) {
-        if (isCoveringDesktopWindow(x, children[i], desktopType, monitors)) {
-            found = describeWindow(display, children[i]);
+        if (IsCoveringDesktopWindow(x, children[i], desktopType, monitors)) {
+            found = DescribeWindow(display, children[i]);
             break;
         }
         Window* inner = nullptr;
         unsigned innerCount = 0;
         if (XQueryTree(display, children[i], &rootReturn, &parent, &inner, &innerCount)) {
             for (unsigned j = 0; j < innerCount; ++j) {
-                if (isCoveringDesktopWindow(x, inner[j], desktopType, monitors)) {
-                    found = describeWindow(display, inner[j]);
+                if (IsCoveringDesktopWindow(x, inner[j], desktopType, monitors)) {
+                    found = DescribeWindow(display, inner[j]);
                     break;
                 }
             }
@@ -171,24 +171,24 @@ QString RootWindowWallpaper::findDesktopWindow(const QList<QRect>& monitors)
     if (children)
         XFree(children);
     // Windows may vanish while we look (BadWindow): no failure.
-    x.syncAndTakeError();
+    x.SyncAndTakeError();
     return found;
 }
 
-SystemResult RootWindowWallpaper::show(const QImage& image)
+SystemResult RootWindowWallpaper::Show(const QImage& image)
 {
     if (image.isNull())
-        return SystemResult::failure(QStringLiteral("The wallpaper image is empty."));
+        return SystemResult::Failure(QStringLiteral("The wallpaper image is empty."));
     X11Connection x;
     if (!x)
-        return SystemResult::failure(QStringLiteral("There is no X display."));
-    Display* display = x.display();
+        return SystemResult::Failure(QStringLiteral("There is no X display."));
+    Display* display = x.GetDisplay();
     const int screen = DefaultScreen(display);
-    const Window root = x.root();
+    const Window root = x.Root();
     const int depth = DefaultDepth(display, screen);
     Visual* visual = DefaultVisual(display, screen);
     if (visual->c_class != TrueColor && visual->c_class != DirectColor)
-        return SystemResult::failure(QStringLiteral("The X display has no true-colour visual."));
+        return SystemResult::Failure(QStringLiteral("The X display has no true-colour visual."));
     const int rootWidth = DisplayWidth(display, screen);
     const int rootHeight = DisplayHeight(display, screen);
     const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
@@ -206,13 +206,13 @@ SystemResult RootWindowWallpaper::show(const QImage& image)
         if (tile != pixmap)
             XFreePixmap(display, tile);
     };
-    if (x.syncAndTakeError() != 0) {
+    if (x.SyncAndTakeError() != 0) {
         XFreeGC(display, gc);
         freeTile();
         XFreePixmap(display, pixmap);
-        return SystemResult::failure(QStringLiteral("The X server could not make the wallpaper pixmap."));
+        return SystemResult::Failure(QStringLiteral("The X server could not make the wallpaper pixmap."));
     }
-    bool ok = putImage(display, tile, gc, visual, depth, rgb32);
+    bool ok = PutImage(display, tile, gc, visual, depth, rgb32);
     if (!rootSized) {
         XSetTile(display, gc, tile);
         XSetFillStyle(display, gc, FillTiled);
@@ -221,18 +221,18 @@ SystemResult RootWindowWallpaper::show(const QImage& image)
     }
     XFreeGC(display, gc);
     freeTile();
-    if (!ok || x.syncAndTakeError() != 0) {
+    if (!ok || x.SyncAndTakeError() != 0) {
         XFreePixmap(display, pixmap);
-        return SystemResult::failure(QStringLiteral("The wallpaper could not be drawn into its pixmap."));
+        return SystemResult::Failure(QStringLiteral("The wallpaper could not be drawn into its pixmap."));
     }
 
     // The previous setter's pixmap: freed by ending its kept-alive client,
     // but only when both properties name it (then it was left by a setter
     // like this one, not by a running program).
-    const Atom rootPmap = x.atom("_XROOTPMAP_ID");
-    const Atom esetroot = x.atom("ESETROOT_PMAP_ID");
-    const QList<unsigned long> oldRoot = x.cardinalProperty(root, "_XROOTPMAP_ID", XA_PIXMAP);
-    const QList<unsigned long> oldEsetroot = x.cardinalProperty(root, "ESETROOT_PMAP_ID", XA_PIXMAP);
+    const Atom rootPmap = x.GetAtom("_XROOTPMAP_ID");
+    const Atom esetroot = x.GetAtom("ESETROOT_PMAP_ID");
+    const QList<unsigned long> oldRoot = x.CardinalProperty(root, "_XROOTPMAP_ID", XA_PIXMAP);
+    const QList<unsigned long> oldEsetroot = x.CardinalProperty(root, "ESETROOT_PMAP_ID", XA_PIXMAP);
 
     XSetWindowBackgroundPixmap(display, root, pixmap);
     XClearWindow(display, root);
@@ -248,6 +248,6 @@ SystemResult RootWindowWallpaper::show(const QImage& image)
     // Keep the pixmap after this connection (and the program) ends.
     XSetCloseDownMode(display, RetainPermanent);
     // A failed kill of an already freed pixmap (BadValue) is no failure.
-    x.syncAndTakeError();
-    return SystemResult::success();
+    x.SyncAndTakeError();
+    return SystemResult::Ok();
 }

@@ -19,7 +19,7 @@ class RootWindowWallpaper
   public:
     // Fails without changing anything when there is no display or the image
     // is empty.
-    static SystemResult show(const QImage& image);
+    static SystemResult Show(const QImage& image);
 
     // A desktop that paints its own background puts a window of type
     // _NET_WM_WINDOW_TYPE_DESKTOP over the root window, hiding the root's
@@ -28,5 +28,5 @@ class RootWindowWallpaper
     // any shown one counts), its WM_CLASS when it has one; empty when there
     // is none or no display. Small windows of that type (desktop widgets)
     // leave the picture visible and do not count.
-    static QString findDesktopWindow(const QList<QRect>& monitors);
+    static QString FindDesktopWindow(const QList<QRect>& monitors);
 };

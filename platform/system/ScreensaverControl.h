@@ -14,21 +14,21 @@ class IScreensaverControl
     virtual ~IScreensaverControl() = default;
 
     // True while the X server's screensaver is on (XScreenSaver extension).
-    virtual bool isServerScreensaverOn() = 0;
+    virtual bool IsServerScreensaverOn() = 0;
 
     // Sets the server's screensaver: on with the idle time in seconds, or
     // off. Fails (changing nothing) when there is no display.
-    virtual SystemResult applySettings(bool active, int timeoutSeconds) = 0;
+    virtual SystemResult ApplySettings(bool active, int timeoutSeconds) = 0;
 };
 
-std::shared_ptr<IScreensaverControl> currentScreensaverControl();
-std::shared_ptr<IScreensaverControl> setCurrentScreensaverControl(std::shared_ptr<IScreensaverControl> control);
+std::shared_ptr<IScreensaverControl> CurrentScreensaverControl();
+std::shared_ptr<IScreensaverControl> SetCurrentScreensaverControl(std::shared_ptr<IScreensaverControl> control);
 
 // The program's own mark that it is starting a screensaver right now (set for
 // the whole run of the screensaver starter). Any thread.
-void setScreensaverStartUnderWay(bool underWay);
-bool isScreensaverStartUnderWay();
+void SetScreensaverStartUnderWay(bool underWay);
+bool IsScreensaverStartUnderWay();
 
 // "A screensaver is running": the program's own start is under way, or the
 // display server's screensaver is on.
-bool isScreensaverRunning();
+bool IsScreensaverRunning();

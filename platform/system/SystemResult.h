@@ -11,7 +11,7 @@ struct SystemResult
     bool ok = false;
     QString message;
 
-    static SystemResult success() { return {true, {}}; }
-    static SystemResult failure(const QString& why) { return {false, why}; }
+    static SystemResult Ok() { return {true, {}}; }
+    static SystemResult Failure(const QString& why) { return {false, why}; }
     explicit operator bool() const { return ok; }
 };

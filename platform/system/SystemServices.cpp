@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 //
 // The one place where each system facility gets its real implementation.
-// Tests put fakes in with the setCurrent...() functions; null brings the
+// Tests put fakes in with the SetCurrent...() functions; null brings the
 // real one back.
 #include <algorithm>
 #include <atomic>
@@ -23,7 +23,7 @@ template <class Interface> class ServiceSlot
   public:
     explicit ServiceSlot(std::function<std::shared_ptr<Interface>()> makeReal) : m_makeReal(std::move(makeReal)) {}
 
-    std::shared_ptr<Interface> get()
+    std::shared_ptr<Interface> Get()
     {
         std::lock_guard lock(m_mutex);
         if (!m_current)
@@ -31,7 +31,7 @@ template <class Interface> class ServiceSlot
         return m_current;
     }
 
-    std::shared_ptr<Interface> set(std::shared_ptr<Interface> replacement)
+    std::shared_ptr<Interface> Set(std::shared_ptr<Interface> replacement)
     {
         std::lock_guard lock(m_mutex);
         std::shared_ptr<Interface> previous = std::move(m_current);
@@ -47,19 +47,19 @@ template <class Interface> class ServiceSlot
     std::function<std::shared_ptr<Interface>()> m_makeReal;
 };
 
-ServiceSlot<IMonitorSource>& monitorSlot()
+ServiceSlot<IMonitorSource>& MonitorSlot()
 {
     static ServiceSlot<IMonitorSource> slot([] { return std::make_shared<X11MonitorSource>(); });
     return slot;
 }
 
-ServiceSlot<IProcessStarter>& processSlot()
+ServiceSlot<IProcessStarter>& ProcessSlot()
 {
     static ServiceSlot<IProcessStarter> slot([] { return std::make_shared<PosixProcessStarter>(); });
     return slot;
 }
 
-ServiceSlot<IDesktopWallpaperSetter>& wallpaperSlot()
+ServiceSlot<IDesktopWallpaperSetter>& WallpaperSlot()
 {
     // The desktop's own settings are changed through whatever process
     // starter is current when the wallpaper is set.
@@ -67,19 +67,19 @@ ServiceSlot<IDesktopWallpaperSetter>& wallpaperSlot()
     return slot;
 }
 
-ServiceSlot<IUrlOpener>& urlSlot()
+ServiceSlot<IUrlOpener>& UrlSlot()
 {
     static ServiceSlot<IUrlOpener> slot([] { return std::make_shared<DesktopUrlOpener>(); });
     return slot;
 }
 
-ServiceSlot<IHelpViewer>& helpSlot()
+ServiceSlot<IHelpViewer>& HelpSlot()
 {
     static ServiceSlot<IHelpViewer> slot([] { return std::make_shared<DesktopHelpViewer>(); });
     return slot;
 }
 
-ServiceSlot<IScreensaverControl>& screensaverSlot()
+ServiceSlot<IScreensaverControl>& ScreensaverSlot()
 {
     static ServiceSlot<IScreensaverControl> slot([] { return std::make_shared<X11ScreensaverControl>(); });
     return slot;
@@ -89,98 +89,98 @@ std::atomic<bool> g_screensaverStartUnderWay{false};
 
 } // namespace
 
-std::shared_ptr<IMonitorSource> currentMonitorSource()
+std::shared_ptr<IMonitorSource> CurrentMonitorSource()
 {
-    return monitorSlot().get();
+    return MonitorSlot().Get();
 }
 
-std::shared_ptr<IMonitorSource> setCurrentMonitorSource(std::shared_ptr<IMonitorSource> source)
+std::shared_ptr<IMonitorSource> SetCurrentMonitorSource(std::shared_ptr<IMonitorSource> source)
 {
-    return monitorSlot().set(std::move(source));
+    return MonitorSlot().Set(std::move(source));
 }
 
-std::shared_ptr<IProcessStarter> currentProcessStarter()
+std::shared_ptr<IProcessStarter> CurrentProcessStarter()
 {
-    return processSlot().get();
+    return ProcessSlot().Get();
 }
 
-std::shared_ptr<IProcessStarter> setCurrentProcessStarter(std::shared_ptr<IProcessStarter> starter)
+std::shared_ptr<IProcessStarter> SetCurrentProcessStarter(std::shared_ptr<IProcessStarter> starter)
 {
-    return processSlot().set(std::move(starter));
+    return ProcessSlot().Set(std::move(starter));
 }
 
-std::shared_ptr<IDesktopWallpaperSetter> currentWallpaperSetter()
+std::shared_ptr<IDesktopWallpaperSetter> CurrentWallpaperSetter()
 {
-    return wallpaperSlot().get();
+    return WallpaperSlot().Get();
 }
 
-std::shared_ptr<IDesktopWallpaperSetter> setCurrentWallpaperSetter(std::shared_ptr<IDesktopWallpaperSetter> setter)
+std::shared_ptr<IDesktopWallpaperSetter> SetCurrentWallpaperSetter(std::shared_ptr<IDesktopWallpaperSetter> setter)
 {
-    return wallpaperSlot().set(std::move(setter));
+    return WallpaperSlot().Set(std::move(setter));
 }
 
-std::shared_ptr<IUrlOpener> currentUrlOpener()
+std::shared_ptr<IUrlOpener> CurrentUrlOpener()
 {
-    return urlSlot().get();
+    return UrlSlot().Get();
 }
 
-std::shared_ptr<IUrlOpener> setCurrentUrlOpener(std::shared_ptr<IUrlOpener> opener)
+std::shared_ptr<IUrlOpener> SetCurrentUrlOpener(std::shared_ptr<IUrlOpener> opener)
 {
-    return urlSlot().set(std::move(opener));
+    return UrlSlot().Set(std::move(opener));
 }
 
-std::shared_ptr<IHelpViewer> currentHelpViewer()
+std::shared_ptr<IHelpViewer> CurrentHelpViewer()
 {
-    return helpSlot().get();
+    return HelpSlot().Get();
 }
 
-std::shared_ptr<IHelpViewer> setCurrentHelpViewer(std::shared_ptr<IHelpViewer> viewer)
+std::shared_ptr<IHelpViewer> SetCurrentHelpViewer(std::shared_ptr<IHelpViewer> viewer)
 {
-    return helpSlot().set(std::move(viewer));
+    return HelpSlot().Set(std::move(viewer));
 }
 
-std::shared_ptr<IScreensaverControl> currentScreensaverControl()
+std::shared_ptr<IScreensaverControl> CurrentScreensaverControl()
 {
-    return screensaverSlot().get();
+    return ScreensaverSlot().Get();
 }
 
-std::shared_ptr<IScreensaverControl> setCurrentScreensaverControl(std::shared_ptr<IScreensaverControl> control)
+std::shared_ptr<IScreensaverControl> SetCurrentScreensaverControl(std::shared_ptr<IScreensaverControl> control)
 {
-    return screensaverSlot().set(std::move(control));
+    return ScreensaverSlot().Set(std::move(control));
 }
 
-void setScreensaverStartUnderWay(bool underWay)
+void SetScreensaverStartUnderWay(bool underWay)
 {
     g_screensaverStartUnderWay = underWay;
 }
 
-bool isScreensaverStartUnderWay()
+bool IsScreensaverStartUnderWay()
 {
     return g_screensaverStartUnderWay;
 }
 
-bool isScreensaverRunning()
+bool IsScreensaverRunning()
 {
-    return isScreensaverStartUnderWay() || currentScreensaverControl()->isServerScreensaverOn();
+    return IsScreensaverStartUnderWay() || CurrentScreensaverControl()->IsServerScreensaverOn();
 }
 
-QRect virtualDesktopRect(const QList<MonitorDesc>& monitors)
+QRect VirtualDesktopRect(const QList<MonitorDesc>& monitors)
 {
     if (monitors.isEmpty())
         return {};
     // The corner starts at (0, 0) and only moves up and left.
-    EdgeRect box{0, 0, toEdgeRect(monitors.first().rect).right, toEdgeRect(monitors.first().rect).bottom};
+    EdgeRect box{0, 0, ToEdgeRect(monitors.first().rect).right, ToEdgeRect(monitors.first().rect).bottom};
     for (const MonitorDesc& monitor : monitors) {
-        const EdgeRect r = toEdgeRect(monitor.rect);
+        const EdgeRect r = ToEdgeRect(monitor.rect);
         box.left = std::min(box.left, r.left);
         box.top = std::min(box.top, r.top);
         box.right = std::max(box.right, r.right);
         box.bottom = std::max(box.bottom, r.bottom);
     }
-    return fromEdgeRect(box);
+    return FromEdgeRect(box);
 }
 
-void choosePrimaryMonitor(QList<MonitorDesc>& monitors)
+void ChoosePrimaryMonitor(QList<MonitorDesc>& monitors)
 {
     if (monitors.isEmpty())
         return;

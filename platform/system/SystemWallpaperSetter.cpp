@@ -17,53 +17,53 @@ SystemWallpaperSetter::SystemWallpaperSetter(std::shared_ptr<IProcessStarter> st
 {
 }
 
-SystemResult SystemWallpaperSetter::showWallpaper(const QString& bmpPath)
+SystemResult SystemWallpaperSetter::ShowWallpaper(const QString& bmpPath)
 {
     // A file that is not a readable bitmap is never handed on: the desktop
     // would show a blank or keep a broken setting.
     QImageReader reader(bmpPath, "BMP");
     const QImage image = reader.read();
     if (image.isNull())
-        return SystemResult::failure(
+        return SystemResult::Failure(
             QStringLiteral("The wallpaper file %1 cannot be read: %2").arg(bmpPath, reader.errorString()));
-    return showWallpaperImage(bmpPath, image);
+    return ShowWallpaperImage(bmpPath, image);
 }
 
 bool SystemWallpaperSetter::ReadsWallpaperFile() const
 {
     const QString desktopName = m_desktopName.isEmpty() ? qEnvironmentVariable("XDG_CURRENT_DESKTOP") : m_desktopName;
-    return DesktopBackgroundSettings::detect(desktopName) != DesktopBackgroundSettings::Desktop::None;
+    return DesktopBackgroundSettings::Detect(desktopName) != DesktopBackgroundSettings::Desktop::None;
 }
 
-SystemResult SystemWallpaperSetter::showWallpaperImage(const QString& bmpPath, const QImage& image)
+SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, const QImage& image)
 {
     if (image.isNull())
-        return showWallpaper(bmpPath);
+        return ShowWallpaper(bmpPath);
     using Desktop = DesktopBackgroundSettings::Desktop;
-    const QList<MonitorDesc> monitors = currentMonitorSource()->monitors();
+    const QList<MonitorDesc> monitors = CurrentMonitorSource()->Monitors();
     const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
-    const SystemResult root = haveDisplay ? RootWindowWallpaper::show(image)
-                                          : SystemResult::failure(QStringLiteral("there is no X display."));
+    const SystemResult root = haveDisplay ? RootWindowWallpaper::Show(image)
+                                          : SystemResult::Failure(QStringLiteral("there is no X display."));
 
     const QString desktopName = m_desktopName.isEmpty() ? qEnvironmentVariable("XDG_CURRENT_DESKTOP") : m_desktopName;
-    const Desktop desktop = DesktopBackgroundSettings::detect(desktopName);
+    const Desktop desktop = DesktopBackgroundSettings::Detect(desktopName);
     if (desktop == Desktop::None) {
         if (!root)
-            return SystemResult::failure(QStringLiteral("The root window: ") + root.message);
+            return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
         QList<QRect> monitorRects;
         for (const MonitorDesc& monitor : monitors)
             monitorRects << monitor.rect;
-        const QString window = RootWindowWallpaper::findDesktopWindow(monitorRects);
+        const QString window = RootWindowWallpaper::FindDesktopWindow(monitorRects);
         if (!window.isEmpty())
-            return SystemResult::failure(
+            return SystemResult::Failure(
                 QStringLiteral("The desktop \"%1\" (%2) covers the root window with its own background window, "
                                "and its background settings are not known: the root window's wallpaper stays hidden.")
                     .arg(desktopName.isEmpty() ? QStringLiteral("unnamed") : desktopName, window));
         return root;
     }
 
-    const QString name = DesktopBackgroundSettings::displayName(desktop);
-    const WallpaperLinkFolder links(m_linkFolder.isEmpty() ? WallpaperLinkFolder::defaultFolder() : m_linkFolder);
+    const QString name = DesktopBackgroundSettings::DisplayName(desktop);
+    const WallpaperLinkFolder links(m_linkFolder.isEmpty() ? WallpaperLinkFolder::DefaultFolder() : m_linkFolder);
     QStringList made;
     const auto forget = [&made] {
         for (const QString& file : made)
@@ -72,42 +72,42 @@ SystemResult SystemWallpaperSetter::showWallpaperImage(const QString& bmpPath, c
     QString whole;
     QList<DesktopBackgroundSettings::MonitorPicture> pictures;
     // Canvas (0, 0) is the virtual desktop's top-left corner.
-    const QPoint origin = virtualDesktopRect(monitors).topLeft();
+    const QPoint origin = VirtualDesktopRect(monitors).topLeft();
     for (qsizetype i = 0; i < monitors.size(); ++i) {
         DesktopBackgroundSettings::MonitorPicture picture{monitors[i].name, monitors[i].rect, QString()};
-        if (DesktopBackgroundSettings::wantsMonitorPictures(desktop)) {
+        if (DesktopBackgroundSettings::WantsMonitorPictures(desktop)) {
             const QRect part = monitors[i].rect.translated(-origin) & image.rect();
             if (part.size() != monitors[i].rect.size()) {
                 forget();
-                return SystemResult::failure(
+                return SystemResult::Failure(
                     QStringLiteral("%1: the wallpaper does not cover the monitor %2.").arg(name, monitors[i].name));
             }
-            picture.imagePath = links.writeImage(image.copy(part), QStringLiteral("monitor%1").arg(i));
+            picture.imagePath = links.WriteImage(image.copy(part), QStringLiteral("monitor%1").arg(i));
             if (picture.imagePath.isEmpty()) {
                 forget();
-                return SystemResult::failure(QStringLiteral("%1: no picture of the monitor %2 could be written in %3.")
-                                                 .arg(name, monitors[i].name, links.folder()));
+                return SystemResult::Failure(QStringLiteral("%1: no picture of the monitor %2 could be written in %3.")
+                                                 .arg(name, monitors[i].name, links.Folder()));
             }
             made << picture.imagePath;
         }
         pictures << picture;
     }
-    if (!DesktopBackgroundSettings::wantsMonitorPictures(desktop)) {
-        whole = links.makeLink(bmpPath);
+    if (!DesktopBackgroundSettings::WantsMonitorPictures(desktop)) {
+        whole = links.MakeLink(bmpPath);
         if (whole.isEmpty())
-            return SystemResult::failure(
-                QStringLiteral("%1: no new name for the wallpaper could be made in %2.").arg(name, links.folder()));
+            return SystemResult::Failure(
+                QStringLiteral("%1: no new name for the wallpaper could be made in %2.").arg(name, links.Folder()));
         made << whole;
     }
 
-    const std::shared_ptr<IProcessStarter> starter = m_starter ? m_starter : currentProcessStarter();
+    const std::shared_ptr<IProcessStarter> starter = m_starter ? m_starter : CurrentProcessStarter();
     DesktopBackgroundSettings settings(*starter, m_findProgram);
-    const SystemResult own = settings.apply(desktop, whole, pictures);
+    const SystemResult own = settings.Apply(desktop, whole, pictures);
     if (!own) {
         // The desktop still points at the previous names: only the new go.
         forget();
         return own;
     }
-    links.removeOthers(made);
+    links.RemoveOthers(made);
     return own;
 }

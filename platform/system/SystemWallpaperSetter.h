@@ -32,10 +32,10 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
     explicit SystemWallpaperSetter(std::shared_ptr<IProcessStarter> starter = nullptr, QString desktopName = {},
                                    QString linkFolder = {}, std::function<QString(const QString&)> findProgram = {});
 
-    SystemResult showWallpaper(const QString& bmpPath) override;
+    SystemResult ShowWallpaper(const QString& bmpPath) override;
     // The same for a picture already in memory; bmpPath is the file that
     // holds it (what spanning desktops are pointed at).
-    SystemResult showWallpaperImage(const QString& bmpPath, const QImage& image) override;
+    SystemResult ShowWallpaperImage(const QString& bmpPath, const QImage& image) override;
     // Only a desktop with background settings of its own is pointed at the file.
     bool ReadsWallpaperFile() const override;
 

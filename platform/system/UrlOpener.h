@@ -21,11 +21,11 @@ class IUrlOpener
     virtual ~IUrlOpener() = default;
     // False when the address is refused (see UrlOrigin) or the desktop could
     // not open it.
-    virtual bool openUrl(const QUrl& url, UrlOrigin origin) = 0;
+    virtual bool OpenUrl(const QUrl& url, UrlOrigin origin) = 0;
 };
 
 // True when an address of that origin may be opened at all.
-bool isUrlAllowed(const QUrl& url, UrlOrigin origin);
+bool IsUrlAllowed(const QUrl& url, UrlOrigin origin);
 
-std::shared_ptr<IUrlOpener> currentUrlOpener();
-std::shared_ptr<IUrlOpener> setCurrentUrlOpener(std::shared_ptr<IUrlOpener> opener);
+std::shared_ptr<IUrlOpener> CurrentUrlOpener();
+std::shared_ptr<IUrlOpener> SetCurrentUrlOpener(std::shared_ptr<IUrlOpener> opener);

@@ -5,7 +5,7 @@
 #                          [PRODUCT_VERSION text] [COMPANY text] [INTERNAL_NAME text]
 #                          [COPYRIGHT text] [ORIGINAL_FILENAME text])
 # Gives the program t a version block: the texts are compiled into the ELF
-# section ".orvela_version", where readVersionBlock() (platform/system/
+# section ".orvela_version", where ReadVersionBlock() (platform/system/
 # VersionBlock.h) finds them, as the file properties of a Windows program.
 set(_ORVELA_VERSION_BLOCK_DIR ${CMAKE_CURRENT_LIST_DIR})
 function(orvela_add_version_block)

@@ -20,9 +20,9 @@ class ElfReader
   public:
     explicit ElfReader(QFile& file) : m_file(file) {}
 
-    bool readHeader()
+    bool ReadHeader()
     {
-        const QByteArray ident = readAt(0, 16);
+        const QByteArray ident = ReadAt(0, 16);
         if (ident.size() != 16 || std::memcmp(ident.constData(),
                                               "\x7f"
                                               "ELF",
@@ -34,19 +34,19 @@ class ElfReader
         m_bigEndian = ident[5] == 2;
         if (ident[5] != 1 && ident[5] != 2)
             return false;
-        const QByteArray header = readAt(0, m_is64 ? 64 : 52);
+        const QByteArray header = ReadAt(0, m_is64 ? 64 : 52);
         if (header.size() != (m_is64 ? 64 : 52))
             return false;
-        m_sectionOffset = m_is64 ? number(header, 40, 8) : number(header, 32, 4);
-        m_sectionEntrySize = number(header, m_is64 ? 58 : 46, 2);
-        m_sectionCount = number(header, m_is64 ? 60 : 48, 2);
-        m_nameIndex = number(header, m_is64 ? 62 : 50, 2);
+        m_sectionOffset = m_is64 ? Number(header, 40, 8) : Number(header, 32, 4);
+        m_sectionEntrySize = Number(header, m_is64 ? 58 : 46, 2);
+        m_sectionCount = Number(header, m_is64 ? 60 : 48, 2);
+        m_nameIndex = Number(header, m_is64 ? 62 : 50, 2);
         if (m_sectionOffset == 0 || m_sectionEntrySize < (m_is64 ? 64u : 40u))
             return false;
         // Many sections: the real numbers are kept in section 0.
         if (m_sectionCount == 0 || m_nameIndex == 0xffff) {
             Section first;
-            if (!section(0, first))
+            if (!ReadSection(0, first))
                 return false;
             if (m_sectionCount == 0)
                 m_sectionCount = first.size;
@@ -65,46 +65,46 @@ class ElfReader
         quint64 link = 0;
     };
 
-    bool section(quint64 index, Section& out)
+    bool ReadSection(quint64 index, Section& out)
     {
         const quint64 at = m_sectionOffset + index * m_sectionEntrySize;
         if (at < m_sectionOffset)
             return false;
-        const QByteArray entry = readAt(at, m_is64 ? 64 : 40);
+        const QByteArray entry = ReadAt(at, m_is64 ? 64 : 40);
         if (entry.size() != (m_is64 ? 64 : 40))
             return false;
-        out.name = number(entry, 0, 4);
-        out.type = number(entry, 4, 4);
-        out.offset = m_is64 ? number(entry, 24, 8) : number(entry, 16, 4);
-        out.size = m_is64 ? number(entry, 32, 8) : number(entry, 20, 4);
-        out.link = m_is64 ? number(entry, 40, 4) : number(entry, 24, 4);
+        out.name = Number(entry, 0, 4);
+        out.type = Number(entry, 4, 4);
+        out.offset = m_is64 ? Number(entry, 24, 8) : Number(entry, 16, 4);
+        out.size = m_is64 ? Number(entry, 32, 8) : Number(entry, 20, 4);
+        out.link = m_is64 ? Number(entry, 40, 4) : Number(entry, 24, 4);
         return true;
     }
 
-    std::optional<QByteArray> contents(const Section& s, quint64 limit)
+    std::optional<QByteArray> Contents(const Section& s, quint64 limit)
     {
         constexpr quint64 kNoBits = 8;
         if (s.type == kNoBits || s.size > limit || s.offset + s.size < s.offset ||
             s.offset + s.size > static_cast<quint64>(m_file.size()))
             return std::nullopt;
-        QByteArray bytes = readAt(s.offset, s.size);
+        QByteArray bytes = ReadAt(s.offset, s.size);
         if (static_cast<quint64>(bytes.size()) != s.size)
             return std::nullopt;
         return bytes;
     }
 
-    std::optional<QByteArray> find(const char* wanted)
+    std::optional<QByteArray> Find(const char* wanted)
     {
         Section names;
-        if (!section(m_nameIndex, names))
+        if (!ReadSection(m_nameIndex, names))
             return std::nullopt;
-        const std::optional<QByteArray> table = contents(names, kMaxNameTableSize);
+        const std::optional<QByteArray> table = Contents(names, kMaxNameTableSize);
         if (!table)
             return std::nullopt;
         const QByteArray target(wanted);
         for (quint64 i = 1; i < m_sectionCount; ++i) {
             Section s;
-            if (!section(i, s))
+            if (!ReadSection(i, s))
                 return std::nullopt;
             if (s.name >= static_cast<quint64>(table->size()))
                 continue;
@@ -112,20 +112,20 @@ class ElfReader
             const qsizetype room = table->size() - static_cast<qsizetype>(s.name);
             if (qstrnlen(name, static_cast<uint>(room)) == static_cast<uint>(target.size()) &&
                 std::memcmp(name, target.constData(), static_cast<size_t>(target.size())) == 0)
-                return contents(s, kMaxBlockSize);
+                return Contents(s, kMaxBlockSize);
         }
         return std::nullopt;
     }
 
   private:
-    QByteArray readAt(quint64 offset, quint64 size)
+    QByteArray ReadAt(quint64 offset, quint64 size)
     {
         if (offset > static_cast<quint64>(m_file.size()) || !m_file.seek(static_cast<qint64>(offset)))
             return {};
         return m_file.read(static_cast<qint64>(size));
     }
 
-    quint64 number(const QByteArray& bytes, int at, int size) const
+    quint64 Number(const QByteArray& bytes, int at, int size) const
     {
         quint64 value = 0;
         for (int i = 0; i < size; ++i) {
@@ -146,7 +146,7 @@ class ElfReader
 
 } // namespace
 
-std::optional<VersionBlock> parseVersionBlock(const QByteArray& bytes)
+std::optional<VersionBlock> ParseVersionBlock(const QByteArray& bytes)
 {
     const QByteArray magic(kVersionBlockMagic);
     if (!bytes.startsWith(magic) || bytes.size() <= magic.size() || bytes[magic.size()] != '\0')
@@ -175,16 +175,16 @@ std::optional<VersionBlock> parseVersionBlock(const QByteArray& bytes)
     return std::nullopt;
 }
 
-std::optional<VersionBlock> readVersionBlock(const QString& path)
+std::optional<VersionBlock> ReadVersionBlock(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() < 64)
         return std::nullopt;
     ElfReader elf(file);
-    if (!elf.readHeader())
+    if (!elf.ReadHeader())
         return std::nullopt;
-    const std::optional<QByteArray> section = elf.find(kVersionSectionName);
+    const std::optional<QByteArray> section = elf.Find(kVersionSectionName);
     if (!section)
         return std::nullopt;
-    return parseVersionBlock(*section);
+    return ParseVersionBlock(*section);
 }

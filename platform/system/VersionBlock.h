@@ -20,7 +20,7 @@ struct VersionBlock
 {
     QMap<QString, QString> values; // by key, e.g. "FileDescription"
 
-    QString value(const QString& key) const { return values.value(key); }
+    QString Value(const QString& key) const { return values.value(key); }
 };
 
 // The name of the section and the text it starts with.
@@ -29,7 +29,7 @@ inline constexpr const char kVersionBlockMagic[] = "ORVELA-VERSION-1";
 
 // Reads the version block of any file. Nothing when the file cannot be read,
 // is not an ELF file (a script, a text), is damaged, or has no block.
-std::optional<VersionBlock> readVersionBlock(const QString& path);
+std::optional<VersionBlock> ReadVersionBlock(const QString& path);
 
 // Parses the section's bytes; nothing when they are not a version block.
-std::optional<VersionBlock> parseVersionBlock(const QByteArray& sectionBytes);
+std::optional<VersionBlock> ParseVersionBlock(const QByteArray& sectionBytes);

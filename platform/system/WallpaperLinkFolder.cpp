@@ -13,7 +13,7 @@ namespace {
 const QString kPrefix = QStringLiteral("wallpaper-");
 
 // A name in the folder that nothing holds yet, or empty.
-QString freshName(const QString& folder, const QString& tag, const QString& suffix)
+QString FreshName(const QString& folder, const QString& tag, const QString& suffix)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
     for (int n = 0; n < 1000; ++n) {
@@ -28,18 +28,18 @@ QString freshName(const QString& folder, const QString& tag, const QString& suff
 
 WallpaperLinkFolder::WallpaperLinkFolder(QString folder) : m_folder(std::move(folder)) {}
 
-QString WallpaperLinkFolder::defaultFolder()
+QString WallpaperLinkFolder::DefaultFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Orvela/Wallpaper");
 }
 
-QString WallpaperLinkFolder::makeLink(const QString& imagePath) const
+QString WallpaperLinkFolder::MakeLink(const QString& imagePath) const
 {
     const QFileInfo source(imagePath);
     if (!source.isFile() || !QDir().mkpath(m_folder))
         return {};
     const QString suffix = source.suffix().isEmpty() ? QStringLiteral("bmp") : source.suffix().toLower();
-    const QString name = freshName(m_folder, QString(), suffix);
+    const QString name = FreshName(m_folder, QString(), suffix);
     if (name.isEmpty())
         return {};
     if (QFile::link(source.absoluteFilePath(), name) || QFile::copy(source.absoluteFilePath(), name))
@@ -47,11 +47,11 @@ QString WallpaperLinkFolder::makeLink(const QString& imagePath) const
     return {};
 }
 
-QString WallpaperLinkFolder::writeImage(const QImage& image, const QString& tag) const
+QString WallpaperLinkFolder::WriteImage(const QImage& image, const QString& tag) const
 {
     if (image.isNull() || !QDir().mkpath(m_folder))
         return {};
-    const QString name = freshName(m_folder, QStringLiteral("-") + tag, QStringLiteral("bmp"));
+    const QString name = FreshName(m_folder, QStringLiteral("-") + tag, QStringLiteral("bmp"));
     if (name.isEmpty())
         return {};
     if (image.save(name, "BMP"))
@@ -60,12 +60,12 @@ QString WallpaperLinkFolder::writeImage(const QImage& image, const QString& tag)
     return {};
 }
 
-void WallpaperLinkFolder::removeOthers(const QString& keep) const
+void WallpaperLinkFolder::RemoveOthers(const QString& keep) const
 {
-    removeOthers(QStringList{keep});
+    RemoveOthers(QStringList{keep});
 }
 
-void WallpaperLinkFolder::removeOthers(const QStringList& keep) const
+void WallpaperLinkFolder::RemoveOthers(const QStringList& keep) const
 {
     QDir dir(m_folder);
     const QStringList names = dir.entryList({kPrefix + QStringLiteral("*")},

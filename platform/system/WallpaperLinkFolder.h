@@ -15,23 +15,23 @@
 class WallpaperLinkFolder
 {
   public:
-    explicit WallpaperLinkFolder(QString folder = defaultFolder());
+    explicit WallpaperLinkFolder(QString folder = DefaultFolder());
 
     // <cache>/Orvela/Wallpaper
-    static QString defaultFolder();
+    static QString DefaultFolder();
 
-    QString folder() const { return m_folder; }
+    QString Folder() const { return m_folder; }
 
     // A new name that shows the image; empty when none could be made.
-    QString makeLink(const QString& imagePath) const;
+    QString MakeLink(const QString& imagePath) const;
 
     // A new file holding the image as a BMP (a desktop's picture of one
     // monitor); tag goes into its name. Empty when it could not be written.
-    QString writeImage(const QImage& image, const QString& tag) const;
+    QString WriteImage(const QImage& image, const QString& tag) const;
 
     // Removes every earlier link or picture in the folder except those kept.
-    void removeOthers(const QString& keep) const;
-    void removeOthers(const QStringList& keep) const;
+    void RemoveOthers(const QString& keep) const;
+    void RemoveOthers(const QStringList& keep) const;
 
   private:
     QString m_folder;

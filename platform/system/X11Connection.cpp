@@ -16,7 +16,7 @@ QHash<Display*, int> g_errors; // first error per open connection of ours
 XErrorHandler g_previousHandler = nullptr;
 bool g_installed = false;
 
-int recordError(Display* display, XErrorEvent* event)
+int RecordError(Display* display, XErrorEvent* event)
 {
     {
         std::lock_guard lock(g_mutex);
@@ -44,7 +44,7 @@ X11Connection::X11Connection()
         return;
     std::lock_guard lock(g_mutex);
     if (!g_installed) {
-        g_previousHandler = XSetErrorHandler(recordError);
+        g_previousHandler = XSetErrorHandler(RecordError);
         g_installed = true;
     }
     g_errors.insert(m_display, 0);
@@ -59,12 +59,12 @@ X11Connection::~X11Connection()
     g_errors.remove(m_display);
 }
 
-Window X11Connection::root() const
+Window X11Connection::Root() const
 {
     return m_display ? DefaultRootWindow(m_display) : 0;
 }
 
-int X11Connection::syncAndTakeError()
+int X11Connection::SyncAndTakeError()
 {
     if (!m_display)
         return 0;
@@ -75,17 +75,17 @@ int X11Connection::syncAndTakeError()
     return error;
 }
 
-Atom X11Connection::atom(const char* name, bool onlyIfExists) const
+Atom X11Connection::GetAtom(const char* name, bool onlyIfExists) const
 {
     return m_display ? XInternAtom(m_display, name, onlyIfExists ? True : False) : None;
 }
 
-QList<unsigned long> X11Connection::cardinalProperty(Window window, const char* name, Atom type) const
+QList<unsigned long> X11Connection::CardinalProperty(Window window, const char* name, Atom type) const
 {
     QList<unsigned long> values;
     if (!m_display)
         return values;
-    const Atom property = atom(name, true);
+    const Atom property = GetAtom(name, true);
     if (property == None)
         return values;
     Atom actualType = None;

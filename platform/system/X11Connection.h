@@ -20,18 +20,18 @@ class X11Connection
     X11Connection& operator=(const X11Connection&) = delete;
 
     explicit operator bool() const { return m_display != nullptr; }
-    Display* display() const { return m_display; }
-    Window root() const;
+    Display* GetDisplay() const { return m_display; }
+    Window Root() const;
 
     // Waits for the server to handle every request so far and gives the
     // first X error code since the previous call (0: none).
-    int syncAndTakeError();
+    int SyncAndTakeError();
 
-    Atom atom(const char* name, bool onlyIfExists = false) const;
+    Atom GetAtom(const char* name, bool onlyIfExists = false) const;
 
     // A 32-bit-format property of a window as a list of numbers (CARDINAL,
     // WINDOW, PIXMAP, ATOM ...); empty when missing or of another type.
-    QList<unsigned long> cardinalProperty(Window window, const char* name, Atom type) const;
+    QList<unsigned long> CardinalProperty(Window window, const char* name, Atom type) const;
 
   private:
     Display* m_display = nullptr;

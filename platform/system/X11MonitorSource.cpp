@@ -11,13 +11,13 @@ namespace {
 
 // The window manager's work area of the current desktop, in screen
 // coordinates; an empty rect when it gives none.
-QRect workArea(const X11Connection& x)
+QRect WorkArea(const X11Connection& x)
 {
-    const QList<unsigned long> areas = x.cardinalProperty(x.root(), "_NET_WORKAREA", XA_CARDINAL);
+    const QList<unsigned long> areas = x.CardinalProperty(x.Root(), "_NET_WORKAREA", XA_CARDINAL);
     if (areas.size() < 4)
         return {};
     qsizetype desktop = 0;
-    const QList<unsigned long> current = x.cardinalProperty(x.root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    const QList<unsigned long> current = x.CardinalProperty(x.Root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
     if (!current.isEmpty() && current[0] < static_cast<unsigned long>(areas.size() / 4))
         desktop = static_cast<qsizetype>(current[0]);
     const qsizetype at = desktop * 4;
@@ -27,13 +27,13 @@ QRect workArea(const X11Connection& x)
 
 } // namespace
 
-QList<MonitorDesc> X11MonitorSource::monitors() const
+QList<MonitorDesc> X11MonitorSource::Monitors() const
 {
     QList<MonitorDesc> result;
     X11Connection x;
     if (!x)
         return result;
-    Display* display = x.display();
+    Display* display = x.GetDisplay();
 
     int eventBase = 0;
     int errorBase = 0;
@@ -43,7 +43,7 @@ QList<MonitorDesc> X11MonitorSource::monitors() const
                               XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
     if (haveMonitors) {
         int count = 0;
-        XRRMonitorInfo* infos = XRRGetMonitors(display, x.root(), True, &count);
+        XRRMonitorInfo* infos = XRRGetMonitors(display, x.Root(), True, &count);
         for (int i = 0; infos && i < count; ++i) {
             MonitorDesc monitor;
             monitor.rect = QRect(infos[i].x, infos[i].y, infos[i].width, infos[i].height);
@@ -67,11 +67,11 @@ QList<MonitorDesc> X11MonitorSource::monitors() const
         result << monitor;
     }
 
-    const QRect area = workArea(x);
+    const QRect area = WorkArea(x);
     for (MonitorDesc& monitor : result) {
         const QRect part = area.isValid() ? (monitor.rect & area) : QRect();
         monitor.workArea = part.isValid() ? part : monitor.rect;
     }
-    choosePrimaryMonitor(result);
+    ChoosePrimaryMonitor(result);
     return result;
 }

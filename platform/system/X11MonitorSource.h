@@ -11,5 +11,5 @@
 class X11MonitorSource : public IMonitorSource
 {
   public:
-    QList<MonitorDesc> monitors() const override;
+    QList<MonitorDesc> Monitors() const override;
 };

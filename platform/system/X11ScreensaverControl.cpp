@@ -20,45 +20,45 @@ bool IsProcessAlive(long pid)
 
 } // namespace
 
-bool X11ScreensaverControl::isServerScreensaverOn()
+bool X11ScreensaverControl::IsServerScreensaverOn()
 {
     X11Connection x;
     if (!x)
         return false;
     // The activator's mark counts while the screensaver it names runs: a
     // mark left behind by an activator that was killed is not believed.
-    const QList<unsigned long> mark = x.cardinalProperty(x.root(), kScreensaverRunningProperty, XA_CARDINAL);
+    const QList<unsigned long> mark = x.CardinalProperty(x.Root(), kScreensaverRunningProperty, XA_CARDINAL);
     if (!mark.isEmpty() && IsProcessAlive(static_cast<long>(mark.first())))
         return true;
     int eventBase = 0;
     int errorBase = 0;
-    if (!XScreenSaverQueryExtension(x.display(), &eventBase, &errorBase))
+    if (!XScreenSaverQueryExtension(x.GetDisplay(), &eventBase, &errorBase))
         return false;
     XScreenSaverInfo* info = XScreenSaverAllocInfo();
     if (!info)
         return false;
     bool on = false;
-    if (XScreenSaverQueryInfo(x.display(), x.root(), info))
+    if (XScreenSaverQueryInfo(x.GetDisplay(), x.Root(), info))
         on = info->state == ScreenSaverOn;
     XFree(info);
     return on;
 }
 
-SystemResult X11ScreensaverControl::applySettings(bool active, int timeoutSeconds)
+SystemResult X11ScreensaverControl::ApplySettings(bool active, int timeoutSeconds)
 {
     X11Connection x;
     if (!x)
-        return SystemResult::failure(
+        return SystemResult::Failure(
             QStringLiteral("There is no X display: the screensaver settings stay stored only."));
     int timeout = 0;
     int interval = 0;
     int preferBlanking = 0;
     int allowExposures = 0;
-    XGetScreenSaver(x.display(), &timeout, &interval, &preferBlanking, &allowExposures);
+    XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &preferBlanking, &allowExposures);
     // The server counts in seconds in a 16-bit field; 0 switches it off.
     const int seconds = active ? std::clamp(timeoutSeconds, 1, SHRT_MAX) : 0;
-    XSetScreenSaver(x.display(), seconds, interval, preferBlanking, allowExposures);
-    if (x.syncAndTakeError() != 0)
-        return SystemResult::failure(QStringLiteral("The X server refused the screensaver settings."));
-    return SystemResult::success();
+    XSetScreenSaver(x.GetDisplay(), seconds, interval, preferBlanking, allowExposures);
+    if (x.SyncAndTakeError() != 0)
+        return SystemResult::Failure(QStringLiteral("The X server refused the screensaver settings."));
+    return SystemResult::Ok();
 }

@@ -16,6 +16,6 @@ inline constexpr char kScreensaverRunningProperty[] = "_ORVELA_SCREENSAVER_RUNNI
 class X11ScreensaverControl : public IScreensaverControl
 {
   public:
-    bool isServerScreensaverOn() override;
-    SystemResult applySettings(bool active, int timeoutSeconds) override;
+    bool IsServerScreensaverOn() override;
+    SystemResult ApplySettings(bool active, int timeoutSeconds) override;
 };

@@ -26,12 +26,12 @@ struct Walk
     int asked = 0;
 };
 
-bool supportsDelete(Walk& walk, Window window)
+bool SupportsDelete(Walk& walk, Window window)
 {
     Atom* atoms = nullptr;
     int count = 0;
     bool found = false;
-    if (XGetWMProtocols(walk.x.display(), window, &atoms, &count) && atoms) {
+    if (XGetWMProtocols(walk.x.GetDisplay(), window, &atoms, &count) && atoms) {
         for (int i = 0; i < count; ++i)
             found = found || atoms[i] == walk.deleteWindow;
         XFree(atoms);
@@ -39,12 +39,12 @@ bool supportsDelete(Walk& walk, Window window)
     return found;
 }
 
-void visit(Walk& walk, Window window, int depth)
+void Visit(Walk& walk, Window window, int depth)
 {
     if (++walk.visited > kMaxWindows)
         return;
-    const QList<unsigned long> pid = walk.x.cardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
-    if (!pid.isEmpty() && pid[0] == walk.pid && supportsDelete(walk, window)) {
+    const QList<unsigned long> pid = walk.x.CardinalProperty(window, "_NET_WM_PID", XA_CARDINAL);
+    if (!pid.isEmpty() && pid[0] == walk.pid && SupportsDelete(walk, window)) {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
@@ -52,7 +52,7 @@ void visit(Walk& walk, Window window, int depth)
         event.xclient.format = 32;
         event.xclient.data.l[0] = static_cast<long>(walk.deleteWindow);
         event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(walk.x.display(), window, False, NoEventMask, &event);
+        XSendEvent(walk.x.GetDisplay(), window, False, NoEventMask, &event);
         ++walk.asked;
         return;
     }
@@ -62,25 +62,25 @@ void visit(Walk& walk, Window window, int depth)
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(walk.x.display(), window, &rootReturn, &parent, &children, &count))
+    if (!XQueryTree(walk.x.GetDisplay(), window, &rootReturn, &parent, &children, &count))
         return;
     for (unsigned int i = 0; i < count; ++i)
-        visit(walk, children[i], depth + 1);
+        Visit(walk, children[i], depth + 1);
     if (children)
         XFree(children);
 }
 
 } // namespace
 
-int requestCloseWindowsOfProcess(qint64 pid)
+int RequestCloseWindowsOfProcess(qint64 pid)
 {
     if (pid <= 0)
         return 0;
     X11Connection x;
     if (!x)
         return 0;
-    Walk walk{x, static_cast<unsigned long>(pid), x.atom("WM_PROTOCOLS"), x.atom("WM_DELETE_WINDOW")};
-    visit(walk, x.root(), 0);
-    x.syncAndTakeError();
+    Walk walk{x, static_cast<unsigned long>(pid), x.GetAtom("WM_PROTOCOLS"), x.GetAtom("WM_DELETE_WINDOW")};
+    Visit(walk, x.Root(), 0);
+    x.SyncAndTakeError();
     return walk.asked;
 }

@@ -7,4 +7,4 @@
 // Asks the top-level X windows of a process (found by _NET_WM_PID) to close,
 // as a click on their close button would (WM_DELETE_WINDOW). Gives the number
 // of windows asked; 0 without a display or without such windows.
-int requestCloseWindowsOfProcess(qint64 pid);
+int RequestCloseWindowsOfProcess(qint64 pid);

@@ -212,7 +212,7 @@ void ResourceDialog::Build()
         }
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             const bool mnemonic = label->text().remove(QLatin1String("&&")).contains(QLatin1Char('&'));
-            if (control.hasFlag(QStringLiteral("NOPREFIX")) || !IsTextKind(control.kind)) {
+            if (control.HasFlag(QStringLiteral("NOPREFIX")) || !IsTextKind(control.kind)) {
                 // Shown as written.
             } else if (mnemonic) {
                 if (waitingLabel)
@@ -232,15 +232,15 @@ void ResourceDialog::Build()
         widget->setGeometry(pixels);
         if (auto* button = qobject_cast<QAbstractButton*>(widget);
             button && (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) &&
-            (control.hasFlag(QStringLiteral("MULTILINE")) || button->text().contains(QLatin1Char('\n'))))
+            (control.HasFlag(QStringLiteral("MULTILINE")) || button->text().contains(QLatin1Char('\n'))))
             button->setText(WrapButtonText(button, button->text()));
-        if (control.hasFlag(QStringLiteral("DISABLED")))
+        if (control.HasFlag(QStringLiteral("DISABLED")))
             widget->setEnabled(false);
-        if (control.hasFlag(QStringLiteral("HIDDEN")))
+        if (control.HasFlag(QStringLiteral("HIDDEN")))
             widget->setVisible(false);
 
         if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
-            if (!radioGroup || control.hasFlag(QStringLiteral("GROUP"))) {
+            if (!radioGroup || control.HasFlag(QStringLiteral("GROUP"))) {
                 radioGroup = new QButtonGroup(this);
                 m_radioGroups.append(radioGroup);
             }
@@ -266,7 +266,7 @@ void ResourceDialog::Build()
         widget->lower();
 
     const QSize size = MapDialogRect(QRect(QPoint(0, 0), m_template.rect.size())).size();
-    if (m_template.hasStyle(QStringLiteral("RESIZE"))) {
+    if (m_template.HasStyle(QStringLiteral("RESIZE"))) {
         resize(size);
         setMinimumSize(size);
         setSizeGripEnabled(true);
@@ -286,38 +286,38 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
         Qt::Alignment align = control.kind == ResControlKind::LText   ? Qt::AlignLeft
                               : control.kind == ResControlKind::RText ? Qt::AlignRight
                                                                       : Qt::AlignHCenter;
-        if (control.hasFlag(QStringLiteral("CENTERIMAGE")))
+        if (control.HasFlag(QStringLiteral("CENTERIMAGE")))
             align |= Qt::AlignVCenter;
         else
             align |= Qt::AlignTop;
         label->setAlignment(align);
-        label->setWordWrap(!control.hasFlag(QStringLiteral("NOWRAP")));
+        label->setWordWrap(!control.HasFlag(QStringLiteral("NOWRAP")));
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
-        if (control.hasFlag(QStringLiteral("SUNKEN")) || control.hasFlag(QStringLiteral("BORDER")))
+        if (control.HasFlag(QStringLiteral("SUNKEN")) || control.HasFlag(QStringLiteral("BORDER")))
             label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         return label;
     }
     case ResControlKind::Edit: {
-        if (control.hasFlag(QStringLiteral("MULTILINE"))) {
+        if (control.HasFlag(QStringLiteral("MULTILINE"))) {
             auto* edit = new QPlainTextEdit(this);
             edit->setPlainText(text);
-            edit->setReadOnly(control.hasFlag(QStringLiteral("READONLY")));
+            edit->setReadOnly(control.HasFlag(QStringLiteral("READONLY")));
             edit->setTabChangesFocus(true);
-            if (!control.hasFlag(QStringLiteral("WORDWRAP")))
+            if (!control.HasFlag(QStringLiteral("WORDWRAP")))
                 edit->setLineWrapMode(QPlainTextEdit::NoWrap);
             return edit;
         }
         auto* edit = new QLineEdit(text, this);
-        edit->setReadOnly(control.hasFlag(QStringLiteral("READONLY")));
-        if (control.hasFlag(QStringLiteral("PASSWORD")))
+        edit->setReadOnly(control.HasFlag(QStringLiteral("READONLY")));
+        if (control.HasFlag(QStringLiteral("PASSWORD")))
             edit->setEchoMode(QLineEdit::Password);
-        if (control.hasFlag(QStringLiteral("NUMBER"))) {
+        if (control.HasFlag(QStringLiteral("NUMBER"))) {
             // Digits only, as a number edit takes them; the range is checked
             // by the data exchange.
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         }
-        if (control.hasFlag(QStringLiteral("RIGHT")))
+        if (control.HasFlag(QStringLiteral("RIGHT")))
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return edit;
     }
@@ -360,7 +360,7 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
     }
     case ResControlKind::CheckBox: {
         auto* box = new QCheckBox(text, this);
-        box->setTristate(control.hasFlag(QStringLiteral("3STATE")));
+        box->setTristate(control.HasFlag(QStringLiteral("3STATE")));
         return box;
     }
     case ResControlKind::RadioButton:
@@ -372,23 +372,23 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
     }
     case ResControlKind::ComboBox: {
         auto* combo = new QComboBox(this);
-        combo->setEditable(control.hasFlag(QStringLiteral("DROPDOWN")));
-        combo->setProperty("orvelaSorted", control.hasFlag(QStringLiteral("SORT")));
+        combo->setEditable(control.HasFlag(QStringLiteral("DROPDOWN")));
+        combo->setProperty("orvelaSorted", control.HasFlag(QStringLiteral("SORT")));
         return combo;
     }
     case ResControlKind::ListBox: {
         auto* list = new QListWidget(this);
-        list->setProperty("orvelaSorted", control.hasFlag(QStringLiteral("SORT")));
+        list->setProperty("orvelaSorted", control.HasFlag(QStringLiteral("SORT")));
         return list;
     }
     case ResControlKind::ListView: {
         auto* list = new ReportListView(this);
-        list->SetCheckBoxes(control.hasFlag(QStringLiteral("CHECKBOXES")));
-        if (control.hasFlag(QStringLiteral("SINGLESEL")))
+        list->SetCheckBoxes(control.HasFlag(QStringLiteral("CHECKBOXES")));
+        if (control.HasFlag(QStringLiteral("SINGLESEL")))
             list->setSelectionMode(QAbstractItemView::SingleSelection);
         else
             list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        if (control.hasFlag(QStringLiteral("NOCOLUMNHEADER")))
+        if (control.HasFlag(QStringLiteral("NOCOLUMNHEADER")))
             list->setHeaderHidden(true);
         return list;
     }
@@ -398,10 +398,10 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
         return tree;
     }
     case ResControlKind::Slider:
-        return new ClickSlider(control.hasFlag(QStringLiteral("VERT")) ? Qt::Vertical : Qt::Horizontal, this);
+        return new ClickSlider(control.HasFlag(QStringLiteral("VERT")) ? Qt::Vertical : Qt::Horizontal, this);
     case ResControlKind::UpDown: {
         auto* upDown = new UpDownControl(this);
-        if (control.hasFlag(QStringLiteral("AUTOBUDDY"))) {
+        if (control.HasFlag(QStringLiteral("AUTOBUDDY"))) {
             if (auto* buddy = qobject_cast<QLineEdit*>(previous))
                 upDown->SetBuddy(buddy);
         }
@@ -414,13 +414,13 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
     }
     case ResControlKind::Picture: {
         auto* picture = new PreviewPicture(this);
-        picture->SetCentered(control.hasFlag(QStringLiteral("CENTERIMAGE")));
-        picture->SetFramed(control.hasFlag(QStringLiteral("SUNKEN")) || control.hasFlag(QStringLiteral("BORDER")));
+        picture->SetCentered(control.HasFlag(QStringLiteral("CENTERIMAGE")));
+        picture->SetFramed(control.HasFlag(QStringLiteral("SUNKEN")) || control.HasFlag(QStringLiteral("BORDER")));
         bool ok = false;
         const int image = text.toInt(&ok);
-        if (ok && control.hasFlag(QStringLiteral("ICON")))
+        if (ok && control.HasFlag(QStringLiteral("ICON")))
             picture->SetPicture(LoadIconResource(image).pixmap(32, 32));
-        else if (ok && control.hasFlag(QStringLiteral("BITMAP")))
+        else if (ok && control.HasFlag(QStringLiteral("BITMAP")))
             picture->SetPicture(LoadMaskedBitmap(image));
         return picture;
     }
@@ -439,7 +439,7 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
         return new QTabBar(this);
     case ResControlKind::Custom: {
         auto* frame = new QFrame(this);
-        if (control.hasFlag(QStringLiteral("BORDER")) || control.hasFlag(QStringLiteral("SUNKEN")))
+        if (control.HasFlag(QStringLiteral("BORDER")) || control.HasFlag(QStringLiteral("SUNKEN")))
             frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         return frame;
     }

@@ -57,9 +57,9 @@ class ComposeReducedDecodeTest : public ::testing::Test
     void SetUp() override
     {
         // Two monitors of different sizes: Mirror resamples two sizes.
-        m_previous = setCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
-            QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 300, 200, true, "LEFT"),
-                               FakeMonitorSource::monitor(300, 0, 200, 150, false, "RIGHT")}));
+        m_previous = SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
+            QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 300, 200, true, "LEFT"),
+                               FakeMonitorSource::Monitor(300, 0, 200, 150, false, "RIGHT")}));
         m_desktop.Rebuild();
         m_image = m_env.root() + "/photo.jpg";
         ASSERT_TRUE(ColourQuadrants(1600, 900).save(m_image, "JPG", 95));
@@ -68,7 +68,7 @@ class ComposeReducedDecodeTest : public ::testing::Test
         m_object.m_bPreviewOnly = true;
         SetWallpaperEmptySpaceFill(WallpaperFillCustomColor);
     }
-    void TearDown() override { setCurrentMonitorSource(m_previous); }
+    void TearDown() override { SetCurrentMonitorSource(m_previous); }
 
     CxImage Compose(bool reduced)
     {

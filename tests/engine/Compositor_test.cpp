@@ -332,8 +332,8 @@ TEST(PlaceSourceOnCanvas, MirrorCentresTheImageInEachMonitor)
             for (const ImageRect& m : c.monitors) {
                 if (x < m.left || x >= m.right || yTop < m.top || yTop >= m.bottom)
                     continue;
-                const int left = m.left + (m.width() - 4) / 2;
-                const int bottomRowFromBottom = (c.h - m.bottom) + (m.height() - 2) / 2;
+                const int left = m.left + (m.Width() - 4) / 2;
+                const int bottomRowFromBottom = (c.h - m.bottom) + (m.Height() - 2) / 2;
                 const int ix = x - left;
                 const int iyBottom = (c.h - 1 - yTop) - bottomRowFromBottom;
                 if (ix < 0 || ix >= 4 || iyBottom < 0 || iyBottom >= 2)
@@ -509,9 +509,9 @@ class CompositorObjectTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        m_previous = setCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
-            QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 300, 200, true, "LEFT"),
-                               FakeMonitorSource::monitor(300, 0, 200, 150, false, "RIGHT")}));
+        m_previous = SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
+            QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 300, 200, true, "LEFT"),
+                               FakeMonitorSource::Monitor(300, 0, 200, 150, false, "RIGHT")}));
         m_desktop.Rebuild();
         m_image = m_env.root() + "/grey.png";
         QImage grey(10, 10, QImage::Format_RGB888);
@@ -524,7 +524,7 @@ class CompositorObjectTest : public ::testing::Test
         SetWallpaperPosition(WallpaperPositionStretchFillScreen);
         SetWallpaperMultiScreenLayout(WallpaperLayoutMirror);
     }
-    void TearDown() override { setCurrentMonitorSource(m_previous); }
+    void TearDown() override { SetCurrentMonitorSource(m_previous); }
 
     CxImage Compose()
     {
@@ -577,7 +577,7 @@ TEST_F(CompositorObjectTest, InformationTextIsDrawnOnItsMonitor)
         SCOPED_TRACE(c.monitor);
         WriteProfileInt(Setting::Wallpapers::InfoMonitor, c.monitor);
         const ImageRect changed = Changed(plain, Compose());
-        ASSERT_GT(changed.width(), 0);
+        ASSERT_GT(changed.Width(), 0);
         EXPECT_GE(changed.left, c.area.left);
         EXPECT_LE(changed.right, c.area.right);
         EXPECT_GE(changed.top, c.area.top);
@@ -608,8 +608,8 @@ TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
 
     // No primary monitor: no calendar.
     for (CMonitorInfo& m : m_desktop.m_monitors)
-        m = CMonitorInfo(FakeMonitorSource::monitor(m.GetMonitorRect().left, 0, m.GetMonitorRect().width(),
-                                                    m.GetMonitorRect().height(), false));
+        m = CMonitorInfo(FakeMonitorSource::Monitor(m.GetMonitorRect().left, 0, m.GetMonitorRect().Width(),
+                                                    m.GetMonitorRect().Height(), false));
     EXPECT_EQ(Changed(plain, Compose()), ImageRect{});
 }
 
@@ -619,10 +619,10 @@ TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
 TEST_F(CompositorObjectTest, NegativeOriginsAndGapsKeepEveryMonitorOnTheCanvas)
 {
     auto source = std::make_shared<FakeMonitorSource>(
-        QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 300, 200, true, "MAIN"),
-                           FakeMonitorSource::monitor(-200, -150, 200, 150, false, "UPPER-LEFT"),
-                           FakeMonitorSource::monitor(350, 50, 100, 100, false, "BEYOND-A-GAP")});
-    setCurrentMonitorSource(source);
+        QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 300, 200, true, "MAIN"),
+                           FakeMonitorSource::Monitor(-200, -150, 200, 150, false, "UPPER-LEFT"),
+                           FakeMonitorSource::Monitor(350, 50, 100, 100, false, "BEYOND-A-GAP")});
+    SetCurrentMonitorSource(source);
     m_desktop.Rebuild();
     ASSERT_EQ(m_desktop.GetOrigin(), QPoint(-200, -150));
     ASSERT_EQ(m_desktop.GetVirtualSize(), QSize(650, 350));

@@ -13,8 +13,8 @@ namespace {
 class EngineMonitorTableTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { m_previous = setCurrentMonitorSource(source); }
-    void TearDown() override { setCurrentMonitorSource(m_previous); }
+    void SetUp() override { m_previous = SetCurrentMonitorSource(source); }
+    void TearDown() override { SetCurrentMonitorSource(m_previous); }
 
     std::shared_ptr<FakeMonitorSource> source = std::make_shared<FakeMonitorSource>();
 
@@ -24,7 +24,7 @@ class EngineMonitorTableTest : public ::testing::Test
 
 TEST_F(EngineMonitorTableTest, OneMonitor)
 {
-    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "DP-1")});
+    source->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1080, true, "DP-1")});
     CDesktopInfo table;
     table.Rebuild();
 
@@ -42,8 +42,8 @@ TEST_F(EngineMonitorTableTest, OneMonitor)
 
 TEST_F(EngineMonitorTableTest, MonitorLeftOfThePrimaryMovesTheOrigin)
 {
-    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "DP-1"),
-                         FakeMonitorSource::monitor(-1280, 0, 1280, 1024, false, "HDMI-1")});
+    source->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1080, true, "DP-1"),
+                         FakeMonitorSource::Monitor(-1280, 0, 1280, 1024, false, "HDMI-1")});
     CDesktopInfo table;
     table.Rebuild();
 
@@ -82,39 +82,39 @@ TEST_F(EngineMonitorTableTest, EveryArrangementLiesInsideTheCanvas)
     };
     const Case cases[] = {
         {"one monitor at +1920+0, the panel at the origin switched off",
-         {M::monitor(1920, 0, 1920, 1080, true)},
+         {M::Monitor(1920, 0, 1920, 1080, true)},
          {0, 0},
          {3840, 1080},
          {{1920, 0, 3840, 1080}}},
         {"one monitor away from both axes",
-         {M::monitor(100, 50, 800, 600, true)},
+         {M::Monitor(100, 50, 800, 600, true)},
          {0, 0},
          {900, 650},
          {{100, 50, 900, 650}}},
         {"a gap between two monitors",
-         {M::monitor(0, 0, 1024, 768, true), M::monitor(1324, 0, 1024, 768, false)},
+         {M::Monitor(0, 0, 1024, 768, true), M::Monitor(1324, 0, 1024, 768, false)},
          {0, 0},
          {2348, 768},
          {{0, 0, 1024, 768}, {1324, 0, 2348, 768}}},
         {"stacked, different heights, the lower one wider",
-         {M::monitor(0, 0, 1280, 720, true), M::monitor(0, 720, 1920, 1200, false)},
+         {M::Monitor(0, 0, 1280, 720, true), M::Monitor(0, 720, 1920, 1200, false)},
          {0, 0},
          {1920, 1920},
          {{0, 0, 1280, 720}, {0, 720, 1920, 1920}}},
         {"negative origin above and left",
-         {M::monitor(0, 0, 1920, 1080, true), M::monitor(-1024, -768, 1024, 768, false)},
+         {M::Monitor(0, 0, 1920, 1080, true), M::Monitor(-1024, -768, 1024, 768, false)},
          {-1024, -768},
          {2944, 1848},
          {{1024, 768, 2944, 1848}, {0, 0, 1024, 768}}},
         {"every monitor left of and above (0, 0)",
-         {M::monitor(-3000, -2000, 1000, 800, true), M::monitor(-1800, -2000, 800, 600, false)},
+         {M::Monitor(-3000, -2000, 1000, 800, true), M::Monitor(-1800, -2000, 800, 600, false)},
          {-3000, -2000},
          {2000, 800},
          {{0, 0, 1000, 800}, {1200, 0, 2000, 600}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        source->setMonitors(c.monitors);
+        source->SetMonitors(c.monitors);
         CDesktopInfo table;
         table.Rebuild();
         EXPECT_EQ(table.GetOrigin(), c.origin);
@@ -133,8 +133,8 @@ TEST_F(EngineMonitorTableTest, EveryArrangementLiesInsideTheCanvas)
 
 TEST_F(EngineMonitorTableTest, WhatCountsAsAChange)
 {
-    const QList<MonitorDesc> base{FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "DP-1"),
-                                  FakeMonitorSource::monitor(1920, 0, 1280, 1024, false, "DP-2")};
+    const QList<MonitorDesc> base{FakeMonitorSource::Monitor(0, 0, 1920, 1080, true, "DP-1"),
+                                  FakeMonitorSource::Monitor(1920, 0, 1280, 1024, false, "DP-2")};
     auto withWorkArea = [&] {
         QList<MonitorDesc> m = base;
         m[0].workArea = QRect(0, 0, 1920, 1040); // the panel moved
@@ -165,7 +165,7 @@ TEST_F(EngineMonitorTableTest, WhatCountsAsAChange)
     };
     auto added = [&] {
         QList<MonitorDesc> m = base;
-        m.append(FakeMonitorSource::monitor(0, 0, 800, 600, false, "VGA"));
+        m.append(FakeMonitorSource::Monitor(0, 0, 800, 600, false, "VGA"));
         return m;
     };
     struct Case
@@ -187,23 +187,23 @@ TEST_F(EngineMonitorTableTest, WhatCountsAsAChange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        source->setMonitors(base);
+        source->SetMonitors(base);
         CDesktopInfo table;
         table.Rebuild();
-        source->setMonitors(c.monitors);
+        source->SetMonitors(c.monitors);
         EXPECT_EQ(table.HasChanged(), c.changed);
     }
 }
 
 TEST_F(EngineMonitorTableTest, NoPrimaryAndNoMonitors)
 {
-    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1024, 768, false)});
+    source->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1024, 768, false)});
     CDesktopInfo table;
     table.Rebuild();
     EXPECT_EQ(table.GetPrimaryMonitor(), nullptr);
 
     // An X server may report no monitor at all: the table is empty, not broken.
-    source->setMonitors({});
+    source->SetMonitors({});
     table.Rebuild();
     EXPECT_TRUE(table.m_monitors.isEmpty());
     EXPECT_EQ(table.GetOrigin(), QPoint(0, 0));
@@ -212,14 +212,14 @@ TEST_F(EngineMonitorTableTest, NoPrimaryAndNoMonitors)
     EXPECT_FALSE(table.HasChanged());
     EXPECT_EQ(table.GetMonitorRectRelative(EdgeRect{1, 2, 3, 4}), (EdgeRect{1, 2, 3, 4}));
 
-    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1024, 768, true)});
+    source->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1024, 768, true)});
     EXPECT_TRUE(table.HasChanged());
 }
 
 TEST_F(EngineMonitorTableTest, GlobalHolderAndCopies)
 {
-    source->setMonitors({FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "A"),
-                         FakeMonitorSource::monitor(1920, 0, 1920, 1080, false, "B")});
+    source->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1080, true, "A"),
+                         FakeMonitorSource::Monitor(1920, 0, 1920, 1080, false, "B")});
     theAppData.m_desktopInfo.Rebuild();
     EXPECT_EQ(theAppData.m_desktopInfo.m_monitors.size(), 2);
     EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(3840, 1080));
@@ -232,7 +232,7 @@ TEST_F(EngineMonitorTableTest, GlobalHolderAndCopies)
     EXPECT_EQ(run[1].GetName(), "B");
     EXPECT_EQ(run[1].GetWorkRect(), (EdgeRect{1920, 0, 3840, 1080}));
 
-    source->setMonitors({});
+    source->SetMonitors({});
     theAppData.m_desktopInfo.Rebuild();
 }
 

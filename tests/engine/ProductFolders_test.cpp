@@ -63,16 +63,16 @@ TEST_F(EngineProductFoldersTest, InstallDirLosesTrailingSeparatorsOnly)
 TEST_F(EngineProductFoldersTest, ShowHelpOpensTheFileOfTheLanguage)
 {
     auto viewer = std::make_shared<FakeHelpViewer>();
-    const auto previous = setCurrentHelpViewer(viewer);
+    const auto previous = SetCurrentHelpViewer(viewer);
     SetInstallDir("/opt/orvela/");
 
     ShowHelp(1021);
     ShowHelp(0);
     WriteProfileString(Setting::Language, "French");
     ShowHelp(3009);
-    setCurrentHelpViewer(previous);
+    SetCurrentHelpViewer(previous);
 
-    const QList<FakeHelpViewer::Call> calls = viewer->calls();
+    const QList<FakeHelpViewer::Call> calls = viewer->Calls();
     ASSERT_EQ(calls.size(), 3);
     EXPECT_EQ(calls[0].path, "/opt/orvela/Help/Orvela - english.chm");
     EXPECT_EQ(calls[0].context, 1021);

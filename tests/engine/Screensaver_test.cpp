@@ -525,7 +525,7 @@ class ScreensaverStarterTest : public ScreensaverTest
         services.ownProgramPath = ownProgram;
         GetScreensaverManager().StartScreensaver(services);
         EXPECT_FALSE(g_bScreensaverRunning.load());
-        EXPECT_FALSE(isScreensaverStartUnderWay());
+        EXPECT_FALSE(IsScreensaverStartUnderWay());
     }
 
     QString ownProgram;
@@ -557,11 +557,11 @@ TEST_F(ScreensaverStarterTest, OwnModePicksAtRandomAmongTheActiveOnesOfTheActive
         CSequenceRandomSource random({k.first, k.second});
         ScreensaverStarterServices services{&random, &fresh, {}, ownProgram};
         GetScreensaverManager().StartScreensaver(services);
-        ASSERT_EQ(fresh.calls().size(), 1);
-        EXPECT_EQ(fresh.calls()[0].program, k.expected);
-        EXPECT_EQ(fresh.calls()[0].commandLine, "\"" + k.expected + "\" /s");
-        EXPECT_EQ(fresh.calls()[0].arguments, QStringList({"/s"}));
-        EXPECT_EQ(fresh.waited().size(), 1);
+        ASSERT_EQ(fresh.Calls().size(), 1);
+        EXPECT_EQ(fresh.Calls()[0].program, k.expected);
+        EXPECT_EQ(fresh.Calls()[0].commandLine, "\"" + k.expected + "\" /s");
+        EXPECT_EQ(fresh.Calls()[0].arguments, QStringList({"/s"}));
+        EXPECT_EQ(fresh.Waited().size(), 1);
         EXPECT_EQ(random.DrawCount(), 2);
         EXPECT_FALSE(g_bScreensaverRunning.load());
     }
@@ -575,7 +575,7 @@ TEST_F(ScreensaverStarterTest, OwnModeWithNothingActiveStartsAndShowsNothing)
     const QString b = MakeScript(env.systemDir(), "b.scr");
     Disable("Orvela", {a, b});
     Start();
-    EXPECT_TRUE(starter.calls().isEmpty());
+    EXPECT_TRUE(starter.Calls().isEmpty());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(sequence.DrawCount(), 0);
 }
@@ -590,8 +590,8 @@ TEST_F(ScreensaverStarterTest, OwnModeWithOneActiveAlwaysStartsThatOne)
         CSequenceRandomSource random({3, second});
         Start(&random);
     }
-    ASSERT_EQ(starter.calls().size(), 4);
-    for (const auto& call : starter.calls())
+    ASSERT_EQ(starter.Calls().size(), 4);
+    for (const auto& call : starter.Calls())
         EXPECT_EQ(call.program, b);
 }
 
@@ -601,11 +601,11 @@ TEST_F(ScreensaverStarterTest, OtherModeStartsTheSystemScreensaverWithItsWholePa
     SetSystemScreensaverPath(saver);
     ASSERT_EQ(GetScreensaverMode(), ScreensaverModeOther);
     Start();
-    ASSERT_EQ(starter.calls().size(), 1);
-    EXPECT_EQ(starter.calls()[0].program, saver);
-    EXPECT_EQ(starter.calls()[0].commandLine, "\"" + saver + "\" /s");
-    EXPECT_EQ(starter.calls()[0].arguments, QStringList({"/s"}));
-    EXPECT_EQ(starter.waited().size(), 1);
+    ASSERT_EQ(starter.Calls().size(), 1);
+    EXPECT_EQ(starter.Calls()[0].program, saver);
+    EXPECT_EQ(starter.Calls()[0].commandLine, "\"" + saver + "\" /s");
+    EXPECT_EQ(starter.Calls()[0].arguments, QStringList({"/s"}));
+    EXPECT_EQ(starter.Waited().size(), 1);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(sequence.DrawCount(), 0);
 }
@@ -615,7 +615,7 @@ TEST_F(ScreensaverStarterTest, NoSystemScreensaverShowsTheMessage)
     Start(); // nothing stored
     RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", env.root() + "/deleted.scr");
     Start(); // names a file that is gone
-    EXPECT_TRUE(starter.calls().isEmpty());
+    EXPECT_TRUE(starter.Calls().isEmpty());
     EXPECT_EQ(messages, QStringList({"No screensaver", "No screensaver"}));
 }
 
@@ -635,7 +635,7 @@ TEST_F(ScreensaverStarterTest, NeverStartsTheRunningProgramItself)
     }
     MakeOwnTheSystemScreensaver();
     Start();
-    EXPECT_TRUE(starter.calls().isEmpty());
+    EXPECT_TRUE(starter.Calls().isEmpty());
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -646,16 +646,16 @@ TEST_F(ScreensaverStarterTest, AStartUnderWayIsNotStartedAgain)
     class ReentrantStarter : public FakeProcessStarter
     {
       public:
-        ProcessId start(const QString& program, const QString& commandLine) override
+        ProcessId Start(const QString& program, const QString& commandLine) override
         {
             flagWhileStarting = g_bScreensaverRunning.load();
             GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{random, this, {}, own});
-            return FakeProcessStarter::start(program, commandLine);
+            return FakeProcessStarter::Start(program, commandLine);
         }
-        ProcessWait wait(ProcessId id, int timeoutMs) override
+        ProcessWait Wait(ProcessId id, int timeoutMs) override
         {
-            flagWhileWaiting = g_bScreensaverRunning.load() && isScreensaverStartUnderWay();
-            return FakeProcessStarter::wait(id, timeoutMs);
+            flagWhileWaiting = g_bScreensaverRunning.load() && IsScreensaverStartUnderWay();
+            return FakeProcessStarter::Wait(id, timeoutMs);
         }
         IRandomSource* random = nullptr;
         QString own;
@@ -667,7 +667,7 @@ TEST_F(ScreensaverStarterTest, AStartUnderWayIsNotStartedAgain)
 
     SetSystemScreensaverPath(MakeScript(env.windowsDir(), "a.scr"));
     GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{&sequence, &reentrant, {}, ownProgram});
-    EXPECT_EQ(reentrant.calls().size(), 1);
+    EXPECT_EQ(reentrant.Calls().size(), 1);
     EXPECT_TRUE(reentrant.flagWhileStarting);
     EXPECT_TRUE(reentrant.flagWhileWaiting);
     EXPECT_FALSE(g_bScreensaverRunning.load());
@@ -675,17 +675,17 @@ TEST_F(ScreensaverStarterTest, AStartUnderWayIsNotStartedAgain)
     // While the flag is up nothing at all happens.
     g_bScreensaverRunning = true;
     GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{&sequence, &starter, {}, ownProgram});
-    EXPECT_TRUE(starter.calls().isEmpty());
+    EXPECT_TRUE(starter.Calls().isEmpty());
     g_bScreensaverRunning = false;
 }
 
 TEST_F(ScreensaverStarterTest, AStartThatFailsWaitsForNothing)
 {
     SetSystemScreensaverPath(MakeScript(env.windowsDir(), "a.scr"));
-    starter.setStartSucceeds(false);
+    starter.SetStartSucceeds(false);
     Start();
-    EXPECT_EQ(starter.calls().size(), 1);
-    EXPECT_TRUE(starter.waited().isEmpty());
+    EXPECT_EQ(starter.Calls().size(), 1);
+    EXPECT_TRUE(starter.Waited().isEmpty());
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -703,18 +703,18 @@ TEST_F(ScreensaverStarterTest, TheStartUsesTheTextsOfItsBeginning)
     class SwitchingStarter : public FakeProcessStarter
     {
       public:
-        ProcessWait wait(ProcessId id, int timeoutMs) override
+        ProcessWait Wait(ProcessId id, int timeoutMs) override
         {
             GetScreensaverManager().SetActiveThemeListName("OnlyB");
-            return FakeProcessStarter::wait(id, timeoutMs);
+            return FakeProcessStarter::Wait(id, timeoutMs);
         }
     } switching;
     CSequenceRandomSource random({0, 0});
     GetScreensaverManager().StartScreensaver({&random, &switching, {}, ownProgram});
     GetScreensaverManager().StartScreensaver({&random, &switching, {}, ownProgram});
-    ASSERT_EQ(switching.calls().size(), 2);
-    EXPECT_EQ(switching.calls()[0].program, a);
-    EXPECT_EQ(switching.calls()[1].program, b);
+    ASSERT_EQ(switching.Calls().size(), 2);
+    EXPECT_EQ(switching.Calls()[0].program, a);
+    EXPECT_EQ(switching.Calls()[1].program, b);
 }
 
 } // namespace

@@ -46,11 +46,11 @@ class WallpaperManagerTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        m_previousMonitors = setCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
-            QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 40, 30, true, "LEFT"),
-                               FakeMonitorSource::monitor(40, 0, 24, 30, false, "RIGHT")}));
+        m_previousMonitors = SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
+            QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
+                               FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")}));
         m_desktop.Rebuild();
-        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+        m_previousSetter = SetCurrentWallpaperSetter(m_setter);
         m_manager = std::make_unique<CWallpaperManager>();
         m_manager->SetRandomSource(&m_random);
         m_manager->m_wallpaper.m_pRandom = &m_random;
@@ -60,8 +60,8 @@ class WallpaperManagerTest : public ::testing::Test
     }
     void TearDown() override
     {
-        setCurrentWallpaperSetter(m_previousSetter);
-        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentWallpaperSetter(m_previousSetter);
+        SetCurrentMonitorSource(m_previousMonitors);
     }
 
     // A PNG of one colour.
@@ -262,7 +262,7 @@ TEST_F(WallpaperManagerTest, HistoryKeepsTheTenImagesBeforeTheCurrentOne)
     EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[12]);
     EXPECT_EQ(m_manager->GetHistory(), images.mid(2, 10));
     EXPECT_EQ(m_manager->GetLastHistoryEntry(), images[11]);
-    EXPECT_EQ(m_setter->calls().size(), 12);
+    EXPECT_EQ(m_setter->Calls().size(), 12);
 
     // Previous shows the image before the current one and shortens the
     // history by one, without adding the image that was shown.
@@ -296,7 +296,7 @@ TEST_F(WallpaperManagerTest, PreviousWithEmptyHistoryChoosesByTheOrder)
     ASSERT_TRUE(m_manager->SetActiveThemeList("Back", false));
     EXPECT_FALSE(m_manager->PreviousWallpaper());
     EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[2]);
-    EXPECT_EQ(m_setter->calls().size(), 1);
+    EXPECT_EQ(m_setter->Calls().size(), 1);
 }
 
 // A pending image is shown at the next change whatever the order; the image
@@ -337,7 +337,7 @@ TEST_F(WallpaperManagerTest, EmptyListSetsAWallpaperWithoutImage)
     EXPECT_FALSE(m_manager->NextWallpaper());
     EXPECT_TRUE(m_manager->GetThemeList().lastWallpaperImagePath.isEmpty());
     EXPECT_EQ(m_manager->GetThemeList().lastWallpaperImagePathIndex, 0);
-    ASSERT_EQ(m_setter->calls(), QStringList{GetDesktopWallpaperBmpPath()});
+    ASSERT_EQ(m_setter->Calls(), QStringList{GetDesktopWallpaperBmpPath()});
     CxImage written;
     ASSERT_TRUE(written.LoadImageFile(GetDesktopWallpaperBmpPath(), ImageTypeBmp));
     EXPECT_EQ(written.GetImageWidth(), 64);
@@ -360,7 +360,7 @@ TEST_F(WallpaperManagerTest, NextWallpaperWritesTheBitmapAndShowsIt)
     ASSERT_TRUE(m_manager->NextWallpaper());
 
     const QString bmp = GetDesktopWallpaperBmpPath();
-    EXPECT_EQ(m_setter->calls(), QStringList{bmp});
+    EXPECT_EQ(m_setter->Calls(), QStringList{bmp});
     EXPECT_EQ(DesktopValue("Wallpaper"), bmp);
     EXPECT_EQ(DesktopValue("ConvertedWallpaper"), bmp);
     EXPECT_EQ(DesktopValue("PrevWallpaper"), bmp);
@@ -401,12 +401,12 @@ class SnapshotSetter : public IDesktopWallpaperSetter
 {
   public:
     explicit SnapshotSetter(bool readsFile) : m_readsFile(readsFile) {}
-    SystemResult showWallpaper(const QString& bmpPath) override { return showWallpaperImage(bmpPath, QImage(bmpPath)); }
-    SystemResult showWallpaperImage(const QString& bmpPath, const QImage& image) override
+    SystemResult ShowWallpaper(const QString& bmpPath) override { return ShowWallpaperImage(bmpPath, QImage(bmpPath)); }
+    SystemResult ShowWallpaperImage(const QString& bmpPath, const QImage& image) override
     {
         shown = image;
         fileWhenShown = QImage(bmpPath);
-        return SystemResult::success();
+        return SystemResult::Ok();
     }
     bool ReadsWallpaperFile() const override { return m_readsFile; }
 
@@ -428,7 +428,7 @@ TEST_F(WallpaperManagerTest, ADesktopThatReadsTheBitmapFindsItComplete)
     for (const bool readsFile : {true, false}) {
         SCOPED_TRACE(readsFile ? "the desktop reads the file" : "the desktop takes the picture from memory");
         const auto setter = std::make_shared<SnapshotSetter>(readsFile);
-        setCurrentWallpaperSetter(setter);
+        SetCurrentWallpaperSetter(setter);
         QFile::remove(bmp);
         wallpaper.m_sourceImagePath = MakeImage(readsFile ? "a.png" : "b.png", qRgb(readsFile ? 200 : 20, 90, 40));
         ASSERT_TRUE(wallpaper.UpdateDesktopWallpaper());
@@ -450,7 +450,7 @@ TEST_F(WallpaperManagerTest, ADesktopThatReadsTheBitmapFindsItComplete)
     kept.close();
     for (const bool readsFile : {true, false}) {
         SCOPED_TRACE(readsFile ? "the desktop reads the file" : "the desktop takes the picture from memory");
-        setCurrentWallpaperSetter(std::make_shared<SnapshotSetter>(readsFile));
+        SetCurrentWallpaperSetter(std::make_shared<SnapshotSetter>(readsFile));
         EXPECT_FALSE(wallpaper.UpdateDesktopWallpaper());
         EXPECT_TRUE(QFileInfo::exists(bmp + "/kept.txt"));
     }
@@ -476,7 +476,7 @@ TEST_F(WallpaperManagerTest, UnusableImageLeavesTheWallpaperAlone)
         EXPECT_FALSE(wallpaper.UpdateDesktopWallpaper());
         EXPECT_EQ(wallpaper.m_canvas.EncodeBmp(), before);
     }
-    EXPECT_EQ(m_setter->calls().size(), 1);
+    EXPECT_EQ(m_setter->Calls().size(), 1);
     // An upper-case extension names the type all the same.
     QFile::copy(good, m_images + "/sea.PNG");
     wallpaper.m_sourceImagePath = m_images + "/sea.PNG";
@@ -491,7 +491,7 @@ TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
     ASSERT_TRUE(m_manager->Initialize());
     ASSERT_TRUE(QFileInfo::exists(bmp));
     EXPECT_EQ(m_manager->GetCanvas().GetImageWidth(), 64);
-    EXPECT_TRUE(m_setter->calls().isEmpty());
+    EXPECT_TRUE(m_setter->Calls().isEmpty());
     EXPECT_EQ(DesktopValue("Wallpaper"), QString("<missing>"));
 
     // A bitmap from an earlier run is loaded as the canvas.
@@ -541,15 +541,15 @@ TEST_F(WallpaperManagerTest, ManagedWallpaperIsJudgedByTheWallpaperValue)
 TEST_F(WallpaperManagerTest, SettingTheWallpaperFileReportsFailures)
 {
     // The desktop cannot show it: the values are written, Wallpaper is not.
-    m_setter->setResult(SystemResult::failure("no desktop"));
+    m_setter->SetResult(SystemResult::Failure("no desktop"));
     EXPECT_FALSE(SetDesktopWallpaperFile("/data/wall.bmp"));
     EXPECT_EQ(DesktopValue("ConvertedWallpaper"), QString("/data/wall.bmp"));
     EXPECT_EQ(DesktopValue("Wallpaper"), QString("<missing>"));
     // A path of 260 characters or more is refused without asking the desktop.
-    m_setter->setResult(SystemResult::success());
-    const int callsBefore = int(m_setter->calls().size());
+    m_setter->SetResult(SystemResult::Ok());
+    const int callsBefore = int(m_setter->Calls().size());
     EXPECT_FALSE(SetDesktopWallpaperFile("/" + QString(259, 'a')));
-    EXPECT_EQ(m_setter->calls().size(), callsBefore);
+    EXPECT_EQ(m_setter->Calls().size(), callsBefore);
     EXPECT_TRUE(SetDesktopWallpaperFile("/" + QString(258, 'a')));
 }
 
@@ -559,11 +559,11 @@ TEST_F(WallpaperManagerTest, SettingTheWallpaperFileReportsFailures)
 TEST_F(WallpaperManagerTest, AFailedUpdateLeavesTheWallpaperUnmanagedAndSaysWhy)
 {
     const QString bmp = GetDesktopWallpaperBmpPath();
-    m_setter->setResult(SystemResult::success());
+    m_setter->SetResult(SystemResult::Ok());
     ASSERT_TRUE(SetDesktopWallpaperFile(bmp));
     ASSERT_TRUE(IsDesktopWallpaperManaged());
 
-    m_setter->setResult(SystemResult::failure("KDE Plasma: qdbus could not run the wallpaper script in plasmashell."));
+    m_setter->SetResult(SystemResult::Failure("KDE Plasma: qdbus could not run the wallpaper script in plasmashell."));
     const QString errors = m_env.root() + "/stderr.txt";
     std::fflush(stderr);
     const int saved = ::dup(2);
@@ -597,6 +597,6 @@ TEST_F(WallpaperManagerTest, NoMonitorsComposesNothing)
     EXPECT_FALSE(m_manager->m_wallpaper.UpdateDesktopWallpaper());
     m_manager->m_wallpaper.m_sourceImagePath.clear();
     EXPECT_FALSE(m_manager->m_wallpaper.UpdateDesktopWallpaper());
-    EXPECT_TRUE(m_setter->calls().isEmpty());
+    EXPECT_TRUE(m_setter->Calls().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(GetDesktopWallpaperBmpPath()));
 }

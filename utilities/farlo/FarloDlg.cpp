@@ -78,7 +78,7 @@ void CFarloDlg::OnContinueWithoutReinstall()
         EraseUserData();
     if (feedback && feedback->isChecked()) {
         const QUrl url(BuildFeedbackUrl(GetWebServer(), m_info.AppID, m_french));
-        currentUrlOpener()->openUrl(url, UrlOrigin::Outside);
+        CurrentUrlOpener()->OpenUrl(url, UrlOrigin::Outside);
     }
     EndDialog(IDOK);
 }

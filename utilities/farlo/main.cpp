@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     arguments.removeFirst();
 
     CFarloApp theApp;
-    const int code = theApp.InitInstance(joinWindowsCommandLine(arguments));
+    const int code = theApp.InitInstance(JoinWindowsCommandLine(arguments));
     theApp.ExitInstance();
     return code;
 }

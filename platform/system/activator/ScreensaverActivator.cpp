@@ -34,7 +34,7 @@ constexpr char kActivatorSelection[] = "_ORVELA_SCREENSAVER_ACTIVATOR";
 
 // The decimal value at the start of a text, as the C runtime reads it; 0
 // when there is none.
-int leadingNumber(const QString& text)
+int LeadingNumber(const QString& text)
 {
     qint64 value = 0;
     qsizetype i = 0;
@@ -45,33 +45,33 @@ int leadingNumber(const QString& text)
     return static_cast<int>(value);
 }
 
-void setRunningMark(X11Connection& x, long pid)
+void SetRunningMark(X11Connection& x, long pid)
 {
-    const Atom property = x.atom(kScreensaverRunningProperty);
+    const Atom property = x.GetAtom(kScreensaverRunningProperty);
     if (pid > 0)
-        XChangeProperty(x.display(), x.root(), property, XA_CARDINAL, 32, PropModeReplace,
+        XChangeProperty(x.GetDisplay(), x.Root(), property, XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&pid), 1);
     else
-        XDeleteProperty(x.display(), x.root(), property);
-    XFlush(x.display());
+        XDeleteProperty(x.GetDisplay(), x.Root(), property);
+    XFlush(x.GetDisplay());
 }
 
 } // namespace
 
 ScreensaverActivator::ScreensaverActivator(std::shared_ptr<IProcessStarter> starter) : m_starter(std::move(starter)) {}
 
-ScreensaverActivator::Settings ScreensaverActivator::readSettings()
+ScreensaverActivator::Settings ScreensaverActivator::ReadSettings()
 {
     const RegistryStore user(RegistryHive::CurrentUser);
     Settings settings;
     settings.active = user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveActive")).value_or(QString()) == u"1";
     settings.timeoutSeconds =
-        leadingNumber(user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveTimeOut")).value_or(QString()));
+        LeadingNumber(user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveTimeOut")).value_or(QString()));
     settings.program = user.ReadString(kDesktopKey, QStringLiteral("SCRNSAVE.EXE")).value_or(QString()).trimmed();
     return settings;
 }
 
-void ScreensaverActivator::applyServerSettings(const Settings& settings)
+void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
 {
     // Only changes are applied, so that the user's own xset settings stay
     // until the stored values change.
@@ -81,12 +81,12 @@ void ScreensaverActivator::applyServerSettings(const Settings& settings)
     m_haveApplied = true;
     if (settings.active && settings.timeoutSeconds <= 0)
         return; // no idle time stored: the server's stays
-    const SystemResult result = currentScreensaverControl()->applySettings(settings.active, settings.timeoutSeconds);
+    const SystemResult result = CurrentScreensaverControl()->ApplySettings(settings.active, settings.timeoutSeconds);
     if (!result.ok)
         std::fprintf(stderr, "orvela-screensaver-activator: %s\n", qPrintable(result.message));
 }
 
-void ScreensaverActivator::runScreensaver(void* displayPointer, const Settings& settings)
+void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& settings)
 {
     auto* display = static_cast<Display*>(displayPointer);
     if (!settings.active || settings.program.isEmpty() || !QFileInfo(settings.program).isFile())
@@ -105,13 +105,13 @@ void ScreensaverActivator::runScreensaver(void* displayPointer, const Settings& 
     XForceScreenSaver(display, ScreenSaverReset);
     XSync(display, False);
     const ProcessId id =
-        m_starter->start(settings.program, joinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
-    if (id.isValid()) {
+        m_starter->Start(settings.program, JoinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
+    if (id.IsValid()) {
         if (mark)
-            setRunningMark(mark, static_cast<long>(id.value));
-        waitUntilUserActive(display, id);
+            SetRunningMark(mark, static_cast<long>(id.value));
+        WaitUntilUserActive(display, id);
         if (mark)
-            setRunningMark(mark, 0);
+            SetRunningMark(mark, 0);
     } else {
         std::fprintf(stderr, "orvela-screensaver-activator: cannot start %s\n", qPrintable(settings.program));
     }
@@ -122,14 +122,14 @@ void ScreensaverActivator::runScreensaver(void* displayPointer, const Settings& 
     XSync(display, True);
 }
 
-void ScreensaverActivator::waitUntilUserActive(void* displayPointer, ProcessId id)
+void ScreensaverActivator::WaitUntilUserActive(void* displayPointer, ProcessId id)
 {
     auto* display = static_cast<Display*>(displayPointer);
     XScreenSaverInfo* info = XScreenSaverAllocInfo();
     unsigned long previousIdle = 0;
     bool havePrevious = false;
     for (;;) {
-        const ProcessWait state = m_starter->wait(id, kActivityPollMs);
+        const ProcessWait state = m_starter->Wait(id, kActivityPollMs);
         if (state.state != ProcessWait::State::TimedOut)
             break; // it ended by itself
         // Input sets the server's idle time back: the user is active again.
@@ -137,7 +137,7 @@ void ScreensaverActivator::waitUntilUserActive(void* displayPointer, ProcessId i
         // ended here, with everything it started (its process group).
         if (info && XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) {
             if (havePrevious && info->idle < previousIdle) {
-                m_starter->end(id, kEndGraceMs);
+                m_starter->End(id, kEndGraceMs);
                 break;
             }
             previousIdle = info->idle;
@@ -148,7 +148,7 @@ void ScreensaverActivator::waitUntilUserActive(void* displayPointer, ProcessId i
         XFree(info);
 }
 
-bool ScreensaverActivator::claimDisplay(void* displayPointer)
+bool ScreensaverActivator::ClaimDisplay(void* displayPointer)
 {
     auto* display = static_cast<Display*>(displayPointer);
     // The selection's owner is the display's activator; the server gives it
@@ -162,7 +162,7 @@ bool ScreensaverActivator::claimDisplay(void* displayPointer)
     return XGetSelectionOwner(display, selection) == window;
 }
 
-bool ScreensaverActivator::isServerSaverOn(void* displayPointer)
+bool ScreensaverActivator::IsServerSaverOn(void* displayPointer)
 {
     auto* display = static_cast<Display*>(displayPointer);
     XScreenSaverInfo* info = XScreenSaverAllocInfo();
@@ -175,14 +175,14 @@ bool ScreensaverActivator::isServerSaverOn(void* displayPointer)
     return on;
 }
 
-int ScreensaverActivator::run()
+int ScreensaverActivator::Run()
 {
     X11Connection x;
     if (!x) {
         std::fprintf(stderr, "orvela-screensaver-activator: no X display\n");
         return 1;
     }
-    Display* display = x.display();
+    Display* display = x.GetDisplay();
     int eventBase = 0;
     int errorBase = 0;
     if (!XScreenSaverQueryExtension(display, &eventBase, &errorBase)) {
@@ -190,20 +190,20 @@ int ScreensaverActivator::run()
         return 1;
     }
     // Two activators would start two screensavers at each activation.
-    if (!claimDisplay(display)) {
+    if (!ClaimDisplay(display)) {
         std::fprintf(stderr, "orvela-screensaver-activator: another activator runs on this display\n");
         return 0;
     }
-    setRunningMark(x, 0); // a mark left by an activator that was killed
-    XScreenSaverSelectInput(display, x.root(), ScreenSaverNotifyMask);
-    applyServerSettings(readSettings());
+    SetRunningMark(x, 0); // a mark left by an activator that was killed
+    XScreenSaverSelectInput(display, x.Root(), ScreenSaverNotifyMask);
+    ApplyServerSettings(ReadSettings());
     XFlush(display);
 
     // Started while the server's saver is already on (the session was idle
     // before this program came up): that activation is served now.
-    if (isServerSaverOn(display)) {
-        const Settings settings = readSettings();
-        runScreensaver(display, settings);
+    if (IsServerSaverOn(display)) {
+        const Settings settings = ReadSettings();
+        RunScreensaver(display, settings);
     }
 
     const int fd = ConnectionNumber(display);
@@ -216,16 +216,16 @@ int ScreensaverActivator::run()
             const auto* notify = reinterpret_cast<const XScreenSaverNotifyEvent*>(&event);
             if (notify->state != ScreenSaverOn)
                 continue;
-            const Settings settings = readSettings();
-            applyServerSettings(settings);
-            runScreensaver(display, settings);
+            const Settings settings = ReadSettings();
+            ApplyServerSettings(settings);
+            RunScreensaver(display, settings);
         }
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, kSettingsPollMs);
         if (r < 0 && errno != EINTR)
             return 1;
         if (r == 0)
-            applyServerSettings(readSettings());
+            ApplyServerSettings(ReadSettings());
         if (r > 0 && (p.revents & (POLLHUP | POLLERR)))
             return 0; // the X session ended
     }

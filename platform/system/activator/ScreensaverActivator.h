@@ -43,7 +43,7 @@ class ScreensaverActivator
 
     // Runs until the X connection ends. Returns 1 at once when there is no
     // display or no screensaver extension.
-    int run();
+    int Run();
 
   private:
     struct Settings
@@ -55,15 +55,15 @@ class ScreensaverActivator
         bool operator==(const Settings&) const = default;
     };
 
-    static Settings readSettings();
-    void applyServerSettings(const Settings& settings);
-    void runScreensaver(void* display, const Settings& settings);
+    static Settings ReadSettings();
+    void ApplyServerSettings(const Settings& settings);
+    void RunScreensaver(void* display, const Settings& settings);
     // Waits for the screensaver to end; when the user becomes active first,
     // ends it (its whole process group).
-    void waitUntilUserActive(void* display, ProcessId id);
+    void WaitUntilUserActive(void* display, ProcessId id);
     // Makes this the display's one activator; false when another one is.
-    static bool claimDisplay(void* display);
-    static bool isServerSaverOn(void* display);
+    static bool ClaimDisplay(void* display);
+    static bool IsServerSaverOn(void* display);
 
     std::shared_ptr<IProcessStarter> m_starter;
     Settings m_applied;

@@ -8,5 +8,5 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return ScreensaverActivator(currentProcessStarter()).run();
+    return ScreensaverActivator(CurrentProcessStarter()).Run();
 }

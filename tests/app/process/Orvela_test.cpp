@@ -268,11 +268,11 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
 
 TEST(OrvelaProcess, TheProgramCarriesItsVersionBlock)
 {
-    const std::optional<VersionBlock> block = readVersionBlock(kProgram);
+    const std::optional<VersionBlock> block = ReadVersionBlock(kProgram);
     ASSERT_TRUE(block);
-    EXPECT_EQ(block->value("FileDescription"), "Orvela");
-    EXPECT_EQ(block->value("ProductName"), "Orvela");
-    EXPECT_EQ(block->value("CompanyName"), "Kestrune");
+    EXPECT_EQ(block->Value("FileDescription"), "Orvela");
+    EXPECT_EQ(block->Value("ProductName"), "Orvela");
+    EXPECT_EQ(block->Value("CompanyName"), "Kestrune");
 }
 
 TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)

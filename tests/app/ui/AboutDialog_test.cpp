@@ -31,8 +31,8 @@ class AboutDialogTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
-        m_previousOpener = setCurrentUrlOpener(m_opener);
-        m_previousHelp = setCurrentHelpViewer(m_help);
+        m_previousOpener = SetCurrentUrlOpener(m_opener);
+        m_previousHelp = SetCurrentHelpViewer(m_help);
         // The help hook the program installs at start.
         ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
     }
@@ -40,8 +40,8 @@ class AboutDialogTest : public ::testing::Test
     {
         ResourceDialog::SetHelpHook({});
         UseEnglishResources();
-        setCurrentHelpViewer(m_previousHelp);
-        setCurrentUrlOpener(m_previousOpener);
+        SetCurrentHelpViewer(m_previousHelp);
+        SetCurrentUrlOpener(m_previousOpener);
     }
 
     static void ClickLinkText(CPZHyperLinkCtrl* link)
@@ -77,7 +77,7 @@ TEST_F(AboutDialogTest, ShowsVersionAndOpensTheTwoPages)
 
     ClickLinkText(product);
     ClickLinkText(maker);
-    EXPECT_EQ(m_opener->opened(), (QList<QUrl>{QUrl(kProductUrl), QUrl(kMakerUrl)}));
+    EXPECT_EQ(m_opener->Opened(), (QList<QUrl>{QUrl(kProductUrl), QUrl(kMakerUrl)}));
     EXPECT_TRUE(maker->GetVisited());
 }
 
@@ -90,7 +90,7 @@ TEST_F(AboutDialogTest, TheAddressesAreOnTheWebServerOfTheSettings)
     EXPECT_EQ(dialog.MakerLink()->toolTip(), "http://127.0.0.1:8123/");
     EXPECT_EQ(dialog.ProductLink()->toolTip(), "http://127.0.0.1:8123/desktop-applications/orvela/");
     ClickLinkText(dialog.ProductLink());
-    EXPECT_EQ(m_opener->opened(), QList<QUrl>{QUrl("http://127.0.0.1:8123/desktop-applications/orvela/")});
+    EXPECT_EQ(m_opener->Opened(), QList<QUrl>{QUrl("http://127.0.0.1:8123/desktop-applications/orvela/")});
 }
 
 TEST_F(AboutDialogTest, F1OpensTheHelpAtItsStartAndOkCloses)
@@ -99,7 +99,7 @@ TEST_F(AboutDialogTest, F1OpensTheHelpAtItsStartAndOkCloses)
     dialog.show();
     EXPECT_FALSE(dialog.Item(IDHELP)) << "no Help button";
     QTest::keyClick(&dialog, Qt::Key_F1);
-    const QList<FakeHelpViewer::Call> calls = m_help->calls();
+    const QList<FakeHelpViewer::Call> calls = m_help->Calls();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].context, 0);
     ClickId(&dialog, IDOK);

@@ -100,11 +100,11 @@ class BackupRestoreTest : public ::testing::Test
         SetAppTitle(QStringLiteral("Orvela"));
         ClearMessageBoxAnswers();
         m_previousClock = SetCurrentTimeSource([this] { return m_now; });
-        m_previousMonitors = setCurrentMonitorSource(m_monitors);
-        m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 32, 24, true, "ONE")});
-        m_previousSetter = setCurrentWallpaperSetter(m_setter);
-        m_previousOpener = setCurrentUrlOpener(m_opener);
-        m_previousHelp = setCurrentHelpViewer(m_help);
+        m_previousMonitors = SetCurrentMonitorSource(m_monitors);
+        m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 32, 24, true, "ONE")});
+        m_previousSetter = SetCurrentWallpaperSetter(m_setter);
+        m_previousOpener = SetCurrentUrlOpener(m_opener);
+        m_previousHelp = SetCurrentHelpViewer(m_help);
         // The help hook the program installs at start.
         ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
         theAppData.m_desktopInfo.Rebuild();
@@ -117,10 +117,10 @@ class BackupRestoreTest : public ::testing::Test
     {
         theWallpaperManager.Reset();
         ResourceDialog::SetHelpHook({});
-        setCurrentHelpViewer(m_previousHelp);
-        setCurrentUrlOpener(m_previousOpener);
-        setCurrentWallpaperSetter(m_previousSetter);
-        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentHelpViewer(m_previousHelp);
+        SetCurrentUrlOpener(m_previousOpener);
+        SetCurrentWallpaperSetter(m_previousSetter);
+        SetCurrentMonitorSource(m_previousMonitors);
         SetCurrentTimeSource(m_previousClock);
     }
 
@@ -214,13 +214,13 @@ TEST_F(BackupRestoreTest, OpensOnTheDesktopFolderAndTheChosenTargetIsKept)
     auto again = Open();
     EXPECT_EQ(again->Item<QLineEdit>(IDC_TARGET_FOLDER)->text(), m_target);
     ClickId(again.get(), IDC_OPEN_FOLDER);
-    EXPECT_EQ(m_opener->opened(), QList<QUrl>{QUrl::fromLocalFile(m_target)});
+    EXPECT_EQ(m_opener->Opened(), QList<QUrl>{QUrl::fromLocalFile(m_target)});
 
     ClickId(again.get(), IDC_HELP_BUTTON);
     QTest::keyClick(again.get(), Qt::Key_F1);
-    ASSERT_EQ(m_help->calls().size(), 2);
-    EXPECT_EQ(m_help->calls()[0].context, IDD_BACKUP_RESTORE);
-    EXPECT_EQ(m_help->calls()[1].context, IDD_BACKUP_RESTORE);
+    ASSERT_EQ(m_help->Calls().size(), 2);
+    EXPECT_EQ(m_help->Calls()[0].context, IDD_BACKUP_RESTORE);
+    EXPECT_EQ(m_help->Calls()[1].context, IDD_BACKUP_RESTORE);
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
 

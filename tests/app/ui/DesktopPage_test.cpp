@@ -14,8 +14,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
-#include "app/DesktopPage.h"
-#include "app/MonitorPreview.h"
+#include "app/PropPageDesktopDialog.h"
+#include "app/MonitorsViewCtrl.h"
 #include "engine/ProductFolders.h"
 
 namespace {
@@ -60,8 +60,8 @@ class DesktopPageTest : public PagesTest
     static QRgb PixelAtCanvasPoint(const CMonitorsViewCtrl& preview, double x, double y)
     {
         const EdgeRect& desk = preview.DesktopRect();
-        const int px = desk.left + int(x * desk.width() / 100.0);
-        const int py = desk.top + int(y * desk.height() / 50.0);
+        const int px = desk.left + int(x * desk.Width() / 100.0);
+        const int py = desk.top + int(y * desk.Height() / 50.0);
         return preview.RenderedImage().pixel(px, py);
     }
 };
@@ -91,13 +91,13 @@ TEST_F(DesktopPageTest, ThePreviewShowsEachMonitorsPartOfTheWallpaper)
         const EdgeRect& desk = preview.DesktopRect();
         EXPECT_EQ(area.left, 8);
         EXPECT_EQ(area.right, frame->width() - 8);
-        EXPECT_TRUE(desk.height() == area.height() || desk.width() == area.width());
-        EXPECT_NEAR(double(desk.width()) / desk.height(), 2.0, 0.05);
-        EXPECT_EQ(desk.left - area.left, (area.width() - desk.width()) / 2);
-        EXPECT_EQ(desk.top - area.top, (area.height() - desk.height()) / 2);
+        EXPECT_TRUE(desk.Height() == area.Height() || desk.Width() == area.Width());
+        EXPECT_NEAR(double(desk.Width()) / desk.Height(), 2.0, 0.05);
+        EXPECT_EQ(desk.left - area.left, (area.Width() - desk.Width()) / 2);
+        EXPECT_EQ(desk.top - area.top, (area.Height() - desk.Height()) / 2);
 
         // Monitors placed from the desktop's top-left corner (-40, -10).
-        const float s = float(desk.height()) / 50.0f;
+        const float s = float(desk.Height()) / 50.0f;
         auto r = [s](int v) { return int(std::lround(float(v) * s)); };
         ASSERT_EQ(preview.ScaledMonitors().size(), 2);
         EXPECT_EQ(preview.ScaledMonitors()[0], (EdgeRect{0, 0, r(40), r(30)}));
@@ -134,7 +134,7 @@ TEST_F(DesktopPageTest, ThePreviewShowsEachMonitorsPartOfTheWallpaper)
 // monitor shows, not the empty part left of it.
 TEST_F(DesktopPageTest, AMonitorAwayFromTheOriginShowsItsOwnPart)
 {
-    m_monitors->setMonitors({FakeMonitorSource::monitor(60, 0, 40, 50, true, "RIGHT")});
+    m_monitors->SetMonitors({FakeMonitorSource::Monitor(60, 0, 40, 50, true, "RIGHT")});
     theAppData.m_desktopInfo.Rebuild();
     ASSERT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(100, 50));
     WriteLastWallpaper();
@@ -145,7 +145,7 @@ TEST_F(DesktopPageTest, AMonitorAwayFromTheOriginShowsItsOwnPart)
     m_frame->resize(900, 600);
     QTest::qWait(0);
     const CMonitorsViewCtrl& preview = *page->Preview();
-    const float s = float(preview.DesktopRect().height()) / 50.0f;
+    const float s = float(preview.DesktopRect().Height()) / 50.0f;
     auto r = [s](int v) { return int(std::lround(float(v) * s)); };
     ASSERT_EQ(preview.ScaledMonitors().size(), 1);
     EXPECT_EQ(preview.ScaledMonitors()[0], (EdgeRect{r(60), 0, r(100), r(50)}));
@@ -193,7 +193,7 @@ TEST_F(DesktopPageTest, NextWallpaperWaitsForTheUpdateAndThePreviewShowsItsResul
 
     EXPECT_EQ(enabledDuringUpdate, QList<bool>{false});
     EXPECT_TRUE(next->isEnabled());
-    EXPECT_EQ(m_setter->calls().size(), 1);
+    EXPECT_EQ(m_setter->Calls().size(), 1);
     // The desktop shows our bitmap now: both monitors show the image.
     EXPECT_FALSE(page->Item(IDC_STATUS_TEXT)->isEnabled());
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 15), qRgb(200, 30, 90));

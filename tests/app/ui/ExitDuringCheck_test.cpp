@@ -9,7 +9,7 @@
 #include "PagesFixture.h"
 #include "TestHttpServer.h"
 #include "app/NewWallpapersCheck.h"
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 
 namespace {
 

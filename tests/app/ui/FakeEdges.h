@@ -24,22 +24,22 @@ class FakeEdges
     FakeEdges()
     {
         m_previousClock = SetCurrentTimeSource([this] { return m_now.load(); });
-        m_previousMonitors = setCurrentMonitorSource(m_monitors);
-        m_previousSetter = setCurrentWallpaperSetter(m_setter);
-        m_previousStarter = setCurrentProcessStarter(m_starter);
-        m_previousOpener = setCurrentUrlOpener(m_opener);
-        m_previousHelp = setCurrentHelpViewer(m_help);
-        m_previousScreensaver = setCurrentScreensaverControl(m_screensaver);
+        m_previousMonitors = SetCurrentMonitorSource(m_monitors);
+        m_previousSetter = SetCurrentWallpaperSetter(m_setter);
+        m_previousStarter = SetCurrentProcessStarter(m_starter);
+        m_previousOpener = SetCurrentUrlOpener(m_opener);
+        m_previousHelp = SetCurrentHelpViewer(m_help);
+        m_previousScreensaver = SetCurrentScreensaverControl(m_screensaver);
     }
 
     ~FakeEdges()
     {
-        setCurrentScreensaverControl(m_previousScreensaver);
-        setCurrentHelpViewer(m_previousHelp);
-        setCurrentUrlOpener(m_previousOpener);
-        setCurrentProcessStarter(m_previousStarter);
-        setCurrentWallpaperSetter(m_previousSetter);
-        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentScreensaverControl(m_previousScreensaver);
+        SetCurrentHelpViewer(m_previousHelp);
+        SetCurrentUrlOpener(m_previousOpener);
+        SetCurrentProcessStarter(m_previousStarter);
+        SetCurrentWallpaperSetter(m_previousSetter);
+        SetCurrentMonitorSource(m_previousMonitors);
         SetCurrentTimeSource(m_previousClock);
     }
 

@@ -90,8 +90,8 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         SetAppTitle(QStringLiteral("Orvela"));
         SetInstallDir(QStringLiteral(ORVELA_INSTALL_TREE));
         m_now = LocalTime(2026, 3, 10, 10, 0);
-        m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 40, 30, true, "LEFT"),
-                                 FakeMonitorSource::monitor(40, 0, 24, 30, false, "RIGHT")});
+        m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
+                                 FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
         theAppData.m_desktopInfo.Rebuild();
         g_bNextDirection = true;
         g_bReapplyWallpaper = false;
@@ -252,7 +252,7 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
             WriteProfileInt(Setting::Settings::NewVersionsCheckXDays, c.versionDays);
         if (c.daysSinceCheck >= 0)
             SetLastNewVersionCheckTime(m_now - qint64(c.daysSinceCheck) * 86400 - 60);
-        const int startsBefore = m_starter->calls().size();
+        const int startsBefore = m_starter->Calls().size();
 
         CMainFrame& frame = StartFrame();
         EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.expect1002Ms);
@@ -260,7 +260,7 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
         EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_DAILY), c.expect1003 ? 60000 : 0);
         EXPECT_EQ(frame.TimerInterval(IDT_CHECK_NEW_WALLPAPERS), c.expect1004 ? 60000 : 0);
         EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
-        const QList<FakeProcessStarter::Call> calls = m_starter->calls().mid(startsBefore);
+        const QList<FakeProcessStarter::Call> calls = m_starter->Calls().mid(startsBefore);
         if (c.expectVersionCheck) {
             ASSERT_EQ(calls.size(), 1);
             EXPECT_EQ(calls[0].program, QStringLiteral(ORVELA_INSTALL_TREE "/Pollmate"));
@@ -278,16 +278,16 @@ TEST_F(MainFrameTest, CheckForNewVersionsFromTheMenuKeepsTheResultOpen)
 {
     SetLastNewVersionCheckTime(m_now - 86400);
     CMainFrame& frame = StartFrame();
-    ASSERT_TRUE(m_starter->calls().isEmpty());
+    ASSERT_TRUE(m_starter->Calls().isEmpty());
     m_now += 3600;
     EXPECT_TRUE(frame.Router().Execute(ID_CHECK_NEW_VERSIONS));
-    ASSERT_EQ(m_starter->calls().size(), 1);
-    EXPECT_EQ(m_starter->calls()[0].program, QStringLiteral(ORVELA_INSTALL_TREE "/Pollmate"));
-    EXPECT_EQ(m_starter->calls()[0].arguments, PollmateArguments(false));
+    ASSERT_EQ(m_starter->Calls().size(), 1);
+    EXPECT_EQ(m_starter->Calls()[0].program, QStringLiteral(ORVELA_INSTALL_TREE "/Pollmate"));
+    EXPECT_EQ(m_starter->Calls()[0].arguments, PollmateArguments(false));
     EXPECT_EQ(GetLastNewVersionCheckTime(), m_now.load());
 
     // A failed start still counts as a check.
-    m_starter->setStartSucceeds(false);
+    m_starter->SetStartSucceeds(false);
     m_now += 3600;
     EXPECT_TRUE(frame.Router().Execute(ID_CHECK_NEW_VERSIONS));
     EXPECT_EQ(GetLastNewVersionCheckTime(), m_now.load());
@@ -324,8 +324,8 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
 
     // Help follows the stored language.
     EXPECT_TRUE(frame.Router().Execute(ID_HELP));
-    ASSERT_EQ(m_help->calls().size(), 1);
-    EXPECT_EQ(m_help->calls()[0].path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/Orvela - french.chm"));
+    ASSERT_EQ(m_help->Calls().size(), 1);
+    EXPECT_EQ(m_help->Calls()[0].path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/Orvela - french.chm"));
 
     EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_ENGLISH));
     EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
@@ -393,7 +393,7 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
 {
     const QStringList images = MakeDefaultList(4, WallpaperCycleRandom);
     CMainFrame& frame = StartFrame();
-    const int setsAtStart = m_setter->calls().size();
+    const int setsAtStart = m_setter->Calls().size();
     QSignalSpy started(&frame, &CMainFrame::wallpaperUpdateStarted);
     QSignalSpy finished(&frame, &CMainFrame::wallpaperUpdateFinished);
     m_now += 120;
@@ -406,8 +406,8 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(finished.size(), 1);
     EXPECT_EQ(m_view.events, (QStringList{"started", "finished"}));
-    ASSERT_EQ(m_setter->calls().size(), setsAtStart + 1);
-    EXPECT_EQ(m_setter->calls().last(), GetDesktopWallpaperBmpPath());
+    ASSERT_EQ(m_setter->Calls().size(), setsAtStart + 1);
+    EXPECT_EQ(m_setter->Calls().last(), GetDesktopWallpaperBmpPath());
     EXPECT_TRUE(QFileInfo(GetDesktopWallpaperBmpPath()).isFile());
     // The image was chosen with a number of the frame's generator.
     EXPECT_GT(m_random->DrawCount(), 0);
@@ -427,9 +427,9 @@ TEST_F(MainFrameTest, TheScheduleTimerChangesTheWallpaperAfterTheInterval)
     WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, 1);
     CMainFrame& frame = StartFrame();
     EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 1000);
-    const int setsAtStart = m_setter->calls().size();
+    const int setsAtStart = m_setter->Calls().size();
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_EQ(m_setter->calls().size(), setsAtStart + 1);
+    EXPECT_EQ(m_setter->Calls().size(), setsAtStart + 1);
     EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 1000);
     const QString first = theWallpaperManager.GetCurrentWallpaperPath();
     ASSERT_TRUE(WaitForUpdate(frame));
@@ -499,7 +499,7 @@ TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingFor
     // Previous, and before its update runs the monitors change: the update
     // that runs re-applies the current wallpaper for the new monitors.
     EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
-    m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 80, 50, true, "MAIN")});
+    m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 80, 50, true, "MAIN")});
     frame.OnSettingChange(false);
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
@@ -579,11 +579,11 @@ TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
     EXPECT_EQ(frame.m_nActiveWallpaperListMenuId, ID_WALLPAPER_THEME_LIST_FIRST + 2);
 
     // Choosing "beta" makes it active, stores it and re-composes.
-    const int sets = m_setter->calls().size();
+    const int sets = m_setter->Calls().size();
     wallpaperMenu->actions().at(3)->trigger();
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "beta");
     EXPECT_EQ(GetActiveWallpaperThemeList(), "beta");
-    EXPECT_EQ(m_setter->calls().size(), sets + 1);
+    EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     QTest::qWait(0);
     EXPECT_GE(m_view.refreshed, 1);
     OpenSubmenu(MenuBarPopup(2), 3);
@@ -654,7 +654,7 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
     CMainFrame& frame = StartFrame();
     QSignalSpy finished(&frame, &CMainFrame::wallpaperUpdateFinished);
     QSignalSpy exited(&frame, &CMainFrame::exitFinished);
-    const int sets = m_setter->calls().size();
+    const int sets = m_setter->Calls().size();
     const int drawsBefore = m_random->DrawCount();
 
     // The worker needs this thread for its first message and its random
@@ -666,7 +666,7 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
     EXPECT_EQ(exited.size(), 1);
     EXPECT_FALSE(frame.m_wallpaperUpdateThread.IsBusy());
     EXPECT_GT(m_random->DrawCount(), drawsBefore);
-    EXPECT_EQ(m_setter->calls().size(), sets + 1) << "the new wallpaper is set";
+    EXPECT_EQ(m_setter->Calls().size(), sets + 1) << "the new wallpaper is set";
     EXPECT_EQ(finished.size(), 0) << "no end message once the exit began";
     for (int id : {IDT_UPDATE_NOW, IDT_UPDATE_INTERVAL, IDT_UPDATE_DAILY, IDT_CHECK_NEW_WALLPAPERS})
         EXPECT_FALSE(frame.IsTimerArmed(id));
@@ -738,21 +738,21 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     ASSERT_TRUE(WaitForUpdate(frame));
     const QString current = theWallpaperManager.GetCurrentWallpaperPath();
-    const int sets = m_setter->calls().size();
+    const int sets = m_setter->Calls().size();
 
-    m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 50, 30, true, "LEFT")});
+    m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 50, 30, true, "LEFT")});
     frame.OnSettingChange();
     EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
     EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 100);
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_EQ(m_setter->calls().size(), sets + 1);
+    EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), current);
     EXPECT_FALSE(g_bReapplyWallpaper);
     EXPECT_EQ(QImage(GetDesktopWallpaperBmpPath()).size(), QSize(50, 30));
 
     // Nothing happens when that setting is off.
     WriteProfileInt(Setting::Wallpapers::UpdateResolutionChanged, 0);
-    m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 30, 20, true, "LEFT")});
+    m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 30, 20, true, "LEFT")});
     frame.OnSettingChange();
     EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
     EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
@@ -889,7 +889,7 @@ TEST_F(MainFrameTest, TheEmptyListMessageKeepsNoWorkerWaitingSoAMonitorChangeMea
         // end only when the worker is not held by the open box.
         workerFreeWhileOpen = QTest::qWaitFor([&] { return !frame.m_wallpaperUpdateThread.IsBusy(); }, 3000);
         if (workerFreeWhileOpen) {
-            m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 50, 30, true, "LEFT")});
+            m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 50, 30, true, "LEFT")});
             frame.OnSettingChange();
         }
         box->close();
@@ -914,13 +914,13 @@ TEST_F(MainFrameTest, NoChangeWhileAScreensaverRuns)
 {
     MakeDefaultList(2, WallpaperCycleAscending);
     CMainFrame& frame = StartFrame();
-    const int sets = m_setter->calls().size();
+    const int sets = m_setter->Calls().size();
     const qint64 before = GetWallpaperLastUpdateTime();
-    m_screensaver->setServerScreensaverOn(true);
+    m_screensaver->SetServerScreensaverOn(true);
     m_now += 600;
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_EQ(m_setter->calls().size(), sets);
+    EXPECT_EQ(m_setter->Calls().size(), sets);
     EXPECT_EQ(GetWallpaperLastUpdateTime(), before);
     EXPECT_EQ(m_view.events, (QStringList{"started", "finished"}));
 
@@ -928,7 +928,7 @@ TEST_F(MainFrameTest, NoChangeWhileAScreensaverRuns)
     WriteProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning, 0);
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_EQ(m_setter->calls().size(), sets + 1);
+    EXPECT_EQ(m_setter->Calls().size(), sets + 1);
 }
 
 TEST_F(MainFrameTest, HelpAndWebLinksOpenTheirPages)
@@ -950,8 +950,8 @@ TEST_F(MainFrameTest, HelpAndWebLinksOpenTheirPages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         EXPECT_TRUE(frame.Router().Execute(c.command));
-        ASSERT_FALSE(m_opener->opened().isEmpty());
-        EXPECT_EQ(m_opener->opened().last(), QUrl(c.url));
+        ASSERT_FALSE(m_opener->Opened().isEmpty());
+        EXPECT_EQ(m_opener->Opened().last(), QUrl(c.url));
     }
     // The maker's addresses follow the WebServer setting; other sites stay.
     SetWebServer("web.test.example:8080");
@@ -966,13 +966,13 @@ TEST_F(MainFrameTest, HelpAndWebLinksOpenTheirPages)
     for (const Case& c : moved) {
         SCOPED_TRACE(c.url);
         EXPECT_TRUE(frame.Router().Execute(c.command));
-        ASSERT_FALSE(m_opener->opened().isEmpty());
-        EXPECT_EQ(m_opener->opened().last(), QUrl(c.url));
+        ASSERT_FALSE(m_opener->Opened().isEmpty());
+        EXPECT_EQ(m_opener->Opened().last(), QUrl(c.url));
     }
     for (int id : {ID_HELP_CONTENTS, ID_HELP, ID_CONTEXT_HELP, ID_HELP_FINDER, ID_DEFAULT_HELP})
         EXPECT_TRUE(frame.Router().Execute(id));
-    ASSERT_EQ(m_help->calls().size(), 5);
-    for (const FakeHelpViewer::Call& call : m_help->calls()) {
+    ASSERT_EQ(m_help->Calls().size(), 5);
+    for (const FakeHelpViewer::Call& call : m_help->Calls()) {
         EXPECT_EQ(call.path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/Orvela - english.chm"));
         EXPECT_EQ(call.context, 0);
     }
@@ -1011,10 +1011,10 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
     EXPECT_TRUE(flagDuringBackup);
     EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
 
-    const int sets = m_setter->calls().size();
+    const int sets = m_setter->Calls().size();
     EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Other");
-    EXPECT_EQ(m_setter->calls().size(), sets + 1);
+    EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
 
     // Another letter case of the same name (a rename in letter case only):
@@ -1043,17 +1043,17 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
               QStringList{MessageBoxLogLine("Orvela", MsgIcon::Information,
                                             "The screensaver cannot be run because there is no screensaver "
                                             "selected. Select a screensaver from the main interface.")});
-    EXPECT_TRUE(m_starter->calls().isEmpty());
+    EXPECT_TRUE(m_starter->Calls().isEmpty());
 
     // A system screensaver is started with /s and waited for.
     const QString saver = m_env.writeFile("windows/Stars.scr", "#!/bin/sh\n");
     ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", saver));
     EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
-    waitForScreensaverWorker([&] { return !m_starter->calls().isEmpty(); });
-    ASSERT_EQ(m_starter->calls().size(), 1);
-    EXPECT_EQ(m_starter->calls()[0].program, saver);
-    EXPECT_EQ(m_starter->calls()[0].commandLine, "\"" + saver + "\" /s");
-    EXPECT_EQ(m_starter->waited().size(), 1);
+    waitForScreensaverWorker([&] { return !m_starter->Calls().isEmpty(); });
+    ASSERT_EQ(m_starter->Calls().size(), 1);
+    EXPECT_EQ(m_starter->Calls()[0].program, saver);
+    EXPECT_EQ(m_starter->Calls()[0].commandLine, "\"" + saver + "\" /s");
+    EXPECT_EQ(m_starter->Waited().size(), 1);
     EXPECT_FALSE(frame.m_screensaverThread.IsBusy());
     EXPECT_FALSE(g_bScreensaverRunning);
 
@@ -1062,11 +1062,11 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
     EXPECT_TRUE(frame.Router().Execute(ID_DISABLE_SCREENSAVER));
     frame.OnShowScreensaverMessage();
     frame.WaitForAllWorkers();
-    EXPECT_EQ(m_starter->calls().size(), 1);
+    EXPECT_EQ(m_starter->Calls().size(), 1);
     EXPECT_TRUE(frame.Router().Execute(ID_ENABLE_SCREENSAVER));
     frame.OnShowScreensaverMessage();
     frame.WaitForAllWorkers();
-    EXPECT_EQ(m_starter->calls().size(), 2);
+    EXPECT_EQ(m_starter->Calls().size(), 2);
 }
 
 TEST_F(MainFrameTest, NoScreensaverStartsOnceTheProgramHasExited)
@@ -1081,7 +1081,7 @@ TEST_F(MainFrameTest, NoScreensaverStartsOnceTheProgramHasExited)
     ASSERT_TRUE(exited.wait(kWaitMs));
     QTest::qWait(700);
     EXPECT_FALSE(frame.m_screensaverThread.IsBusy());
-    EXPECT_TRUE(m_starter->calls().isEmpty());
+    EXPECT_TRUE(m_starter->Calls().isEmpty());
 }
 
 TEST_F(MainFrameTest, TheIntervalTimerTakesAnyStoredInterval)

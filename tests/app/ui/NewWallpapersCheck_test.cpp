@@ -15,7 +15,7 @@
 #include "TestHttpServer.h"
 #include "app/FrameIds.h"
 #include "app/NewWallpapersCheck.h"
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 
 namespace {
 
@@ -197,7 +197,7 @@ TEST_F(NewWallpapersTest, OnlyAValidAnswerChangesTheStoredNumber)
 TEST_F(NewWallpapersTest, TheWindowShowsTheMakersPageForTheUser)
 {
     // A primary monitor whose work area is 1040 pixels high.
-    m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 1920, 1040, true, "MAIN")});
+    m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1040, true, "MAIN")});
     theAppData.m_desktopInfo.Rebuild();
     CMainFrame& frame = StartFrame();
     WriteProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID, 7);

@@ -10,9 +10,9 @@
 
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
-#include "app/DesktopPage.h"
-#include "app/ScreensaversPage.h"
-#include "app/WallpapersPage.h"
+#include "app/PropPageDesktopDialog.h"
+#include "app/PropPageScreensaversDialog.h"
+#include "app/PropPageWallpapersDialog.h"
 
 namespace {
 

@@ -84,8 +84,8 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         m_now = LocalTime(2026, 3, 10, 10, 0);
         // Two monitors; the left one lies left of and above the primary one,
         // so the virtual desktop starts at (-40, -10) and is 100 x 50.
-        m_monitors->setMonitors({FakeMonitorSource::monitor(-40, -10, 40, 30, false, "LEFT"),
-                                 FakeMonitorSource::monitor(0, 0, 60, 40, true, "MAIN")});
+        m_monitors->SetMonitors({FakeMonitorSource::Monitor(-40, -10, 40, 30, false, "LEFT"),
+                                 FakeMonitorSource::Monitor(0, 0, 60, 40, true, "MAIN")});
         theAppData.m_desktopInfo.Rebuild();
         g_bNextDirection = true;
         g_bReapplyWallpaper = false;

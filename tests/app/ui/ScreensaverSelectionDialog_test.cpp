@@ -19,7 +19,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/ScreensaverPreviewWindow.h"
+#include "app/ScreensaverPreviewWnd.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/ScreensaverManager.h"
@@ -41,7 +41,7 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
-        m_previousStarter = setCurrentProcessStarter(m_starter);
+        m_previousStarter = SetCurrentProcessStarter(m_starter);
         GetScreensaverManager().SetDataFolder(GetDataFolder());
         GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
         m_a = MakeScreensaver(m_env.windowsDir(), "a.scr");
@@ -55,7 +55,7 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
         ResourceDialog::SetHelpHook({});
         ClearMessageBoxAnswers();
         UseEnglishResources();
-        setCurrentProcessStarter(m_previousStarter);
+        SetCurrentProcessStarter(m_previousStarter);
     }
 
     static QString MakeScreensaver(const QString& folder, const char* name)
@@ -135,15 +135,15 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
 
     void ClickButton(int id) const { QTest::mouseClick(m_dialog->Item<QAbstractButton>(id), Qt::LeftButton); }
 
-    QList<FakeProcessStarter::Call> Calls() const { return m_starter->calls(); }
+    QList<FakeProcessStarter::Call> Calls() const { return m_starter->Calls(); }
     QString FrameId() const { return QString::number(Control(IDC_SCREENSAVER_PREVIEW_FRAME)->winId()); }
 
     bool WaitEnded(qsizetype count) const
     {
         const QDeadlineTimer deadline(kWaitMs);
-        while (m_starter->ended().size() < count && !deadline.hasExpired())
+        while (m_starter->Ended().size() < count && !deadline.hasExpired())
             QTest::qWait(5);
-        return m_starter->ended().size() >= count;
+        return m_starter->Ended().size() >= count;
     }
 
     TestEnv m_env;
@@ -238,7 +238,7 @@ TEST_F(ScreensaverSelectionDialogTest, TheChangedRowIsPreviewedUntilAClickOnNoRo
     ASSERT_EQ(Calls().size(), 2);
     EXPECT_EQ(Calls()[1].program, m_b);
     ASSERT_TRUE(WaitEnded(1));
-    EXPECT_EQ(m_starter->ended()[0], first);
+    EXPECT_EQ(m_starter->Ended()[0], first);
 
     // Below the last row: the selection and the preview end.
     const QPoint empty(10, List()->viewport()->height() - 5);
@@ -275,7 +275,7 @@ TEST_F(ScreensaverSelectionDialogTest, SettingsAndPreviewActOnThePreviewedRow)
     ClickButton(IDCANCEL);
     EXPECT_FALSE(m_dialog->isVisible());
     QTest::qWait(20);
-    EXPECT_EQ(m_starter->ended().size(), 1);
+    EXPECT_EQ(m_starter->Ended().size(), 1);
 }
 
 TEST_F(ScreensaverSelectionDialogTest, ClosingEndsThePreview)
@@ -287,7 +287,7 @@ TEST_F(ScreensaverSelectionDialogTest, ClosingEndsThePreview)
     QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(m_dialog->isVisible());
     ASSERT_TRUE(WaitEnded(1));
-    EXPECT_EQ(m_starter->ended(), QList<ProcessId>({process}));
+    EXPECT_EQ(m_starter->Ended(), QList<ProcessId>({process}));
 }
 
 TEST_F(ScreensaverSelectionDialogTest, AListThatCannotBeSavedIsReportedAndTheRowKeepsItsState)

@@ -32,9 +32,9 @@
 #include "app/FrameDialogs.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
-#include "app/ScreensaverPreviewWindow.h"
+#include "app/PropPageScreensaversDialog.h"
+#include "app/ScreensaverPreviewWnd.h"
 #include "app/ScreensaverSelectionDialog.h"
-#include "app/ScreensaversPage.h"
 #include "app/ThemeListNameDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/ScreensaverManager.h"
@@ -91,8 +91,8 @@ class ScreensaversPageTest : public ::testing::Test
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
-        m_previousStarter = setCurrentProcessStarter(m_starter);
-        m_previousControl = setCurrentScreensaverControl(m_control);
+        m_previousStarter = SetCurrentProcessStarter(m_starter);
+        m_previousControl = SetCurrentScreensaverControl(m_control);
         GetScreensaverManager().SetDataFolder(GetDataFolder());
         GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
         m_a = MakeScreensaver(m_env.windowsDir(), "a.scr");
@@ -121,8 +121,8 @@ class ScreensaversPageTest : public ::testing::Test
         m_page.reset();
         ClearMessageBoxAnswers();
         UseEnglishResources();
-        setCurrentScreensaverControl(m_previousControl);
-        setCurrentProcessStarter(m_previousStarter);
+        SetCurrentScreensaverControl(m_previousControl);
+        SetCurrentProcessStarter(m_previousStarter);
     }
 
     static RegistryStore Desktop() { return RegistryStore(RegistryHive::CurrentUser); }
@@ -223,7 +223,7 @@ class ScreensaversPageTest : public ::testing::Test
         return false;
     }
 
-    QList<FakeProcessStarter::Call> Calls() const { return m_starter->calls(); }
+    QList<FakeProcessStarter::Call> Calls() const { return m_starter->Calls(); }
     QString FrameId() const { return QString::number(Control(IDC_SCREENSAVER_PREVIEW_FRAME)->winId()); }
 
     // The preview processes that have been ended, once the ending (done off
@@ -231,9 +231,9 @@ class ScreensaversPageTest : public ::testing::Test
     bool WaitEnded(qsizetype count) const
     {
         const QDeadlineTimer deadline(kWaitMs);
-        while (m_starter->ended().size() < count && !deadline.hasExpired())
+        while (m_starter->Ended().size() < count && !deadline.hasExpired())
             QTest::qWait(5);
-        return m_starter->ended().size() >= count;
+        return m_starter->Ended().size() >= count;
     }
 
     TestEnv m_env;
@@ -300,7 +300,7 @@ TEST_F(ScreensaversPageTest, AScreensaverChosenByHandIsPreviewedInTheMonitorPict
     const ProcessId process = preview->Process();
     m_page.reset();
     ASSERT_TRUE(WaitEnded(1));
-    EXPECT_EQ(m_starter->ended(), QList<ProcessId>({process}));
+    EXPECT_EQ(m_starter->Ended(), QList<ProcessId>({process}));
 }
 
 TEST_F(ScreensaversPageTest, ASystemScreensaverOutsideTheFoldersShowsNone)
@@ -392,7 +392,7 @@ TEST_F(ScreensaversPageTest, ParametersAndPreviewStartTheChosenScreensaver)
 
 TEST_F(ScreensaversPageTest, AFailedStartShowsNothing)
 {
-    m_starter->setStartSucceeds(false);
+    m_starter->SetStartSucceeds(false);
     SetSystemScreensaverPath(m_a);
     OpenPage();
     Click(IDC_SCREENSAVER_SETTINGS);
@@ -401,7 +401,7 @@ TEST_F(ScreensaversPageTest, AFailedStartShowsNothing)
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
     m_page.reset();
     QTest::qWait(50);
-    EXPECT_TRUE(m_starter->ended().isEmpty());
+    EXPECT_TRUE(m_starter->Ended().isEmpty());
 }
 
 struct WaitCase
@@ -427,9 +427,9 @@ TEST_F(ScreensaversPageTest, TheIdleTimeIsStoredInSecondsWithinItsRange)
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.shown));
         EXPECT_EQ(StoredTimeOut(), QString::fromLatin1(c.stored));
         // The display server's screensaver follows, switched on as stored.
-        ASSERT_FALSE(m_control->applied().isEmpty());
-        EXPECT_TRUE(m_control->applied().last().active);
-        EXPECT_EQ(m_control->applied().last().timeoutSeconds, QString::fromLatin1(c.stored).toInt());
+        ASSERT_FALSE(m_control->AppliedSettings().isEmpty());
+        EXPECT_TRUE(m_control->AppliedSettings().last().active);
+        EXPECT_EQ(m_control->AppliedSettings().last().timeoutSeconds, QString::fromLatin1(c.stored).toInt());
     }
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
@@ -446,8 +446,8 @@ TEST_F(ScreensaversPageTest, TheArrowsStoreTheIdleTimeAndAWrongTextStoresNothing
     QTest::keyClick(edit, Qt::Key_Up);
     EXPECT_EQ(edit->text(), "11");
     EXPECT_EQ(StoredTimeOut(), "660");
-    ASSERT_FALSE(m_control->applied().isEmpty());
-    EXPECT_FALSE(m_control->applied().last().active);
+    ASSERT_FALSE(m_control->AppliedSettings().isEmpty());
+    EXPECT_FALSE(m_control->AppliedSettings().last().active);
 
     // Clearing the edit brings the data-exchange message; the stored time stays.
     edit->selectAll();

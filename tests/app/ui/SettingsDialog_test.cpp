@@ -54,14 +54,14 @@ class SettingsDialogTest : public ::testing::Test
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
-        m_previousHelp = setCurrentHelpViewer(m_help);
+        m_previousHelp = SetCurrentHelpViewer(m_help);
         // The help hook the program installs at start.
         ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
     }
     void TearDown() override
     {
         ResourceDialog::SetHelpHook({});
-        setCurrentHelpViewer(m_previousHelp);
+        SetCurrentHelpViewer(m_previousHelp);
     }
 
     std::unique_ptr<CSettingsDialog> Open()
@@ -261,7 +261,7 @@ TEST_F(SettingsDialogTest, HelpButtonAndF1OpenTheDialogsTopic)
     auto dialog = Open();
     ClickId(dialog.get(), IDC_HELP_BUTTON);
     QTest::keyClick(dialog.get(), Qt::Key_F1);
-    const QList<FakeHelpViewer::Call> calls = m_help->calls();
+    const QList<FakeHelpViewer::Call> calls = m_help->Calls();
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(calls[0].context, IDD_SETTINGS);
     EXPECT_EQ(calls[1].context, IDD_SETTINGS);

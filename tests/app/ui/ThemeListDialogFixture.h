@@ -81,7 +81,7 @@ class ThemeListDialogTest : public ::testing::Test
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
-        m_previousHelp = setCurrentHelpViewer(m_help);
+        m_previousHelp = SetCurrentHelpViewer(m_help);
     }
 
     void TearDown() override
@@ -89,7 +89,7 @@ class ThemeListDialogTest : public ::testing::Test
         theWallpaperManager.Reset();
         ResourceDialog::SetHelpHook({});
         UseEnglishResources();
-        setCurrentHelpViewer(m_previousHelp);
+        SetCurrentHelpViewer(m_previousHelp);
     }
 
     static QString ListFile(const QString& list, const QString& file)

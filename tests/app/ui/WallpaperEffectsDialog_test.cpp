@@ -437,7 +437,7 @@ TEST_F(WallpaperEffectsDialogTest, HelpOpensTheTopicOfTheDialog)
     auto dialog = Open();
     Click(*dialog, IDC_HELP_BUTTON);
     QTest::keyClick(Rows(*dialog), Qt::Key_F1);
-    const QList<FakeHelpViewer::Call> calls = m_help->calls();
+    const QList<FakeHelpViewer::Call> calls = m_help->Calls();
     ASSERT_EQ(calls.size(), 2);
     for (const FakeHelpViewer::Call& call : calls)
         EXPECT_EQ(call.context, IDD_WALLPAPER_EFFECTS);

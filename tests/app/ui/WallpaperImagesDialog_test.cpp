@@ -114,10 +114,10 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
         ThemeListDialogTest::SetUp();
         m_pictures = m_env.root() + "/pictures";
         QDir().mkpath(m_pictures);
-        m_previousMonitors = setCurrentMonitorSource(m_monitors);
-        m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 40, 30, true, "ONLY")});
+        m_previousMonitors = SetCurrentMonitorSource(m_monitors);
+        m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "ONLY")});
         theAppData.m_desktopInfo.Rebuild();
-        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+        m_previousSetter = SetCurrentWallpaperSetter(m_setter);
         // Nothing of the frame runs by itself during a test.
         WriteProfileInt(Setting::Wallpapers::Schedule, 0);
         WriteProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers, 0);
@@ -128,8 +128,8 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
     {
         m_frame.reset();
         ThemeListDialogTest::TearDown();
-        setCurrentWallpaperSetter(m_previousSetter);
-        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentWallpaperSetter(m_previousSetter);
+        SetCurrentMonitorSource(m_previousMonitors);
     }
 
     QString MakeImage(const QString& name, QRgb color, QSize size = QSize(40, 20))
@@ -768,7 +768,7 @@ TEST_F(WallpaperImagesDialogTest, SetAsWallpaperShowsTheImageNextWithoutChanging
     EXPECT_EQ(theWallpaperManager.GetPendingWallpaperPath(), "");
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Orvela");
     EXPECT_EQ(GetActiveWallpaperThemeList(), "Orvela");
-    EXPECT_EQ(m_setter->calls(), QStringList{GetDesktopWallpaperBmpPath()});
+    EXPECT_EQ(m_setter->Calls(), QStringList{GetDesktopWallpaperBmpPath()});
     QImage composed(GetDesktopWallpaperBmpPath());
     ASSERT_FALSE(composed.isNull());
     EXPECT_EQ(composed.pixel(composed.width() / 2, composed.height() / 2), qRgb(255, 0, 0));
@@ -782,7 +782,7 @@ TEST_F(WallpaperImagesDialogTest, HelpOpensTheTopicOfTheDialog)
     auto dialog = Open();
     Click(*dialog, IDC_HELP_BUTTON);
     QTest::keyClick(Rows(*dialog), Qt::Key_F1);
-    const QList<FakeHelpViewer::Call> calls = m_help->calls();
+    const QList<FakeHelpViewer::Call> calls = m_help->Calls();
     ASSERT_EQ(calls.size(), 2);
     for (const FakeHelpViewer::Call& call : calls)
         EXPECT_EQ(call.context, IDD_WALLPAPER_IMAGES);

@@ -45,18 +45,18 @@ class WallpaperInfoDialogTest : public ::testing::Test
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
-        m_previousMonitors = setCurrentMonitorSource(m_monitors);
-        m_monitors->setMonitors({FakeMonitorSource::monitor(0, 0, 40, 30, true, "LEFT"),
-                                 FakeMonitorSource::monitor(40, 0, 24, 30, false, "RIGHT")});
+        m_previousMonitors = SetCurrentMonitorSource(m_monitors);
+        m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
+                                 FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
         theAppData.m_desktopInfo.Rebuild();
-        m_previousSetter = setCurrentWallpaperSetter(m_setter);
+        m_previousSetter = SetCurrentWallpaperSetter(m_setter);
     }
 
     void TearDown() override
     {
         theWallpaperManager.Reset();
-        setCurrentWallpaperSetter(m_previousSetter);
-        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentWallpaperSetter(m_previousSetter);
+        SetCurrentMonitorSource(m_previousMonitors);
         theAppData.m_desktopInfo.Rebuild();
     }
 
@@ -365,14 +365,14 @@ TEST_F(WallpaperInfoDialogTest, ApplyStoresEverythingAndSetsTheWallpaper)
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarOpacity), 80);
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarColor), 0xFF0000);
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoPosY), 90);
-    EXPECT_EQ(m_setter->calls().size(), 1) << "the wallpaper is composed and set at once";
+    EXPECT_EQ(m_setter->Calls().size(), 1) << "the wallpaper is composed and set at once";
 
     // Cancel afterwards keeps what Apply stored.
     Choose(dialog.Item<QComboBox>(IDC_ALIGN), 2);
     QTest::mouseClick(dialog.Item<QPushButton>(IDCANCEL), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), IDCANCEL);
     EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Left");
-    EXPECT_EQ(m_setter->calls().size(), 1);
+    EXPECT_EQ(m_setter->Calls().size(), 1);
 }
 
 TEST_F(WallpaperInfoDialogTest, OkStoresAndCloses)
@@ -389,7 +389,7 @@ TEST_F(WallpaperInfoDialogTest, OkStoresAndCloses)
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoShow), 0);
     EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Right");
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarShow), 0);
-    EXPECT_EQ(m_setter->calls().size(), 1);
+    EXPECT_EQ(m_setter->Calls().size(), 1);
 }
 
 TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
@@ -414,7 +414,7 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
         Store(s);
         WriteProfileString(Setting::Wallpapers::InfoText, c.text);
         WriteProfileString(Setting::Wallpapers::InfoTextAlign, "Center");
-        const qsizetype setCalls = m_setter->calls().size();
+        const qsizetype setCalls = m_setter->Calls().size();
         CWallpaperInfoDialog dialog;
         Open(dialog);
         // Shown as soon as the dialog reads its data.
@@ -427,7 +427,7 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Center");
         EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarOpacity), c.opacity);
-        EXPECT_EQ(m_setter->calls().size(), setCalls);
+        EXPECT_EQ(m_setter->Calls().size(), setCalls);
         EXPECT_EQ(m_env.messageBoxLines().last(), c.message);
     }
 }

@@ -35,7 +35,7 @@ class WallpaperLayoutDialogTest : public ::testing::Test
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
-        m_previousMonitors = setCurrentMonitorSource(m_monitors);
+        m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         UseMonitors(2);
         // A small sample picture in the installation's Images folder: a
         // 16 x 10 white card, so a centred image leaves space to fill.
@@ -51,16 +51,16 @@ class WallpaperLayoutDialogTest : public ::testing::Test
     void TearDown() override
     {
         theWallpaperManager.m_history.clear();
-        setCurrentMonitorSource(m_previousMonitors);
+        SetCurrentMonitorSource(m_previousMonitors);
         theAppData.m_desktopInfo.Rebuild();
     }
 
     void UseMonitors(int count)
     {
-        QList<MonitorDesc> monitors{FakeMonitorSource::monitor(0, 0, 40, 30, true, "LEFT")};
+        QList<MonitorDesc> monitors{FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT")};
         if (count > 1)
-            monitors << FakeMonitorSource::monitor(40, 0, 24, 30, false, "RIGHT");
-        m_monitors->setMonitors(monitors);
+            monitors << FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT");
+        m_monitors->SetMonitors(monitors);
         theAppData.m_desktopInfo.Rebuild();
     }
 

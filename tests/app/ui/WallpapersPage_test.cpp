@@ -18,7 +18,7 @@
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
 #include "app/FrameIds.h"
-#include "app/WallpapersPage.h"
+#include "app/PropPageWallpapersDialog.h"
 #include "engine/ProductFolders.h"
 #include "platform/ui/MenuButton.h"
 
@@ -137,13 +137,13 @@ TEST_F(WallpapersPageTest, ChoosingAListActivatesItAndSetsTheWallpaperFromIt)
     EXPECT_FALSE(MenuItemEnabled(page, ID_RENAME_WALLPAPER_THEME_LIST));
     EXPECT_TRUE(MenuItemEnabled(page, ID_ADD_WALLPAPER_THEME_LIST));
 
-    const qsizetype setsBefore = m_setter->calls().size();
+    const qsizetype setsBefore = m_setter->Calls().size();
     SelectWithKeys(page, "empty");
     EXPECT_EQ(GetProfileString(Setting::Wallpapers::ActiveThemeList), "empty");
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "empty");
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 0 wallpapers in this wallpaper theme list.");
     // A list without images still gets a wallpaper: one without image.
-    EXPECT_EQ(m_setter->calls().size(), setsBefore + 1);
+    EXPECT_EQ(m_setter->Calls().size(), setsBefore + 1);
     EXPECT_TRUE(MenuItemEnabled(page, ID_DELETE_WALLPAPER_THEME_LIST));
     EXPECT_TRUE(MenuItemEnabled(page, ID_RENAME_WALLPAPER_THEME_LIST));
     // The list left had its parameters saved first.
@@ -152,7 +152,7 @@ TEST_F(WallpapersPageTest, ChoosingAListActivatesItAndSetsTheWallpaperFromIt)
     SelectWithKeys(page, "Autumn");
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Autumn");
     EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), m_images + "/leaf.png");
-    EXPECT_EQ(m_setter->calls().size(), setsBefore + 2);
+    EXPECT_EQ(m_setter->Calls().size(), setsBefore + 2);
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 1 wallpapers in this wallpaper theme list.");
 
     // A page made later shows the same state.
@@ -240,7 +240,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
 
     // Delete, answered Yes: the folder goes, the default list is active and
     // chosen, and Delete and Rename are grayed; no wallpaper is composed.
-    const qsizetype sets = m_setter->calls().size();
+    const qsizetype sets = m_setter->Calls().size();
     PushMessageBoxAnswer(MsgResult::Yes);
     {
         UserAtTheScreen user;
@@ -254,7 +254,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     EXPECT_EQ(Items(page), (QStringList{"Autumn", "empty", "Orvela"}));
     EXPECT_FALSE(MenuItemEnabled(page, ID_DELETE_WALLPAPER_THEME_LIST));
     EXPECT_FALSE(MenuItemEnabled(page, ID_RENAME_WALLPAPER_THEME_LIST));
-    EXPECT_EQ(m_setter->calls().size(), sets);
+    EXPECT_EQ(m_setter->Calls().size(), sets);
 }
 
 TEST_F(WallpapersPageTest, AListThatCannotBeDeletedIsReportedAndStays)
@@ -380,9 +380,9 @@ TEST_F(WallpapersPageTest, WallpaperDialogsHoldOffScheduledChangesAndComposeOnly
         SCOPED_TRACE(button);
         for (int result : {int(IDCANCEL), int(IDOK)}) {
             answer = result;
-            const qsizetype sets = m_setter->calls().size();
+            const qsizetype sets = m_setter->Calls().size();
             QTest::mouseClick(page->Item<QPushButton>(button), Qt::LeftButton);
-            EXPECT_EQ(m_setter->calls().size(), sets + (result == IDOK ? 1 : 0));
+            EXPECT_EQ(m_setter->Calls().size(), sets + (result == IDOK ? 1 : 0));
             EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
         }
     }
@@ -415,13 +415,13 @@ TEST_F(WallpapersPageTest, ARedrawAfterTheCurrentImageWasDeletedShowsTheNextImag
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(buttons[i]);
         ASSERT_TRUE(QFile::remove(images[i]));
-        const qsizetype sets = m_setter->calls().size();
+        const qsizetype sets = m_setter->Calls().size();
         UserAtTheScreen user;
         user.Then([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton); });
         QTest::mouseClick(page->Item<QPushButton>(buttons[i]), Qt::LeftButton);
         EXPECT_TRUE(user.AllDone());
         EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), images[i + 1]);
-        EXPECT_GT(m_setter->calls().size(), sets);
+        EXPECT_GT(m_setter->Calls().size(), sets);
         // The middle of the primary monitor shows the next image.
         const QImage composed(GetDesktopWallpaperBmpPath());
         ASSERT_FALSE(composed.isNull());
@@ -452,7 +452,7 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     Page* page = OpenPage();
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 2 wallpapers in this wallpaper theme list.");
 
-    const qsizetype sets = m_setter->calls().size();
+    const qsizetype sets = m_setter->Calls().size();
     QTest::mouseClick(page->Item<QPushButton>(IDC_ADD_REMOVE_IMAGES), Qt::LeftButton);
     EXPECT_TRUE(flagWhileOpen);
     EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
@@ -465,7 +465,7 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     EXPECT_EQ(theWallpaperManager.GetImageList().size(), 4);
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
     // Nothing is composed: the changes show at the next wallpaper change.
-    EXPECT_EQ(m_setter->calls().size(), sets);
+    EXPECT_EQ(m_setter->Calls().size(), sets);
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
 
@@ -488,7 +488,7 @@ TEST_F(WallpapersPageTest, EachButtonOpensItsDialog)
     CMainFrame& frame = StartFrame();
     Page* page = OpenPage();
     ASSERT_TRUE(page);
-    const qsizetype sets = m_setter->calls().size();
+    const qsizetype sets = m_setter->Calls().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         QString title;
@@ -504,7 +504,7 @@ TEST_F(WallpapersPageTest, EachButtonOpensItsDialog)
         EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
     }
     // Nothing was composed.
-    EXPECT_EQ(m_setter->calls().size(), sets);
+    EXPECT_EQ(m_setter->Calls().size(), sets);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ TEST(NewWallpapersPage, OnlyTheUsersClickOpensABrowserWindow)
         return {TestHttpServer::Answer("200 OK", page, "Content-Type: text/html\r\n")};
     });
     auto opener = std::make_shared<FakeUrlOpener>();
-    const std::shared_ptr<IUrlOpener> previous = setCurrentUrlOpener(opener);
+    const std::shared_ptr<IUrlOpener> previous = SetCurrentUrlOpener(opener);
 
     {
         // Made through the module's own entry, as the program makes it.
@@ -50,14 +50,14 @@ TEST(NewWallpapersPage, OnlyTheUsersClickOpensABrowserWindow)
         browser.View()->page()->runJavaScript(QStringLiteral("1"), [&](const QVariant&) { answered = true; });
         EXPECT_EVENTUALLY(answered, 30000);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(opener->opened().isEmpty()) << "the page opened a window by itself";
+        EXPECT_TRUE(opener->Opened().isEmpty()) << "the page opened a window by itself";
 
         QWidget* surface = browser.View()->focusProxy() ? browser.View()->focusProxy() : browser.View();
         QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(100, 100));
-        EXPECT_EVENTUALLY(!opener->opened().isEmpty(), 30000);
-        EXPECT_EQ(opener->opened(), QList<QUrl>{QUrl("http://127.0.0.1:1/clicked")});
+        EXPECT_EVENTUALLY(!opener->Opened().isEmpty(), 30000);
+        EXPECT_EQ(opener->Opened(), QList<QUrl>{QUrl("http://127.0.0.1:1/clicked")});
     }
-    setCurrentUrlOpener(previous);
+    SetCurrentUrlOpener(previous);
 }
 
 } // namespace

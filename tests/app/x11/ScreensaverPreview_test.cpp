@@ -21,8 +21,8 @@
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "XvfbServer.h"
+#include "app/PropPageScreensaversDialog.h"
 #include "app/ScreensaverSelectionDialog.h"
-#include "app/ScreensaversPage.h"
 #include "engine/ProductFolders.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/Settings.h"
@@ -111,7 +111,7 @@ void ExpectViewableWindow(const QString& id, int width, int height)
     X11Connection x;
     ASSERT_TRUE(x);
     XWindowAttributes attributes{};
-    ASSERT_NE(XGetWindowAttributes(x.display(), id.toULong(), &attributes), 0) << id.toStdString();
+    ASSERT_NE(XGetWindowAttributes(x.GetDisplay(), id.toULong(), &attributes), 0) << id.toStdString();
     EXPECT_EQ(attributes.width, width);
     EXPECT_EQ(attributes.height, height);
     EXPECT_EQ(attributes.map_state, IsViewable);
@@ -129,7 +129,7 @@ bool PreviewVisibleOnScreen(QWidget* frame)
     // window is on the screen at all.
     constexpr int kBezel = 6;
     const QPoint origin = frame->mapToGlobal(QPoint(-kBezel, 0));
-    XImage* image = XGetImage(x.display(), x.root(), origin.x(), origin.y(), unsigned(frame->width() + kBezel),
+    XImage* image = XGetImage(x.GetDisplay(), x.Root(), origin.x(), origin.y(), unsigned(frame->width() + kBezel),
                               unsigned(frame->height()), AllPlanes, ZPixmap);
     if (!image)
         return false;

@@ -34,15 +34,15 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
     // the root window only. Both are put back however the test ends.
     struct Restore
     {
-        std::shared_ptr<IMonitorSource> monitors = setCurrentMonitorSource(nullptr);
+        std::shared_ptr<IMonitorSource> monitors = SetCurrentMonitorSource(nullptr);
         std::shared_ptr<IDesktopWallpaperSetter> setter;
         ~Restore()
         {
-            setCurrentWallpaperSetter(setter);
-            setCurrentMonitorSource(monitors);
+            SetCurrentWallpaperSetter(setter);
+            SetCurrentMonitorSource(monitors);
         }
     } restore;
-    restore.setter = setCurrentWallpaperSetter(
+    restore.setter = SetCurrentWallpaperSetter(
         std::make_shared<SystemWallpaperSetter>(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links"));
 
     // A picture whose every pixel differs, centred on each monitor.
@@ -152,15 +152,15 @@ TEST(DesktopWallpaperX11, EveryMonitorArrangementShowsItsPartOfThePicture)
         }
         struct Restore
         {
-            std::shared_ptr<IMonitorSource> monitors = setCurrentMonitorSource(nullptr);
+            std::shared_ptr<IMonitorSource> monitors = SetCurrentMonitorSource(nullptr);
             std::shared_ptr<IDesktopWallpaperSetter> setter;
             ~Restore()
             {
-                setCurrentWallpaperSetter(setter);
-                setCurrentMonitorSource(monitors);
+                SetCurrentWallpaperSetter(setter);
+                SetCurrentMonitorSource(monitors);
             }
         } restore;
-        restore.setter = setCurrentWallpaperSetter(std::make_shared<SystemWallpaperSetter>(
+        restore.setter = SetCurrentWallpaperSetter(std::make_shared<SystemWallpaperSetter>(
             std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links"));
         const QString picturePath = env.root() + "/quarters.png";
         ASSERT_TRUE(picture.save(picturePath, "PNG"));

@@ -15,8 +15,8 @@ class EngineMonitorTableX11Test : public ::testing::Test
 {
   protected:
     // The real source (the X server's), whatever a test put in place before.
-    void SetUp() override { m_previous = setCurrentMonitorSource(nullptr); }
-    void TearDown() override { setCurrentMonitorSource(m_previous); }
+    void SetUp() override { m_previous = SetCurrentMonitorSource(nullptr); }
+    void TearDown() override { SetCurrentMonitorSource(m_previous); }
 
   private:
     std::shared_ptr<IMonitorSource> m_previous;

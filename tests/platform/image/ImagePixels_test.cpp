@@ -326,7 +326,7 @@ TEST(ImageHelpers, PixelMatrixCountsRowsFromTheTop)
     CxImage image = NoiseImage(70, 130, 3);
     image.SetImagePixel(0, 129, MakeRgbQuad(1, 2, 3)); // top-left on screen
     PixelMatrix m = AllocPixelMatrix(70, 130);
-    ASSERT_FALSE(m.isNull());
+    ASSERT_FALSE(m.IsNull());
     ReadPixelMatrix(image, m, 70, 130);
     EXPECT_EQ(m[0][0], MakeRgbQuad(1, 2, 3, 0));
     for (int x : {0, 33, 69})
@@ -338,8 +338,8 @@ TEST(ImageHelpers, PixelMatrixCountsRowsFromTheTop)
     EXPECT_EQ(back.GetImagePixel(5, 122), MakeRgbQuad(9, 8, 7));
     back.SetImagePixel(5, 122, image.GetImagePixel(5, 122));
     EXPECT_TRUE(SameImage(back, image));
-    EXPECT_TRUE(AllocPixelMatrix(0, 10).isNull());
-    EXPECT_TRUE(AllocPixelMatrix(100000, 100000).isNull());
+    EXPECT_TRUE(AllocPixelMatrix(0, 10).IsNull());
+    EXPECT_TRUE(AllocPixelMatrix(100000, 100000).IsNull());
 }
 
 TEST(ImageHelpers, PasteCopyFrameAndBlendClipAtTheEdges)

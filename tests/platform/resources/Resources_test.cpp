@@ -54,12 +54,12 @@ TEST_F(ResourcesTest, DialogTemplateHoldsControlsInDialogUnits)
     EXPECT_EQ(dialog->rect.size(), QSize(200, 100));
     EXPECT_EQ(dialog->fontPointSize, 8);
     ASSERT_EQ(dialog->controls.size(), 6);
-    const ResDialogControl* edit = dialog->control(IDC_SECONDS);
+    const ResDialogControl* edit = dialog->Control(IDC_SECONDS);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->kind, ResControlKind::Edit);
     EXPECT_EQ(edit->rect, QRect(14, 20, 60, 14));
-    EXPECT_TRUE(edit->hasFlag(QStringLiteral("number")));
-    const ResDialogControl* custom = dialog->control(1005);
+    EXPECT_TRUE(edit->HasFlag(QStringLiteral("number")));
+    const ResDialogControl* custom = dialog->Control(1005);
     ASSERT_TRUE(custom);
     EXPECT_EQ(custom->kind, ResControlKind::Custom);
     EXPECT_EQ(custom->kindName, QStringLiteral("PreviewBox"));
@@ -72,7 +72,7 @@ TEST_F(ResourcesTest, DialogTemplateHoldsControlsInDialogUnits)
                                  QStringLiteral("x.rc"), &error))
         << error.toStdString();
     EXPECT_EQ(module.Dialog(1)->controls.first().id, 2070);
-    EXPECT_TRUE(module.Dialog(1)->controls.first().hasFlag(QStringLiteral("HIDDEN")));
+    EXPECT_TRUE(module.Dialog(1)->controls.first().HasFlag(QStringLiteral("HIDDEN")));
 }
 
 TEST_F(ResourcesTest, BitmapByIdFromItsFileName)

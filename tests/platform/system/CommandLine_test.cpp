@@ -42,7 +42,7 @@ TEST(CommandLine, SplitsByTheWindowsRules)
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EQ(splitWindowsCommandLine(QString::fromUtf8(c.line)), c.expected);
+        EXPECT_EQ(SplitWindowsCommandLine(QString::fromUtf8(c.line)), c.expected);
     }
 }
 
@@ -64,22 +64,22 @@ TEST(CommandLine, QuotedArgumentsComeBackUnchanged)
                                    "/s"};
     for (const QString& argument : arguments) {
         SCOPED_TRACE(argument.toStdString());
-        const QString line = joinWindowsCommandLine({"/opt/Saver Folder/x.scr", argument});
-        EXPECT_EQ(splitWindowsCommandLine(line), QStringList({"/opt/Saver Folder/x.scr", argument}))
+        const QString line = JoinWindowsCommandLine({"/opt/Saver Folder/x.scr", argument});
+        EXPECT_EQ(SplitWindowsCommandLine(line), QStringList({"/opt/Saver Folder/x.scr", argument}))
             << line.toStdString();
     }
 }
 
 TEST(CommandLine, QuotesOnlyWhereNeeded)
 {
-    EXPECT_EQ(quoteWindowsArgument("/s"), "/s");
-    EXPECT_EQ(quoteWindowsArgument("a b"), "\"a b\"");
-    EXPECT_EQ(quoteWindowsArgument(""), "\"\"");
-    EXPECT_EQ(quoteWindowsArgument("a\\b"), "a\\b");
-    EXPECT_EQ(quoteWindowsArgument("a b\\"), "\"a b\\\\\"");
-    EXPECT_EQ(quoteWindowsArgument("a\"b"), "\"a\\\"b\"");
-    EXPECT_EQ(joinWindowsCommandLine({"/opt/My Savers/a.scr", "/s"}), "\"/opt/My Savers/a.scr\" /s");
-    EXPECT_EQ(joinWindowsCommandLine({"/usr/bin/prog", "x"}), "/usr/bin/prog x");
+    EXPECT_EQ(QuoteWindowsArgument("/s"), "/s");
+    EXPECT_EQ(QuoteWindowsArgument("a b"), "\"a b\"");
+    EXPECT_EQ(QuoteWindowsArgument(""), "\"\"");
+    EXPECT_EQ(QuoteWindowsArgument("a\\b"), "a\\b");
+    EXPECT_EQ(QuoteWindowsArgument("a b\\"), "\"a b\\\\\"");
+    EXPECT_EQ(QuoteWindowsArgument("a\"b"), "\"a\\\"b\"");
+    EXPECT_EQ(JoinWindowsCommandLine({"/opt/My Savers/a.scr", "/s"}), "\"/opt/My Savers/a.scr\" /s");
+    EXPECT_EQ(JoinWindowsCommandLine({"/usr/bin/prog", "x"}), "/usr/bin/prog x");
 }
 
 } // namespace

@@ -58,7 +58,7 @@ TEST(DesktopBackground, DetectsTheDesktopFromXdgCurrentDesktop)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(DesktopBackgroundSettings::detect(c.value), c.expected);
+        EXPECT_EQ(DesktopBackgroundSettings::Detect(c.value), c.expected);
     }
 }
 
@@ -139,20 +139,20 @@ class DesktopToolsTest : public ::testing::Test
     void SetUp() override
     {
         env.set("DISPLAY", ""); // no X server: only the desktop's own settings
-        previous = setCurrentMonitorSource(monitors);
+        previous = SetCurrentMonitorSource(monitors);
         // Two monitors, the second lower and smaller, no monitor at (0, 0):
         // the canvas is 64 + 40 wide and 10 + 30 high from the screen's (0, 0).
-        monitors->setMonitors({FakeMonitorSource::monitor(16, 0, 48, 24, true, "DP-1"),
-                               FakeMonitorSource::monitor(64, 10, 40, 30, false, "HDMI-1")});
+        monitors->SetMonitors({FakeMonitorSource::Monitor(16, 0, 48, 24, true, "DP-1"),
+                               FakeMonitorSource::Monitor(64, 10, 40, 30, false, "HDMI-1")});
         image = numbered(104, 40);
         bmp = env.root() + "/Desktop Wallpaper.bmp";
         ASSERT_TRUE(image.save(bmp, "BMP"));
     }
-    void TearDown() override { setCurrentMonitorSource(previous); }
+    void TearDown() override { SetCurrentMonitorSource(previous); }
 
     SystemResult show(const QString& desktop)
     {
-        return SystemWallpaperSetter(std::make_shared<PosixProcessStarter>(), desktop, links).showWallpaper(bmp);
+        return SystemWallpaperSetter(std::make_shared<PosixProcessStarter>(), desktop, links).ShowWallpaper(bmp);
     }
     QStringList linkFiles() const { return QDir(links).entryList(QDir::Files | QDir::System, QDir::Name); }
 
@@ -230,7 +230,7 @@ TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
         SystemResult failed = show(c.desktop);
         EXPECT_FALSE(failed.ok);
         EXPECT_TRUE(failed.message.startsWith(
-            DesktopBackgroundSettings::displayName(DesktopBackgroundSettings::detect(c.desktop)) + ": "))
+            DesktopBackgroundSettings::DisplayName(DesktopBackgroundSettings::Detect(c.desktop)) + ": "))
             << failed.message.toStdString();
         EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
 
@@ -308,7 +308,7 @@ TEST_F(DesktopToolsTest, GnomeFamilySetsThePictureSpannedAndReadsItBack)
         const SystemResult failed = show(c.desktop);
         EXPECT_FALSE(failed.ok);
         EXPECT_TRUE(failed.message.startsWith(
-            DesktopBackgroundSettings::displayName(DesktopBackgroundSettings::detect(c.desktop)) + ": "))
+            DesktopBackgroundSettings::DisplayName(DesktopBackgroundSettings::Detect(c.desktop)) + ": "))
             << failed.message.toStdString();
         EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
         QFile::remove(dir + "/gsettings.exit");
@@ -385,7 +385,7 @@ TEST_F(DesktopToolsTest, LxqtServesOneMonitorAndRefusesToSpanSeveral)
     EXPECT_TRUE(linkFiles().isEmpty());
 
     // One monitor away from (0, 0): its part of the canvas, stretched 1:1.
-    monitors->setMonitors({FakeMonitorSource::monitor(16, 0, 48, 24, true, "DP-1")});
+    monitors->SetMonitors({FakeMonitorSource::Monitor(16, 0, 48, 24, true, "DP-1")});
     ASSERT_TRUE(show("LXQt").ok);
     ASSERT_EQ(linkFiles().size(), 1);
     const QString file = links + "/" + linkFiles().first();
@@ -416,9 +416,9 @@ TEST(DesktopBackground, KdeScriptKeepsAnyFileNameInsideItsString)
     FakeProcessStarter starter;
     auto onlyQdbus = [](const QString& name) { return name == "qdbus" ? QString("/usr/bin/qdbus") : QString(); };
     EXPECT_TRUE(
-        DesktopBackgroundSettings(starter, onlyQdbus).apply(Desktop::Kde, {}, {{"DP-1", QRect(0, 0, 8, 4), image}}).ok);
-    ASSERT_EQ(starter.calls().size(), 1);
-    const QString script = starter.calls().first().arguments.last();
+        DesktopBackgroundSettings(starter, onlyQdbus).Apply(Desktop::Kde, {}, {{"DP-1", QRect(0, 0, 8, 4), image}}).ok);
+    ASSERT_EQ(starter.Calls().size(), 1);
+    const QString script = starter.Calls().first().arguments.last();
     const QString first = script.section('\n', 0, 0);
     const QJsonArray pictures = QJsonDocument::fromJson(first.mid(15, first.size() - 16).toUtf8()).array();
     ASSERT_EQ(pictures.size(), 1);
@@ -426,11 +426,11 @@ TEST(DesktopBackground, KdeScriptKeepsAnyFileNameInsideItsString)
 
     // No monitor, or neither qdbus nor dbus-send: a failure without a call.
     FakeProcessStarter none;
-    EXPECT_FALSE(DesktopBackgroundSettings(none, onlyQdbus).apply(Desktop::Kde, {}, {}).ok);
+    EXPECT_FALSE(DesktopBackgroundSettings(none, onlyQdbus).Apply(Desktop::Kde, {}, {}).ok);
     EXPECT_FALSE(DesktopBackgroundSettings(none, [](const QString&) { return QString(); })
-                     .apply(Desktop::Kde, {}, {{"DP-1", QRect(0, 0, 8, 4), image}})
+                     .Apply(Desktop::Kde, {}, {{"DP-1", QRect(0, 0, 8, 4), image}})
                      .ok);
-    EXPECT_TRUE(none.calls().isEmpty());
+    EXPECT_TRUE(none.Calls().isEmpty());
 }
 
 class SystemWallpaperSetterTest : public ::testing::Test
@@ -439,9 +439,9 @@ class SystemWallpaperSetterTest : public ::testing::Test
     void SetUp() override
     {
         env.set("DISPLAY", ""); // no X server: only the desktop's settings
-        previous = setCurrentMonitorSource(std::make_shared<FakeMonitorSource>());
+        previous = SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>());
     }
-    void TearDown() override { setCurrentMonitorSource(previous); }
+    void TearDown() override { SetCurrentMonitorSource(previous); }
 
     TestEnv env;
     std::shared_ptr<IMonitorSource> previous;
@@ -459,9 +459,9 @@ TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
     QStringList shown;
     for (int i = 0; i < 3; ++i) {
         writeBmp(bmp, i % 2 ? Qt::blue : Qt::green); // the product rewrites the same file
-        const SystemResult result = setter.showWallpaper(bmp);
+        const SystemResult result = setter.ShowWallpaper(bmp);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
-        shown << starter->calls().at(i).arguments.first().section('=', 1);
+        shown << starter->Calls().at(i).arguments.first().section('=', 1);
     }
     EXPECT_EQ(shown.size(), 3);
     EXPECT_NE(shown[0], shown[1]);
@@ -483,27 +483,27 @@ TEST_F(SystemWallpaperSetterTest, RefusesAFileThatIsNoBitmap)
     SystemWallpaperSetter setter(starter, "LXDE", env.root() + "/links", installed);
     for (const QString& path : {broken, env.root() + "/missing.bmp"}) {
         SCOPED_TRACE(path.toStdString());
-        const SystemResult result = setter.showWallpaper(path);
+        const SystemResult result = setter.ShowWallpaper(path);
         EXPECT_FALSE(result.ok);
         EXPECT_FALSE(result.message.isEmpty());
     }
-    EXPECT_TRUE(starter->calls().isEmpty());
+    EXPECT_TRUE(starter->Calls().isEmpty());
 }
 
 TEST_F(SystemWallpaperSetterTest, FailsWithoutDisplayOrDesktop)
 {
     const QString bmp = writeBmp(env.root() + "/w.bmp", Qt::red);
     auto starter = std::make_shared<FakeProcessStarter>();
-    EXPECT_FALSE(SystemWallpaperSetter(starter, "i3", env.root() + "/links").showWallpaper(bmp).ok);
+    EXPECT_FALSE(SystemWallpaperSetter(starter, "i3", env.root() + "/links").ShowWallpaper(bmp).ok);
 
     // A desktop whose tool fails: the failure is reported and the previous
     // name (which the desktop still shows) stays.
-    starter->setStartSucceeds(true);
+    starter->SetStartSucceeds(true);
     SystemWallpaperSetter gnome(starter, "LXDE", env.root() + "/links", installed);
-    ASSERT_TRUE(gnome.showWallpaper(bmp).ok);
+    ASSERT_TRUE(gnome.ShowWallpaper(bmp).ok);
     const QStringList before = QDir(env.root() + "/links").entryList(QDir::Files | QDir::System);
-    starter->setStartSucceeds(false);
-    EXPECT_FALSE(gnome.showWallpaper(bmp).ok);
+    starter->SetStartSucceeds(false);
+    EXPECT_FALSE(gnome.ShowWallpaper(bmp).ok);
     EXPECT_EQ(QDir(env.root() + "/links").entryList(QDir::Files | QDir::System), before);
 }
 

@@ -12,11 +12,11 @@ TEST(Monitors, EdgeRectsConvertWithExclusiveEdges)
 {
     const QRect r(-1280, 0, 1280, 1024);
     EXPECT_EQ(r.right(), -1); // inclusive
-    const EdgeRect e = toEdgeRect(r);
+    const EdgeRect e = ToEdgeRect(r);
     EXPECT_EQ(e, (EdgeRect{-1280, 0, 0, 1024}));
-    EXPECT_EQ(e.width(), 1280);
-    EXPECT_EQ(fromEdgeRect(e), r);
-    EXPECT_EQ(fromEdgeRect({0, 0, 1920, 1080}), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(e.Width(), 1280);
+    EXPECT_EQ(FromEdgeRect(e), r);
+    EXPECT_EQ(FromEdgeRect({0, 0, 1920, 1080}), QRect(0, 0, 1920, 1080));
 }
 
 TEST(Monitors, PrimaryRuleWhenNoneIsFlagged)
@@ -29,49 +29,49 @@ TEST(Monitors, PrimaryRuleWhenNoneIsFlagged)
     };
     const Case cases[] = {
         {"flagged one stays",
-         {FakeMonitorSource::monitor(0, 0, 100, 100, false), FakeMonitorSource::monitor(100, 0, 100, 100, true)},
+         {FakeMonitorSource::Monitor(0, 0, 100, 100, false), FakeMonitorSource::Monitor(100, 0, 100, 100, true)},
          1},
         {"the one at (0,0)",
-         {FakeMonitorSource::monitor(1920, 0, 100, 100, false), FakeMonitorSource::monitor(0, 0, 1920, 1080, false)},
+         {FakeMonitorSource::Monitor(1920, 0, 100, 100, false), FakeMonitorSource::Monitor(0, 0, 1920, 1080, false)},
          1},
         {"else the first",
-         {FakeMonitorSource::monitor(-1280, 0, 1280, 1024, false), FakeMonitorSource::monitor(10, 0, 100, 100, false)},
+         {FakeMonitorSource::Monitor(-1280, 0, 1280, 1024, false), FakeMonitorSource::Monitor(10, 0, 100, 100, false)},
          0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QList<MonitorDesc> monitors = c.monitors;
-        choosePrimaryMonitor(monitors);
+        ChoosePrimaryMonitor(monitors);
         for (int i = 0; i < monitors.size(); ++i)
             EXPECT_EQ(monitors[i].primary, i == c.expectedPrimary) << i;
     }
     QList<MonitorDesc> none;
-    choosePrimaryMonitor(none);
+    ChoosePrimaryMonitor(none);
     EXPECT_TRUE(none.isEmpty());
 }
 
 TEST(Monitors, TestsReplaceTheCurrentSource)
 {
     auto fake = std::make_shared<FakeMonitorSource>(
-        QList<MonitorDesc>{FakeMonitorSource::monitor(-1280, -200, 1280, 1024, false, "LEFT"),
-                           FakeMonitorSource::monitor(0, 0, 1920, 1080, true, "MAIN")});
-    auto previous = setCurrentMonitorSource(fake);
-    const QList<MonitorDesc> monitors = currentMonitorSource()->monitors();
+        QList<MonitorDesc>{FakeMonitorSource::Monitor(-1280, -200, 1280, 1024, false, "LEFT"),
+                           FakeMonitorSource::Monitor(0, 0, 1920, 1080, true, "MAIN")});
+    auto previous = SetCurrentMonitorSource(fake);
+    const QList<MonitorDesc> monitors = CurrentMonitorSource()->Monitors();
     ASSERT_EQ(monitors.size(), 2);
     EXPECT_EQ(monitors[0].rect.topLeft(), QPoint(-1280, -200));
     EXPECT_FALSE(monitors[0].primary); // fakes answer as given
     EXPECT_EQ(monitors[1].name, "MAIN");
-    setCurrentMonitorSource(previous);
-    EXPECT_NE(currentMonitorSource(), fake);
+    SetCurrentMonitorSource(previous);
+    EXPECT_NE(CurrentMonitorSource(), fake);
 }
 
 TEST(Monitors, NoDisplayGivesAnEmptyList)
 {
     TestEnv env;
     env.set("DISPLAY", "");
-    EXPECT_TRUE(X11MonitorSource().monitors().isEmpty());
+    EXPECT_TRUE(X11MonitorSource().Monitors().isEmpty());
     env.set("DISPLAY", ":987"); // no server there
-    EXPECT_TRUE(X11MonitorSource().monitors().isEmpty());
+    EXPECT_TRUE(X11MonitorSource().Monitors().isEmpty());
 }
 
 } // namespace

@@ -25,12 +25,12 @@ template <size_t N> QByteArray bytesOf(const char (&text)[N])
 class WithFakeStarter : public ::testing::Test
 {
   protected:
-    void SetUp() override { previous = setCurrentProcessStarter(starter); }
-    void TearDown() override { setCurrentProcessStarter(previous); }
+    void SetUp() override { previous = SetCurrentProcessStarter(starter); }
+    void TearDown() override { SetCurrentProcessStarter(previous); }
 
     // The detached starts are waited for on a thread: by the time a call
     // is recorded, the test may look.
-    QList<FakeProcessStarter::Call> calls() const { return starter->calls(); }
+    QList<FakeProcessStarter::Call> calls() const { return starter->Calls(); }
 
     std::shared_ptr<FakeProcessStarter> starter = std::make_shared<FakeProcessStarter>();
     std::shared_ptr<IProcessStarter> previous;
@@ -58,13 +58,13 @@ TEST(UrlOpener, OutsideAddressesOpenOnlyWebPages)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
         const QUrl url(QString::fromUtf8(c.url));
-        EXPECT_EQ(isUrlAllowed(url, UrlOrigin::Program), c.program);
-        EXPECT_EQ(isUrlAllowed(url, UrlOrigin::Outside), c.outside);
+        EXPECT_EQ(IsUrlAllowed(url, UrlOrigin::Program), c.program);
+        EXPECT_EQ(IsUrlAllowed(url, UrlOrigin::Outside), c.outside);
     }
     FakeUrlOpener fake;
-    EXPECT_FALSE(fake.openUrl(QUrl("file:///etc/passwd"), UrlOrigin::Outside));
-    EXPECT_TRUE(fake.openUrl(QUrl("https://example.com"), UrlOrigin::Outside));
-    EXPECT_EQ(fake.opened(), QList<QUrl>{QUrl("https://example.com")});
+    EXPECT_FALSE(fake.OpenUrl(QUrl("file:///etc/passwd"), UrlOrigin::Outside));
+    EXPECT_TRUE(fake.OpenUrl(QUrl("https://example.com"), UrlOrigin::Outside));
+    EXPECT_EQ(fake.Opened(), QList<QUrl>{QUrl("https://example.com")});
 }
 
 using DesktopOpeners = WithFakeStarter;
@@ -72,8 +72,8 @@ using DesktopOpeners = WithFakeStarter;
 TEST_F(DesktopOpeners, UrlsGoToXdgOpenAsOneArgument)
 {
     DesktopUrlOpener opener;
-    EXPECT_TRUE(opener.openUrl(QUrl("https://example.com/a b?x=1;y=2"), UrlOrigin::Outside));
-    EXPECT_FALSE(opener.openUrl(QUrl("file:///etc/passwd"), UrlOrigin::Outside));
+    EXPECT_TRUE(opener.OpenUrl(QUrl("https://example.com/a b?x=1;y=2"), UrlOrigin::Outside));
+    EXPECT_FALSE(opener.OpenUrl(QUrl("file:///etc/passwd"), UrlOrigin::Outside));
     ASSERT_EQ(calls().size(), 1);
     EXPECT_EQ(calls()[0].program, "xdg-open");
     EXPECT_EQ(calls()[0].arguments, QStringList{"https://example.com/a%20b?x=1;y=2"});
@@ -87,10 +87,10 @@ TEST_F(DesktopOpeners, HelpOpensAtItsContextWhereTheViewerTakesOne)
         [](const QString& name) { return name == "xchm" ? QString("/usr/bin/xchm") : QString(); });
     DesktopHelpViewer withoutViewer([](const QString&) { return QString(); });
 
-    EXPECT_TRUE(withXchm.showHelp(help, 1021));
-    EXPECT_TRUE(withXchm.showHelp(help, 0));
-    EXPECT_TRUE(withoutViewer.showHelp(help, 1021));
-    EXPECT_FALSE(withXchm.showHelp(env.root() + "/Help/missing.chm", 1021));
+    EXPECT_TRUE(withXchm.ShowHelp(help, 1021));
+    EXPECT_TRUE(withXchm.ShowHelp(help, 0));
+    EXPECT_TRUE(withoutViewer.ShowHelp(help, 1021));
+    EXPECT_FALSE(withXchm.ShowHelp(env.root() + "/Help/missing.chm", 1021));
 
     const auto c = calls();
     ASSERT_EQ(c.size(), 3);
@@ -105,27 +105,27 @@ TEST_F(DesktopOpeners, HelpOpensAtItsContextWhereTheViewerTakesOne)
 TEST(ScreensaverState, RunningWhileOurStartIsUnderWayOrTheServerSaverIsOn)
 {
     auto fake = std::make_shared<FakeScreensaverControl>();
-    auto previous = setCurrentScreensaverControl(fake);
-    EXPECT_FALSE(isScreensaverRunning());
-    setScreensaverStartUnderWay(true);
-    EXPECT_TRUE(isScreensaverRunning());
-    setScreensaverStartUnderWay(false);
-    fake->setServerScreensaverOn(true);
-    EXPECT_TRUE(isScreensaverRunning());
-    fake->setServerScreensaverOn(false);
-    EXPECT_FALSE(isScreensaverRunning());
-    setCurrentScreensaverControl(previous);
+    auto previous = SetCurrentScreensaverControl(fake);
+    EXPECT_FALSE(IsScreensaverRunning());
+    SetScreensaverStartUnderWay(true);
+    EXPECT_TRUE(IsScreensaverRunning());
+    SetScreensaverStartUnderWay(false);
+    fake->SetServerScreensaverOn(true);
+    EXPECT_TRUE(IsScreensaverRunning());
+    fake->SetServerScreensaverOn(false);
+    EXPECT_FALSE(IsScreensaverRunning());
+    SetCurrentScreensaverControl(previous);
 }
 
 TEST(VersionBlockParse, ReadsKeysAndRefusesDamage)
 {
     const QByteArray good = bytesOf("ORVELA-VERSION-1\0FileDescription\0Orvela Screensaver\0FileVersion\0"
                                     "1.0.0.1\0\0");
-    const auto block = parseVersionBlock(good);
+    const auto block = ParseVersionBlock(good);
     ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(block->value("FileDescription"), "Orvela Screensaver");
-    EXPECT_EQ(block->value("FileVersion"), "1.0.0.1");
-    EXPECT_EQ(block->value("ProductName"), "");
+    EXPECT_EQ(block->Value("FileDescription"), "Orvela Screensaver");
+    EXPECT_EQ(block->Value("FileVersion"), "1.0.0.1");
+    EXPECT_EQ(block->Value("ProductName"), "");
 
     const struct
     {
@@ -139,7 +139,7 @@ TEST(VersionBlockParse, ReadsKeysAndRefusesDamage)
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.what);
-        EXPECT_FALSE(parseVersionBlock(b.bytes).has_value());
+        EXPECT_FALSE(ParseVersionBlock(b.bytes).has_value());
     }
 }
 
@@ -154,7 +154,7 @@ TEST(VersionBlockParse, FilesWithoutABlockGiveNothing)
     const QString damaged = env.writeFile("damaged.scr", fakeElf);
     for (const QString& path : {script, empty, damaged, env.root() + "/missing.scr", env.root()}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_FALSE(readVersionBlock(path).has_value());
+        EXPECT_FALSE(ReadVersionBlock(path).has_value());
     }
 }
 

@@ -235,10 +235,10 @@ TEST_F(ScreensaverProcessTest, InstallMakesItTheSystemScreensaver)
 
 TEST_F(ScreensaverProcessTest, CarriesItsVersionBlock)
 {
-    const std::optional<VersionBlock> block = readVersionBlock(kProgram);
+    const std::optional<VersionBlock> block = ReadVersionBlock(kProgram);
     ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(block->value("FileDescription"), "Orvela Screensaver");
-    EXPECT_EQ(block->value("FileVersion"), "1.0.0.1");
+    EXPECT_EQ(block->Value("FileDescription"), "Orvela Screensaver");
+    EXPECT_EQ(block->Value("FileVersion"), "1.0.0.1");
     EXPECT_EQ(GetScreensaverDisplayName(kProgram), "Orvela");
 }
 

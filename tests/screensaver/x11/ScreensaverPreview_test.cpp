@@ -25,8 +25,8 @@ struct HostWindow
 {
     explicit HostWindow(X11Connection& connection, int width, int height) : x(connection)
     {
-        Display* d = x.display();
-        window = XCreateSimpleWindow(d, x.root(), 10, 20, width, height, 0, BlackPixel(d, DefaultScreen(d)),
+        Display* d = x.GetDisplay();
+        window = XCreateSimpleWindow(d, x.Root(), 10, 20, width, height, 0, BlackPixel(d, DefaultScreen(d)),
                                      WhitePixel(d, DefaultScreen(d)));
         XSelectInput(d, window, SubstructureNotifyMask);
         XMapWindow(d, window);
@@ -34,12 +34,12 @@ struct HostWindow
         XSetWindowBackgroundPixmap(d, window, None);
         XSync(d, False);
     }
-    ~HostWindow() { XDestroyWindow(x.display(), window); }
+    ~HostWindow() { XDestroyWindow(x.GetDisplay(), window); }
 
     // Counts the pixels of the window that have the colour.
     int count(unsigned long pixel, int width, int height) const
     {
-        XImage* image = XGetImage(x.display(), window, 0, 0, width, height, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(x.GetDisplay(), window, 0, 0, width, height, AllPlanes, ZPixmap);
         int n = 0;
         for (int y = 0; image && y < height; ++y)
             for (int xx = 0; xx < width; ++xx)
@@ -83,9 +83,9 @@ TEST(ScreensaverPreview, DrawsABlackChildFillingTheGivenWindow)
     EXPECT_EQ(host.count(0x000000, w, h), w * h);
     // The preview was a child of exactly the window's size.
     bool created = false;
-    while (XPending(x.display())) {
+    while (XPending(x.GetDisplay())) {
         XEvent event;
-        XNextEvent(x.display(), &event);
+        XNextEvent(x.GetDisplay(), &event);
         if (event.type == CreateNotify && event.xcreatewindow.parent == host.window) {
             created = true;
             EXPECT_EQ(event.xcreatewindow.x, 0);
@@ -114,9 +114,9 @@ TEST(ScreensaverPreview, WithoutAnIdItPreviewsInTheActiveWindow)
     EXPECT_EQ(host.count(0xFFFFFF, w, h), w * h);
 
     const unsigned long active = host.window;
-    XChangeProperty(x.display(), x.root(), x.atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+    XChangeProperty(x.GetDisplay(), x.Root(), x.GetAtom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&active), 1);
-    XSync(x.display(), False);
+    XSync(x.GetDisplay(), False);
     ASSERT_EQ(RunProgram({"-p"}), 0);
     EXPECT_EQ(host.count(0x000000, w, h), w * h);
     EXPECT_EQ(env.messageBoxLines().size(), 1);

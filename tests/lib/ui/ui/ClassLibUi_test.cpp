@@ -106,8 +106,8 @@ TEST(PZFont, GroupBoxTitlesBoldChildrenNot)
 class HyperLinkTest : public ::testing::Test
 {
   protected:
-    void SetUp() override { m_previous = setCurrentUrlOpener(m_opener); }
-    void TearDown() override { setCurrentUrlOpener(m_previous); }
+    void SetUp() override { m_previous = SetCurrentUrlOpener(m_opener); }
+    void TearDown() override { SetCurrentUrlOpener(m_previous); }
     std::shared_ptr<FakeUrlOpener> m_opener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<IUrlOpener> m_previous;
 };
@@ -154,9 +154,9 @@ TEST_F(HyperLinkTest, OnlyTheTextIsTheLink)
     EXPECT_NE(link->cursor().shape(), Qt::PointingHandCursor);
     QSignalSpy clicked(link, &CPZHyperLinkCtrl::linkClicked);
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(199, 5)); // beside the text
-    EXPECT_TRUE(m_opener->opened().isEmpty());
+    EXPECT_TRUE(m_opener->Opened().isEmpty());
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(2, 5));
-    EXPECT_EQ(m_opener->opened(), QList<QUrl>{QUrl(QStringLiteral("https://example.com/orvela/"))});
+    EXPECT_EQ(m_opener->Opened(), QList<QUrl>{QUrl(QStringLiteral("https://example.com/orvela/"))});
     EXPECT_TRUE(link->GetVisited());
     EXPECT_EQ(clicked.size(), 1);
 }
@@ -178,7 +178,7 @@ TEST_F(HyperLinkTest, NonWebAddressIsRefused)
         QTest::mouseClick(&link, Qt::LeftButton, {}, QPoint(2, 5));
         EXPECT_FALSE(link.GetVisited());
     }
-    EXPECT_TRUE(m_opener->opened().isEmpty());
+    EXPECT_TRUE(m_opener->Opened().isEmpty());
 
     // Its own address (built into the program) may use another scheme.
     CPZHyperLinkCtrl link;

@@ -65,8 +65,8 @@ TEST(GnomeBackground, GsettingsOnARealSessionStoresTheSpannedPicture)
     SessionBus bus(env);
     ASSERT_TRUE(bus.isRunning());
     auto monitors =
-        std::make_shared<FakeMonitorSource>(QList<MonitorDesc>{FakeMonitorSource::monitor(0, 0, 16, 8, true, "DP-1")});
-    const auto previous = setCurrentMonitorSource(monitors);
+        std::make_shared<FakeMonitorSource>(QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 16, 8, true, "DP-1")});
+    const auto previous = SetCurrentMonitorSource(monitors);
 
     QImage image(16, 8, QImage::Format_RGB888);
     image.fill(Qt::darkCyan);
@@ -74,8 +74,8 @@ TEST(GnomeBackground, GsettingsOnARealSessionStoresTheSpannedPicture)
     ASSERT_TRUE(image.save(bmp, "BMP"));
     const QString links = env.root() + "/links with 'quote";
     SystemWallpaperSetter setter(std::make_shared<PosixProcessStarter>(), "ubuntu:GNOME", links);
-    const SystemResult result = setter.showWallpaper(bmp);
-    setCurrentMonitorSource(previous);
+    const SystemResult result = setter.ShowWallpaper(bmp);
+    SetCurrentMonitorSource(previous);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
 
     const QStringList names = QDir(links).entryList(QDir::Files | QDir::System);

@@ -64,47 +64,47 @@ TEST_F(Processes, RunsTheProgramWithoutAShell)
         SCOPED_TRACE(c.tail);
         QFile::remove(argvFile());
         const QString line = "\"" + saver + "\"" + QString::fromUtf8(c.tail);
-        const ProcessId id = starter.start(saver, line);
-        ASSERT_TRUE(id.isValid());
-        const ProcessWait result = starter.wait(id, 10000);
+        const ProcessId id = starter.Start(saver, line);
+        ASSERT_TRUE(id.IsValid());
+        const ProcessWait result = starter.Wait(id, 10000);
         EXPECT_EQ(result.state, ProcessWait::State::Exited);
         EXPECT_EQ(result.code, 0);
         EXPECT_EQ(argvWritten(), QStringList{saver} + c.expected);
     }
     // Without a separate program, the first token of the line is run.
     QFile::remove(argvFile());
-    const ProcessId id = starter.start({}, joinWindowsCommandLine({saver, "/s"}));
-    ASSERT_TRUE(id.isValid());
-    EXPECT_TRUE(starter.wait(id, 10000).finished());
+    const ProcessId id = starter.Start({}, JoinWindowsCommandLine({saver, "/s"}));
+    ASSERT_TRUE(id.IsValid());
+    EXPECT_TRUE(starter.Wait(id, 10000).Finished());
     EXPECT_EQ(argvWritten(), QStringList({saver, "/s"}));
 }
 
 TEST_F(Processes, ReportsExitCodesAndStartFailures)
 {
-    const ProcessId id = starter.startArgs(script("seven.sh", "exit 7\n"), {});
-    ASSERT_TRUE(id.isValid());
-    const ProcessWait result = starter.wait(id);
+    const ProcessId id = starter.StartArgs(script("seven.sh", "exit 7\n"), {});
+    ASSERT_TRUE(id.IsValid());
+    const ProcessWait result = starter.Wait(id);
     EXPECT_EQ(result.state, ProcessWait::State::Exited);
     EXPECT_EQ(result.code, 7);
     // Reaped: waiting again fails instead of hanging.
-    EXPECT_EQ(starter.wait(id, 100).state, ProcessWait::State::Failed);
+    EXPECT_EQ(starter.Wait(id, 100).state, ProcessWait::State::Failed);
 
-    EXPECT_FALSE(starter.start(env.root() + "/missing.scr", "\"" + env.root() + "/missing.scr\" /s").isValid());
-    EXPECT_FALSE(starter.start({}, "").isValid());
+    EXPECT_FALSE(starter.Start(env.root() + "/missing.scr", "\"" + env.root() + "/missing.scr\" /s").IsValid());
+    EXPECT_FALSE(starter.Start({}, "").IsValid());
     // A program file without a folder is not looked up on PATH.
-    EXPECT_FALSE(starter.start("printf", "printf x").isValid());
+    EXPECT_FALSE(starter.Start("printf", "printf x").IsValid());
     const QString notExecutable = env.writeFile("plain.txt", "text");
-    EXPECT_FALSE(starter.startArgs(notExecutable, {}).isValid());
-    EXPECT_FALSE(starter.wait({}, 100).finished());
+    EXPECT_FALSE(starter.StartArgs(notExecutable, {}).IsValid());
+    EXPECT_FALSE(starter.Wait({}, 100).Finished());
 }
 
 TEST_F(Processes, WaitsWithATimeLimit)
 {
-    const ProcessId id = starter.startArgs(script("long.sh", "sleep 30\n"), {});
-    ASSERT_TRUE(id.isValid());
-    EXPECT_EQ(starter.wait(id, 50).state, ProcessWait::State::TimedOut);
-    EXPECT_EQ(starter.wait(id, 0).state, ProcessWait::State::TimedOut);
-    EXPECT_TRUE(starter.end(id, 2000));
+    const ProcessId id = starter.StartArgs(script("long.sh", "sleep 30\n"), {});
+    ASSERT_TRUE(id.IsValid());
+    EXPECT_EQ(starter.Wait(id, 50).state, ProcessWait::State::TimedOut);
+    EXPECT_EQ(starter.Wait(id, 0).state, ProcessWait::State::TimedOut);
+    EXPECT_TRUE(starter.End(id, 2000));
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
 }
 
@@ -117,8 +117,8 @@ TEST_F(Processes, WaitGoesOnWhenASignalInterruptsIt)
     struct sigaction old = {};
     sigaction(SIGUSR1, &action, &old);
 
-    const ProcessId id = starter.startArgs(script("short.sh", "sleep 0.3\nexit 3\n"), {});
-    ASSERT_TRUE(id.isValid());
+    const ProcessId id = starter.StartArgs(script("short.sh", "sleep 0.3\nexit 3\n"), {});
+    ASSERT_TRUE(id.IsValid());
     std::atomic<bool> done{false};
     const pthread_t waiter = pthread_self();
     std::thread interrupter([&] {
@@ -127,7 +127,7 @@ TEST_F(Processes, WaitGoesOnWhenASignalInterruptsIt)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    const ProcessWait unlimited = starter.wait(id);
+    const ProcessWait unlimited = starter.Wait(id);
     done = true;
     interrupter.join();
     sigaction(SIGUSR1, &old, nullptr);
@@ -140,17 +140,17 @@ TEST_F(Processes, EndsAProgramThatIgnoresTermination)
     const QString stubborn = script("stubborn.sh", "trap '' TERM\necho started > \"$READY\"\n"
                                                    "while :; do sleep 0.05; done\n");
     env.set("READY", env.root() + "/ready");
-    const ProcessId id = starter.startArgs(stubborn, {});
-    ASSERT_TRUE(id.isValid());
+    const ProcessId id = starter.StartArgs(stubborn, {});
+    ASSERT_TRUE(id.IsValid());
     // Let it install its trap first.
     for (int i = 0; i < 500 && !QFile::exists(env.root() + "/ready"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(QFile::exists(env.root() + "/ready"));
-    EXPECT_EQ(starter.wait(id, 300).state, ProcessWait::State::TimedOut);
+    EXPECT_EQ(starter.Wait(id, 300).state, ProcessWait::State::TimedOut);
     ::kill(static_cast<pid_t>(id.value), SIGTERM);
-    EXPECT_EQ(starter.wait(id, 200).state, ProcessWait::State::TimedOut); // really ignores it
+    EXPECT_EQ(starter.Wait(id, 200).state, ProcessWait::State::TimedOut); // really ignores it
 
-    EXPECT_TRUE(starter.end(id, 200));
+    EXPECT_TRUE(starter.End(id, 200));
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0); // gone and reaped
     // Its children went with it: the process group empties (the orphaned
     // children are reaped by init, which may take a moment).
@@ -165,13 +165,13 @@ TEST_F(Processes, EndsAProgramThatIgnoresTermination)
 
 TEST_F(Processes, CollectsTheOutputOfATool)
 {
-    EXPECT_EQ(starter.runForOutput(script("hello.sh", "printf 'hello %s' \"$1\"\n"), {"a b"}),
+    EXPECT_EQ(starter.RunForOutput(script("hello.sh", "printf 'hello %s' \"$1\"\n"), {"a b"}),
               std::optional<QByteArray>("hello a b"));
-    EXPECT_EQ(starter.runForOutput(script("fails.sh", "echo partial; exit 1\n"), {}), std::nullopt);
-    EXPECT_EQ(starter.runForOutput(script("hangs.sh", "sleep 30\n"), {}, 200), std::nullopt);
-    EXPECT_EQ(starter.runForOutput(env.root() + "/missing", {}), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(script("fails.sh", "echo partial; exit 1\n"), {}), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(script("hangs.sh", "sleep 30\n"), {}, 200), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(env.root() + "/missing", {}), std::nullopt);
     // Searched on PATH when given without a folder.
-    EXPECT_EQ(starter.runForOutput("printf", {"%s", "x"}), std::optional<QByteArray>("x"));
+    EXPECT_EQ(starter.RunForOutput("printf", {"%s", "x"}), std::optional<QByteArray>("x"));
 }
 
 } // namespace

@@ -41,7 +41,7 @@ int serverTimeout()
     int interval = 0;
     int blanking = 0;
     int exposures = 0;
-    XGetScreenSaver(x.display(), &timeout, &interval, &blanking, &exposures);
+    XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &blanking, &exposures);
     return timeout;
 }
 
@@ -60,8 +60,8 @@ class Activator : public ::testing::Test
     void TearDown() override
     {
         release(); // a screensaver still running ends
-        if (activator.isValid()) {
-            EXPECT_TRUE(starter.end(activator, 2000));
+        if (activator.IsValid()) {
+            EXPECT_TRUE(starter.End(activator, 2000));
         }
     }
 
@@ -109,16 +109,16 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
 {
     const QString first = saver("first saver.scr");
     setValues("1", "1", first); // one second of idle time
-    activator = starter.startArgs(activatorPath, {});
-    ASSERT_TRUE(activator.isValid());
+    activator = starter.StartArgs(activatorPath, {});
+    ASSERT_TRUE(activator.IsValid());
 
     // Idle for a second: the server activates and the screensaver runs with /s.
     ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000)) << log().join(';').toStdString();
     EXPECT_EQ(log().at(0), "first saver.scr|1|/s");
     // While it runs, the screensaver counts as running for everyone.
-    EXPECT_TRUE(X11ScreensaverControl().isServerScreensaverOn());
+    EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
     release();
-    ASSERT_TRUE(waitFor([&] { return !X11ScreensaverControl().isServerScreensaverOn(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // The values are read again at the next activation.
     const QString second = saver("second.scr");
@@ -127,7 +127,7 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
     ASSERT_TRUE(waitFor([&] { return log().size() == 2; }, 15000)) << log().join(';').toStdString();
     EXPECT_EQ(log().at(1), "second.scr|1|/s");
     release();
-    ASSERT_TRUE(waitFor([&] { return !X11ScreensaverControl().isServerScreensaverOn(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // Switched off: an activation starts nothing.
     setValues("0", "600", second);
@@ -138,13 +138,13 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
 TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
 {
     setValues("1", "601", env.root() + "/missing.scr");
-    activator = starter.startArgs(activatorPath, {});
-    ASSERT_TRUE(activator.isValid());
+    activator = starter.StartArgs(activatorPath, {});
+    ASSERT_TRUE(activator.IsValid());
     // It listens once it has applied the stored idle time.
     ASSERT_TRUE(waitFor([] { return serverTimeout() == 601; }, 10000));
     ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
     // Still alive and still serving afterwards.
-    EXPECT_EQ(starter.wait(activator, 1000).state, ProcessWait::State::TimedOut);
+    EXPECT_EQ(starter.Wait(activator, 1000).state, ProcessWait::State::TimedOut);
     const QString late = saver("late.scr");
     setValues("1", "600", late);
     ASSERT_EQ(server.run("xset", {"s", "reset"}), 0);
@@ -155,10 +155,10 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
 
 TEST_F(Activator, CarriesAVersionBlock)
 {
-    const auto block = readVersionBlock(activatorPath);
+    const auto block = ReadVersionBlock(activatorPath);
     ASSERT_TRUE(block.has_value());
-    EXPECT_EQ(block->value("FileDescription"), "Orvela screensaver activation");
-    EXPECT_EQ(block->value("FileVersion"), "1.0.0.0");
+    EXPECT_EQ(block->Value("FileDescription"), "Orvela screensaver activation");
+    EXPECT_EQ(block->Value("FileVersion"), "1.0.0.0");
 }
 
 TEST(ActivatorWithoutDisplay, EndsAtOnceWithAnError)
@@ -166,9 +166,9 @@ TEST(ActivatorWithoutDisplay, EndsAtOnceWithAnError)
     TestEnv env;
     env.set("DISPLAY", "");
     PosixProcessStarter starter;
-    const ProcessId id = starter.startArgs(QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator", {});
-    ASSERT_TRUE(id.isValid());
-    const ProcessWait result = starter.wait(id, 10000);
+    const ProcessId id = starter.StartArgs(QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator", {});
+    ASSERT_TRUE(id.IsValid());
+    const ProcessWait result = starter.Wait(id, 10000);
     EXPECT_EQ(result.state, ProcessWait::State::Exited);
     EXPECT_EQ(result.code, 1);
 }
@@ -195,8 +195,8 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
                                                                      "wait\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     setValues("1", "600", path);
-    activator = starter.startArgs(activatorPath, {});
-    ASSERT_TRUE(activator.isValid());
+    activator = starter.StartArgs(activatorPath, {});
+    ASSERT_TRUE(activator.IsValid());
     ASSERT_TRUE(waitFor([] { return serverTimeout() == 600; }, 10000));
     ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
     ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
@@ -205,7 +205,7 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
     const qint64 saverPid = pids[0].toLongLong();
     const qint64 helperPid = pids[1].toLongLong();
     EXPECT_TRUE(isAlive(saverPid));
-    EXPECT_TRUE(X11ScreensaverControl().isServerScreensaverOn());
+    EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
     // It is not ended while the user stays away.
     EXPECT_FALSE(waitFor([&] { return !isAlive(saverPid); }, 1500));
 
@@ -213,9 +213,9 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
     ASSERT_EQ(server.run("xdotool", {"mousemove", "30", "20"}), 0);
     EXPECT_TRUE(waitFor([&] { return !isAlive(saverPid) && !isAlive(helperPid); }, 10000))
         << "the screensaver or its helper still runs";
-    EXPECT_TRUE(waitFor([] { return !X11ScreensaverControl().isServerScreensaverOn(); }, 5000));
+    EXPECT_TRUE(waitFor([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
     // The activator goes on serving, with the stored idle time back.
-    EXPECT_EQ(starter.wait(activator, 200).state, ProcessWait::State::TimedOut);
+    EXPECT_EQ(starter.Wait(activator, 200).state, ProcessWait::State::TimedOut);
     EXPECT_TRUE(waitFor([] { return serverTimeout() == 600; }, 5000));
 }
 
@@ -223,17 +223,17 @@ TEST_F(Activator, OneActivatorServesADisplay)
 {
     const QString path = saver("only.scr");
     setValues("1", "602", path);
-    activator = starter.startArgs(activatorPath, {});
-    ASSERT_TRUE(activator.isValid());
+    activator = starter.StartArgs(activatorPath, {});
+    ASSERT_TRUE(activator.IsValid());
     ASSERT_TRUE(waitFor([] { return serverTimeout() == 602; }, 10000));
 
     // A second one ends at once, without error, and the first one stays.
-    const ProcessId second = starter.startArgs(activatorPath, {});
-    ASSERT_TRUE(second.isValid());
-    const ProcessWait ended = starter.wait(second, 10000);
+    const ProcessId second = starter.StartArgs(activatorPath, {});
+    ASSERT_TRUE(second.IsValid());
+    const ProcessWait ended = starter.Wait(second, 10000);
     EXPECT_EQ(ended.state, ProcessWait::State::Exited);
     EXPECT_EQ(ended.code, 0);
-    EXPECT_EQ(starter.wait(activator, 0).state, ProcessWait::State::TimedOut);
+    EXPECT_EQ(starter.Wait(activator, 0).state, ProcessWait::State::TimedOut);
 
     // One activation, one screensaver.
     ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
@@ -248,8 +248,8 @@ TEST_F(Activator, StartedWhileTheServersSaverIsOnItRunsTheScreensaver)
     setValues("1", "600", path);
     ASSERT_EQ(server.run("xset", {"s", "600"}), 0);
     ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-    activator = starter.startArgs(activatorPath, {});
-    ASSERT_TRUE(activator.isValid());
+    activator = starter.StartArgs(activatorPath, {});
+    ASSERT_TRUE(activator.IsValid());
     ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000)) << "the screensaver did not start";
     EXPECT_EQ(log().at(0), "late start.scr|1|/s");
     release();
@@ -265,12 +265,12 @@ TEST_F(Activator, AMarkWhoseScreensaverIsGoneIsIgnored)
                                     "_ORVELA_SCREENSAVER_RUNNING", QString::number(pid)});
     };
     // A process that has ended: its number is free again.
-    const ProcessId gone = starter.startArgs("true", {});
-    ASSERT_TRUE(gone.isValid());
-    ASSERT_TRUE(starter.wait(gone, 10000).finished());
+    const ProcessId gone = starter.StartArgs("true", {});
+    ASSERT_TRUE(gone.IsValid());
+    ASSERT_TRUE(starter.Wait(gone, 10000).Finished());
     ASSERT_EQ(setMark(gone.value), 0);
-    EXPECT_FALSE(X11ScreensaverControl().isServerScreensaverOn());
+    EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
     // A mark whose process runs counts.
     ASSERT_EQ(setMark(::getpid()), 0);
-    EXPECT_TRUE(X11ScreensaverControl().isServerScreensaverOn());
+    EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
 }

@@ -19,7 +19,7 @@ class EndWindowedProgram : public ::testing::Test
   protected:
     ProcessId startWindow(const QStringList& extra = {})
     {
-        const ProcessId id = starter.startArgs(ORVELA_TEST_WINDOW_PROGRAM, QStringList{env.root()} + extra);
+        const ProcessId id = starter.StartArgs(ORVELA_TEST_WINDOW_PROGRAM, QStringList{env.root()} + extra);
         QDeadlineTimer deadline(10000);
         while (!QFile::exists(env.root() + "/ready") && !deadline.hasExpired())
             QThread::msleep(10);
@@ -36,9 +36,9 @@ TEST_F(EndWindowedProgram, AsksItsWindowToCloseFirst)
 {
     ASSERT_TRUE(server.isRunning());
     const ProcessId id = startWindow();
-    ASSERT_TRUE(id.isValid());
+    ASSERT_TRUE(id.IsValid());
     // It ignores SIGTERM, so only the close request can end it gently.
-    EXPECT_TRUE(starter.end(id, 5000));
+    EXPECT_TRUE(starter.End(id, 5000));
     EXPECT_TRUE(QFile::exists(env.root() + "/closed"));
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
 }
@@ -47,8 +47,8 @@ TEST_F(EndWindowedProgram, EndsAProgramThatIgnoresTheRequestAndSigterm)
 {
     ASSERT_TRUE(server.isRunning());
     const ProcessId id = startWindow({"--stubborn"});
-    ASSERT_TRUE(id.isValid());
-    EXPECT_TRUE(starter.end(id, 200));
+    ASSERT_TRUE(id.IsValid());
+    EXPECT_TRUE(starter.End(id, 200));
     EXPECT_TRUE(QFile::exists(env.root() + "/asked"));
     EXPECT_FALSE(QFile::exists(env.root() + "/closed"));
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);

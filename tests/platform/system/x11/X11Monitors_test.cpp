@@ -14,9 +14,9 @@ void setWorkArea(const QList<long>& values)
 {
     X11Connection x;
     ASSERT_TRUE(x);
-    XChangeProperty(x.display(), x.root(), x.atom("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(x.GetDisplay(), x.Root(), x.GetAtom("_NET_WORKAREA"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(values.constData()), static_cast<int>(values.size()));
-    EXPECT_EQ(x.syncAndTakeError(), 0);
+    EXPECT_EQ(x.SyncAndTakeError(), 0);
 }
 
 TEST(X11Monitors, ReadsRandrMonitorsWithPrimaryNamesAndWorkAreas)
@@ -26,7 +26,7 @@ TEST(X11Monitors, ReadsRandrMonitorsWithPrimaryNamesAndWorkAreas)
     ASSERT_TRUE(server.addMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
     ASSERT_TRUE(server.addMonitor("RIGHT", 1024, 768, 1920, 312, "none"));
 
-    QList<MonitorDesc> monitors = X11MonitorSource().monitors();
+    QList<MonitorDesc> monitors = X11MonitorSource().Monitors();
     ASSERT_EQ(monitors.size(), 2);
     EXPECT_EQ(monitors[0].name, "LEFT");
     EXPECT_EQ(monitors[0].rect, QRect(0, 0, 1920, 1080));
@@ -44,11 +44,11 @@ TEST(X11Monitors, ReadsRandrMonitorsWithPrimaryNamesAndWorkAreas)
     {
         X11Connection x;
         const long desktop = 1;
-        XChangeProperty(x.display(), x.root(), x.atom("_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+        XChangeProperty(x.GetDisplay(), x.Root(), x.GetAtom("_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&desktop), 1);
-        x.syncAndTakeError();
+        x.SyncAndTakeError();
     }
-    monitors = X11MonitorSource().monitors();
+    monitors = X11MonitorSource().Monitors();
     ASSERT_EQ(monitors.size(), 2);
     EXPECT_EQ(monitors[0].workArea, QRect(0, 0, 1920, 1050));
     EXPECT_EQ(monitors[1].workArea, QRect(1920, 312, 1024, 1050 - 312));
@@ -61,7 +61,7 @@ TEST(X11Monitors, WithoutAPrimaryFlagTheMonitorAtTheOriginIsPrimary)
     ASSERT_TRUE(server.isRunning());
     ASSERT_TRUE(server.addMonitor("RIGHT", 1024, 768, 1920, 312, "screen"));
     ASSERT_TRUE(server.addMonitor("LEFT", 1920, 1080, 0, 0, "none"));
-    const QList<MonitorDesc> monitors = X11MonitorSource().monitors();
+    const QList<MonitorDesc> monitors = X11MonitorSource().Monitors();
     ASSERT_EQ(monitors.size(), 2);
     EXPECT_EQ(monitors[0].name, "RIGHT"); // so the rule is not just "the first one"
     for (const MonitorDesc& monitor : monitors) {
@@ -74,7 +74,7 @@ TEST(X11Monitors, AScreenWithoutDefinedMonitorsIsOneMonitor)
 {
     XvfbServer server(800, 600);
     ASSERT_TRUE(server.isRunning());
-    const QList<MonitorDesc> monitors = X11MonitorSource().monitors();
+    const QList<MonitorDesc> monitors = X11MonitorSource().Monitors();
     ASSERT_EQ(monitors.size(), 1);
     EXPECT_EQ(monitors[0].rect, QRect(0, 0, 800, 600));
     EXPECT_TRUE(monitors[0].primary);

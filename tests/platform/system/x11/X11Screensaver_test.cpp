@@ -16,7 +16,7 @@ namespace {
 bool waitForState(X11ScreensaverControl& control, bool on, int ms)
 {
     QDeadlineTimer deadline(ms);
-    while (control.isServerScreensaverOn() != on) {
+    while (control.IsServerScreensaverOn() != on) {
         if (deadline.hasExpired())
             return false;
         QThread::msleep(20);
@@ -31,7 +31,7 @@ int serverTimeout()
     int interval = 0;
     int blanking = 0;
     int exposures = 0;
-    XGetScreenSaver(x.display(), &timeout, &interval, &blanking, &exposures);
+    XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &blanking, &exposures);
     return timeout;
 }
 
@@ -41,9 +41,9 @@ TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
     ASSERT_TRUE(server.isRunning());
     X11ScreensaverControl control;
     ASSERT_TRUE(server.run("xset", {"s", "off"}) == 0);
-    EXPECT_FALSE(control.isServerScreensaverOn());
+    EXPECT_FALSE(control.IsServerScreensaverOn());
 
-    ASSERT_TRUE(control.applySettings(true, 600).ok);
+    ASSERT_TRUE(control.ApplySettings(true, 600).ok);
     EXPECT_EQ(serverTimeout(), 600);
     ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
     EXPECT_TRUE(waitForState(control, true, 5000));
@@ -51,14 +51,14 @@ TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
     EXPECT_TRUE(waitForState(control, false, 5000));
 
     // A short idle time turns it on by itself.
-    ASSERT_TRUE(control.applySettings(true, 1).ok);
+    ASSERT_TRUE(control.ApplySettings(true, 1).ok);
     EXPECT_EQ(serverTimeout(), 1);
     EXPECT_TRUE(waitForState(control, true, 10000));
 
-    ASSERT_TRUE(control.applySettings(false, 600).ok);
+    ASSERT_TRUE(control.ApplySettings(false, 600).ok);
     EXPECT_EQ(serverTimeout(), 0);
     // Beyond the server's range: the longest it takes.
-    ASSERT_TRUE(control.applySettings(true, 600000).ok);
+    ASSERT_TRUE(control.ApplySettings(true, 600000).ok);
     EXPECT_EQ(serverTimeout(), 32767);
 }
 
@@ -67,10 +67,10 @@ TEST(X11Screensaver, WithoutADisplayNothingIsApplied)
     TestEnv env;
     env.set("DISPLAY", "");
     X11ScreensaverControl control;
-    const SystemResult result = control.applySettings(true, 60);
+    const SystemResult result = control.ApplySettings(true, 60);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.message.isEmpty());
-    EXPECT_FALSE(control.isServerScreensaverOn());
+    EXPECT_FALSE(control.IsServerScreensaverOn());
 }
 
 } // namespace

@@ -31,7 +31,7 @@ QImage pattern(int w, int h, int seed)
 unsigned long pixmapProperty(const char* name)
 {
     X11Connection x;
-    const QList<unsigned long> values = x.cardinalProperty(x.root(), name, XA_PIXMAP);
+    const QList<unsigned long> values = x.CardinalProperty(x.Root(), name, XA_PIXMAP);
     return values.isEmpty() ? 0 : values[0];
 }
 
@@ -45,8 +45,8 @@ bool pixmapExists(unsigned long id)
     unsigned h = 0;
     unsigned border = 0;
     unsigned depth = 0;
-    XGetGeometry(x.display(), id, &root, &px, &py, &w, &h, &border, &depth);
-    return x.syncAndTakeError() == 0;
+    XGetGeometry(x.GetDisplay(), id, &root, &px, &py, &w, &h, &border, &depth);
+    return x.SyncAndTakeError() == 0;
 }
 
 class X11Wallpaper : public ::testing::Test
@@ -60,7 +60,7 @@ class X11Wallpaper : public ::testing::Test
         EXPECT_TRUE(image.save(path, "BMP"));
         // No desktop that paints its own background: the root window only.
         return SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links")
-            .showWallpaper(path);
+            .ShowWallpaper(path);
     }
 
     TestEnv env;
@@ -112,7 +112,7 @@ TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
     auto starter = std::make_shared<FakeProcessStarter>();
     // A gsettings that keeps what it is given and answers it back.
     auto stored = std::make_shared<QMap<QString, QString>>();
-    starter->setOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
+    starter->SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
         if (call.arguments.value(0) == "set")
             stored->insert(call.arguments.value(2), call.arguments.value(3));
         if (call.arguments.value(0) == "get")
@@ -120,10 +120,10 @@ TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
         return QByteArray();
     });
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
-    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links", installed).showWallpaper(path).ok);
+    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links", installed).ShowWallpaper(path).ok);
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
-    ASSERT_FALSE(starter->calls().isEmpty());
-    EXPECT_EQ(starter->calls()[0].arguments.mid(0, 3),
+    ASSERT_FALSE(starter->Calls().isEmpty());
+    EXPECT_EQ(starter->Calls()[0].arguments.mid(0, 3),
               QStringList({"set", "org.cinnamon.desktop.background", "picture-uri"}));
 }
 
@@ -137,14 +137,14 @@ TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
     X11Connection x;
     ASSERT_TRUE(x);
     const auto makeDesktopWindow = [&](int w, int h, const char* windowClass) {
-        const Window window = XCreateSimpleWindow(x.display(), x.root(), 0, 0, w, h, 0, 0, 0);
-        const Atom type = x.atom("_NET_WM_WINDOW_TYPE_DESKTOP");
-        XChangeProperty(x.display(), window, x.atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+        const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, w, h, 0, 0, 0);
+        const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&type), 1);
         XClassHint hint{const_cast<char*>("desktop"), const_cast<char*>(windowClass)};
-        XSetClassHint(x.display(), window, &hint);
-        XMapWindow(x.display(), window);
-        EXPECT_EQ(x.syncAndTakeError(), 0);
+        XSetClassHint(x.GetDisplay(), window, &hint);
+        XMapWindow(x.GetDisplay(), window);
+        EXPECT_EQ(x.SyncAndTakeError(), 0);
         return window;
     };
 
@@ -158,9 +158,9 @@ TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
     EXPECT_TRUE(hidden.message.contains("Pantheon-desktop")) << hidden.message.toStdString();
 
     // Not shown (unmapped): nothing covers the root any more.
-    XUnmapWindow(x.display(), desktop);
-    XDestroyWindow(x.display(), widget);
-    x.syncAndTakeError();
+    XUnmapWindow(x.GetDisplay(), desktop);
+    XDestroyWindow(x.GetDisplay(), widget);
+    x.SyncAndTakeError();
     EXPECT_TRUE(show(image).ok);
 }
 
@@ -175,7 +175,7 @@ TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
     file.write("BM\x36\x00\x00\x00", 6);
     file.close();
     EXPECT_FALSE(SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links")
-                     .showWallpaper(truncated)
+                     .ShowWallpaper(truncated)
                      .ok);
     EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), id);
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
@@ -199,11 +199,11 @@ TEST(X11WallpaperStrips, EveryWayToTheRootWindowGivesTheSamePixels)
             for (int x = 0; x < 320; ++x)
                 expected.setPixel(x, y, image.pixel(x % size.width(), y % size.height()));
         ASSERT_TRUE(image.save(path, "BMP"));
-        ASSERT_TRUE(setter.showWallpaper(path).ok);
+        ASSERT_TRUE(setter.ShowWallpaper(path).ok);
         EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
         QImage inverted = image.convertToFormat(QImage::Format_RGB32);
         inverted.invertPixels();
-        ASSERT_TRUE(setter.showWallpaperImage(path, inverted).ok);
+        ASSERT_TRUE(setter.ShowWallpaperImage(path, inverted).ok);
         expected.invertPixels();
         EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
     }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/WallpapersPage.h"
+#include "app/PropPageWallpapersDialog.h"
 
 #include <QAction>
 #include <QApplication>

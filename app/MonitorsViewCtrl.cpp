@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/MonitorPreview.h"
+#include "app/MonitorsViewCtrl.h"
 
 #include <cmath>
 #include <cstring>
@@ -32,7 +32,7 @@ void CMonitorsViewCtrl::SetMonitors(const QList<CMonitorInfo>& monitors, const C
 void CMonitorsViewCtrl::ComputeLayout()
 {
     // The canvas's corner: the smallest left and top, but never right of or
-    // below (0, 0), as the monitor table counts it (virtualDesktopRect), so
+    // below (0, 0), as the monitor table counts it (VirtualDesktopRect), so
     // that each monitor shows the part of the wallpaper it shows on screen.
     int minX = 0;
     int minY = 0;
@@ -46,15 +46,15 @@ void CMonitorsViewCtrl::ComputeLayout()
     ImageRect fitted;
     FitRectKeepAspect(fitted, ImageRect{m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom},
                       ImageRect{0, 0, virtualSize.width(), virtualSize.height()});
-    const int dx = (m_rcLayout.width() - fitted.width()) / 2;
-    const int dy = (m_rcLayout.height() - fitted.height()) / 2;
+    const int dx = (m_rcLayout.Width() - fitted.Width()) / 2;
+    const int dy = (m_rcLayout.Height() - fitted.Height()) / 2;
     m_rcDesktop = EdgeRect{fitted.left + dx, fitted.top + dy, fitted.right + dx, fitted.bottom + dy};
 
     m_scaledMonitors.clear();
     // Without a virtual desktop there is nothing to scale into the picture.
     if (virtualSize.height() <= 0 || virtualSize.width() <= 0)
         return;
-    const float scale = float(m_rcDesktop.height()) / float(virtualSize.height());
+    const float scale = float(m_rcDesktop.Height()) / float(virtualSize.height());
     for (const CMonitorInfo& monitor : std::as_const(m_monitors)) {
         const EdgeRect& r = monitor.GetMonitorRect();
         m_scaledMonitors.append(EdgeRect{Scale(r.left - minX, scale), Scale(r.top - minY, scale),
@@ -65,15 +65,15 @@ void CMonitorsViewCtrl::ComputeLayout()
 void CMonitorsViewCtrl::RenderPreview()
 {
     const CWaitCursor wait;
-    const int width = std::max(1, m_rcDrawing.width());
-    const int height = std::max(1, m_rcDrawing.height());
+    const int width = std::max(1, m_rcDrawing.Width());
+    const int height = std::max(1, m_rcDrawing.Height());
     CxImage picture;
     if (!picture.Create(width, height))
         return;
     picture.FloodFillImage(0, 0, MakeRgbQuad(64, 64, 64));
 
-    const int deskWidth = m_rcDesktop.width();
-    const int deskHeight = m_rcDesktop.height();
+    const int deskWidth = m_rcDesktop.Width();
+    const int deskHeight = m_rcDesktop.Height();
     CxImage wallpaper;
     if (m_pWallpaper && m_pWallpaper->IsImageValid()) {
         wallpaper = *m_pWallpaper;

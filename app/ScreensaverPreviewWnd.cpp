@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/ScreensaverPreviewWindow.h"
+#include "app/ScreensaverPreviewWnd.h"
 
 #include <thread>
 
@@ -39,24 +39,24 @@ bool CScreensaverPreviewWnd::StartScreensaver(QWidget* frame, const QString& pat
     setGeometry(frame->rect());
     show();
     raise();
-    m_starter = currentProcessStarter();
+    m_starter = CurrentProcessStarter();
     if (m_starter) {
         // The file and the switch go to the program as they are, so that no
         // character of a file name can change the switches it receives.
-        processInfo = m_starter->startArgs(path, {QStringLiteral("/p"), QString::number(frameWindow)});
+        processInfo = m_starter->StartArgs(path, {QStringLiteral("/p"), QString::number(frameWindow)});
     }
     return true;
 }
 
 void CScreensaverPreviewWnd::OnDestroy()
 {
-    if (!processInfo.isValid() || !m_starter)
+    if (!processInfo.IsValid() || !m_starter)
         return;
     // The starter asks the process's windows to close, then terminates it
     // and collects it; that can take a moment, which the user-interface
     // thread does not wait for. A preview that already ended is only
     // collected.
-    std::thread([starter = m_starter, process = processInfo] { starter->end(process); }).detach();
+    std::thread([starter = m_starter, process = processInfo] { starter->End(process); }).detach();
     processInfo = ProcessId();
 }
 
@@ -75,12 +75,12 @@ void CScreensaverPreviewWnd::PlacePreviewFrame(QWidget* monitorPicture, QWidget*
 bool CScreensaverPreviewWnd::StartSettings(const QString& path, QWidget* owner)
 {
     const quint64 ownerWindow = owner ? static_cast<quint64>(owner->winId()) : 0;
-    return startDetached(currentProcessStarter(), path, {QStringLiteral("/c"), QString::number(ownerWindow)});
+    return StartDetached(CurrentProcessStarter(), path, {QStringLiteral("/c"), QString::number(ownerWindow)});
 }
 
 bool CScreensaverPreviewWnd::StartTest(const QString& path)
 {
-    return startDetached(currentProcessStarter(), path, {QStringLiteral("/s")});
+    return StartDetached(CurrentProcessStarter(), path, {QStringLiteral("/s")});
 }
 
 void CScreensaverPreviewWnd::StopPreview(CScreensaverPreviewWnd*& preview, QWidget* frame, QWidget* monitorPicture)

@@ -27,7 +27,7 @@ class FarloDialog : public ::testing::Test
     FarloDialog()
     {
         InitResources("Farlo");
-        previousOpener = setCurrentUrlOpener(opener);
+        previousOpener = SetCurrentUrlOpener(opener);
         SetWebServer("feedback.test");
         QDir().mkpath(userFolder);
         QFile f(userFolder + "/settings.txt");
@@ -35,7 +35,7 @@ class FarloDialog : public ::testing::Test
         info.appDataFolders = {"Orvela"};
         info.AppID = "orvela-free";
     }
-    ~FarloDialog() override { setCurrentUrlOpener(previousOpener); }
+    ~FarloDialog() override { SetCurrentUrlOpener(previousOpener); }
 
     void Click(CFarloDlg& dialog, int id)
     {
@@ -96,7 +96,7 @@ TEST_F(FarloDialog, EnterOnAnyControlLeavesItOpenAndErasesNothing)
     }
     EXPECT_TRUE(dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->isChecked());
     EXPECT_TRUE(QFileInfo::exists(userFolder + "/settings.txt"));
-    EXPECT_TRUE(opener->opened().isEmpty());
+    EXPECT_TRUE(opener->Opened().isEmpty());
 }
 
 TEST_F(FarloDialog, ReinstallLaterChangesNothing)
@@ -108,7 +108,7 @@ TEST_F(FarloDialog, ReinstallLaterChangesNothing)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), IDOK);
     EXPECT_TRUE(QFileInfo::exists(userFolder + "/settings.txt"));
-    EXPECT_TRUE(opener->opened().isEmpty());
+    EXPECT_TRUE(opener->Opened().isEmpty());
 }
 
 TEST_F(FarloDialog, NoReinstallCarriesOutTheCheckedOptions)
@@ -121,7 +121,7 @@ TEST_F(FarloDialog, NoReinstallCarriesOutTheCheckedOptions)
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("erase %1 feedback %2").arg(c.erase).arg(c.feedback).toStdString());
         QDir().mkpath(userFolder);
-        const int openedBefore = int(opener->opened().size());
+        const int openedBefore = int(opener->Opened().size());
         CFarloDlg dialog(info, true);
         dialog.show();
         dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->setChecked(c.erase);
@@ -129,9 +129,9 @@ TEST_F(FarloDialog, NoReinstallCarriesOutTheCheckedOptions)
         Click(dialog, IDC_CONTINUE_NO_REINSTALL);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(QFileInfo::exists(userFolder), !c.erase);
-        ASSERT_EQ(opener->opened().size(), openedBefore + (c.feedback ? 1 : 0));
+        ASSERT_EQ(opener->Opened().size(), openedBefore + (c.feedback ? 1 : 0));
         if (c.feedback) {
-            EXPECT_EQ(opener->opened().last().toString(),
+            EXPECT_EQ(opener->Opened().last().toString(),
                       "http://feedback.test/productfeedback/?action=uninstall&productid=orvela-free&lang=french");
         }
     }

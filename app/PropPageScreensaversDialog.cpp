@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/ScreensaversPage.h"
+#include "app/PropPageScreensaversDialog.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
 #include "app/OrvelaView.h"
-#include "app/ScreensaverPreviewWindow.h"
+#include "app/ScreensaverPreviewWnd.h"
 #include "app/ScreensaverSelectionDialog.h"
 #include "app/ThemeListNameDialog.h"
 #include "engine/ScreensaverManager.h"
@@ -466,8 +466,8 @@ void CPropPageScreensaversDialog::StoreTimeOut(int minutes)
 {
     SetScreenSaveTimeOutMinutes(minutes);
     // The display server's screensaver follows at once when there is one.
-    if (const auto control = currentScreensaverControl())
-        control->applySettings(IsScreenSaveActive(), minutes * 60);
+    if (const auto control = CurrentScreensaverControl())
+        control->ApplySettings(IsScreenSaveActive(), minutes * 60);
 }
 
 void CPropPageScreensaversDialog::OnDestroy()

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/NewWallpapersWindow.h"
+#include "app/NewWallpapersDialog.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -118,7 +118,7 @@ bool CNewWallpapersDialog::OnInitDialog()
     const CDesktopInfo& desktop = theAppData.m_desktopInfo;
     int height = initial.height();
     if (const CMonitorInfo* primary = desktop.GetPrimaryMonitor())
-        height = int(double(primary->GetWorkRect().height()) * double(0.9f));
+        height = int(double(primary->GetWorkRect().Height()) * double(0.9f));
     // The window never grows wider than made nor lower than made.
     setMinimumSize(initial.width(), std::min(initial.height(), std::max(1, height)));
     setMaximumSize(initial.width(), QWIDGETSIZE_MAX);

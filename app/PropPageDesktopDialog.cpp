@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/DesktopPage.h"
+#include "app/PropPageDesktopDialog.h"
 
 #include <QPushButton>
 
 #include "OrvelaResourceIds.h"
 #include "app/MainFrame.h"
-#include "app/MonitorPreview.h"
+#include "app/MonitorsViewCtrl.h"
 #include "app/OrvelaView.h"
 #include "engine/AppData.h"
 #include "engine/WallpaperManager.h"
