@@ -2,51 +2,67 @@
 # SPDX-FileCopyrightText: Kestrune
 
 # orvela_add_resources(PROGRAM <name> DIR <resource folder> [TARGET <target>...] [FRENCH_DIR <folder>]
-#                      [SHARED <resource folder>...])
+#                      TEXTS <file>... [FRENCH_TEXTS <file>...] [BITMAPS <file>...] [ICONS <file>...]
+#                      [FRENCH_BITMAPS <file>...] [FRENCH_ICONS <file>...]
+#                      [SHARED_TEXTS <file>...] [SHARED_FRENCH_TEXTS <file>...])
 #
-# Builds the two resource modules of one program from plain sources:
-#   <DIR>/*.rc                 English text resources (string tables, menus, dialogs; several files merge)
-#   <DIR>/bitmaps/<id>[-name].png, <DIR>/icons/<id>[-name].png   images by id
-#   <DIR>/fr/*.rc, <DIR>/fr/bitmaps/, <DIR>/fr/icons/            the French module (images not given
-#                                                                there are taken from the English ones)
-#   SHARED folders             texts of a library below the program (the engine's engine/res:
-#                              calendar and effect names): their *.rc and fr/*.rc join the
-#                              modules, before the program's own
-# The English module becomes the object library <name>_resources, compiled into
-# every TARGET (an executable, or a static library that passes the objects on)
-# and into anything that links <name>_resources; they may include
+# Builds the two resource modules of one program from plain sources, each
+# file named by the program's CMakeLists.txt (relative to DIR):
+#   TEXTS            English text resources, *.rc (string tables, menus, dialogs; several files merge)
+#   BITMAPS, ICONS   images by id: bitmaps/<id>[-name].png, icons/<id>[-name].png
+#   FRENCH_TEXTS, FRENCH_BITMAPS, FRENCH_ICONS   the French module, in fr/ (images not given
+#                    there are taken from the English ones)
+#   SHARED_TEXTS, SHARED_FRENCH_TEXTS   texts of a library below the program (the engine's
+#                    ORVELA_ENGINE_TEXTS: calendar and effect names); they join the modules
+#                    before the program's own
+# The class library's own texts (ORVELA_COMMON_RESOURCE_TEXTS) come first in
+# every module. The English module becomes the object library <name>_resources,
+# compiled into every TARGET (an executable, or a static library that passes the
+# objects on) and into anything that links <name>_resources; they may include
 # "<name>ResourceIds.h", the ids the English sources name (NAME=number, see
-# tools/GenerateResourceIds.cmake). The French module is written to
-# ${ORVELA_INSTALL_TREE}/LanguageFrench/<name>.rcc (or FRENCH_DIR/<name>.rcc) and is built whenever the
-# English one is. At run time: InitResources("<name>") and
-# LoadFrenchResources(path) (platform/resources/Resources.h).
+# tools/GenerateResourceIds.cmake). The French module is
+# written to ${ORVELA_INSTALL_TREE}/LanguageFrench/<name>.rcc (or
+# FRENCH_DIR/<name>.rcc) and is built whenever the English one is. At run time:
+# InitResources("<name>") and LoadFrenchResources(path)
+# (platform/resources/Resources.h).
 function(orvela_add_resources)
-  cmake_parse_arguments(R "" "PROGRAM;DIR;FRENCH_DIR" "TARGET;SHARED" ${ARGN})
-  if(NOT R_PROGRAM OR NOT R_DIR)
-    message(FATAL_ERROR "orvela_add_resources: PROGRAM and DIR are required")
+  cmake_parse_arguments(R "" "PROGRAM;DIR;FRENCH_DIR"
+                        "TARGET;TEXTS;FRENCH_TEXTS;BITMAPS;ICONS;FRENCH_BITMAPS;FRENCH_ICONS;SHARED_TEXTS;SHARED_FRENCH_TEXTS"
+                        ${ARGN})
+  if(NOT R_PROGRAM OR NOT R_DIR OR NOT R_TEXTS)
+    message(FATAL_ERROR "orvela_add_resources: PROGRAM, DIR and TEXTS are required")
   endif()
   get_filename_component(_dir "${R_DIR}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
   set(_out "${CMAKE_CURRENT_BINARY_DIR}/${R_PROGRAM}-resources")
 
-  # The class library's own texts come first, so that a program may replace them.
-  set(_shared_en "")
-  set(_shared_fr "")
-  foreach(_s IN LISTS R_SHARED)
-    list(APPEND _shared_en "${_s}/*.rc")
-    list(APPEND _shared_fr "${_s}/fr/*.rc")
+  # Every file by its full path.
+  foreach(_list TEXTS FRENCH_TEXTS BITMAPS ICONS FRENCH_BITMAPS FRENCH_ICONS SHARED_TEXTS SHARED_FRENCH_TEXTS)
+    set(_${_list} "")
+    foreach(_f IN LISTS R_${_list})
+      get_filename_component(_f "${_f}" ABSOLUTE BASE_DIR "${_dir}")
+      list(APPEND _${_list} "${_f}")
+    endforeach()
   endforeach()
-  file(GLOB _en_rc CONFIGURE_DEPENDS "${ORVELA_COMMON_RESOURCES}/*.rc" ${_shared_en} "${_dir}/*.rc")
-  file(GLOB _en_bitmaps CONFIGURE_DEPENDS "${_dir}/bitmaps/*.png")
-  file(GLOB _en_icons CONFIGURE_DEPENDS "${_dir}/icons/*.png")
-  file(GLOB _fr_rc CONFIGURE_DEPENDS "${ORVELA_COMMON_RESOURCES}/fr/*.rc" ${_shared_fr} "${_dir}/fr/*.rc")
-  file(GLOB _fr_bitmaps CONFIGURE_DEPENDS "${_dir}/fr/bitmaps/*.png")
-  file(GLOB _fr_icons CONFIGURE_DEPENDS "${_dir}/fr/icons/*.png")
+  # The folders of the shared texts, in order: their position names them in the module.
+  set(_shared "")
+  foreach(_f IN LISTS _SHARED_TEXTS)
+    get_filename_component(_d "${_f}" DIRECTORY)
+    list(APPEND _shared "${_d}")
+  endforeach()
+  list(REMOVE_DUPLICATES _shared)
+  # The class library's own texts come first, so that a program may replace them.
+  set(_en_rc ${ORVELA_COMMON_RESOURCE_TEXTS} ${_SHARED_TEXTS} ${_TEXTS})
+  set(_en_bitmaps ${_BITMAPS})
+  set(_en_icons ${_ICONS})
+  set(_fr_rc ${ORVELA_COMMON_RESOURCE_FRENCH_TEXTS} ${_SHARED_FRENCH_TEXTS} ${_FRENCH_TEXTS})
+  set(_fr_bitmaps ${_FRENCH_BITMAPS})
+  set(_fr_icons ${_FRENCH_ICONS})
 
   # English module: compiled in under :/orvela-res/<program>/en
   set(_qrc "<RCC>\n<qresource prefix=\"/orvela-res/${R_PROGRAM}/en\">\n")
   set(_en_files ${_en_rc} ${_en_bitmaps} ${_en_icons})
   foreach(_f IN LISTS _en_rc)
-    orvela_resource_text_alias("${_f}" "${R_SHARED}" _n)
+    orvela_resource_text_alias("${_f}" "${_shared}" _n)
     string(APPEND _qrc "  <file alias=\"${_n}\">${_f}</file>\n")
   endforeach()
   foreach(_kind bitmaps icons)
@@ -69,7 +85,7 @@ function(orvela_add_resources)
   set(_qrc "<RCC>\n<qresource prefix=\"/\">\n")
   set(_fr_files ${_fr_rc})
   foreach(_f IN LISTS _fr_rc)
-    orvela_resource_text_alias("${_f}" "${R_SHARED}" _n)
+    orvela_resource_text_alias("${_f}" "${_shared}" _n)
     string(APPEND _qrc "  <file alias=\"${_n}\">${_f}</file>\n")
   endforeach()
   foreach(_kind bitmaps icons)
