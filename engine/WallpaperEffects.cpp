@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -105,73 +104,34 @@ bool ApplyWallpaperEffect(const EffectPixels& pixels, int type)
 // starts (rows above blurred, this row and those below original); the pixels
 // of this row already replaced are corrected by the sum of their changes.
 //
-// Every core takes part: the rows are handed out one by one in order, and a
-// row follows the one above it at a distance of a few columns (a wavefront).
-// A row moves colSum of a column on to the next row's sums as soon as that
-// column has left its window, so one shared colSum serves all the rows in
-// flight. Each pixel is computed from exactly the same values as when the rows
-// ran one after the other, so the picture does not depend on the threads.
+// It runs on one thread. Every pixel depends on blurred pixels above and to
+// its left, so rows can only share the work as a wavefront, each row a few
+// columns behind the one above it, all of them updating the same column sums:
+// measured on 3840 x 2160, eight threads that way took twice as long as one
+// (the sums' cache lines travel from core to core at every row).
 namespace {
-
-// Columns a row works through between two looks at the row above.
-constexpr int BlurBlock = 64;
 
 class BoxBlur
 {
   public:
     explicit BoxBlur(const EffectPixels& pixels)
-        : m_pixels(pixels), m_width(pixels.width), m_height(pixels.height), m_colSum(std::size_t(pixels.width) * 3, 0),
-          m_progress(std::size_t(pixels.height))
+        : m_pixels(pixels), m_width(pixels.width), m_height(pixels.height), m_colSum(std::size_t(pixels.width) * 3, 0)
     {
         for (int r = 0; r < std::min(m_height, 8); ++r) {
             const std::uint8_t* row = pixels.Row(r);
             for (std::size_t i = 0; i < m_colSum.size(); ++i)
                 m_colSum[i] += row[i];
         }
-        for (auto& p : m_progress)
-            p.store(0, std::memory_order_relaxed);
     }
 
-    // One worker: takes the next row until none is left.
-    void Work()
+    void Run()
     {
         std::vector<std::uint8_t> original(std::size_t(m_width) * 3);
-        for (;;) {
-            const int y = m_nextRow.fetch_add(1, std::memory_order_relaxed);
-            if (y >= m_height)
-                return;
+        for (int y = 0; y < m_height; ++y)
             BlurRow(y, original);
-        }
     }
 
   private:
-    // A row has finished all its columns and handed every column sum on.
-    int Finished() const { return m_width + 1; }
-
-    // Waits until row y - 1 has handed on the column sums that columns
-    // below end need: column c leaves the window (and its sum moves on) at
-    // step c + 8, and step x reads the sum of column x + 8.
-    void WaitForRowAbove(int y, int end) const
-    {
-        if (y == 0)
-            return;
-        const int need = end + 17 >= m_width ? Finished() : end + 17;
-        const std::atomic<int>& above = m_progress[std::size_t(y - 1)];
-        // The row above is usually a few microseconds ahead: look a few
-        // times, then sleep until it moves on (so that a waiting thread
-        // leaves its core to the one it waits for on a busy machine).
-        for (int spin = 0; spin < 64; ++spin) {
-            if (above.load(std::memory_order_acquire) >= need)
-                return;
-        }
-        for (;;) {
-            const int seen = above.load(std::memory_order_acquire);
-            if (seen >= need)
-                return;
-            above.wait(seen, std::memory_order_acquire);
-        }
-    }
-
     // Column c's sums from this row's window to the next row's: this row
     // counts blurred, the row eight above leaves and the row eight below joins.
     void HandOn(int y, int c, const std::uint8_t* row, const std::uint8_t* original)
@@ -214,10 +174,8 @@ class BoxBlur
         std::uint8_t* original = originalRow.data();
         std::memcpy(original, row, std::size_t(W) * 3);
         const int rowCount = std::min(m_height, y + 8) - std::max(0, y - 8);
-        std::atomic<int>& progress = m_progress[std::size_t(y)];
 
         // Window sums at x = 0: columns 0..min(W, 8)-1.
-        WaitForRowAbove(y, std::min(W, BlurBlock));
         std::int32_t window[3] = {0, 0, 0};
         std::int32_t changed[3] = {0, 0, 0};
         for (int c = 0; c < std::min(W, 8); ++c)
@@ -253,33 +211,23 @@ class BoxBlur
             if (x - 8 >= 0)
                 HandOn(y, x - 8, row, original);
         };
-        for (int x0 = 0; x0 < W; x0 += BlurBlock) {
-            const int x1 = std::min(W, x0 + BlurBlock);
-            WaitForRowAbove(y, x1);
-            const int a = std::clamp(innerBegin, x0, x1);
-            const int b = std::clamp(innerEnd, a, x1);
-            for (int x = x0; x < a; ++x)
-                step(x);
-            for (int x = a; x < b; ++x)
-                SlideInner(x, row, original, leaving, joining, window, changed);
-            for (int x = b; x < x1; ++x)
-                step(x);
-            progress.store(x1, std::memory_order_release);
-            progress.notify_all();
-        }
+        const int a = std::min(innerBegin, W);
+        const int b = std::max(a, innerEnd);
+        for (int x = 0; x < a; ++x)
+            step(x);
+        for (int x = a; x < b; ++x)
+            SlideInner(x, row, original, leaving, joining, window, changed);
+        for (int x = b; x < W; ++x)
+            step(x);
         // The last columns never left the window.
         for (int c = std::max(0, W - 8); c < W; ++c)
             HandOn(y, c, row, original);
-        progress.store(Finished(), std::memory_order_release);
-        progress.notify_all();
     }
 
     const EffectPixels& m_pixels;
     const int m_width;
     const int m_height;
     std::vector<std::int32_t> m_colSum;
-    std::vector<std::atomic<int>> m_progress;
-    std::atomic<int> m_nextRow{0};
 };
 
 } // namespace
@@ -288,9 +236,7 @@ void EffectBlur(const EffectPixels& pixels)
 {
     if (pixels.IsEmpty())
         return;
-    BoxBlur blur(pixels);
-    // A worker per idle core, never more than there are rows.
-    ParallelTasks(std::min(CoupledImageThreadCount(), pixels.height), [&](int) { blur.Work(); });
+    BoxBlur(pixels).Run();
 }
 
 // ---------------------------------------------------------------------------

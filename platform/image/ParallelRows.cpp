@@ -6,7 +6,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -137,34 +136,6 @@ int GetImageThreadCount()
 {
     const int set = g_threadCount.load();
     return set > 0 ? set : HardwareThreads();
-}
-
-int CoupledImageThreadCount()
-{
-    if (g_threadCount.load() > 0)
-        return g_threadCount.load();
-    const int cores = HardwareThreads();
-    // The fourth field of /proc/loadavg, "runnable/total", counts the threads
-    // that want a core right now (this one among them).
-    int runnable = 1;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        double a, b, c;
-        if (std::fscanf(f, "%lf %lf %lf %d/", &a, &b, &c, &runnable) != 4)
-            runnable = 1;
-        std::fclose(f);
-    }
-    return std::clamp(cores - (runnable - 1), 1, cores);
-}
-
-void ParallelTasks(int count, const std::function<void(int)>& work)
-{
-    if (count <= 0)
-        return;
-    if (count == 1) {
-        work(0);
-        return;
-    }
-    ThreadPool::Instance().Run(count, count - 1, work);
 }
 
 void ParallelRows(int count, int minRowsPerThread, const std::function<void(int, int)>& work)

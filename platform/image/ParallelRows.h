@@ -16,16 +16,3 @@
 // through the chunks itself too, so a job always finishes even when every
 // helper is busy elsewhere; a nested call is safe.
 void ParallelRows(int count, int minRowsPerThread, const std::function<void(int begin, int end)>& work);
-
-// Runs work(k) for k = 0..count-1, each on a thread of its own where the
-// pool has one free (the calling thread runs the rest). For jobs whose tasks
-// share their work among themselves (taking the next item from a common
-// counter): no task may wait for another one that has not started.
-void ParallelTasks(int count, const std::function<void(int task)>& work);
-
-// The threads for a job whose tasks wait for each other (a wavefront): the
-// image threads, but on a machine whose cores are already busy only as many
-// as there are idle cores (at least one). A task waiting for a helper that
-// the busy machine does not run would hold up the whole job; the result is
-// the same either way. An explicit SetImageThreadCount is taken as it is.
-int CoupledImageThreadCount();
