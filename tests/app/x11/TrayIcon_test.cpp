@@ -69,18 +69,21 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     program.start(kProgram, {"/startup"});
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 
-    std::optional<QPoint> icon;
-    ASSERT_TRUE(WaitUntil([&] { return (icon = TrayIconPosition(x)).has_value(); }, kDeadlineMs))
-        << "no icon in the tray";
+    ASSERT_TRUE(WaitUntil([&] { return TrayIconPosition(x).has_value(); }, kDeadlineMs)) << "no icon in the tray";
     EXPECT_EQ(VisibleMainWindows(x), 0);
-    const QString ix = QString::number(icon->x() + 8);
-    const QString iy = QString::number(icon->y() + 8);
+    // The user looks where the icon is before each click: the tray may still
+    // be laying its icons out.
+    const auto moveToIcon = [&] {
+        const std::optional<QPoint> icon = TrayIconPosition(x);
+        const QPoint at = icon.value_or(QPoint(0, 0));
+        return QStringList{"mousemove", QString::number(at.x()), QString::number(at.y())};
+    };
 
     // A double click on the icon shows the main window. Clicks of a loaded
     // machine may come too slowly for a double click: the user tries again.
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        x.run("xdotool", {"mousemove", ix, iy, "click", "--repeat", "2", "--delay", "80", "1"});
+        x.run("xdotool", moveToIcon() + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
         shown = WaitUntil([&] { return VisibleMainWindows(x) == 1; }, 5000);
     }
     EXPECT_TRUE(shown) << "the main window was not shown";
@@ -89,7 +92,7 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
         const int windows = VisibleWindowsOf(x, program.processId());
-        x.run("xdotool", {"mousemove", ix, iy, "click", "3"});
+        x.run("xdotool", moveToIcon() + QStringList{"click", "3"});
         if (!WaitUntil([&] { return VisibleWindowsOf(x, program.processId()) > windows; }, 5000))
             continue; // the menu did not open: the user clicks again
         x.run("xdotool", {"key", "Up"});
