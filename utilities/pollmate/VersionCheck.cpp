@@ -113,7 +113,7 @@ bool ParseProductVersions(const QString& text, ProductVersionReply& reply)
             }
         }
     }
-    return reply.isValid();
+    return reply.IsValid();
 }
 
 bool DownloadProductVersions(const QString& url, ProductVersionReply& reply, const std::atomic<bool>* cancel)

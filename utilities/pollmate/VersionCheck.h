@@ -50,7 +50,7 @@ struct ProductVersionReply
     QString DownloadURL;
 
     // The answer counts only when it names a release date.
-    bool isValid() const { return !ReleaseDate.isEmpty(); }
+    bool IsValid() const { return !ReleaseDate.isEmpty(); }
 };
 
 // The program needs at least this many tokens on its command line.
