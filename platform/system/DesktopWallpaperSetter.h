@@ -26,7 +26,7 @@ class IDesktopWallpaperSetter
         Q_UNUSED(image);
         return ShowWallpaper(bmpPath);
     }
-    // False when showWallpaperImage shows the picture from the image alone,
+    // False when ShowWallpaperImage shows the picture from the image alone,
     // neither reading the file nor pointing anything at it (a bare X root
     // window): then the caller may show the picture before writing the file.
     virtual bool ReadsWallpaperFile() const { return true; }

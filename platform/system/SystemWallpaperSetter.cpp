@@ -29,10 +29,14 @@ SystemResult SystemWallpaperSetter::ShowWallpaper(const QString& bmpPath)
     return ShowWallpaperImage(bmpPath, image);
 }
 
+QString SystemWallpaperSetter::DesktopName() const
+{
+    return m_desktopName.isEmpty() ? qEnvironmentVariable("XDG_CURRENT_DESKTOP") : m_desktopName;
+}
+
 bool SystemWallpaperSetter::ReadsWallpaperFile() const
 {
-    const QString desktopName = m_desktopName.isEmpty() ? qEnvironmentVariable("XDG_CURRENT_DESKTOP") : m_desktopName;
-    return DesktopBackgroundSettings::Detect(desktopName) != DesktopBackgroundSettings::Desktop::None;
+    return DesktopBackgroundSettings::Detect(DesktopName()) != DesktopBackgroundSettings::Desktop::None;
 }
 
 SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, const QImage& image)
@@ -45,7 +49,7 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
     const SystemResult root = haveDisplay ? RootWindowWallpaper::Show(image)
                                           : SystemResult::Failure(QStringLiteral("there is no X display."));
 
-    const QString desktopName = m_desktopName.isEmpty() ? qEnvironmentVariable("XDG_CURRENT_DESKTOP") : m_desktopName;
+    const QString desktopName = DesktopName();
     const Desktop desktop = DesktopBackgroundSettings::Detect(desktopName);
     if (desktop == Desktop::None) {
         if (!root)

@@ -40,6 +40,9 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
     bool ReadsWallpaperFile() const override;
 
   private:
+    // The desktop given at construction, else XDG_CURRENT_DESKTOP.
+    QString DesktopName() const;
+
     std::shared_ptr<IProcessStarter> m_starter;
     QString m_desktopName;
     QString m_linkFolder;
