@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/image/ImageCodecs.h"
 
@@ -154,59 +154,27 @@ template <typename Reader> bool WalkMarkers(Reader& in)
     return true;
 }
 
-struct MemoryReader
+// The bytes the walk reads: a block of memory, refilled from the file when
+// there is one. A file is read in blocks of 64 KiB: the walk looks at every
+// byte of the entropy-coded data, and a locked getc per byte costs more than
+// the decode once the process has other threads.
+struct ByteReader
 {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos = 0;
-    int pending = -1;
-    int Get()
-    {
-        if (pending >= 0)
-            return std::exchange(pending, -1);
-        return pos < size ? data[pos++] : -1;
-    }
-    void Unget(int b) { pending = b; }
-    int NextFF()
-    {
-        if (pending >= 0 && std::exchange(pending, -1) == 0xFF)
-            return 0xFF;
-        const void* found = std::memchr(data + pos, 0xFF, size - pos);
-        if (!found) {
-            pos = size;
-            return -1;
-        }
-        pos = std::size_t(static_cast<const std::uint8_t*>(found) - data) + 1;
-        return 0xFF;
-    }
-    bool Skip(std::size_t n)
-    {
-        if (pending >= 0) {
-            pending = -1;
-            if (n-- == 0)
-                return true;
-        }
-        if (n > size - pos)
-            return false;
-        pos += n;
-        return true;
-    }
-};
-
-// Reads the file in blocks of its own: the walk looks at every byte of the
-// entropy-coded data, and a locked getc per byte costs more than the decode
-// once the process has other threads.
-struct FileReader
-{
-    std::FILE* file;
-    std::uint8_t block[64 * 1024];
+    const std::uint8_t* block = nullptr;
     std::size_t pos = 0;
     std::size_t end = 0;
+    std::FILE* file = nullptr;
+    std::vector<std::uint8_t> buffer;
     int pending = -1;
+
     bool Fill()
     {
+        if (!file)
+            return false;
+        buffer.resize(64 * 1024);
+        block = buffer.data();
         pos = 0;
-        end = std::fread(block, 1, sizeof block, file);
+        end = std::fread(buffer.data(), 1, buffer.size(), file);
         return end > 0;
     }
     int Get()
@@ -243,7 +211,7 @@ struct FileReader
         const std::size_t inBlock = std::min(n, end - pos);
         pos += inBlock;
         n -= inBlock;
-        return n == 0 || std::fseek(file, long(n), SEEK_CUR) == 0;
+        return n == 0 || (file && std::fseek(file, long(n), SEEK_CUR) == 0);
     }
 };
 
@@ -251,7 +219,9 @@ struct FileReader
 
 bool JpegWithinBudget(const std::uint8_t* data, std::size_t size)
 {
-    MemoryReader reader{data, size};
+    ByteReader reader;
+    reader.block = data;
+    reader.end = size;
     return WalkMarkers(reader);
 }
 
@@ -260,9 +230,9 @@ bool JpegFileWithinBudget(std::FILE* file)
     const long start = std::ftell(file);
     if (start < 0)
         return true; // not seekable: the progress monitor's scan cap still holds
-    const auto reader = std::make_unique<FileReader>();
-    reader->file = file;
-    const bool ok = WalkMarkers(*reader);
+    ByteReader reader;
+    reader.file = file;
+    const bool ok = WalkMarkers(reader);
     return std::fseek(file, start, SEEK_SET) == 0 && ok;
 }
 
