@@ -15,13 +15,12 @@
 #include <new>
 #include <utility>
 
-#include <sys/mman.h>
-
 #include <QFile>
 #include <QPainter>
 
 #include "platform/core/FileSystem.h"
 #include "platform/image/ImageCodecs.h"
+#include "platform/image/LargeBlock.h"
 #include "platform/image/ParallelRows.h"
 
 namespace {
@@ -98,14 +97,7 @@ void CxImage::PixelBlock::Take(std::size_t size, bool zeroed)
 {
     Clear();
     if (size >= kMappedBlock) {
-        // Fresh mapped pages read as zero and take memory when first written;
-        // a block about to be filled has its pages made at once (one call
-        // instead of a fault per page).
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | (zeroed ? 0 : MAP_POPULATE),
-                       -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        m_data = static_cast<std::uint8_t*>(p);
+        m_data = static_cast<std::uint8_t*>(MapLargeBlock(size, !zeroed));
         m_mapped = true;
     } else {
         void* p = zeroed ? std::calloc(std::max<std::size_t>(size, 1), 1) : std::malloc(std::max<std::size_t>(size, 1));
@@ -131,7 +123,7 @@ void CxImage::PixelBlock::Clear()
 {
     if (m_data) {
         if (m_mapped)
-            munmap(m_data, m_size);
+            UnmapLargeBlock(m_data, m_size);
         else
             std::free(m_data);
     }

@@ -46,12 +46,80 @@ void OnProgress(j_common_ptr cinfo)
         std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
+// An open file read in blocks of 256 KiB. The decoder takes its fast
+// Huffman path only while a block holds enough bytes for a whole unit of
+// blocks, so libjpeg's own 4 KiB reader left it on the slow path for a
+// third of a photo, and made a system call for every 4 KiB.
+struct FileSource
+{
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+
+    jpeg_source_mgr pub{};
+    std::FILE* file = nullptr;
+    std::vector<JOCTET> block;
+    bool started = false;
+
+    static void Init(j_decompress_ptr cinfo) { Of(cinfo)->started = false; }
+
+    static boolean Fill(j_decompress_ptr cinfo)
+    {
+        FileSource* source = Of(cinfo);
+        std::size_t got = std::fread(source->block.data(), 1, source->block.size(), source->file);
+        if (got == 0) {
+            if (!source->started)
+                ERREXIT(cinfo, JERR_INPUT_EMPTY);
+            // An end of image stands in for the missing rest, and the
+            // warning stops the decode (OnMessage): a cut file is refused.
+            WARNMS(cinfo, JWRN_JPEG_EOF);
+            source->block[0] = 0xFF;
+            source->block[1] = JPEG_EOI;
+            got = 2;
+        }
+        source->pub.next_input_byte = source->block.data();
+        source->pub.bytes_in_buffer = got;
+        source->started = true;
+        return TRUE;
+    }
+
+    static void Skip(j_decompress_ptr cinfo, long count)
+    {
+        jpeg_source_mgr& pub = Of(cinfo)->pub;
+        while (count > long(pub.bytes_in_buffer)) {
+            count -= long(pub.bytes_in_buffer);
+            Fill(cinfo);
+        }
+        if (count > 0) {
+            pub.next_input_byte += count;
+            pub.bytes_in_buffer -= std::size_t(count);
+        }
+    }
+
+    static void Term(j_decompress_ptr) {}
+
+    void Attach(j_decompress_ptr cinfo, std::FILE* from)
+    {
+        file = from;
+        block.resize(kBlockBytes);
+        pub.init_source = Init;
+        pub.fill_input_buffer = Fill;
+        pub.skip_input_data = Skip;
+        pub.resync_to_restart = jpeg_resync_to_restart;
+        pub.term_source = Term;
+        pub.next_input_byte = nullptr;
+        pub.bytes_in_buffer = 0;
+        cinfo->src = &pub;
+    }
+
+  private:
+    static FileSource* Of(j_decompress_ptr cinfo) { return reinterpret_cast<FileSource*>(cinfo->src); }
+};
+
 } // namespace
 
 namespace {
 
-// The source is either a memory block or an open file read in small pieces
-// (so a large photo costs no memory beyond its pixels).
+// The source is either a memory block or an open file read in blocks (so a
+// large photo costs no memory beyond its pixels and one block).
 bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage& image,
             const ImageSizeNeed* need = nullptr, QSize* fullSize = nullptr)
 {
@@ -65,6 +133,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     // registers: the vectors below are declared before setjmp.
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmyk;
+    FileSource source;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
     if (setjmp(err.jump)) {
@@ -78,7 +147,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     // backing store: above the bound libjpeg refuses the file).
     cinfo.mem->max_memory_to_use = JpegMaxCoefficientBytes + JpegMemorySlackBytes;
     if (file)
-        jpeg_stdio_src(&cinfo, file);
+        source.Attach(&cinfo, file);
     else
         jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "platform/image/LargeBlock.h"
+
+#include <cstdint>
+#include <new>
+
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+std::size_t PageRounded(std::size_t size)
+{
+    return (size + kPage - 1) & ~(kPage - 1);
+}
+
+} // namespace
+
+void* MapLargeBlock(std::size_t size, bool populate)
+{
+    const std::size_t length = PageRounded(size == 0 ? 1 : size);
+    // Map a huge page more than asked, keep the aligned part, give back
+    // the rest at both ends.
+    void* mapped = mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    auto* base = static_cast<std::uint8_t*>(mapped);
+    auto* block =
+        reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(base) + kHugePage - 1) & ~(kHugePage - 1));
+    if (block > base)
+        munmap(base, std::size_t(block - base));
+    const std::uint8_t* end = base + length + kHugePage;
+    if (block + length < end)
+        munmap(block + length, std::size_t(end - (block + length)));
+    // Advice only: a kernel without it leaves the block as it is.
+    madvise(block, length, MADV_HUGEPAGE);
+    if (populate && madvise(block, length, MADV_POPULATE_WRITE) != 0) {
+        // Older kernels: one write per page makes them just the same.
+        for (std::size_t offset = 0; offset < length; offset += kPage)
+            block[offset] = 0;
+    }
+    return block;
+}
+
+void UnmapLargeBlock(void* block, std::size_t size)
+{
+    if (block)
+        munmap(block, PageRounded(size == 0 ? 1 : size));
+}
