@@ -149,22 +149,40 @@ class BoxBlur
         }
     }
 
-    // One step of a row inside the picture (8 <= x < width - 8, 16 rows in
-    // the window): the same sums as the general step below, without its
-    // edge tests, and column x - 8 handed on to the next row.
-    void SlideInner(int x, std::uint8_t* row, const std::uint8_t* original, const std::uint8_t* leaving,
-                    const std::uint8_t* joining, std::int32_t* window, std::int32_t* changed)
+    // The steps of a row inside the picture (8 <= x < width - 8, 16 rows
+    // in the window): the same sums as the general step below, without its
+    // edge tests, and column x - 8 handed on to the next row. The sums live
+    // in locals and the rows are declared apart (restrict): a byte stored
+    // through a plain pointer may alias any sum, and the compiler would
+    // reload them all after every pixel.
+    static void SlideInner(int begin, int end, std::uint8_t* __restrict row, const std::uint8_t* __restrict original,
+                           const std::uint8_t* __restrict leaving, const std::uint8_t* __restrict joining,
+                           std::int32_t* __restrict colSum, std::int32_t* window, std::int32_t* changed)
     {
-        const std::size_t i = std::size_t(x) * 3;
-        const std::size_t j = i - 24;
-        std::int32_t* colSum = m_colSum.data();
-        for (int ch = 0; ch < 3; ++ch) {
-            const std::uint8_t value = std::uint8_t((window[ch] + changed[ch]) >> 8);
-            row[i + ch] = value;
-            changed[ch] += int(value) - int(original[i + ch]) - (int(row[j + ch]) - int(original[j + ch]));
-            window[ch] += colSum[i + 24 + ch] - colSum[j + ch];
-            colSum[j + ch] += int(row[j + ch]) - int(original[j + ch]) - int(leaving[j + ch]) + int(joining[j + ch]);
+        std::int32_t w0 = window[0], w1 = window[1], w2 = window[2];
+        std::int32_t c0 = changed[0], c1 = changed[1], c2 = changed[2];
+        for (int x = begin; x < end; ++x) {
+            const std::size_t i = std::size_t(x) * 3;
+            const std::size_t j = i - 24;
+            const std::int32_t v0 = (w0 + c0) >> 8, v1 = (w1 + c1) >> 8, v2 = (w2 + c2) >> 8;
+            row[i] = std::uint8_t(v0);
+            row[i + 1] = std::uint8_t(v1);
+            row[i + 2] = std::uint8_t(v2);
+            const std::int32_t d0 = int(row[j]) - int(original[j]);
+            const std::int32_t d1 = int(row[j + 1]) - int(original[j + 1]);
+            const std::int32_t d2 = int(row[j + 2]) - int(original[j + 2]);
+            c0 += v0 - int(original[i]) - d0;
+            c1 += v1 - int(original[i + 1]) - d1;
+            c2 += v2 - int(original[i + 2]) - d2;
+            w0 += colSum[i + 24] - colSum[j];
+            w1 += colSum[i + 25] - colSum[j + 1];
+            w2 += colSum[i + 26] - colSum[j + 2];
+            colSum[j] += d0 - int(leaving[j]) + int(joining[j]);
+            colSum[j + 1] += d1 - int(leaving[j + 1]) + int(joining[j + 1]);
+            colSum[j + 2] += d2 - int(leaving[j + 2]) + int(joining[j + 2]);
         }
+        window[0] = w0, window[1] = w1, window[2] = w2;
+        changed[0] = c0, changed[1] = c1, changed[2] = c2;
     }
 
     void BlurRow(int y, std::vector<std::uint8_t>& originalRow)
@@ -215,8 +233,8 @@ class BoxBlur
         const int b = std::max(a, innerEnd);
         for (int x = 0; x < a; ++x)
             step(x);
-        for (int x = a; x < b; ++x)
-            SlideInner(x, row, original, leaving, joining, window, changed);
+        if (a < b)
+            SlideInner(a, b, row, original, leaving, joining, m_colSum.data(), window, changed);
         for (int x = b; x < W; ++x)
             step(x);
         // The last columns never left the window.
