@@ -25,6 +25,14 @@ bool DecodeJpegFile(std::FILE* file, CxImage& image);
 // The same at a reduced size where need asks for less than the whole
 // picture (see ImageSizeNeed); fullSize receives the picture's own size.
 bool DecodeJpegFileReduced(std::FILE* file, CxImage& image, const ImageSizeNeed& need, QSize& fullSize);
+// A baseline JPEG held in memory, decoded on the image threads at
+// 1/scaleDenom of its size, with the pixels of libjpeg's decode on one
+// thread. False, with nothing decoded, for a file it does not take
+// (progressive, arithmetic, restart markers, 12 bits, CMYK, too small for
+// minBytesPerThread of compressed data per thread) or a damaged one: the
+// caller then decodes it on one thread.
+bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
+                        std::size_t minBytesPerThread = 256 * 1024);
 // The JPEG work budget, from the markers alone: false when the scans would
 // cost more than JpegMaxScanPasses passes over the image's blocks, when
 // there are more than JpegMaxScans scans, or when a multi-scan file's

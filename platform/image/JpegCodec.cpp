@@ -3,14 +3,20 @@
 // JPEG through libjpeg-turbo, decoded straight into the image's bottom-up
 // BGR rows. Errors come back through setjmp instead of ending the process,
 // and a file that ends early is refused rather than shown half grey.
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <new>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "platform/image/ImageCodecs.h"
+#include "platform/image/LargeBlock.h"
 #include "platform/image/ParallelRows.h"
 
 namespace ImageCodecs {
@@ -114,6 +120,61 @@ struct FileSource
     static FileSource* Of(j_decompress_ptr cinfo) { return reinterpret_cast<FileSource*>(cinfo->src); }
 };
 
+// Below this size a photo decodes on one thread in a few milliseconds.
+constexpr std::size_t kParallelFromBytes = 1024 * 1024;
+
+// A whole file read into memory for the decode on several threads, from
+// the stream's position without moving it (the one-thread decode may
+// still read the stream).
+struct WholeFile
+{
+    std::uint8_t* block = nullptr;
+    std::size_t size = 0;
+
+    WholeFile() = default;
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+    ~WholeFile() { Release(); }
+
+    bool Read(std::FILE* file, long origin)
+    {
+        struct stat st;
+        const int fd = fileno(file);
+        if (origin < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= origin)
+            return false;
+        const auto length = std::size_t(st.st_size - origin);
+        if (length < kParallelFromBytes)
+            return false;
+        try {
+            block = static_cast<std::uint8_t*>(MapLargeBlock(length, false));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        size = length;
+        std::size_t got = 0;
+        while (got < length) {
+            const ssize_t n = pread(fd, block + got, length - got, off_t(origin) + off_t(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += std::size_t(n);
+        }
+        if (got < length) {
+            Release(); // the file shrank meanwhile: the one-thread decode sees it
+            return false;
+        }
+        return true;
+    }
+
+    void Release()
+    {
+        UnmapLargeBlock(block, size);
+        block = nullptr;
+        size = 0;
+    }
+};
+
 } // namespace
 
 namespace {
@@ -134,6 +195,8 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmyk;
     FileSource source;
+    WholeFile whole;
+    const long origin = file ? std::ftell(file) : 0;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
     if (setjmp(err.jump)) {
@@ -181,6 +244,22 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     }
     if (fullSize)
         *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    // A large baseline photo on every image thread; anything that path
+    // does not take continues here on one.
+    if (!isCmyk && !cinfo.progressive_mode && !cinfo.arith_code && cinfo.data_precision == 8 &&
+        cinfo.restart_interval == 0 && GetImageThreadCount() > 1) {
+        const std::uint8_t* bytes = data;
+        std::size_t length = size;
+        if (file && whole.Read(file, origin)) {
+            bytes = whole.block;
+            length = whole.size;
+        }
+        if (bytes && length >= kParallelFromBytes && DecodeJpegParallel(bytes, length, int(cinfo.scale_denom), image)) {
+            jpeg_destroy_decompress(&cinfo);
+            return true;
+        }
+        whole.Release();
+    }
     jpeg_start_decompress(&cinfo);
     const int w = int(cinfo.output_width), h = int(cinfo.output_height);
     if (!image.Create(w, h)) {

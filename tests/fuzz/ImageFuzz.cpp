@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 // Every image decoder on any bytes: the first byte picks the decoder (so each
 // is reached whatever the content says), the rest is the file. The loader's
-// detection by content and the JPEG work budget are fuzzed alike.
+// detection by content, the JPEG work budget and the JPEG decode on several
+// threads (with pieces of any size, at every scale) are fuzzed alike.
 #include "FuzzSupport.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
@@ -50,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case 9:
         (void)ImageCodecs::JpegWithinBudget(file, length);
+        break;
+    case 11:
+        SetImageThreadCount(3);
+        ImageCodecs::DecodeJpegParallel(file, length, 1 << (data[0] / 12 % 4), image, 64);
+        SetImageThreadCount(1);
         break;
     default:
         image.LoadImageData(file, length, data[0] % 11);
