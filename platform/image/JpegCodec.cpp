@@ -3,6 +3,8 @@
 // JPEG through libjpeg-turbo, decoded straight into the image's bottom-up
 // BGR rows. Errors come back through setjmp instead of ending the process,
 // and a file that ends early is refused rather than shown half grey.
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -122,10 +124,11 @@ struct FileSource
 
 // Below this size a photo decodes on one thread in a few milliseconds.
 constexpr std::size_t kParallelFromBytes = 1024 * 1024;
+constexpr std::size_t kReadPiece = 1024 * 1024;
 
-// A whole file read into memory for the decode on several threads, from
-// the stream's position without moving it (the one-thread decode may
-// still read the stream).
+// A large file read whole into memory, from the stream's position without
+// moving it, so that the budget walk and the decode on several threads
+// read memory.
 struct WholeFile
 {
     std::uint8_t* block = nullptr;
@@ -151,17 +154,26 @@ struct WholeFile
             return false;
         }
         size = length;
-        std::size_t got = 0;
-        while (got < length) {
-            const ssize_t n = pread(fd, block + got, length - got, off_t(origin) + off_t(got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += std::size_t(n);
-        }
-        if (got < length) {
-            Release(); // the file shrank meanwhile: the one-thread decode sees it
+        // Read in pieces on the image threads: copying from the page cache
+        // into fresh pages is most of the time here, and it shares well.
+        std::atomic<bool> shortRead{false};
+        const int pieces = int((length + kReadPiece - 1) / kReadPiece);
+        ParallelRows(pieces, 1, [&](int first, int last) {
+            const std::size_t to = std::min(length, std::size_t(last) * kReadPiece);
+            std::size_t at = std::size_t(first) * kReadPiece;
+            while (at < to) {
+                const ssize_t n = pread(fd, block + at, to - at, off_t(origin) + off_t(at));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    shortRead = true;
+                    return;
+                }
+                at += std::size_t(n);
+            }
+        });
+        if (shortRead) {
+            Release(); // the file shrank meanwhile: read it as a stream
             return false;
         }
         return true;
@@ -195,8 +207,6 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmyk;
     FileSource source;
-    WholeFile whole;
-    const long origin = file ? std::ftell(file) : 0;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
     if (setjmp(err.jump)) {
@@ -246,19 +256,11 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
         *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
     // A large baseline photo on every image thread; anything that path
     // does not take continues here on one.
-    if (!isCmyk && !cinfo.progressive_mode && !cinfo.arith_code && cinfo.data_precision == 8 &&
-        cinfo.restart_interval == 0 && GetImageThreadCount() > 1) {
-        const std::uint8_t* bytes = data;
-        std::size_t length = size;
-        if (file && whole.Read(file, origin)) {
-            bytes = whole.block;
-            length = whole.size;
-        }
-        if (bytes && length >= kParallelFromBytes && DecodeJpegParallel(bytes, length, int(cinfo.scale_denom), image)) {
-            jpeg_destroy_decompress(&cinfo);
-            return true;
-        }
-        whole.Release();
+    if (data && size >= kParallelFromBytes && !isCmyk && !cinfo.progressive_mode && !cinfo.arith_code &&
+        cinfo.data_precision == 8 && cinfo.restart_interval == 0 && GetImageThreadCount() > 1 &&
+        DecodeJpegParallel(data, size, int(cinfo.scale_denom), image)) {
+        jpeg_destroy_decompress(&cinfo);
+        return true;
     }
     jpeg_start_decompress(&cinfo);
     const int w = int(cinfo.output_width), h = int(cinfo.output_height);
@@ -313,22 +315,36 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image)
     return Decode(data, size, nullptr, image);
 }
 
-bool DecodeJpegFile(std::FILE* file, CxImage& image)
+namespace {
+
+bool DecodeFile(std::FILE* file, CxImage& image, const ImageSizeNeed* need, QSize* fullSize)
 {
+    // A large photo is read whole: then it can be decoded on every thread.
+    WholeFile whole;
+    if (whole.Read(file, std::ftell(file))) {
+        if (!JpegWithinBudget(whole.block, whole.size)) {
+            image.Destroy();
+            return false;
+        }
+        return Decode(whole.block, whole.size, nullptr, image, need, fullSize);
+    }
     if (!JpegFileWithinBudget(file)) {
         image.Destroy();
         return false;
     }
-    return Decode(nullptr, 0, file, image);
+    return Decode(nullptr, 0, file, image, need, fullSize);
+}
+
+} // namespace
+
+bool DecodeJpegFile(std::FILE* file, CxImage& image)
+{
+    return DecodeFile(file, image, nullptr, nullptr);
 }
 
 bool DecodeJpegFileReduced(std::FILE* file, CxImage& image, const ImageSizeNeed& need, QSize& fullSize)
 {
-    if (!JpegFileWithinBudget(file)) {
-        image.Destroy();
-        return false;
-    }
-    return Decode(nullptr, 0, file, image, &need, &fullSize);
+    return DecodeFile(file, image, &need, &fullSize);
 }
 
 } // namespace ImageCodecs

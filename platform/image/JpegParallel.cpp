@@ -57,6 +57,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // The file's layout
 
+constexpr int kEndOfBlock = 127;
+
 struct HuffmanTable
 {
     bool defined = false;
@@ -65,6 +67,10 @@ struct HuffmanTable
     std::array<std::int32_t, 17> maxCode{};     // per length; -1: none
     std::array<std::int32_t, 17> valueOffset{}; // symbol index minus code
     std::array<std::uint8_t, 256> values{};
+    // For skipping an AC code with its extra bits, by the next 9 bits:
+    // (bits to skip << 7) | coefficients to move on (kEndOfBlock for the
+    // end of the block), 0 for longer codes.
+    std::array<std::uint16_t, 512> skip{};
     // For writing: per symbol, its code and length (0: not in the table).
     std::array<std::uint16_t, 256> code{};
     std::array<std::uint8_t, 256> length{};
@@ -104,8 +110,12 @@ bool BuildTable(const std::uint8_t* counts, const std::uint8_t* symbols, int tot
             table.length[symbol] = std::uint8_t(len);
             if (len <= 9) {
                 const int shift = 9 - len;
-                for (int fill = 0; fill < (1 << shift); ++fill)
+                const int run = symbol >> 4, size = symbol & 15;
+                const int advance = size ? run + 1 : run == 15 ? 16 : kEndOfBlock;
+                for (int fill = 0; fill < (1 << shift); ++fill) {
                     table.fast[std::size_t((code << shift) | fill)] = std::uint16_t((len << 8) | symbol);
+                    table.skip[std::size_t((code << shift) | fill)] = std::uint16_t(((len + size) << 7) | advance);
+                }
             }
         }
         table.maxCode[std::size_t(len)] = n ? code - 1 : -1;
@@ -267,7 +277,7 @@ struct BitReader
     std::uint64_t Position() const { return consumed; }
     bool Exhausted() const { return consumed > realEnd; }
 
-    void Refill()
+    [[gnu::always_inline]] void Refill()
     {
         while (bits <= 56) {
             if (next + 8 <= end) {
@@ -306,20 +316,20 @@ struct BitReader
     }
 
     // At least 32 bits at hand: a code and its extra bits take at most 27.
-    void Ensure()
+    [[gnu::always_inline]] void Ensure()
     {
         if (bits < 32)
             Refill();
     }
 
-    void Skip(int n)
+    [[gnu::always_inline]] void Skip(int n)
     {
         buffer <<= n;
         bits -= n;
         consumed += std::uint64_t(n);
     }
 
-    std::uint32_t Take(int n)
+    [[gnu::always_inline]] std::uint32_t Take(int n)
     {
         if (n == 0)
             return 0;
@@ -329,7 +339,7 @@ struct BitReader
     }
 
     // The next symbol of a table, or -1 when no code matches.
-    int Decode(const HuffmanTable& table)
+    [[gnu::always_inline]] int Decode(const HuffmanTable& table)
     {
         const std::uint16_t entry = table.fast[std::size_t(buffer >> 55)];
         if (entry) {
@@ -458,6 +468,67 @@ Step DecodeOne(const Layout& layout, Cursor& cursor)
     return result;
 }
 
+// A whole block from its start, as DecodeOne would take it code by code,
+// with the AC codes and their extra bits skipped in one step where the
+// table allows: the first pass spends its time here.
+Step DecodeBlock(const Layout& layout, Cursor& cursor)
+{
+    // A copy of the reader that nothing else can see stays in registers.
+    BitReader reader = cursor.reader;
+    const int component = layout.blockComponent[std::size_t(cursor.block)];
+    if (cursor.block == 0)
+        ++cursor.mcus;
+    reader.Ensure();
+    bool valid = true;
+    const int size = reader.Decode(*layout.dcTable[std::size_t(component)]);
+    if (size < 0) {
+        reader.Skip(1);
+        valid = false;
+    } else if (size > 11) {
+        valid = false;
+    } else {
+        cursor.dc[std::size_t(component)] =
+            std::uint16_t(cursor.dc[std::size_t(component)] + Extend(reader.Take(size), size));
+        const HuffmanTable& ac = *layout.acTable[std::size_t(component)];
+        int k = 1;
+        while (k < 64) {
+            reader.Ensure();
+            const std::uint16_t entry = ac.skip[std::size_t(reader.buffer >> 55)];
+            int advance;
+            if (entry) {
+                reader.Skip(entry >> 7);
+                advance = entry & 127;
+            } else {
+                const int symbol = reader.Decode(ac);
+                if (symbol < 0) {
+                    reader.Skip(1);
+                    valid = false;
+                    break;
+                }
+                const int run = symbol >> 4, bits = symbol & 15;
+                reader.Skip(bits);
+                advance = bits ? run + 1 : run == 15 ? 16 : kEndOfBlock;
+            }
+            if (advance == kEndOfBlock)
+                break;
+            k += advance;
+            if (k > 64) {
+                valid = false;
+                break;
+            }
+        }
+    }
+    cursor.reader = reader;
+    cursor.coefficient = 0;
+    if (!valid) {
+        cursor.block = 0;
+        return Step::Invalid;
+    }
+    if (++cursor.block == layout.blocksPerMcu)
+        cursor.block = 0;
+    return Step::Ok;
+}
+
 // One thread's share of the first pass.
 struct Piece
 {
@@ -496,14 +567,17 @@ void FirstPass(const Layout& layout, const std::uint8_t* data, Piece& piece, std
             piece.resets.push_back({cursor.reader.Position(), cursor.mcus});
     }
     // On to the stop, checking it at block starts only.
+    while (cursor.coefficient != 0 && !cursor.reader.Exhausted())
+        if (DecodeOne(layout, cursor) == Step::Invalid)
+            piece.resets.push_back({cursor.reader.Position(), cursor.mcus});
     for (;;) {
         if (cursor.reader.Exhausted()) {
             piece.ranOut = !last;
             return;
         }
-        if (cursor.coefficient == 0 && !last && cursor.reader.Position() >= stop)
+        if (!last && cursor.reader.Position() >= stop)
             return;
-        if (DecodeOne(layout, cursor) == Step::Invalid)
+        if (DecodeBlock(layout, cursor) == Step::Invalid)
             piece.resets.push_back({cursor.reader.Position(), cursor.mcus});
     }
 }
@@ -536,12 +610,15 @@ bool Resynchronise(const Layout& layout, Piece& piece, Piece& next)
 // left there.
 bool FindRowStart(const Layout& layout, Cursor& cursor)
 {
+    while (cursor.coefficient != 0)
+        if (cursor.reader.Exhausted() || DecodeOne(layout, cursor) == Step::Invalid)
+            return false;
     for (;;) {
         if (cursor.reader.Exhausted())
             return false;
-        if (cursor.block == 0 && cursor.coefficient == 0 && cursor.mcus % std::uint32_t(layout.mcusPerRow) == 0)
+        if (cursor.block == 0 && cursor.mcus % std::uint32_t(layout.mcusPerRow) == 0)
             return true;
-        if (DecodeOne(layout, cursor) == Step::Invalid)
+        if (DecodeBlock(layout, cursor) == Step::Invalid)
             return false;
     }
 }

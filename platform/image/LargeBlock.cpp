@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/image/LargeBlock.h"
 
+#include "platform/image/ParallelRows.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -11,6 +14,7 @@ namespace {
 
 constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kPopulateChunk = 2 * kHugePage;
 
 std::size_t PageRounded(std::size_t size)
 {
@@ -37,10 +41,20 @@ void* MapLargeBlock(std::size_t size, bool populate)
         munmap(block + length, std::size_t(end - (block + length)));
     // Advice only: a kernel without it leaves the block as it is.
     madvise(block, length, MADV_HUGEPAGE);
-    if (populate && madvise(block, length, MADV_POPULATE_WRITE) != 0) {
-        // Older kernels: one write per page makes them just the same.
-        for (std::size_t offset = 0; offset < length; offset += kPage)
-            block[offset] = 0;
+    if (populate) {
+        // Made by the image threads, a few huge pages each: where the
+        // system has no free huge page at hand a page costs a fault and
+        // clearing, and the threads share that work.
+        const int chunks = int((length + kPopulateChunk - 1) / kPopulateChunk);
+        ParallelRows(chunks, 1, [&](int first, int last) {
+            const std::size_t from = std::size_t(first) * kPopulateChunk;
+            const std::size_t to = std::min(length, std::size_t(last) * kPopulateChunk);
+            if (madvise(block + from, to - from, MADV_POPULATE_WRITE) != 0) {
+                // Older kernels: one write per page makes them just the same.
+                for (std::size_t offset = from; offset < to; offset += kPage)
+                    block[offset] = 0;
+            }
+        });
     }
     return block;
 }
