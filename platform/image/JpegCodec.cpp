@@ -18,6 +18,7 @@
 #include <jerror.h>
 
 #include "platform/image/ImageCodecs.h"
+#include "platform/image/JpegSource.h"
 #include "platform/image/LargeBlock.h"
 #include "platform/image/ParallelRows.h"
 
@@ -89,19 +90,6 @@ struct FileSource
         return TRUE;
     }
 
-    static void Skip(j_decompress_ptr cinfo, long count)
-    {
-        jpeg_source_mgr& pub = Of(cinfo)->pub;
-        while (count > long(pub.bytes_in_buffer)) {
-            count -= long(pub.bytes_in_buffer);
-            Fill(cinfo);
-        }
-        if (count > 0) {
-            pub.next_input_byte += count;
-            pub.bytes_in_buffer -= std::size_t(count);
-        }
-    }
-
     static void Term(j_decompress_ptr) {}
 
     void Attach(j_decompress_ptr cinfo, std::FILE* from)
@@ -110,7 +98,7 @@ struct FileSource
         block.resize(kBlockBytes);
         pub.init_source = Init;
         pub.fill_input_buffer = Fill;
-        pub.skip_input_data = Skip;
+        pub.skip_input_data = SkipJpegInput;
         pub.resync_to_restart = jpeg_resync_to_restart;
         pub.term_source = Term;
         pub.next_input_byte = nullptr;

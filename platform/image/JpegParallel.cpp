@@ -48,6 +48,7 @@
 
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "platform/image/JpegSource.h"
 #include "platform/image/ParallelRows.h"
 
 namespace ImageCodecs {
@@ -807,19 +808,6 @@ struct PiecesSource
         ++source->given;
         return TRUE;
     }
-
-    static void Skip(j_decompress_ptr cinfo, long count)
-    {
-        jpeg_source_mgr& pub = *cinfo->src;
-        while (count > long(pub.bytes_in_buffer)) {
-            count -= long(pub.bytes_in_buffer);
-            Fill(cinfo);
-        }
-        if (count > 0) {
-            pub.next_input_byte += count;
-            pub.bytes_in_buffer -= std::size_t(count);
-        }
-    }
 };
 
 struct Strip
@@ -856,7 +844,7 @@ bool DecodeStrip(const Strip& strip, const std::uint8_t* data, std::size_t size,
     source.secondSize = size - strip.originalFrom;
     source.pub.init_source = [](j_decompress_ptr) {};
     source.pub.fill_input_buffer = PiecesSource::Fill;
-    source.pub.skip_input_data = PiecesSource::Skip;
+    source.pub.skip_input_data = SkipJpegInput;
     source.pub.resync_to_restart = jpeg_resync_to_restart;
     source.pub.term_source = [](j_decompress_ptr) {};
     cinfo.src = &source.pub;

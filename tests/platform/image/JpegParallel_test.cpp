@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include <QTemporaryDir>
@@ -312,4 +313,27 @@ TEST_F(JpegParallel, ALargePhotoLoadedSmallerDecodesOnEveryThreadWithTheSamePixe
         path, ImageTypeJpeg, [](QSize) { return QSize(800, 600); }, fullSize));
     EXPECT_EQ(fullSize, QSize(1800, 1400));
     EXPECT_TRUE(SamePixels(image, reference, rw, rh));
+}
+
+TEST_F(JpegParallel, LongSegmentsAreSkippedAcrossTheReadersBlocks)
+{
+    // Six application segments of 60,000 bytes ahead of the picture: the
+    // decoder skips them over several of the file reader's blocks, and over
+    // the strips' own leading bytes when the file is large enough to be
+    // decoded on every thread.
+    const QByteArray segment = QByteArray("\xFF\xE9\xEA\x62", 4) + QByteArray(59998, '\x5A');
+    QTemporaryDir dir;
+    for (const auto& [w, h, quality] : {std::tuple{600, 400, 90}, std::tuple{1800, 1400, 97}}) {
+        const QByteArray plain = Encode({"4:2:0", 3, 2, 2, false, 0, false, quality}, w, h, 13);
+        QByteArray padded = plain.left(2);
+        for (int i = 0; i < 6; ++i)
+            padded += segment;
+        padded += plain.mid(2);
+        SCOPED_TRACE(::testing::Message() << padded.size() << " bytes");
+        int rw = 0, rh = 0;
+        const std::vector<std::uint8_t> reference = Reference(plain, 1, rw, rh);
+        CxImage loaded;
+        ASSERT_TRUE(loaded.LoadImageFile(WriteFile(dir, "padded.jpg", padded), ImageTypeJpeg));
+        EXPECT_TRUE(SamePixels(loaded, reference, rw, rh));
+    }
 }
