@@ -242,11 +242,9 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     }
     if (fullSize)
         *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
-    // A large baseline photo on every image thread; anything that path
-    // does not take continues here on one.
-    if (data && size >= kParallelFromBytes && !isCmyk && !cinfo.progressive_mode && !cinfo.arith_code &&
-        cinfo.data_precision == 8 && cinfo.restart_interval == 0 && GetImageThreadCount() > 1 &&
-        DecodeJpegParallel(data, size, int(cinfo.scale_denom), image)) {
+    // A large photo on every image thread; anything that path does not
+    // take (it reads the headers itself) continues here on one.
+    if (data && size >= kParallelFromBytes && DecodeJpegParallel(data, size, int(cinfo.scale_denom), image)) {
         jpeg_destroy_decompress(&cinfo);
         return true;
     }

@@ -60,6 +60,14 @@ namespace {
 
 constexpr int kEndOfBlock = 127;
 
+// How far an AC symbol moves the coefficient index: its run and the
+// coefficient itself, 16 zeros for a run of 16, or to the block's end.
+constexpr int AdvanceOf(int symbol)
+{
+    const int run = symbol >> 4, size = symbol & 15;
+    return size ? run + 1 : run == 15 ? 16 : kEndOfBlock;
+}
+
 struct HuffmanTable
 {
     bool defined = false;
@@ -111,8 +119,8 @@ bool BuildTable(const std::uint8_t* counts, const std::uint8_t* symbols, int tot
             table.length[symbol] = std::uint8_t(len);
             if (len <= 9) {
                 const int shift = 9 - len;
-                const int run = symbol >> 4, size = symbol & 15;
-                const int advance = size ? run + 1 : run == 15 ? 16 : kEndOfBlock;
+                const int size = symbol & 15;
+                const int advance = AdvanceOf(symbol);
                 for (int fill = 0; fill < (1 << shift); ++fill) {
                     table.fast[std::size_t((code << shift) | fill)] = std::uint16_t((len << 8) | symbol);
                     table.skip[std::size_t((code << shift) | fill)] = std::uint16_t(((len + size) << 7) | advance);
@@ -441,21 +449,15 @@ Step DecodeOne(const Layout& layout, Cursor& cursor)
             reader.Skip(1);
             result = Step::Invalid;
         } else {
-            const int run = symbol >> 4, size = symbol & 15;
-            if (size) {
-                cursor.coefficient += run;
-                if (cursor.coefficient > 63) {
-                    result = Step::Invalid;
-                } else {
-                    reader.Skip(size);
-                    ++cursor.coefficient;
-                }
-            } else if (run == 15) {
-                cursor.coefficient += 16;
+            const int advance = AdvanceOf(symbol);
+            if (advance == kEndOfBlock) {
+                cursor.coefficient = 64;
+            } else {
+                cursor.coefficient += advance;
                 if (cursor.coefficient > 64)
                     result = Step::Invalid;
-            } else {
-                cursor.coefficient = 64;
+                else
+                    reader.Skip(symbol & 15);
             }
         }
         if (result == Step::Ok && cursor.coefficient < 64)
@@ -474,49 +476,35 @@ Step DecodeOne(const Layout& layout, Cursor& cursor)
 // table allows: the first pass spends its time here.
 Step DecodeBlock(const Layout& layout, Cursor& cursor)
 {
+    if (DecodeOne(layout, cursor) == Step::Invalid)
+        return Step::Invalid; // the DC code
     // A copy of the reader that nothing else can see stays in registers.
     BitReader reader = cursor.reader;
-    const int component = layout.blockComponent[std::size_t(cursor.block)];
-    if (cursor.block == 0)
-        ++cursor.mcus;
-    reader.Ensure();
+    const HuffmanTable& ac = *layout.acTable[std::size_t(layout.blockComponent[std::size_t(cursor.block)])];
     bool valid = true;
-    const int size = reader.Decode(*layout.dcTable[std::size_t(component)]);
-    if (size < 0) {
-        reader.Skip(1);
-        valid = false;
-    } else if (size > 11) {
-        valid = false;
-    } else {
-        cursor.dc[std::size_t(component)] =
-            std::uint16_t(cursor.dc[std::size_t(component)] + Extend(reader.Take(size), size));
-        const HuffmanTable& ac = *layout.acTable[std::size_t(component)];
-        int k = 1;
-        while (k < 64) {
-            reader.Ensure();
-            const std::uint16_t entry = ac.skip[std::size_t(reader.buffer >> 55)];
-            int advance;
-            if (entry) {
-                reader.Skip(entry >> 7);
-                advance = entry & 127;
-            } else {
-                const int symbol = reader.Decode(ac);
-                if (symbol < 0) {
-                    reader.Skip(1);
-                    valid = false;
-                    break;
-                }
-                const int run = symbol >> 4, bits = symbol & 15;
-                reader.Skip(bits);
-                advance = bits ? run + 1 : run == 15 ? 16 : kEndOfBlock;
-            }
-            if (advance == kEndOfBlock)
-                break;
-            k += advance;
-            if (k > 64) {
+    for (int k = 1; k < 64;) {
+        reader.Ensure();
+        const std::uint16_t entry = ac.skip[std::size_t(reader.buffer >> 55)];
+        int advance;
+        if (entry) {
+            reader.Skip(entry >> 7);
+            advance = entry & 127;
+        } else {
+            const int symbol = reader.Decode(ac);
+            if (symbol < 0) {
+                reader.Skip(1);
                 valid = false;
                 break;
             }
+            reader.Skip(symbol & 15);
+            advance = AdvanceOf(symbol);
+        }
+        if (advance == kEndOfBlock)
+            break;
+        k += advance;
+        if (k > 64) {
+            valid = false;
+            break;
         }
     }
     cursor.reader = reader;
