@@ -259,8 +259,9 @@ bool CxImage::LoadImageFileAtSize(const QString& path, int type, const ImageSize
     }
     std::uint8_t head[3] = {};
     const bool jpeg = ::pread(fd, head, 3, 0) == 3 && ImageCodecs::DetectImageType(head, 3) == ImageTypeJpeg;
-    // JPEG, the usual photo, streams from the file: no copy of the file
-    // stays in memory beside the pixels.
+    // JPEG, the usual photo, is decoded from the open file: a large one is
+    // read whole for the decode on every thread and freed at its end, a
+    // small one streams (no copy of it beside the pixels).
     if (jpeg) {
         std::FILE* stream = ::fdopen(fd, "rb");
         if (!stream) {

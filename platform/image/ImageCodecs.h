@@ -20,7 +20,8 @@ ImageType DetectImageType(const std::uint8_t* data, std::size_t size);
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeJpeg(const std::uint8_t* data, std::size_t size, CxImage& image);
-// The same from an open file, read from its current position.
+// The same from an open file, read from its current position (a file of
+// a megabyte and more is read whole with pread, leaving the position).
 bool DecodeJpegFile(std::FILE* file, CxImage& image);
 // The same at a reduced size where need asks for less than the whole
 // picture (see ImageSizeNeed); fullSize receives the picture's own size.
