@@ -114,3 +114,64 @@ inline std::optional<QRect> ColourBox(const QImage& screen, QRgb colour, const Q
         return std::nullopt;
     return box;
 }
+
+// The screen area of the shown window whose name matches nameRegex.
+inline std::optional<QRect> ShownWindowArea(const XvfbServer& x, const QString& nameRegex)
+{
+    QString ids;
+    x.run(QStringLiteral("xdotool"),
+          {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), nameRegex}, &ids);
+    const QString id = ids.section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (id.isEmpty())
+        return std::nullopt;
+    QString info;
+    x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &info);
+    static const QRegularExpression field(R"((Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+))");
+    int values[4] = {0, 0, 0, 0};
+    int found = 0;
+    for (auto it = field.globalMatch(info); it.hasNext(); ++found) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        const int index = name.endsWith(QLatin1Char('X'))   ? 0
+                          : name.endsWith(QLatin1Char('Y')) ? 1
+                          : name == QLatin1String("Width")  ? 2
+                                                            : 3;
+        values[index] = match.captured(2).toInt();
+    }
+    if (found != 4)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+// How closely the screen shows an icon somewhere inside area, at whatever
+// size the tray drew it (16 to 32 pixels): the smallest mean difference, of
+// 255, over the icon's opaque pixels. An icon shown as it is gives about 0;
+// another icon in its place gives tens.
+inline double IconDifference(const QImage& screen, const QImage& icon, const QRect& area)
+{
+    double best = 255;
+    const QRect inside = area.intersected(screen.rect());
+    for (int size = 16; size <= 32; ++size) {
+        const QImage scaled = icon.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32);
+        for (int top = inside.top(); top + scaled.height() <= inside.bottom() + 1; ++top)
+            for (int left = inside.left(); left + scaled.width() <= inside.right() + 1; ++left) {
+                double sum = 0;
+                int count = 0;
+                for (int y = 0; y < scaled.height() && (count == 0 || sum / count < best * 3); ++y)
+                    for (int x = 0; x < scaled.width(); ++x) {
+                        const QRgb want = scaled.pixel(x, y);
+                        if (qAlpha(want) < 250)
+                            continue;
+                        const QRgb have = screen.pixel(left + x, top + y);
+                        sum += (qAbs(qRed(want) - qRed(have)) + qAbs(qGreen(want) - qGreen(have)) +
+                                qAbs(qBlue(want) - qBlue(have))) /
+                               3.0;
+                        ++count;
+                    }
+                if (count > 0 && sum / count < best)
+                    best = sum / count;
+            }
+    }
+    return best;
+}

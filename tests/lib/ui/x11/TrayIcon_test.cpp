@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include "RecordingNotifications.h"
 #include "SessionBus.h"
 #include "TestEnv.h"
 #include "TestWait.h"
@@ -283,41 +284,6 @@ TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
 }
 
-// A notification service on the session bus that only records what it is
-// asked to show (the desktop's notification daemon, as the program sees it).
-class RecordingNotifications : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-  public:
-    struct Shown
-    {
-        QString appName;
-        QString appIcon;
-        QString summary;
-        QString body;
-        int timeout = 0;
-    };
-    QList<Shown> shown;
-
-  public slots:
-    uint Notify(const QString& appName, uint, const QString& appIcon, const QString& summary, const QString& body,
-                const QStringList&, const QVariantMap&, int timeout)
-    {
-        shown.append({appName, appIcon, summary, body, timeout});
-        return uint(shown.size());
-    }
-    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
-    void CloseNotification(uint) {}
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
-    {
-        vendor = QStringLiteral("test");
-        version = QStringLiteral("1");
-        specVersion = QStringLiteral("1.2");
-        return QStringLiteral("recording");
-    }
-};
-
 TEST(TrayIconChild, StatusNotifierIconAndBalloon)
 {
     if (!qEnvironmentVariableIsSet(kChildVariable))
@@ -380,12 +346,11 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-test"));
     ASSERT_TRUE(connection.isConnected());
 
-    RecordingNotifications recording;
+    std::optional<RecordingNotifications> recording;
     QProcess daemon;
     if (GetParam() == Notifier::Recording) {
-        ASSERT_TRUE(connection.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &recording,
-                                              QDBusConnection::ExportAllSlots));
-        ASSERT_TRUE(connection.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        recording.emplace(bus.address());
+        ASSERT_TRUE(recording->isRegistered());
     } else if (GetParam() == Notifier::Daemon) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
@@ -429,8 +394,8 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
 
     if (GetParam() == Notifier::Recording) {
-        ASSERT_EQ(recording.shown.size(), 1);
-        const RecordingNotifications::Shown& shown = recording.shown.first();
+        ASSERT_EQ(recording->shown.size(), 1);
+        const RecordingNotifications::Shown& shown = recording->shown.first();
         EXPECT_EQ(shown.summary, QStringLiteral("Orvela"));
         EXPECT_EQ(shown.body, QStringLiteral("Orvela started"));
         EXPECT_EQ(shown.appIcon, QStringLiteral("dialog-information"));
@@ -458,7 +423,6 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
         if (!daemon.waitForFinished(5000))
             daemon.kill();
     }
-    connection.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     QDBusConnection::disconnectFromBus(QStringLiteral("tray-test"));
 }
 
@@ -477,5 +441,3 @@ INSTANTIATE_TEST_SUITE_P(Notifiers, TrayIconOnStatusNotifier,
                          });
 
 } // namespace
-
-#include "TrayIcon_test.moc"
