@@ -3,6 +3,7 @@
 #include "RecordingNotifications.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 
 namespace {
 
@@ -10,8 +11,8 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 
 } // namespace
 
-RecordingNotifications::RecordingNotifications(const QString& busAddress)
-    : m_connectionName(QStringLiteral("recording-notifications-%1").arg(quintptr(this)))
+RecordingNotifications::RecordingNotifications(const QString& busAddress, bool refuse)
+    : m_connectionName(QStringLiteral("recording-notifications-%1").arg(quintptr(this))), m_refuse(refuse)
 {
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
     m_registered =
@@ -31,6 +32,10 @@ RecordingNotifications::~RecordingNotifications()
 uint RecordingNotifications::Notify(const QString& appName, uint, const QString& appIcon, const QString& summary,
                                     const QString& body, const QStringList&, const QVariantMap&, int timeout)
 {
+    if (m_refuse) {
+        sendErrorReply(QDBusError::Failed, QStringLiteral("no more notifications"));
+        return 0;
+    }
     shown.append({appName, appIcon, summary, body, timeout});
     return uint(shown.size());
 }

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,8 +12,9 @@
 // A notification service (org.freedesktop.Notifications) on a test's session
 // bus that only records what it is asked to show: the desktop's notification
 // daemon as the program sees it. It answers while the test serves events
-// (WaitUntil, ASSERT_EVENTUALLY).
-class RecordingNotifications : public QObject
+// (WaitUntil, ASSERT_EVENTUALLY). A refusing one answers every Notify with
+// an error, as a daemon that is shutting down or out of resources does.
+class RecordingNotifications : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -26,7 +28,7 @@ class RecordingNotifications : public QObject
         int timeout = 0;
     };
 
-    explicit RecordingNotifications(const QString& busAddress);
+    explicit RecordingNotifications(const QString& busAddress, bool refuse = false);
     ~RecordingNotifications() override;
 
     bool isRegistered() const { return m_registered; }
@@ -41,5 +43,6 @@ class RecordingNotifications : public QObject
 
   private:
     QString m_connectionName;
+    bool m_refuse = false;
     bool m_registered = false;
 };

@@ -327,6 +327,7 @@ enum class Notifier
 {
     None,      // no notification service on the bus
     Recording, // one that records what it is asked to show
+    Refusing,  // one that answers every message with an error
     Daemon,    // Debian's notification-daemon
 };
 
@@ -348,8 +349,8 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
 
     std::optional<RecordingNotifications> recording;
     QProcess daemon;
-    if (GetParam() == Notifier::Recording) {
-        recording.emplace(bus.address());
+    if (GetParam() == Notifier::Recording || GetParam() == Notifier::Refusing) {
+        recording.emplace(bus.address(), GetParam() == Notifier::Refusing);
         ASSERT_TRUE(recording->isRegistered());
     } else if (GetParam() == Notifier::Daemon) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -376,8 +377,9 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.insert(QString::fromLatin1(kBalloonVariable),
-               GetParam() == Notifier::None ? QStringLiteral("own") : QStringLiteral("service"));
+    env.insert(QString::fromLatin1(kBalloonVariable), GetParam() == Notifier::None || GetParam() == Notifier::Refusing
+                                                          ? QStringLiteral("own")
+                                                          : QStringLiteral("service"));
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
@@ -427,13 +429,15 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
 }
 
 INSTANTIATE_TEST_SUITE_P(Notifiers, TrayIconOnStatusNotifier,
-                         ::testing::Values(Notifier::None, Notifier::Recording, Notifier::Daemon),
+                         ::testing::Values(Notifier::None, Notifier::Recording, Notifier::Refusing, Notifier::Daemon),
                          [](const ::testing::TestParamInfo<Notifier>& param) {
                              switch (param.param) {
                              case Notifier::None:
                                  return "NoNotificationService";
                              case Notifier::Recording:
                                  return "NotificationService";
+                             case Notifier::Refusing:
+                                 return "RefusingNotificationService";
                              case Notifier::Daemon:
                                  return "NotificationDaemon";
                              }
