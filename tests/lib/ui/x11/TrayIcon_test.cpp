@@ -331,6 +331,26 @@ enum class Notifier
     Daemon,    // Debian's notification-daemon
 };
 
+const char* NotifierName(Notifier notifier)
+{
+    switch (notifier) {
+    case Notifier::None:
+        return "NoNotificationService";
+    case Notifier::Recording:
+        return "NotificationService";
+    case Notifier::Refusing:
+        return "RefusingNotificationService";
+    case Notifier::Daemon:
+        return "NotificationDaemon";
+    }
+    return "";
+}
+
+void PrintTo(Notifier notifier, std::ostream* out)
+{
+    *out << NotifierName(notifier);
+}
+
 class TrayIconOnStatusNotifier : public ::testing::TestWithParam<Notifier>
 {
 };
@@ -430,18 +450,6 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
 
 INSTANTIATE_TEST_SUITE_P(Notifiers, TrayIconOnStatusNotifier,
                          ::testing::Values(Notifier::None, Notifier::Recording, Notifier::Refusing, Notifier::Daemon),
-                         [](const ::testing::TestParamInfo<Notifier>& param) {
-                             switch (param.param) {
-                             case Notifier::None:
-                                 return "NoNotificationService";
-                             case Notifier::Recording:
-                                 return "NotificationService";
-                             case Notifier::Refusing:
-                                 return "RefusingNotificationService";
-                             case Notifier::Daemon:
-                                 return "NotificationDaemon";
-                             }
-                             return "";
-                         });
+                         [](const ::testing::TestParamInfo<Notifier>& param) { return NotifierName(param.param); });
 
 } // namespace
