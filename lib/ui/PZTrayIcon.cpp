@@ -157,8 +157,8 @@ void CPZTrayIcon::PlaceBalloon()
     m_balloonPlacer->stop();
     if (!anchor) {
         // A StatusNotifier tray tells no one where it draws the icon: point at
-        // the end of the panel, where trays sit, or else at the corner of the
-        // screen above the clock.
+        // the end of the panel, where trays sit, or else at the bottom-right
+        // corner of the screen.
         if (const std::optional<QRect> panel = TrayIconLocator::Panel()) {
             if (panel->width() >= panel->height())
                 anchor = QRect(panel->right() + 1 - panel->height(), panel->top(), panel->height(), panel->height());
@@ -171,10 +171,7 @@ void CPZTrayIcon::PlaceBalloon()
             anchor = QRect(0, 0, 1, 1);
         }
     }
-    if (m_balloon->isVisible())
-        m_balloon->PointAt(*anchor);
-    else
-        m_balloon->ShowAt(*anchor, kBalloonTimeoutMs);
+    m_balloon->ShowAt(*anchor, kBalloonTimeoutMs);
 }
 
 BalloonTip* CPZTrayIcon::ShownBalloon() const

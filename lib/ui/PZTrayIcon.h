@@ -18,16 +18,15 @@ class BalloonTip;
 // A right click shows popup 0 of menu resource 109 from the resources in
 // force, built anew each time, with its default item in bold; its commands go
 // to the owner's command router. A double click posts the default command
-// once; other clicks do nothing. The start-up balloon shows once, as a
+// once; other clicks do nothing. The start-up balloon shows once: as a
 // notification of the desktop where a notification service runs, else as a
-// balloon of our own that points at the icon; either way the icon stays the
-// program's (Qt's balloon would put the information icon in its place on a
-// StatusNotifier tray, and draw itself at the top-left corner of the screen
-// on an XEmbed tray). Where the
-// desktop has no tray, Create fails and the icon stays hidden and removed,
-// but it is watched for: a tray that comes up later (a panel that starts
-// after the program at log-on) gets the icon, and so does a tray that is
-// restarted.
+// balloon of our own that points at the icon. Either way the tray keeps the
+// program's icon (Qt's balloon would put the information icon in its place on
+// a StatusNotifier tray, and draw itself at the top-left corner of the screen
+// on an XEmbed tray). Where the desktop has no tray, Create fails and the icon
+// stays hidden and removed, but it is watched for: a tray that comes up later
+// (a panel that starts after the program at log-on) gets the icon, and so
+// does a tray that is restarted.
 class CPZTrayIcon : public QObject
 {
     Q_OBJECT

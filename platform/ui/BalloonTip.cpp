@@ -117,6 +117,5 @@ void BalloonTip::paintEvent(QPaintEvent*)
 void BalloonTip::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
-    emit clicked();
     close();
 }

@@ -21,17 +21,14 @@ class BalloonTip : public QWidget
     // screen, above it in the lower half), its tip at the anchor's middle,
     // for timeoutMs.
     void ShowAt(const QRect& anchor, int timeoutMs);
-    // Moves a shown balloon to point at another area.
-    void PointAt(const QRect& anchor);
-
-  signals:
-    void clicked();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
+    // Sizes the balloon and moves it so that its tip is at the anchor.
+    void PointAt(const QRect& anchor);
     QPainterPath Outline() const;
 
     QTimer* m_timeout = nullptr;
