@@ -3,11 +3,37 @@
 #include "lib/ui/PZTrayIcon.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
+#include <QScreen>
 
 #include "platform/resources/Resources.h"
+#include "platform/ui/BalloonTip.h"
 #include "platform/ui/CommandRouter.h"
+#include "platform/ui/DesktopNotifications.h"
+#include "platform/ui/TrayIconLocator.h"
+
+namespace {
+
+constexpr int kBalloonTimeoutMs = 30000;
+// How long our balloon waits for the tray to lay the icon out before it
+// points at the tray's panel or the corner of the screen instead.
+constexpr int kBalloonPlaceLookMs = 100;
+constexpr int kBalloonPlaceLooks = 30;
+
+// Qt's window for the icon on an XEmbed tray (the tray takes it into its own
+// window); there is none on a StatusNotifier tray, which draws the icon itself.
+QWidget* XEmbedIconWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0)
+            return widget;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 CPZTrayIcon::CPZTrayIcon(QObject* parent) : QObject(parent)
 {
@@ -18,6 +44,7 @@ CPZTrayIcon::~CPZTrayIcon()
 {
     RemoveIcon();
     delete m_menu;
+    delete m_balloon;
 }
 
 void CPZTrayIcon::Initialize()
@@ -50,8 +77,8 @@ bool CPZTrayIcon::Create(const QIcon& icon, const QString& balloonText, const QS
     m_trayAvailable = added;
     if (added) {
         m_tray->show();
-        if (!balloonText.isEmpty() && QSystemTrayIcon::supportsMessages())
-            m_tray->showMessage(balloonTitle.left(63), balloonText.left(255), QSystemTrayIcon::Information, 30000);
+        if (!balloonText.isEmpty())
+            ShowBalloon(balloonTitle.left(63), balloonText.left(255));
     }
     m_removed = m_hidden = !added;
     if (!m_trayWatch) {
@@ -84,6 +111,74 @@ void CPZTrayIcon::WatchTray()
     m_hidden = m_removed = false;
 }
 
+void CPZTrayIcon::ShowBalloon(const QString& title, const QString& text)
+{
+    if (!DesktopNotifications::IsAvailable()) {
+        ShowOwnBalloon(title, text);
+        return;
+    }
+    // The information icon goes with the message, as in a balloon; the
+    // tray keeps the program's icon.
+    DesktopNotifications::Notify(QGuiApplication::applicationDisplayName(), QStringLiteral("dialog-information"), title,
+                                 text, kBalloonTimeoutMs, this, [this, title, text](bool shown) {
+                                     if (!shown && !m_removed)
+                                         ShowOwnBalloon(title, text);
+                                 });
+}
+
+void CPZTrayIcon::ShowOwnBalloon(const QString& title, const QString& text)
+{
+    delete m_balloon;
+    m_balloon = new BalloonTip(title, text);
+    m_balloonLooks = 0;
+    if (!m_balloonPlacer) {
+        m_balloonPlacer = new QTimer(this);
+        m_balloonPlacer->setInterval(kBalloonPlaceLookMs);
+        connect(m_balloonPlacer, &QTimer::timeout, this, &CPZTrayIcon::PlaceBalloon);
+    }
+    PlaceBalloon();
+}
+
+void CPZTrayIcon::PlaceBalloon()
+{
+    if (!m_balloon) {
+        m_balloonPlacer->stop();
+        return;
+    }
+    // An XEmbed tray docks the icon a moment after it is shown, and then
+    // gives it its place.
+    std::optional<QRect> anchor;
+    if (QWidget* icon = XEmbedIconWindow())
+        anchor = TrayIconLocator::EmbeddedIcon(icon->winId());
+    if (!anchor && ++m_balloonLooks < kBalloonPlaceLooks) {
+        m_balloonPlacer->start();
+        return;
+    }
+    m_balloonPlacer->stop();
+    if (!anchor) {
+        // A StatusNotifier tray tells no one where it draws the icon: point at
+        // the end of the panel, where trays sit, or else at the bottom-right
+        // corner of the screen.
+        if (const std::optional<QRect> panel = TrayIconLocator::Panel()) {
+            if (panel->width() >= panel->height())
+                anchor = QRect(panel->right() + 1 - panel->height(), panel->top(), panel->height(), panel->height());
+            else
+                anchor = QRect(panel->left(), panel->bottom() + 1 - panel->width(), panel->width(), panel->width());
+        } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            anchor = QRect(area.right() - 24, area.bottom(), 16, 1);
+        } else {
+            anchor = QRect(0, 0, 1, 1);
+        }
+    }
+    m_balloon->ShowAt(*anchor, kBalloonTimeoutMs);
+}
+
+BalloonTip* CPZTrayIcon::ShownBalloon() const
+{
+    return m_balloon && m_balloon->isVisible() ? m_balloon.data() : nullptr;
+}
+
 void CPZTrayIcon::SetMenuDefaultItem(int item, bool byPosition)
 {
     m_defaultItem = item;
@@ -97,6 +192,8 @@ bool CPZTrayIcon::RemoveIcon()
         return true;
     if (m_tray)
         m_tray->hide();
+    if (m_balloon)
+        m_balloon->close();
     m_hidden = m_removed = true;
     return true;
 }

@@ -11,16 +11,22 @@
 
 #include "platform/ui/CommandRouter.h"
 
+class BalloonTip;
+
 // The program's icon in the desktop's notification area (tray).
 //
 // A right click shows popup 0 of menu resource 109 from the resources in
 // force, built anew each time, with its default item in bold; its commands go
 // to the owner's command router. A double click posts the default command
-// once; other clicks do nothing. The start-up balloon shows once. Where the
-// desktop has no tray, Create fails and the icon stays hidden and removed,
-// but it is watched for: a tray that comes up later (a panel that starts
-// after the program at log-on) gets the icon, and so does a tray that is
-// restarted.
+// once; other clicks do nothing. The start-up balloon shows once: as a
+// notification of the desktop where a notification service runs, else as a
+// balloon of our own that points at the icon. Either way the tray keeps the
+// program's icon (Qt's balloon would put the information icon in its place on
+// a StatusNotifier tray, and draw itself at the top-left corner of the screen
+// on an XEmbed tray). Where the desktop has no tray, Create fails and the icon
+// stays hidden and removed, but it is watched for: a tray that comes up later
+// (a panel that starts after the program at log-on) gets the icon, and so
+// does a tray that is restarted.
 class CPZTrayIcon : public QObject
 {
     Q_OBJECT
@@ -49,6 +55,8 @@ class CPZTrayIcon : public QObject
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
     // The tray menu while it is shown, else null.
     QMenu* ShownMenu() const { return m_menu; }
+    // Our own start-up balloon while it is shown, else null.
+    BalloonTip* ShownBalloon() const;
 
     // The tray menu as the next right click shows it (the caller owns it).
     QMenu* BuildMenu(QWidget* parent = nullptr);
@@ -67,6 +75,11 @@ class CPZTrayIcon : public QObject
     // Looks whether a tray has come or gone since the last look and puts
     // the icon into a tray that came.
     void WatchTray();
+    // Shows the start-up balloon: as a desktop notification, else our own.
+    void ShowBalloon(const QString& title, const QString& text);
+    void ShowOwnBalloon(const QString& title, const QString& text);
+    // Points our balloon at the icon once the tray has laid it out.
+    void PlaceBalloon();
 
     QSystemTrayIcon* m_tray = nullptr;
     QTimer* m_trayWatch = nullptr;
@@ -74,6 +87,9 @@ class CPZTrayIcon : public QObject
     bool m_trayAvailable = false; // a tray was there at the last look
     QPointer<CommandRouter> m_router;
     QPointer<QMenu> m_menu;
+    QPointer<BalloonTip> m_balloon;
+    QTimer* m_balloonPlacer = nullptr;
+    int m_balloonLooks = 0; // looks for the icon's place so far
     bool m_enabled = false;
     bool m_hidden = true;
     bool m_removed = true;

@@ -1,19 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-// The real Orvela program in a notification area (trayer on a private X
-// server): its icon is there, a double click shows the main window, and Exit
-// from the icon's menu ends the program and takes the icon away.
+// The real Orvela program in a notification area on a private X server. On
+// trayer (XEmbed): its icon is there with the start-up balloon pointing at
+// it, a double click shows the main window, and Exit from the icon's menu
+// ends the program and takes the icon away. On xfce4-panel's notification
+// area (StatusNotifier): the panel shows Orvela's icon from the start, and
+// the start-up balloon goes to the desktop's notification service.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
+#include "OrvelaResourceIds.h"
+#include "RecordingNotifications.h"
+#include "SessionBus.h"
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "TrayHost.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/resources/Resources.h"
 
 namespace {
 
@@ -48,6 +57,10 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Wallpapers", "Schedule", 0));
     XvfbServer x(1024, 768);
     ASSERT_TRUE(x.isRunning());
+    // A session bus with neither a StatusNotifier tray nor a notification
+    // service: the balloon is Orvela's own.
+    SessionBus bus(env.root() + "/bus");
+    ASSERT_TRUE(bus.isRunning());
 
     QProcess tray;
     tray.start("trayer",
@@ -63,6 +76,7 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -71,6 +85,22 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
 
     ASSERT_TRUE(WaitUntil([&] { return TrayIconPosition(x).has_value(); }, kDeadlineMs)) << "no icon in the tray";
     EXPECT_EQ(VisibleMainWindows(x), 0);
+
+    // The start-up balloon opens just below the icon, across its middle; the
+    // user clicks it away.
+    std::optional<QRect> balloon;
+    ASSERT_TRUE(WaitUntil([&] { return (balloon = ShownWindowArea(x, "^Orvela started$")).has_value(); }, kDeadlineMs))
+        << "no balloon";
+    const std::optional<QPoint> iconMiddle = TrayIconPosition(x);
+    ASSERT_TRUE(iconMiddle.has_value());
+    EXPECT_GE(iconMiddle->x(), balloon->left());
+    EXPECT_LE(iconMiddle->x(), balloon->right());
+    EXPECT_GT(balloon->top(), iconMiddle->y());
+    EXPECT_LE(balloon->top(), iconMiddle->y() + 48);
+    x.run("xdotool",
+          {"mousemove", QString::number(balloon->center().x()), QString::number(balloon->center().y()), "click", "1"});
+    EXPECT_TRUE(WaitUntil([&] { return !ShownWindowArea(x, "^Orvela started$").has_value(); }, kDeadlineMs))
+        << "a click did not close the balloon";
     // The user looks where the icon is before each click: the tray may still
     // be laying its icons out.
     const auto moveToIcon = [&] {
@@ -106,4 +136,65 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     tray.terminate();
     if (!tray.waitForFinished(5000))
         tray.kill();
+}
+
+TEST(OrvelaTray, OnAStatusNotifierTrayTheIconIsOrvelasFromTheStart)
+{
+    TestEnv env;
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Settings", "NewVersionsCheckAuto", 0));
+    ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Wallpapers", "Schedule", 0));
+    ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+    const QImage orvelaIcon = LoadResIcon(IDR_MAINFRAME);
+    ASSERT_FALSE(orvelaIcon.isNull());
+    XvfbServer x(800, 600);
+    ASSERT_TRUE(x.isRunning());
+    SessionBus bus(env.root() + "/bus", {"org.xfce.Xfconf.service"});
+    ASSERT_TRUE(bus.isRunning());
+    RecordingNotifications notifications(bus.address());
+    ASSERT_TRUE(notifications.isRegistered());
+
+    ASSERT_TRUE(WriteXfcePanelSettings(env.configHome()));
+    QProcess panel;
+    StartXfcePanel(panel, bus.address());
+    ASSERT_TRUE(panel.waitForStarted(kDeadlineMs));
+    QDBusConnection watcher = QDBusConnection::connectToBus(bus.address(), "orvela-tray-test");
+    ASSERT_TRUE(WaitUntil([&] {
+        return watcher.interface()->isServiceRegistered("org.kde.StatusNotifierWatcher").value();
+    })) << "xfce4-panel's notification area did not come up";
+    // The panel before the icon comes: the notification area is at its
+    // right end.
+    const QRect trayArea(800 - 96, 0, 96, 40);
+    const double emptyDifference = IconDifference(XvfbServer::GrabRootWindow(), orvelaIcon, trayArea);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(kProgram, {"/startup"});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+
+    // Orvela's icon shows in the panel within moments (not the information
+    // icon for the balloon's 30 s).
+    double difference = 255;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (difference = IconDifference(XvfbServer::GrabRootWindow(), orvelaIcon, trayArea)) < 8; }, 10000))
+        << "the panel does not show Orvela's icon: mean difference " << difference
+        << " (an empty panel: " << emptyDifference << ")";
+    ASSERT_TRUE(WaitUntil([&] { return notifications.shown.size() == 1; }, kDeadlineMs)) << "no notification";
+    EXPECT_EQ(notifications.shown.first().appName, QStringLiteral("Orvela"));
+    EXPECT_EQ(notifications.shown.first().summary, QStringLiteral("Orvela"));
+    EXPECT_EQ(notifications.shown.first().body, QStringLiteral("Orvela started"));
+    EXPECT_EQ(notifications.shown.first().timeout, 30000);
+    EXPECT_FALSE(ShownWindowArea(x, "^Orvela started$").has_value()) << "a balloon besides the notification";
+
+    program.terminate();
+    if (!program.waitForFinished(kDeadlineMs))
+        program.kill();
+    panel.terminate();
+    if (!panel.waitForFinished(kDeadlineMs))
+        panel.kill();
+    QDBusConnection::disconnectFromBus("orvela-tray-test");
 }

@@ -3,28 +3,43 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
+#include "RecordingNotifications.h"
+#include "SessionBus.h"
+#include "TestEnv.h"
 #include "TestWait.h"
+#include "TrayHost.h"
 #include "XvfbServer.h"
 #include "lib/ui/PZTrayIcon.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/CommandRouter.h"
 
 // The tray icon needs a real X server with a tray host, and the program on
-// the xcb platform: the test starts Xvfb, then runs itself again on xcb as
-// the "tray program", which starts trayer as its tray host and drives its
-// icon with xdotool.
+// the xcb platform: the test starts Xvfb (and a session bus of its own), then
+// runs itself again on xcb as the "tray program", which drives its icon with
+// xdotool. Two kinds of tray: trayer (XEmbed: the icon is a window of the
+// program, taken into the tray's) and xfce4-panel's notification area
+// (StatusNotifier: the panel draws the icon that the program describes over
+// D-Bus).
 
 namespace {
 
 constexpr const char* kChildVariable = "ORVELA_TRAY_TEST_CHILD";
+// How the StatusNotifier child expects its balloon: "own" (no notification
+// service: a balloon window of the program) or "service" (a notification).
+constexpr const char* kBalloonVariable = "ORVELA_TRAY_TEST_BALLOON";
+constexpr QRgb kIconColour = 0xff008000; // Qt::darkGreen
 
 int Xdotool(const QStringList& args, QString* output = nullptr)
 {
@@ -86,6 +101,62 @@ QIcon GreenIcon()
     return QIcon(pixmap);
 }
 
+// Where a window is on the screen, as the X server has it (an embedded window
+// knows only its place inside the tray's window).
+std::optional<QRect> ScreenGeometry(WId window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    p.waitForFinished(10000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    static const QRegularExpression field(R"((Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+))");
+    QMap<QString, int> values;
+    for (auto it = field.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        values.insert(match.captured(1), match.captured(2).toInt());
+    }
+    if (values.size() != 4)
+        return std::nullopt;
+    return QRect(values.value(QStringLiteral("Absolute upper-left X")),
+                 values.value(QStringLiteral("Absolute upper-left Y")), values.value(QStringLiteral("Width")),
+                 values.value(QStringLiteral("Height")));
+}
+
+// The balloon on the screen: a shown tool-tip window of the program.
+QWidget* ShownBalloon()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::ToolTip)
+            return widget;
+    }
+    return nullptr;
+}
+
+// The texts the balloon shows.
+QStringList BalloonTexts(const QWidget* balloon)
+{
+    QStringList texts;
+    for (const QLabel* label : balloon->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            texts << label->text();
+    }
+    return texts;
+}
+
+// A balloon that the user sees as the icon's: next to it (touching, or a
+// little apart), on the level of the icon's middle, not over it.
+::testing::AssertionResult PointsAt(const QRect& balloon, const QRect& icon)
+{
+    const int gap = balloon.top() > icon.bottom()   ? balloon.top() - icon.bottom()
+                    : balloon.bottom() < icon.top() ? icon.top() - balloon.bottom()
+                                                    : -1;
+    if (gap < 0 || gap > 48 || icon.center().x() < balloon.left() || icon.center().x() > balloon.right())
+        return ::testing::AssertionFailure() << "balloon at " << balloon.x() << "," << balloon.y() << " "
+                                             << balloon.width() << "x" << balloon.height() << ", icon at " << icon.x()
+                                             << "," << icon.y() << " " << icon.width() << "x" << icon.height();
+    return ::testing::AssertionSuccess();
+}
+
 // The tray icon's own X window: the visible top-level window that Qt made for it.
 WId TrayWindow()
 {
@@ -120,6 +191,20 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
     WId window = 0;
     ASSERT_TRUE(WaitUntil([&] { return (window = TrayWindow()) != 0; }, 10000));
     ASSERT_TRUE(WaitUntil([&] { return Embedded(window); }, 10000)) << ParentOf(window).toStdString();
+
+    // The start-up balloon shows its texts next to the icon, once the tray
+    // has laid the icon out; a click on it takes it away.
+    std::optional<QRect> icon;
+    ASSERT_TRUE(WaitUntil([&] { return (icon = ScreenGeometry(window)) && icon->width() >= 8; }, 10000));
+    ASSERT_EVENTUALLY(ShownBalloon(), 10000);
+    ASSERT_EVENTUALLY(PointsAt(ShownBalloon()->frameGeometry(), *ScreenGeometry(window)), 10000);
+    EXPECT_TRUE(BalloonTexts(ShownBalloon()).contains(QStringLiteral("Orvela started")));
+    EXPECT_TRUE(BalloonTexts(ShownBalloon()).contains(QStringLiteral("Orvela")));
+    const QPoint balloonMiddle = ShownBalloon()->frameGeometry().center();
+    ASSERT_EQ(Xdotool({QStringLiteral("mousemove"), QString::number(balloonMiddle.x()),
+                       QString::number(balloonMiddle.y()), QStringLiteral("click"), QStringLiteral("1")}),
+              0);
+    EXPECT_EVENTUALLY(!ShownBalloon(), 10000);
 
     // A right click opens the tray menu with its default item. (The first
     // click may come before the tray host has finished taking the icon in.)
@@ -173,17 +258,23 @@ TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
 {
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP();
+    TestEnv testEnv;
     XvfbServer server;
     ASSERT_TRUE(server.isRunning());
+    // A session bus without a StatusNotifier host or notification service,
+    // as on a desktop with only an XEmbed tray.
+    SessionBus bus(testEnv.root() + QStringLiteral("/bus"));
+    ASSERT_TRUE(bus.isRunning());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     QProcess child;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TrayIconChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+                {QStringLiteral("--gtest_filter=TrayIconChild.IconMenuAndDoubleClick")});
     const bool finished = child.waitForFinished(120000);
     if (!finished)
         child.kill();
@@ -192,5 +283,168 @@ TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
 }
+
+TEST(TrayIconChild, StatusNotifierIconAndBalloon)
+{
+    if (!qEnvironmentVariableIsSet(kChildVariable))
+        GTEST_SKIP() << "run by Notifiers/TrayIconOnStatusNotifier.*";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(WaitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 20000));
+    const bool ownBalloon = qEnvironmentVariable(kBalloonVariable) == QLatin1String("own");
+
+    CPZTrayIcon tray;
+    ASSERT_TRUE(tray.Create(GreenIcon(), QStringLiteral("Orvela started"), QStringLiteral("Orvela")));
+    tray.SetMenuDefaultItem(32058, false);
+    ASSERT_TRUE(tray.ShowIcon());
+
+    // The panel shows the program's icon (not the information icon) while
+    // the balloon is up.
+    std::optional<QRect> icon;
+    const QRect panelArea(0, 0, XvfbServer::GrabRootWindow().width(), 64);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return (icon = ColourBox(XvfbServer::GrabRootWindow(), kIconColour, panelArea)).has_value(); }, 10000))
+        << "the tray does not show the program's icon";
+
+    if (ownBalloon) {
+        ASSERT_EVENTUALLY(ShownBalloon(), 10000);
+        EXPECT_TRUE(BalloonTexts(ShownBalloon()).contains(QStringLiteral("Orvela started")));
+        if (icon) {
+            EXPECT_TRUE(PointsAt(ShownBalloon()->frameGeometry(), *icon));
+        }
+    } else {
+        // The notification service shows it (the parent checks what it got):
+        // no balloon of our own.
+        EXPECT_FALSE(ShownBalloon());
+    }
+}
+
+enum class Notifier
+{
+    None,      // no notification service on the bus
+    Recording, // one that records what it is asked to show
+    Refusing,  // one that answers every message with an error
+    Daemon,    // Debian's notification-daemon
+};
+
+const char* NotifierName(Notifier notifier)
+{
+    switch (notifier) {
+    case Notifier::None:
+        return "NoNotificationService";
+    case Notifier::Recording:
+        return "NotificationService";
+    case Notifier::Refusing:
+        return "RefusingNotificationService";
+    case Notifier::Daemon:
+        return "NotificationDaemon";
+    }
+    return "";
+}
+
+void PrintTo(Notifier notifier, std::ostream* out)
+{
+    *out << NotifierName(notifier);
+}
+
+class TrayIconOnStatusNotifier : public ::testing::TestWithParam<Notifier>
+{
+};
+
+TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        GTEST_SKIP();
+    TestEnv testEnv;
+    XvfbServer server(800, 600);
+    ASSERT_TRUE(server.isRunning());
+    SessionBus bus(testEnv.root() + QStringLiteral("/bus"), {QStringLiteral("org.xfce.Xfconf.service")});
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-test"));
+    ASSERT_TRUE(connection.isConnected());
+
+    std::optional<RecordingNotifications> recording;
+    QProcess daemon;
+    if (GetParam() == Notifier::Recording || GetParam() == Notifier::Refusing) {
+        recording.emplace(bus.address(), GetParam() == Notifier::Refusing);
+        ASSERT_TRUE(recording->isRegistered());
+    } else if (GetParam() == Notifier::Daemon) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        daemon.setProcessEnvironment(environment);
+        daemon.start(QStringLiteral("/usr/lib/notification-daemon/notification-daemon"), {});
+        ASSERT_TRUE(daemon.waitForStarted(10000));
+        ASSERT_TRUE(WaitUntil([&] {
+            return connection.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications"));
+        }));
+    }
+
+    ASSERT_TRUE(WriteXfcePanelSettings(testEnv.configHome()));
+    QProcess panel;
+    StartXfcePanel(panel, bus.address());
+    ASSERT_TRUE(panel.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] {
+        return connection.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    })) << "xfce4-panel's notification area did not come up";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
+    env.insert(QString::fromLatin1(kBalloonVariable), GetParam() == Notifier::None || GetParam() == Notifier::Refusing
+                                                          ? QStringLiteral("own")
+                                                          : QStringLiteral("service"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=TrayIconChild.StatusNotifierIconAndBalloon")});
+    // Serve the recording service's calls while the child runs.
+    const bool finished = WaitUntil([&] { return child.state() == QProcess::NotRunning; }, 120000);
+    if (!finished)
+        child.kill();
+    child.waitForFinished();
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+
+    if (GetParam() == Notifier::Recording) {
+        ASSERT_EQ(recording->shown.size(), 1);
+        const RecordingNotifications::Shown& shown = recording->shown.first();
+        EXPECT_EQ(shown.summary, QStringLiteral("Orvela"));
+        EXPECT_EQ(shown.body, QStringLiteral("Orvela started"));
+        EXPECT_EQ(shown.appIcon, QStringLiteral("dialog-information"));
+        EXPECT_EQ(shown.timeout, 30000);
+    } else if (GetParam() == Notifier::Daemon) {
+        // The daemon shows the notification in a window of its own.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                QString windows;
+                server.run(QStringLiteral("xdotool"),
+                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                            QString::number(daemon.processId())},
+                           &windows);
+                return !windows.trimmed().isEmpty();
+            },
+            10000))
+            << "the notification daemon shows no notification";
+    }
+
+    panel.terminate();
+    if (!panel.waitForFinished(5000))
+        panel.kill();
+    if (daemon.state() != QProcess::NotRunning) {
+        daemon.terminate();
+        if (!daemon.waitForFinished(5000))
+            daemon.kill();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("tray-test"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Notifiers, TrayIconOnStatusNotifier,
+                         ::testing::Values(Notifier::None, Notifier::Recording, Notifier::Refusing, Notifier::Daemon),
+                         [](const ::testing::TestParamInfo<Notifier>& param) { return NotifierName(param.param); });
 
 } // namespace

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+class QObject;
+
+// The desktop's notification service (org.freedesktop.Notifications on the
+// session bus: xfce4-notifyd, notification-daemon, the one of GNOME or KDE
+// Plasma ...), where the user's desktop shows short messages of programs.
+class DesktopNotifications
+{
+  public:
+    // A notification service runs on the session bus, or the bus can start
+    // one when it is asked.
+    static bool IsAvailable();
+
+    // Asks the service to show a message: the program's name, an icon name
+    // of the desktop's theme, a title and a text, for timeoutMs. done(true)
+    // once the service has taken it, done(false) when there is no service or
+    // it refused; done runs on context's thread, and not at all once context
+    // is gone.
+    static void Notify(const QString& appName, const QString& iconName, const QString& title, const QString& text,
+                       int timeoutMs, QObject* context, std::function<void(bool)> done);
+};
