@@ -754,7 +754,11 @@ bool WriteFileAtomic(const QString& path, const QList<QByteArrayView>& parts)
         errno = EACCES;
         return false;
     }
-    if (S_ISREG(existing.st_mode) && existing.st_nlink > 1)
+    // A file with several names, or another user's file this user may write
+    // (a shared, group-writable one) but cannot give back to its owner after
+    // a replacement: written in place, so it stays one file and its owner's.
+    const bool foreign = ::geteuid() != 0 && existing.st_uid != ::geteuid();
+    if (S_ISREG(existing.st_mode) && (existing.st_nlink > 1 || foreign))
         return RewriteInPlaceAt(dir.Get(), name, parts, existing);
     return ReplaceAt(dir.Get(), name, &parts, -1, existing.st_mode & 07777, Owner{existing.st_uid, existing.st_gid});
 }

@@ -5,7 +5,9 @@
 // stays joined, a read-only file is not overwritten.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -208,4 +210,62 @@ TEST(WholeFileSave, AReadOnlyFileIsReportedAndLeftAlone)
         EXPECT_EQ(QDir(env.root() + "/lists").entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{"Orvela.xml"});
     }
+}
+
+// The same rules for a normal user, who (unlike root) is stopped by the
+// permission bits: run in a child process that gives up root.
+TEST(WholeFileSave, ANormalUsersSavesKeepReadOnlyFilesAndOtherOwners)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t kUser = 65534;
+    TestEnv env;
+    const QString folder = env.root() + "/user";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto make = [&](const char* name, const QByteArray& bytes, mode_t mode, uid_t owner) {
+        const QByteArray path = QFile::encodeName(env.writeFile(QString("user/") + name, bytes));
+        ASSERT_EQ(::chown(path.constData(), owner, owner), 0);
+        ASSERT_EQ(::chmod(path.constData(), mode), 0);
+    };
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), kUser, kUser), 0);
+    make("read-only.xml", "kept", 0444, kUser);
+    make("shared.reg", "old shared", 0666, 0); // another user's file this user may write
+    make("target.reg", "old target", 0640, kUser);
+    ASSERT_EQ(::symlink("target.reg", QFile::encodeName(folder + "/link.reg").constData()), 0);
+
+    // Each step's result is one bit of the child's exit code.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The folder is reached through the working folder: the test's own
+        // folders above it are root's alone.
+        if (::chdir(QFile::encodeName(folder).constData()) != 0 || ::setgroups(0, nullptr) != 0 ||
+            ::setresgid(kUser, kUser, kUser) != 0 || ::setresuid(kUser, kUser, kUser) != 0)
+            ::_exit(100);
+        int failed = 0;
+        errno = 0;
+        if (FileSystem::WriteFileAtomic("read-only.xml", "overwritten") || errno != EACCES)
+            failed |= 1;
+        if (!FileSystem::WriteFileAtomic("shared.reg", "new shared"))
+            failed |= 2;
+        if (!FileSystem::WriteFileAtomic("link.reg", "new target"))
+            failed |= 4;
+        ::_exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int failed = WEXITSTATUS(status);
+    ASSERT_NE(failed, 100) << "could not become the normal user";
+    EXPECT_EQ(failed & 1, 0) << "a read-only file was not refused";
+    EXPECT_EQ(failed & 2, 0) << "a writable file of another user was not saved";
+    EXPECT_EQ(failed & 4, 0) << "a file behind a link was not saved";
+
+    EXPECT_EQ(ReadBytes(folder + "/read-only.xml"), "kept");
+    EXPECT_EQ(ReadBytes(folder + "/shared.reg"), "new shared");
+    EXPECT_EQ(FileStat(folder + "/shared.reg").st_uid, 0u) << "the shared file changed hands";
+    EXPECT_EQ(FileStat(folder + "/shared.reg").st_mode & 07777, 0666u);
+    EXPECT_EQ(ReadBytes(folder + "/target.reg"), "new target");
+    EXPECT_TRUE(S_ISLNK(LinkStat(folder + "/link.reg").st_mode));
+    EXPECT_EQ(FileStat(folder + "/target.reg").st_mode & 07777, 0640u);
 }
