@@ -342,10 +342,13 @@ bool ReplaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>* p
 }
 
 // Writes `parts` into the existing file `name` itself, for a file with
-// several hard links: a new file renamed over one name would part it from
-// the others, and the user's other names would keep the old content. The
+// several hard links (a new file renamed over one name would part it from
+// the others, which would keep the old content) and for another user's file
+// that a normal user may write but could not give back to its owner. The
 // room for the new content is taken first, so a full disk fails before a
-// byte of the file changes. On failure errno says why.
+// byte of the file changes; only a crash in the middle of the write itself
+// can leave it part old, part new, the price of keeping it one file. On
+// failure errno says why.
 bool RewriteInPlaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>& parts,
                       const struct stat& expected)
 {
@@ -384,12 +387,7 @@ bool RewriteInPlaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayV
     }
     if (::ftruncate(out.Get(), off_t(total)) != 0 || ::fdatasync(out.Get()) != 0)
         return false;
-    const int error = errno;
-    if (!out.Close()) {
-        return false;
-    }
-    errno = error;
-    return true;
+    return out.Close();
 }
 
 // Follows the symbolic links at the end of `path` to the name the content
