@@ -2,12 +2,20 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/InstanceServer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMutex>
+#include <QSet>
 #include <QThread>
 
 namespace {
@@ -16,28 +24,72 @@ const QByteArray kCheckValidity = QByteArrayLiteral("CMainFrame_CheckAppValidity
 const QByteArray kShowMainWindow = QByteArrayLiteral("CMainFrame_ShowMainWindow");
 constexpr qint64 kMaxLine = 256;
 
+// A folder only this user can enter, as `lstat` sees it (a link is never
+// followed): made here with mode 0700 when missing.
+bool IsPrivateFolder(const QString& folder, bool make)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    if (make && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st
+    {
+    };
+    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 07777) == 0700;
+}
+
 QString RuntimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir(runtime).exists())
         return runtime;
-    const QString folder = QDir::tempPath() + QStringLiteral("/orvela-") + QDir::home().dirName();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return folder;
+    // The name in the temporary folder is one anyone can guess: another
+    // local user who made it first could answer in this user's name (the
+    // program would end at every start) or remove the marker (two programs
+    // would run). It is used only when it is this user's own private folder.
+    const QString shared = QDir::tempPath() + QStringLiteral("/orvela-") + QDir::home().dirName();
+    if (IsPrivateFolder(shared, true))
+        return shared;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!cache.startsWith(u'/'))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    QDir().mkpath(cache);
+    const QString own = cache + QStringLiteral("/orvela-runtime");
+    const bool usable = IsPrivateFolder(own, true);
+    // Said once for each folder in a process (the name is looked up often).
+    static QMutex mutex;
+    static QSet<QString> said;
+    QMutexLocker locker(&mutex);
+    if (!said.contains(shared + own)) {
+        said.insert(shared + own);
+        if (usable) {
+            std::fprintf(stderr, "Orvela: the folder \"%s\" is not this user's private folder; using \"%s\" instead.\n",
+                         QFile::encodeName(shared).constData(), QFile::encodeName(own).constData());
+        } else {
+            std::fprintf(stderr,
+                         "Orvela: neither \"%s\" nor \"%s\" is this user's private folder; another start of "
+                         "Orvela cannot be recognised.\n",
+                         QFile::encodeName(shared).constData(), QFile::encodeName(own).constData());
+        }
+    }
+    return usable ? own : QString();
 }
 
 } // namespace
 
 QString InstanceServerName()
 {
-    return RuntimeFolder() + QStringLiteral("/Orvela.instance");
+    const QString folder = RuntimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Orvela.instance");
 }
 
 std::unique_ptr<QLockFile> CreateRunningMarker()
 {
-    auto marker =
-        std::make_unique<QLockFile>(RuntimeFolder() + QStringLiteral("/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock"));
+    // Without a private folder the marker cannot be made (an empty name):
+    // the socket alone decides then.
+    const QString folder = RuntimeFolder();
+    auto marker = std::make_unique<QLockFile>(
+        folder.isEmpty() ? QString() : folder + QStringLiteral("/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock"));
     // Never stale by age: only a holder that no longer runs gives it up.
     marker->setStaleLockTime(0);
     return marker;

@@ -44,8 +44,10 @@ class CInstanceServer : public QObject
 };
 
 // Where the program's socket lives: <runtime folder>/Orvela.instance, the
-// runtime folder being $XDG_RUNTIME_DIR, else a per-user name in the
-// temporary folder.
+// runtime folder being $XDG_RUNTIME_DIR, else $TMPDIR/orvela-<home folder's
+// name> when that is this user's own folder with mode 0700 (no link), else
+// $XDG_CACHE_HOME/orvela-runtime (~/.cache) checked the same way, with one
+// line on standard error. Empty when neither is private.
 QString InstanceServerName();
 
 // Asks a running program to show its main window. True when one answered

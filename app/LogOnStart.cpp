@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "engine/ProductFolders.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 
 namespace {
@@ -74,9 +74,6 @@ bool SetLogOnStartEntry(bool on)
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(ExecArgument(program));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(entry.toUtf8());
-    return file.commit();
+    // An entry kept in a dotfiles folder and linked into place stays linked.
+    return FileSystem::WriteFileAtomic(path, entry.toUtf8());
 }

@@ -167,7 +167,10 @@ class CMainFrame : public QMainWindow
     void ArmTimer(int id, int milliseconds);
     void KillTimer(int id);
     void StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body);
-    void SaveActiveWallpaperParameters();
+    // Saves the active list's parameters; a failure is reported in a box.
+    // After a scheduled update, a failure for the same cause as the last one
+    // (a full disk) is not reported again until a save has worked.
+    void SaveActiveWallpaperParameters(bool afterUpdate = false);
     void FillThemeListSubmenu(QMenu* popup, bool wallpaper);
 
     CommandRouter* m_router = nullptr;
@@ -178,6 +181,7 @@ class CMainFrame : public QMainWindow
     std::unique_ptr<IRandomSource> m_engineRandom;
     QList<QPointer<QThread>> m_threads;
     bool m_exited = false;
+    int m_parametersSaveError = 0; // why the last save of the list's parameters failed; 0: it worked
 };
 
 // Starts the version-check utility of the installation folder with the

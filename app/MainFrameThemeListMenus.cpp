@@ -5,6 +5,8 @@
 // reached from each.
 #include "app/MainFrame.h"
 
+#include <cerrno>
+
 #include <QMenu>
 
 #include "OrvelaResourceIds.h"
@@ -63,9 +65,17 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
     }
 }
 
-void CMainFrame::SaveActiveWallpaperParameters()
+void CMainFrame::SaveActiveWallpaperParameters(bool afterUpdate)
 {
-    if (!theWallpaperManager.GetThemeList().SaveParameters(theWallpaperManager.GetActiveThemeListName()))
+    errno = 0;
+    if (theWallpaperManager.GetThemeList().SaveParameters(theWallpaperManager.GetActiveThemeListName())) {
+        m_parametersSaveError = 0;
+        return;
+    }
+    const int error = errno != 0 ? errno : EIO;
+    const bool repeated = afterUpdate && error == m_parametersSaveError;
+    m_parametersSaveError = error;
+    if (!repeated)
         ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
                        MsgIcon::Error);
 }

@@ -93,7 +93,7 @@ void CMainFrame::OnUpdateDesktopWallpaperCompleted()
     // command may even have started the next one: the list is saved only
     // while no worker uses the manager.
     WaitForWallpaperUpdateWorker();
-    SaveActiveWallpaperParameters();
+    SaveActiveWallpaperParameters(true);
     emit wallpaperUpdateCompleted();
 }
 

@@ -2,13 +2,17 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "engine/DesktopWallpaperObject.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <utility>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"
@@ -24,12 +28,26 @@ namespace {
 const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 
 // The bitmap goes into the data folder, which a fresh user may not have yet.
+// A bitmap that cannot be saved (a full disk) leaves the next start with
+// nothing to show: said in one line, once while the same cause stays, so a
+// schedule does not repeat it at every update.
 bool WriteCanvas(const CxImage& canvas, const QString& path)
 {
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return canvas.SaveImageFile(path, ImageTypeBmp);
+    errno = 0;
+    const bool written = canvas.SaveImageFile(path, ImageTypeBmp);
+    const int error = written ? 0 : errno != 0 ? errno : EIO;
+    static QMutex mutex;
+    static int reported = 0;
+    QMutexLocker locker(&mutex);
+    if (!written && error != reported) {
+        std::fprintf(stderr, "Orvela: the wallpaper could not be saved as \"%s\": %s.\n",
+                     QFile::encodeName(path).constData(), std::strerror(error));
+    }
+    reported = error;
+    return written;
 }
 
 // The canvas as the X server takes it (32-bit, top row first), for a setter

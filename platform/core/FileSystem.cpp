@@ -269,46 +269,167 @@ bool NameUnnamedAt(int fd, int dirFd, const QByteArray& baseName, QByteArray& te
 // unnamed O_TMPFILE file, linked at the end), so a write interrupted at any
 // point - a crash, kill -9, a power cut - leaves no temporary file behind;
 // where the file system has no unnamed files a named temporary file is used.
-bool ReplaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>* parts, int sourceFd, mode_t mode)
+// The new file gets `mode` and, when `owner` is given, the owner and group of
+// the file it replaces (root saving a user's file leaves it the user's). On
+// failure errno says why.
+struct Owner
 {
+    uid_t uid;
+    gid_t gid;
+};
+
+bool ReplaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>* parts, int sourceFd, mode_t mode,
+               const std::optional<Owner>& owner = std::nullopt)
+{
+    int error = 0;
+    const auto check = [&error](bool ok) {
+        if (!ok && error == 0)
+            error = errno != 0 ? errno : EIO;
+        return ok;
+    };
     QByteArray tempName;
     Fd out(CreateUnnamedAt(dirFd));
     const bool unnamed = out.Valid();
     if (!unnamed)
         out.Reset(CreateTempAt(dirFd, name, tempName));
-    if (!out.Valid())
+    if (!check(out.Valid()))
         return false;
     bool ok = true;
     if (parts) {
         for (const QByteArrayView part : *parts)
-            ok = ok && WriteAll(out.Get(), part.data(), part.size());
+            ok = ok && check(WriteAll(out.Get(), part.data(), part.size()));
     } else {
         char buffer[65536];
         for (;;) {
             const ssize_t got = ::read(sourceFd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0) {
+            if (!check(got >= 0)) {
                 ok = false;
                 break;
             }
             if (got == 0)
                 break;
-            if (!WriteAll(out.Get(), buffer, got)) {
+            if (!check(WriteAll(out.Get(), buffer, got))) {
                 ok = false;
                 break;
             }
         }
     }
-    ok = ok && ::fchmod(out.Get(), mode) == 0;
-    ok = ok && ::fdatasync(out.Get()) == 0;
+    if (ok && owner) {
+        struct stat st
+        {
+        };
+        if (::fstat(out.Get(), &st) == 0 && (st.st_uid != owner->uid || st.st_gid != owner->gid) &&
+            ::fchown(out.Get(), owner->uid, owner->gid) != 0) {
+            // Only the group may stay another (a user who is not in the
+            // old file's group); a file must never change hands.
+            ok = check(st.st_uid == owner->uid);
+        }
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    ok = ok && check(::fchmod(out.Get(), mode) == 0);
+    ok = ok && check(::fdatasync(out.Get()) == 0);
     if (ok && unnamed)
-        ok = NameUnnamedAt(out.Get(), dirFd, name, tempName);
-    ok = out.Close() && ok;
-    ok = ok && ::renameat(dirFd, tempName.constData(), dirFd, name.constData()) == 0;
+        ok = check(NameUnnamedAt(out.Get(), dirFd, name, tempName));
+    ok = check(out.Close()) && ok;
+    ok = ok && check(::renameat(dirFd, tempName.constData(), dirFd, name.constData()) == 0);
     if (!ok && !tempName.isEmpty())
         ::unlinkat(dirFd, tempName.constData(), 0);
+    if (!ok)
+        errno = error;
     return ok;
+}
+
+// Writes `parts` into the existing file `name` itself, for a file with
+// several hard links (a new file renamed over one name would part it from
+// the others, which would keep the old content) and for another user's file
+// that a normal user may write but could not give back to its owner. The
+// room for the new content is taken first, so a full disk fails before a
+// byte of the file changes; only a crash in the middle of the write itself
+// can leave it part old, part new, the price of keeping it one file. On
+// failure errno says why.
+bool RewriteInPlaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>& parts,
+                      const struct stat& expected)
+{
+    Fd out(::openat(dirFd, name.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    struct stat st
+    {
+    };
+    if (!out.Valid() || ::fstat(out.Get(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
+        errno = EAGAIN; // replaced meanwhile
+        return false;
+    }
+    qint64 total = 0;
+    for (const QByteArrayView part : parts)
+        total += part.size();
+    if (total > st.st_size) {
+        const int reserved = ::fallocate(out.Get(), FALLOC_FL_KEEP_SIZE, 0, off_t(total));
+        if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+    }
+    qint64 offset = 0;
+    for (const QByteArrayView part : parts) {
+        const char* data = part.data();
+        qint64 left = part.size();
+        while (left > 0) {
+            const ssize_t written = ::pwrite(out.Get(), data, size_t(std::min<qint64>(left, 1 << 20)), off_t(offset));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0)
+                return false;
+            data += written;
+            left -= written;
+            offset += written;
+        }
+    }
+    if (::ftruncate(out.Get(), off_t(total)) != 0 || ::fdatasync(out.Get()) != 0)
+        return false;
+    return out.Close();
+}
+
+// Follows the symbolic links at the end of `path` to the name the content
+// lives under: a settings file kept in a dotfiles folder and linked into
+// place is saved there, and the link stays. A link whose target does not
+// exist yet names the file to create. False (ELOOP) for a loop.
+bool ResolveFinalLinks(QByteArray& path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st
+        {
+        };
+        if (::lstat(path.constData(), &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size + 1 : 4096), '\0');
+        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length >= target.size()) {
+            errno = length == 0 ? ENOENT : errno;
+            return false;
+        }
+        target.truncate(length);
+        if (target.startsWith('/')) {
+            path = target;
+        } else {
+            const qsizetype slash = path.lastIndexOf('/');
+            path = slash < 0 ? target : path.left(slash + 1) + target;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// True when the existing file may not be written by this process, as a
+// read-only file may not on Windows. Root passes every permission check, so
+// for root a file nobody may write to (0444) counts as read-only too.
+bool IsReadOnlyAt(int dirFd, const QByteArray& name, const struct stat& st)
+{
+    if (::geteuid() == 0)
+        return (st.st_mode & 0222) == 0;
+    return ::faccessat(dirFd, name.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 // Splits a path into its folder (opened) and its last name.
@@ -604,20 +725,40 @@ bool WriteFileAtomic(const QString& path, const QByteArray& bytes)
 
 bool WriteFileAtomic(const QString& path, const QList<QByteArrayView>& parts)
 {
+    QByteArray native = Native(path);
+    if (native.isEmpty() || native.endsWith('/')) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!ResolveFinalLinks(native))
+        return false;
     Fd dir;
     QByteArray name;
-    if (!OpenParent(path, dir, name))
+    if (!OpenParent(DecodeName(native), dir, name))
         return false;
     struct stat existing
     {
     };
-    mode_t mode = NewFileMode();
-    if (::fstatat(dir.Get(), name.constData(), &existing, 0) == 0) {
-        if (S_ISDIR(existing.st_mode))
+    if (::fstatat(dir.Get(), name.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
             return false;
-        mode = existing.st_mode & 07777;
+        return ReplaceAt(dir.Get(), name, &parts, -1, NewFileMode());
     }
-    return ReplaceAt(dir.Get(), name, &parts, -1, mode);
+    if (S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (IsReadOnlyAt(dir.Get(), name, existing)) {
+        errno = EACCES;
+        return false;
+    }
+    // A file with several names, or another user's file this user may write
+    // (a shared, group-writable one) but cannot give back to its owner after
+    // a replacement: written in place, so it stays one file and its owner's.
+    const bool foreign = ::geteuid() != 0 && existing.st_uid != ::geteuid();
+    if (S_ISREG(existing.st_mode) && (existing.st_nlink > 1 || foreign))
+        return RewriteInPlaceAt(dir.Get(), name, parts, existing);
+    return ReplaceAt(dir.Get(), name, &parts, -1, existing.st_mode & 07777, Owner{existing.st_uid, existing.st_gid});
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& bytes, qint64 maxBytes)

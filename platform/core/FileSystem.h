@@ -89,6 +89,13 @@ bool MoveNoReplace(const QString& from, const QString& to, bool* transient = nul
 // only when complete (so an interrupted write leaves nothing behind), flushed
 // and closed, then renamed over the target. Any failed write, flush or close
 // is a false result and leaves the old file as it was. The folder must exist.
+// The file keeps what the user made of it: a symbolic link is followed and
+// its target replaced (in the target's folder; the link stays), mode, owner
+// and group are kept, and a file with several hard links is rewritten in
+// place (its room taken first, so a full disk changes nothing) rather than
+// parted from its other names. A read-only file (no write permission; for
+// root, no write bit at all) is not written. On failure errno says why
+// (ENOSPC for a full disk, EACCES for a read-only file).
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes);
 // The same for a file written in parts, one after the other.
 bool WriteFileAtomic(const QString& path, const QList<QByteArrayView>& parts);

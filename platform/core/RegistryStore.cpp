@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <QFile>
@@ -105,8 +106,9 @@ struct CacheEntry
     FileIdentity identity;
     bool settled = false; // the file was older than the clock's coarseness when read
     HiveData data;
-    size_t reportedDigest = 0; // content whose unreadable lines were last reported
-    bool unreadable = false;   // the file is there but could not be read: it is never written over
+    size_t reportedDigest = 0;  // content whose unreadable lines were last reported
+    bool unreadable = false;    // the file is there but could not be read: it is never written over
+    int reportedWriteError = 0; // why the last write failed, said once; 0 after a write that worked
 };
 
 QMutex& StoreMutex()
@@ -532,11 +534,19 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
         return true;
     const QByteArray bytes = Serialize(data, hiveName);
     if (!FileSystem::WriteFileAtomic(filePath, bytes)) {
-        std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be written.\n",
-                     QFile::encodeName(filePath).constData());
+        // Said once while the same cause stays (a full disk would otherwise
+        // add a line at every scheduled update).
+        const int error = errno != 0 ? errno : EIO;
+        CacheEntry& failed = Cache()[filePath];
+        if (failed.reportedWriteError != error) {
+            failed.reportedWriteError = error;
+            std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be written: %s.\n",
+                         QFile::encodeName(filePath).constData(), std::strerror(error));
+        }
         return false;
     }
     CacheEntry& entry = Cache()[filePath];
+    entry.reportedWriteError = 0;
     entry.data = std::move(data);
     entry.identity = Identify(filePath);
     entry.settled = IsSettled(entry.identity);

@@ -72,5 +72,19 @@ QString DecodeText8Bit(QByteArrayView bytes)
 {
     if (IsValidUtf8(bytes))
         return QString::fromUtf8(bytes);
-    return DecodeWindows1252(bytes);
+    // Line by line: a file the program wrote in UTF-8 and then edited in a
+    // Western editor holds both, and reading all of it as Windows-1252 would
+    // turn every accented UTF-8 value into two wrong letters for good. A line
+    // end never falls inside a UTF-8 sequence.
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        end = end < 0 ? bytes.size() : end + 1;
+        const QByteArrayView line = bytes.sliced(start, end - start);
+        text += IsValidUtf8(line) ? QString::fromUtf8(line) : DecodeWindows1252(line);
+        start = end;
+    }
+    return text;
 }

@@ -7,7 +7,8 @@
 
 // 8-bit text without a byte-order mark, as older files and hand-edited ones
 // hold it: UTF-8 when the bytes are valid UTF-8, else Windows-1252 (the
-// Western code page those files were written in).
+// Western code page those files were written in). Decided line by line, so
+// a file with one line in the Western code page keeps its UTF-8 lines.
 QString DecodeText8Bit(QByteArrayView bytes);
 
 // True when the bytes are valid UTF-8 (no overlong forms, no surrogates).

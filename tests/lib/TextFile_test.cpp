@@ -129,15 +129,26 @@ TEST(TextFile, AFailedWriteIsReportedAndKeepsWhatWasThere)
               QStringList{"folder"});
 }
 
-TEST(TextFile, WritingThroughALinkReplacesTheLinkNotItsTarget)
+TEST(TextFile, AListKeptBehindALinkIsSavedInItsTargetAndAReadOnlyOneIsNot)
 {
+    // A theme list kept in a synced folder and linked into the data folder.
     QTemporaryDir dir;
-    const QString outside = WriteBytes(dir, "outside.txt", "precious");
-    const QString link = dir.filePath("link.xml");
-    ASSERT_TRUE(QFile::link(outside, link));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("synced"));
+    const QString target = WriteBytes(dir, "synced/Orvela.xml", "old list");
+    const QString link = dir.filePath("Orvela.xml");
+    ASSERT_TRUE(QFile::link("synced/Orvela.xml", link));
     ASSERT_TRUE(WriteTextFile(link, "new"));
-    EXPECT_EQ(ReadBytes(outside), "precious");
-    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    QString text;
+    ASSERT_TRUE(ReadTextFile(target, text));
+    EXPECT_EQ(text, "new");
+
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther)); // 0444
+    const QByteArray before = ReadBytes(target);
+    EXPECT_FALSE(WriteTextFile(link, "overwritten"));
+    EXPECT_EQ(ReadBytes(target), before);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST(TextFile, WritesKilledAtAnyMomentLeaveNoTemporaryFileBehind)

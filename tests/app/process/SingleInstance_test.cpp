@@ -5,9 +5,14 @@
 // a start that waits takes over when the silent program ends.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <functional>
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLockFile>
@@ -118,6 +123,100 @@ TEST_F(SingleInstanceTest, AStartThatWaitsOnASilentProgramTakesOverWhenItEnds)
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(kDeadlineMs));
+}
+
+// Without XDG_RUNTIME_DIR (su, startx without logind) the program's folder
+// in the temporary folder has a name anyone can guess. Another local user
+// who made it first, with a program of theirs answering there, must neither
+// make this user's start end silently nor let two of this user's programs
+// run at once.
+TEST(SingleInstanceWithoutRuntimeFolder, AFolderOfSomeoneElseIsNotUsed)
+{
+    struct Case
+    {
+        const char* name;
+        // Turns the folder the other program made into what another user
+        // could have left there.
+        std::function<void(const QString& folder, const QString& tmp)> prepare;
+    };
+    const Case cases[] = {
+        {"a folder another user owns",
+         [](const QString& folder, const QString&) {
+             const QByteArray native = QFile::encodeName(folder);
+             ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+             ASSERT_EQ(::chown((native + "/Orvela.instance").constData(), 65534, 65534), 0);
+         }},
+        {"a link to a folder",
+         [](const QString& folder, const QString& tmp) {
+             ASSERT_TRUE(QDir().rename(folder, tmp + "/elsewhere"));
+             ASSERT_TRUE(QFile::link(tmp + "/elsewhere", folder));
+         }},
+        {"a folder open to everyone",
+         [](const QString& folder, const QString&) {
+             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        env.set("XDG_RUNTIME_DIR", QString());
+        env.set("XDG_CACHE_HOME", env.home() + "/.cache");
+        const QString tmp = env.root() + "/tmp";
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        const QString guessed = tmp + "/orvela-home";
+        const QString fallback = env.home() + "/.cache/orvela-runtime";
+        QuietSettings();
+
+        // The other user's program, listening in the guessed folder.
+        QProcess other;
+        Start(other);
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(guessed + "/Orvela.instance"); }, kDeadlineMs));
+        c.prepare(guessed, tmp);
+
+        QProcess mine;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        mine.setProcessEnvironment(environment);
+        mine.setReadChannel(QProcess::StandardError);
+        mine.start(kProgram, {"/startup"});
+        ASSERT_TRUE(mine.waitForStarted(kDeadlineMs));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return QFileInfo::exists(fallback + "/Orvela.instance") || mine.state() == QProcess::NotRunning; },
+            kDeadlineMs))
+            << "this user's program does not listen in a private folder";
+        EXPECT_EQ(mine.state(), QProcess::Running) << "this user's start ended";
+
+        // One line says where the program went instead.
+        QByteArray said;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                mine.waitForReadyRead(100);
+                said += mine.readAllStandardError();
+                return said.contains(QFile::encodeName(fallback));
+            },
+            kDeadlineMs))
+            << said.constData();
+        EXPECT_TRUE(said.contains(QFile::encodeName(guessed))) << said.constData();
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::lstat(QFile::encodeName(fallback).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+        // A second start of this user's reaches this user's program.
+        QProcess again;
+        Start(again);
+        ASSERT_TRUE(again.waitForFinished(kDeadlineMs)) << "two of this user's programs run at once";
+        EXPECT_EQ(again.exitCode(), 0);
+        EXPECT_EQ(mine.state(), QProcess::Running);
+        EXPECT_TRUE(env.messageBoxLines().isEmpty()) << env.messageBoxLines().join('\n').toStdString();
+
+        for (QProcess* program : {&mine, &other}) {
+            program->terminate();
+            EXPECT_TRUE(program->waitForFinished(kDeadlineMs));
+        }
+    }
 }
 
 } // namespace

@@ -157,20 +157,22 @@ TEST(RegistryStore, AValueWrittenAsItStandsLeavesTheFileAlone)
     const QString desktop = "Control Panel\\Desktop";
     ASSERT_TRUE(user.WriteString(desktop, "Wallpaper", "/home/a/Desktop Wallpaper.bmp"));
     ASSERT_TRUE(user.WriteDword(desktop, "Tile", 1));
-    // A second name for the file as it is now: the hive still being that
-    // file shows that nothing replaced it.
+    // The file as it is now: a replacement is made while the old file still
+    // exists, so it never gets the old inode number, and a write in place
+    // would move the change time.
     const QByteArray hive = QFile::encodeName(env.userHive());
-    const QByteArray kept = hive + ".kept";
+    struct stat old
+    {
+    };
+    const auto remember = [&] { ASSERT_EQ(::stat(hive.constData(), &old), 0); };
     const auto unchanged = [&] {
         struct stat now
         {
         };
-        struct stat old
-        {
-        };
-        return ::stat(hive.constData(), &now) == 0 && ::stat(kept.constData(), &old) == 0 && now.st_ino == old.st_ino;
+        return ::stat(hive.constData(), &now) == 0 && now.st_ino == old.st_ino &&
+               now.st_ctim.tv_sec == old.st_ctim.tv_sec && now.st_ctim.tv_nsec == old.st_ctim.tv_nsec;
     };
-    ASSERT_EQ(::link(hive.constData(), kept.constData()), 0);
+    remember();
     ASSERT_TRUE(user.WriteString(desktop, "WALLPAPER", "/home/a/Desktop Wallpaper.bmp"));
     ASSERT_TRUE(user.WriteDword(desktop, "tile", 1));
     EXPECT_TRUE(unchanged());
@@ -181,8 +183,7 @@ TEST(RegistryStore, AValueWrittenAsItStandsLeavesTheFileAlone)
         [&] { return user.WriteString(desktop, "Style", "/home/a/other.bmp"); },
     };
     for (const auto& change : changes) {
-        ::unlink(kept.constData());
-        ASSERT_EQ(::link(hive.constData(), kept.constData()), 0);
+        remember();
         ASSERT_TRUE(change());
         EXPECT_FALSE(unchanged());
     }
@@ -436,4 +437,67 @@ TEST(RegistryStore, ParentsOfAKeyExistWithoutSectionsOfTheirOwn)
     EXPECT_TRUE(user.DeleteKey("Software\\Maker\\Product"));
     EXPECT_EQ(user.EnumSubkeys("Software\\Maker"), QStringList{"Other"});
     EXPECT_EQ(user.ReadString("Software\\Maker\\Product\\Paths\\Deeper", "B"), std::nullopt);
+}
+
+TEST(RegistryStore, AHiveKeptInADotfilesFolderStaysLinkedAndKeepsItsMode)
+{
+    struct Case
+    {
+        const char* name;
+        bool symbolic;
+    };
+    for (const Case& c : {Case{"symbolic link", true}, Case{"hard link", false}}) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        const QString kept = env.writeFile("dotfiles/orvela.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
+                                                                  "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n"
+                                                                  "\"Language\"=\"en\"\r\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0600), 0);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(env.userHive()).path()));
+        const QByteArray from = QFile::encodeName(kept);
+        const QByteArray to = QFile::encodeName(env.userHive());
+        ASSERT_EQ(c.symbolic ? ::symlink(from.constData(), to.constData()) : ::link(from.constData(), to.constData()),
+                  0);
+
+        RegistryStore user(RegistryHive::CurrentUser);
+        ASSERT_TRUE(user.WriteString(kOrvela, "Language", "fr"));
+
+        EXPECT_EQ(QFileInfo(env.userHive()).isSymLink(), c.symbolic);
+        const RegistryStore fromDotfiles(RegistryHive::CurrentUser, kept);
+        EXPECT_EQ(fromDotfiles.ReadString(kOrvela, "Language"), "fr");
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(from.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+}
+
+TEST(RegistryStore, OneWesternByteLeavesTheUtf8ValuesBesideItAlone)
+{
+    TestEnv env;
+    // A hive the program wrote (UTF-8), then edited by hand in a Western
+    // editor that added one line in its own code page.
+    WriteBytes(env.userHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
+                               "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n"
+                               "\"Title\"=\"\xC3\x89t\xC3\xA9 \xE2\x82\xAC\"\r\n"
+                               "\"Folder\"=\"/home/z\xC3\xBC/Bilder\"\r\n"
+                               "\"Edited\"=\"Fran\xE7"
+                               "ais\"\r\n");
+    const QString title = QString::fromUtf8("Été €");
+    const QString folder = QString::fromUtf8("/home/zü/Bilder");
+    RegistryStore user(RegistryHive::CurrentUser);
+    EXPECT_EQ(user.ReadString(kOrvela, "Title"), title);
+    EXPECT_EQ(user.ReadString(kOrvela, "Folder"), folder);
+    EXPECT_EQ(user.ReadString(kOrvela, "Edited"), QString::fromUtf8("Français"));
+
+    ASSERT_TRUE(user.WriteDword(kOrvela, "X", 1));
+    const QByteArray after = ReadBytes(env.userHive());
+    EXPECT_TRUE(after.contains("\"Title\"=\"\xC3\x89t\xC3\xA9 \xE2\x82\xAC\"")) << after.constData();
+    EXPECT_TRUE(after.contains("\"Edited\"=\"Fran\xC3\xA7"
+                               "ais\""))
+        << after.constData();
+    const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
+    EXPECT_EQ(fresh.ReadString(kOrvela, "Title"), title);
+    EXPECT_EQ(fresh.ReadString(kOrvela, "Folder"), folder);
 }

@@ -41,6 +41,14 @@ TEST(TextCodec, DecodesUtf8WhenValidElseWindows1252)
         {"above U+10FFFF is not UTF-8", "\xF4\x90\x80\x80", false,
          QString(QChar(0xF4)) + QChar(0x90) + QChar(0x20AC) + QChar(0x20AC)},
         {"lone continuation byte", "a\x80", false, QString::fromUtf8("a€")},
+        // Decided line by line: a hand-edited line in the Western code page
+        // leaves the UTF-8 lines beside it as they are.
+        {"one Western line among UTF-8 lines",
+         "\xC3\x89t\xC3\xA9\r\nFran\xE7"
+         "ais\r\n\xE2\x82\xAC\n",
+         false, QString::fromUtf8("Été\r\nFrançais\r\n€\n")},
+        {"a Western last line without its end", "z\xC3\xBC\nz\xFC", false, QString::fromUtf8("zü\nzü")},
+        {"UTF-8 mark on a file with a Western line", "\xEF\xBB\xBF\xC3\xA9\n\xE9", false, QString::fromUtf8("é\né")},
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);

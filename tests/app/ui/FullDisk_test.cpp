@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+// A full disk under the data folder and the settings: the scheduled updates
+// go on, each failed save is reported once (not at every update), nothing
+// saved before is damaged, and a save that works again ends the silence.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+
+#include "FakeEdges.h"
+#include "TestEnv.h"
+#include "app/FrameIds.h"
+#include "app/MainFrame.h"
+#include "engine/AppData.h"
+#include "engine/ProductFolders.h"
+#include "engine/RandomSource.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "engine/WallpaperThemeList.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
+constexpr int kWaitMs = 15000;
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+int CountLines(const QString& text, const QString& part)
+{
+    int count = 0;
+    for (const QString& line : text.split('\n'))
+        count += line.contains(part) ? 1 : 0;
+    return count;
+}
+
+class FullDiskTest : public ::testing::Test, protected FakeEdges
+{
+  protected:
+    void SetUp() override
+    {
+        m_disk = m_env.root() + "/small-disk";
+        ASSERT_TRUE(QDir().mkpath(m_disk));
+        if (::mount("tmpfs", QFile::encodeName(m_disk).constData(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
+            GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno)
+                         << "); the full-disk test needs root or CAP_SYS_ADMIN";
+        }
+        m_mounted = true;
+        m_env.set("XDG_DATA_HOME", m_disk + "/data");
+        m_env.set("ORVELA_USER_HIVE", m_disk + "/hives/HKEY_CURRENT_USER.reg");
+
+        ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+        SetAppTitle(QStringLiteral("Orvela"));
+        RegistryStore(RegistryHive::LocalMachine)
+            .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
+        m_now = 1773136800; // 2026-03-10
+        m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT")});
+        theAppData.m_desktopInfo.Rebuild();
+        g_bNextDirection = true;
+        g_bReapplyWallpaper = false;
+
+        // The pictures live elsewhere; only the program's own files are on
+        // the small disk.
+        const QString images = m_env.root() + "/images";
+        ASSERT_TRUE(QDir().mkpath(images));
+        for (int i = 0; i < 3; ++i) {
+            QImage image(6, 4, QImage::Format_RGB888);
+            image.fill(qRgb(60 * i, 100, 200));
+            ASSERT_TRUE(image.save(QString("%1/%2.png").arg(images).arg(i), "PNG"));
+        }
+        CWallpaperThemeList list;
+        list.paths = {CWallpaperPath(WallpaperPathTypeFolder, images)};
+        list.wallpaperCycle = WallpaperCycleAscending;
+        ASSERT_TRUE(list.SavePaths(QStringLiteral("Orvela")));
+        ASSERT_TRUE(list.SaveParameters(QStringLiteral("Orvela")));
+    }
+
+    void TearDown() override
+    {
+        m_frame.reset();
+        theWallpaperManager.Reset();
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_disk).constData(), MNT_DETACH);
+    }
+
+    void StartFrame()
+    {
+        m_frame = std::make_unique<CMainFrame>();
+        m_frame->SetRandomGenerator(std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7}));
+        ASSERT_TRUE(m_frame->LoadFrame(false));
+    }
+
+    // One scheduled update, a minute after the last.
+    void ScheduledUpdate()
+    {
+        m_now += 60;
+        QSignalSpy completed(m_frame.get(), &CMainFrame::wallpaperUpdateCompleted);
+        m_frame->OnTimer(IDT_UPDATE_INTERVAL);
+        ASSERT_TRUE(completed.wait(kWaitMs));
+    }
+
+    // Takes every free byte of the small disk.
+    void FillDisk()
+    {
+        const int fd = ::open(QFile::encodeName(m_disk + "/filler").constData(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray block(4096, 'f');
+        while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        EXPECT_EQ(errno, ENOSPC);
+        ::close(fd);
+    }
+
+    void FreeDisk() { ASSERT_TRUE(QFile::remove(m_disk + "/filler")); }
+
+    QString Bitmap() const { return GetDesktopWallpaperBmpPath(); }
+    QString Parameters() const { return GetWallpaperThemeListFolder("Orvela") + "/Parameters.xml"; }
+    QString Hive() const { return m_disk + "/hives/HKEY_CURRENT_USER.reg"; }
+
+    TestEnv m_env;
+    QString m_disk;
+    bool m_mounted = false;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+} // namespace
+
+TEST_F(FullDiskTest, EachFailedSaveIsReportedOnceAndNothingIsDamaged)
+{
+    StartFrame();
+    ScheduledUpdate();
+    ASSERT_TRUE(m_env.messageBoxLines().isEmpty()) << m_env.messageBoxLines().join('\n').toStdString();
+    const QByteArray bitmap = ReadBytes(Bitmap());
+    const QByteArray parameters = ReadBytes(Parameters());
+    const QByteArray hive = ReadBytes(Hive());
+    ASSERT_TRUE(bitmap.startsWith("BM"));
+
+    FillDisk();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        ScheduledUpdate();
+    const QString said = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+
+    // One box for the list, one line for the bitmap and one for the
+    // settings, each saying the disk is full.
+    const QStringList boxes = m_env.messageBoxLines();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().contains("The wallpaper theme list could not be saved.")) << boxes.first().toStdString();
+    EXPECT_EQ(CountLines(said, "Desktop Wallpaper.bmp"), 1) << said.toStdString();
+    EXPECT_EQ(CountLines(said, "HKEY_CURRENT_USER.reg"), 1) << said.toStdString();
+    EXPECT_EQ(CountLines(said, "No space left on device"), 2) << said.toStdString();
+    // What was saved before is whole, and no half-written file lies about.
+    EXPECT_EQ(ReadBytes(Bitmap()), bitmap);
+    EXPECT_EQ(ReadBytes(Parameters()), parameters);
+    EXPECT_EQ(ReadBytes(Hive()), hive);
+    EXPECT_EQ(QDir(GetDataFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"Desktop Wallpaper.bmp"});
+
+    // Room again: the saves work, quietly; full again: said again, once.
+    FreeDisk();
+    ScheduledUpdate();
+    EXPECT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_NE(ReadBytes(Bitmap()), bitmap);
+    FillDisk();
+    testing::internal::CaptureStderr();
+    ScheduledUpdate();
+    ScheduledUpdate();
+    const QString saidAgain = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(m_env.messageBoxLines().size(), 2);
+    EXPECT_EQ(CountLines(saidAgain, "Desktop Wallpaper.bmp"), 1) << saidAgain.toStdString();
+    EXPECT_EQ(CountLines(saidAgain, "HKEY_CURRENT_USER.reg"), 1) << saidAgain.toStdString();
+}
