@@ -64,11 +64,20 @@ ScreensaverActivator::Settings ScreensaverActivator::ReadSettings()
 {
     const RegistryStore user(RegistryHive::CurrentUser);
     Settings settings;
-    settings.active = user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveActive")).value_or(QString()) == u"1";
+    if (const std::optional<QString> active = user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveActive")))
+        settings.active = *active == u"1";
     settings.timeoutSeconds =
         LeadingNumber(user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveTimeOut")).value_or(QString()));
     settings.program = user.ReadString(kDesktopKey, QStringLiteral("SCRNSAVE.EXE")).value_or(QString()).trimmed();
     return settings;
+}
+
+bool ScreensaverActivator::IsActive(const Settings& settings)
+{
+    if (settings.active)
+        return *settings.active;
+    // Not stored: the session's own screensaver decides.
+    return CurrentScreensaverControl()->ServerTimeoutSeconds().value_or(1) > 0;
 }
 
 void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
@@ -79,9 +88,21 @@ void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
         return;
     m_applied = settings;
     m_haveApplied = true;
-    if (settings.active && settings.timeoutSeconds <= 0)
-        return; // no idle time stored: the server's stays
-    const SystemResult result = CurrentScreensaverControl()->ApplySettings(settings.active, settings.timeoutSeconds);
+    IScreensaverControl& control = *CurrentScreensaverControl();
+    SystemResult result = SystemResult::Ok();
+    if (settings.active == false) {
+        // Only the user's own choice switches the session's blanking off.
+        result = control.ApplySettings(false, 0);
+    } else if (settings.timeoutSeconds > 0) {
+        // A stored idle time applies while the screensaver is on: stored so,
+        // or, with nothing stored, on in the session as it came.
+        if (IsActive(settings))
+            result = control.ApplySettings(true, settings.timeoutSeconds);
+    } else if (settings.active == true && control.ServerTimeoutSeconds() == 0) {
+        // Switched on without an idle time of its own: the session's stays,
+        // unless it has none, in which case the server's default comes back.
+        result = control.ApplySettings(true, 0);
+    }
     if (!result.ok)
         std::fprintf(stderr, "orvela-screensaver-activator: %s\n", qPrintable(result.message));
 }
@@ -89,7 +110,7 @@ void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
 void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& settings)
 {
     auto* display = static_cast<Display*>(displayPointer);
-    if (!settings.active || settings.program.isEmpty() || !QFileInfo(settings.program).isFile())
+    if (!IsActive(settings) || settings.program.isEmpty() || !QFileInfo(settings.program).isFile())
         return; // the server's own blanking goes on
     X11Connection mark;
     // The server's own saver would cover the screensaver's windows: its

@@ -555,6 +555,29 @@ TEST_F(MainFrameTest, UpdateHandlersFollowTheWorkerTheHistoryAndTheFlags)
     EXPECT_FALSE(Update(ID_DISABLE_SCREENSAVER).Checked());
 }
 
+// A new user's Screensaver menu shows the session as it is, and keeps
+// showing it after the first wallpaper change stored other desktop values.
+TEST_F(MainFrameTest, ANewUsersScreensaverMenuShowsTheSessionAndDoesNotFlip)
+{
+    MakeDefaultList(2, WallpaperCycleAscending);
+    const std::pair<int, bool> sessions[] = {{600, true}, {0, false}};
+    for (const auto& [timeout, enabled] : sessions) {
+        SCOPED_TRACE(timeout);
+        RegistryStore(RegistryHive::CurrentUser).DeleteKey(kDesktopKey);
+        m_screensaver->SetServerTimeoutSeconds(timeout);
+        CMainFrame& frame = StartFrame();
+        EXPECT_EQ(Update(ID_ENABLE_SCREENSAVER).Checked(), enabled);
+        EXPECT_EQ(Update(ID_DISABLE_SCREENSAVER).Checked(), !enabled);
+        EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+        ASSERT_TRUE(WaitForUpdate(frame));
+        ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "Wallpaper").has_value());
+        EXPECT_EQ(Update(ID_ENABLE_SCREENSAVER).Checked(), enabled) << "after the first wallpaper change";
+        EXPECT_EQ(Update(ID_DISABLE_SCREENSAVER).Checked(), !enabled) << "after the first wallpaper change";
+        m_frame.reset();
+        theWallpaperManager.Reset();
+    }
+}
+
 TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
 {
     MakeDefaultList(2, WallpaperCycleAscending);

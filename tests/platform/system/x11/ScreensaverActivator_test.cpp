@@ -45,6 +45,13 @@ int serverTimeout()
     return timeout;
 }
 
+// True while an activator serves the display (it owns its selection).
+bool ActivatorOwnsDisplay()
+{
+    X11Connection x;
+    return XGetSelectionOwner(x.GetDisplay(), x.GetAtom("_ORVELA_SCREENSAVER_ACTIVATOR")) != None;
+}
+
 class Activator : public ::testing::Test
 {
   protected:
@@ -151,6 +158,53 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
     ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
     ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
     release();
+}
+
+// Nothing on this system stores ScreenSaveActive before the user switches
+// the screensaver: a new user's session keeps its blanking when the
+// activator starts at log-in. Disable switches it off; Enable brings an idle
+// time back, the stored one, else the server's default.
+TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
+{
+    struct Case
+    {
+        const char* name;
+        QList<std::pair<QString, QString>> stored; // Control Panel\Desktop values
+        int timeoutAfterEnable;
+    };
+    const Case cases[] = {
+        {"a new user: nothing stored", {}, 600},
+        {"other desktop values stored", {{"Wallpaper", "/nowhere/Desktop Wallpaper.bmp"}}, 600},
+        {"only an idle time stored", {{"ScreenSaveTimeOut", "604"}}, 604},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryStore user(RegistryHive::CurrentUser);
+        user.DeleteKey(kDesktopKey);
+        for (const auto& [name, value] : c.stored)
+            ASSERT_TRUE(user.WriteString(kDesktopKey, name, value));
+        ASSERT_EQ(server.run("xset", {"s", "default"}), 0);
+        ASSERT_EQ(serverTimeout(), 600);
+
+        activator = starter.StartArgs(activatorPath, {});
+        ASSERT_TRUE(activator.IsValid());
+        // It has claimed the display, and set the server as it will.
+        ASSERT_TRUE(waitFor([] { return ActivatorOwnsDisplay(); }, 10000));
+        const int expected = c.timeoutAfterEnable;
+        EXPECT_TRUE(waitFor([&] { return serverTimeout() == expected; }, 10000)) << serverTimeout();
+        EXPECT_FALSE(waitFor([&] { return serverTimeout() != expected; }, 1500))
+            << "the idle time became " << serverTimeout();
+
+        // Disable screensaver, then Enable screensaver.
+        ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "0"));
+        EXPECT_TRUE(waitFor([] { return serverTimeout() == 0; }, 10000)) << serverTimeout();
+        ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
+        EXPECT_TRUE(waitFor([&] { return serverTimeout() == expected; }, 10000)) << serverTimeout();
+
+        EXPECT_TRUE(starter.End(activator, 2000));
+        activator = ProcessId();
+        ASSERT_TRUE(waitFor([] { return !ActivatorOwnsDisplay(); }, 10000));
+    }
 }
 
 TEST_F(Activator, CarriesAVersionBlock)
