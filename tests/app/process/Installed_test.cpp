@@ -277,6 +277,49 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
     }
 }
 
+// A new user goes through the first-run wizard with the keyboard (Return on
+// every page, Finish on the last): the first wallpaper is on the desktop at
+// once, not one interval (60 s) later.
+TEST_F(InstalledProduct, TheFirstWallpaperFollowsTheWizardsFinishAtOnce)
+{
+    const QRgb colour = qRgb(10, 120, 30);
+    m_env.set("XDG_PICTURES_DIR", QString());
+    ASSERT_TRUE(QDir().mkpath(m_env.home() + "/Pictures"));
+    ASSERT_TRUE(SolidImage(64, 48, colour).save(m_env.home() + "/Pictures/lake.png"));
+    StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+    XvfbServer x(1920, 1080);
+    ASSERT_TRUE(x.isRunning());
+    QProcess wm;
+    StartWindowManager(wm, x);
+
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(program, {}));
+    const QStringList titles = {"Information", "Desktop wallpaper", "Screensavers", "Finish"};
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        QString window;
+        ASSERT_TRUE(WaitUntil([&] {
+            window.clear();
+            x.run("xdotool", {"search", "--onlyvisible", "--name", "^New installation setup: " + title + "$"}, &window);
+            return !window.trimmed().isEmpty();
+        }));
+        x.run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+        x.run("xdotool", {"key", "Return"});
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Windows(x, "New installation setup") == 0; }))
+        << "Finish did not end the wizard";
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage root = XvfbServer::GrabRootWindow();
+        return !root.isNull() && root.pixel(2, 2) == colour && root.pixel(1917, 1077) == colour;
+    })) << "the first wallpaper was not shown: "
+        << std::hex << XvfbServer::GrabRootWindow().pixel(2, 2) << " "
+        << XvfbServer::GrabRootWindow().pixel(1917, 1077);
+    EXPECT_EQ(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "Wallpaper"),
+              DataFolder() + "/Desktop Wallpaper.bmp");
+    Stop(program);
+    Stop(wm);
+}
+
 // Logging in again: a new X server (the old root pixmap died with the old
 // one), the same home, and the start at log-on: the stored wallpaper is on
 // the desktop within seconds, whatever the schedule.
