@@ -3,6 +3,7 @@
 #include "platform/system/activator/ScreensaverActivator.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <poll.h>
 #include <unistd.h>
@@ -31,6 +32,26 @@ constexpr int kActivityPollMs = 250;
 constexpr int kEndGraceMs = 2000;
 // The selection that the display's one activator owns.
 constexpr char kActivatorSelection[] = "_ORVELA_SCREENSAVER_ACTIVATOR";
+
+// Set by SIGTERM, SIGINT or SIGHUP (log-out, an uninstall): the activator
+// ends the screensaver it runs, gives the server its idle time back and
+// ends, rather than leave the screensaver running and the blanking off.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int)
+{
+    g_stopRequested = 1;
+}
+
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no restart: the wait for the X server wakes up
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 // The decimal value at the start of a text, as the C runtime reads it; 0
 // when there is none.
@@ -153,6 +174,10 @@ void ScreensaverActivator::WaitUntilUserActive(void* displayPointer, ProcessId i
         const ProcessWait state = m_starter->Wait(id, kActivityPollMs);
         if (state.state != ProcessWait::State::TimedOut)
             break; // it ended by itself
+        if (g_stopRequested) {
+            m_starter->End(id, kEndGraceMs);
+            break;
+        }
         // Input sets the server's idle time back: the user is active again.
         // A screensaver program need not end on input by itself, so it is
         // ended here, with everything it started (its process group).
@@ -210,6 +235,7 @@ int ScreensaverActivator::Run()
         std::fprintf(stderr, "orvela-screensaver-activator: the X server has no screensaver extension\n");
         return 1;
     }
+    CatchStopSignals();
     // Two activators would start two screensavers at each activation.
     if (!ClaimDisplay(display)) {
         std::fprintf(stderr, "orvela-screensaver-activator: another activator runs on this display\n");
@@ -229,6 +255,8 @@ int ScreensaverActivator::Run()
 
     const int fd = ConnectionNumber(display);
     for (;;) {
+        if (g_stopRequested)
+            return 0;
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
@@ -240,6 +268,8 @@ int ScreensaverActivator::Run()
             const Settings settings = ReadSettings();
             ApplyServerSettings(settings);
             RunScreensaver(display, settings);
+            if (g_stopRequested)
+                return 0;
         }
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, kSettingsPollMs);

@@ -31,7 +31,8 @@
 //     X-GNOME-Autostart-enabled=true
 //
 // (Exec names the program in the installation folder.) It needs DISPLAY; it
-// ends with the X session.
+// ends with the X session, and on SIGTERM, SIGINT or SIGHUP, ending a
+// running screensaver first and giving the server its idle time back.
 
 #include <memory>
 #include <optional>

@@ -273,6 +273,37 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
     EXPECT_TRUE(waitFor([] { return serverTimeout() == 600; }, 5000));
 }
 
+// Ended while a screensaver runs (an uninstall, the end of the session):
+// the screensaver and what it started end with it, and the session gets its
+// blanking and idle time back.
+TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
+{
+    const QString path = env.writeFile("Screen Savers/stubborn.scr", "#!/bin/sh\n"
+                                                                     "sleep 120 &\n"
+                                                                     "echo \"$$ $!\" >> \"$SAVER_LOG\"\n"
+                                                                     "trap '' HUP TERM\n"
+                                                                     "wait\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setValues("1", "605", path);
+    activator = starter.StartArgs(activatorPath, {});
+    ASSERT_TRUE(activator.IsValid());
+    ASSERT_TRUE(waitFor([] { return serverTimeout() == 605; }, 10000));
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
+    const QStringList pids = log().at(0).split(' ');
+    ASSERT_EQ(pids.size(), 2);
+    ASSERT_TRUE(waitFor([] { return serverTimeout() == 0; }, 5000)) << "the server's blanking is held off";
+
+    ASSERT_EQ(::kill(pid_t(activator.value), SIGTERM), 0);
+    const ProcessWait ended = starter.Wait(activator, 15000);
+    EXPECT_EQ(ended.state, ProcessWait::State::Exited);
+    activator = ProcessId();
+    EXPECT_TRUE(waitFor([&] { return !isAlive(pids[0].toLongLong()) && !isAlive(pids[1].toLongLong()); }, 10000))
+        << "the screensaver or its helper still runs";
+    EXPECT_EQ(serverTimeout(), 605);
+    EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
+}
+
 TEST_F(Activator, OneActivatorServesADisplay)
 {
     const QString path = saver("only.scr");
