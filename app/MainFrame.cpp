@@ -135,8 +135,14 @@ bool CMainFrame::LoadFrame(bool firstRun)
 
     SetLanguage(GetLanguage() == QLatin1String("french") ? kLanguageFrench : kLanguageEnglish);
 
-    if (firstRun && GetFrameDialogs().runFirstRunWizard)
+    if (firstRun && GetFrameDialogs().runFirstRunWizard) {
         GetFrameDialogs().runFirstRunWizard(*this);
+        // The user has just let the program manage the wallpaper: the first
+        // one is shown now, as a scheduled change, rather than one whole
+        // interval later on a desktop that may have nothing on it.
+        if (GetWallpaperSchedule() != WallpaperScheduleNever)
+            ArmTimer(IDT_UPDATE_INTERVAL, 0);
+    }
 
     CreateTrayIcon();
 

@@ -119,12 +119,19 @@ bool CNewInstallDialog::SetActivePage(int index)
 void CNewInstallDialog::SetWizardButtons(int buttons)
 {
     m_back->setEnabled(buttons & PSWIZB_BACK);
-    // Finish takes the place of Next on the last page.
+    // Finish takes the place of Next on the last page, and the keyboard
+    // focus with it: Return then finishes instead of going back, as the
+    // focus would otherwise pass to Back.
     const bool finish = buttons & PSWIZB_FINISH;
-    m_next->setVisible(!finish);
+    QPushButton* shown = finish ? m_finish : m_next;
+    QPushButton* hidden = finish ? m_next : m_finish;
+    const bool hadFocus = hidden->hasFocus();
+    shown->setVisible(true);
+    hidden->setVisible(false);
     m_next->setEnabled(buttons & PSWIZB_NEXT);
-    m_finish->setVisible(finish);
-    (finish ? m_finish : m_next)->setDefault(true);
+    shown->setDefault(true);
+    if (hadFocus)
+        shown->setFocus();
 }
 
 void CNewInstallDialog::OnBack()

@@ -53,6 +53,8 @@ void CPropPageDesktopDialog::ShowMonitors()
     const QList<CMonitorInfo>& monitors = theAppData.m_desktopInfo.m_monitors;
     if (IsDesktopWallpaperManaged()) {
         status->setEnabled(false);
+        m_statusText.clear();
+        UpdateData(false);
         // The canvas is the worker's while it composes: the monitors are
         // drawn without it until the worker's end message.
         m_pPreview->SetMonitors(monitors, UpdateWorkerRunning() ? nullptr : &theWallpaperManager.GetCanvas());
@@ -102,7 +104,11 @@ void CPropPageDesktopDialog::OnWallpaperUpdateStarted()
 void CPropPageDesktopDialog::OnWallpaperUpdateFinished()
 {
     if (IsDesktopWallpaperManaged()) {
+        // The first change (after the first-run wizard) takes the desktop
+        // over: the note that it was not managed goes.
         Item(IDC_STATUS_TEXT)->setEnabled(false);
+        m_statusText.clear();
+        UpdateData(false);
         // A changed monitor arrangement is picked up here.
         m_pPreview->SetMonitors(theAppData.m_desktopInfo.m_monitors, &theWallpaperManager.GetCanvas());
         m_pPreview->RenderPreview();

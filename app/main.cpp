@@ -9,6 +9,7 @@
 #include "app/NewWallpapersDialog.h"
 #include "app/OrvelaApp.h"
 #include "engine/ProductFolders.h"
+#include "platform/system/ConsoleStart.h"
 
 namespace {
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
 {
     if (const std::optional<int> code = RunConsoleSwitch(argc, argv))
         return *code;
+    // Anything else needs a window system; Qt would abort without one.
+    if (!HasWindowSystem())
+        return ReportNoDisplay("Orvela");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvela"));

@@ -14,6 +14,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/system/ScreensaverControl.h"
 
 namespace {
 
@@ -419,12 +420,21 @@ QString ExistingFilePath(const QString& path)
 bool IsScreenSaveActive()
 {
     CPZRegistryManager registry;
-    if (!registry.OpenKey(RegistryHive::CurrentUser, kDesktopKey))
-        return true;
     QString value;
-    registry.ReadString(QStringLiteral("ScreenSaveActive"), value);
-    registry.CloseKey();
-    return value == QLatin1String("1");
+    bool stored = false;
+    if (registry.OpenKey(RegistryHive::CurrentUser, kDesktopKey)) {
+        stored = registry.ReadString(QStringLiteral("ScreenSaveActive"), value);
+        registry.CloseKey();
+    }
+    if (stored)
+        return value == QLatin1String("1");
+    // Nothing on this system stores the value until the user switches the
+    // screensaver on or off here: until then the session's own screensaver
+    // tells, so that a new user's menus show the session as it is and do
+    // not flip once other desktop values are stored.
+    if (const std::optional<int> timeout = CurrentScreensaverControl()->ServerTimeoutSeconds())
+        return *timeout > 0;
+    return true;
 }
 
 QString GetSystemScreensaverPath()

@@ -232,7 +232,9 @@ void SetWebServer(const QString& host);
 
 // ---- Screensaver values of Control Panel\Desktop -----------------------
 
-// False only when the key exists and ScreenSaveActive is not exactly "1".
+// ScreenSaveActive as stored ("1" is on, anything else off). Not stored, the
+// session's screensaver tells: on while the display server's idle time is
+// above 0, and on when there is no display to ask.
 bool IsScreenSaveActive();
 // The system screensaver (SCRNSAVE.EXE) as a full path; empty when unset or
 // when the file it names no longer exists.

@@ -4,10 +4,28 @@
 #include <QApplication>
 #include <QStringList>
 
+#include "platform/system/ConsoleStart.h"
+#include "platform/ui/MessageBox.h"
 #include "screensaver/OrvelaScreensaverApp.h"
+
+namespace {
+
+constexpr char kUsage[] = "Usage: Orvela.scr [/s | /c | /p WINDOW | /install]\n"
+                          "       Orvela.scr --help | --version\n"
+                          "\n"
+                          "  /s         run a screensaver of the active screensaver theme list, or the\n"
+                          "             system screensaver, until it ends\n"
+                          "  /c         show where the screensaver is configured (also with no switch)\n"
+                          "  /p WINDOW  preview inside the X window WINDOW (a decimal window id)\n"
+                          "  /install   make this program the system screensaver and switch it on\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> code = AnswerHelpOrVersion(argc, argv, "Orvela.scr", kUsage))
+        return *code;
+
     // The switches are taken before Qt looks at the command line, so that
     // none of them is mistaken for one of Qt's own options.
     QStringList arguments;
@@ -15,12 +33,15 @@ int main(int argc, char** argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
     // Without any display the program still launches screensavers (started
-    // from a text console, or by a service); its boxes are then not seen.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
-        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // from a text console, or by a service); what its boxes would say goes
+    // to standard error, since nobody could see or answer them.
+    const bool headless = !HasWindowSystem();
+    if (headless)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication application(argc, argv);
+    if (headless)
+        SetMessageBoxesToStandardError(true);
     COrvelaScreensaverApp app;
     app.InitInstance(arguments);
     return app.ExitInstance();

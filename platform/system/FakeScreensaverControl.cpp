@@ -6,7 +6,21 @@ SystemResult FakeScreensaverControl::ApplySettings(bool active, int timeoutSecon
 {
     std::lock_guard lock(m_mutex);
     m_applied << Applied{active, timeoutSeconds};
+    if (m_timeout)
+        m_timeout = !active ? 0 : timeoutSeconds > 0 ? timeoutSeconds : 600;
     return SystemResult::Ok();
+}
+
+std::optional<int> FakeScreensaverControl::ServerTimeoutSeconds()
+{
+    std::lock_guard lock(m_mutex);
+    return m_timeout;
+}
+
+void FakeScreensaverControl::SetServerTimeoutSeconds(std::optional<int> seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_timeout = seconds;
 }
 
 QList<FakeScreensaverControl::Applied> FakeScreensaverControl::AppliedSettings() const

@@ -10,7 +10,9 @@
 #include "platform/system/ScreensaverControl.h"
 
 // A screensaver switch for tests: the state is what the test sets, applied
-// settings are recorded.
+// settings are recorded. Without SetServerTimeoutSeconds there is no display;
+// with it, applied settings change that idle time as the server's would (the
+// server's default being 600 seconds).
 class FakeScreensaverControl : public IScreensaverControl
 {
   public:
@@ -21,13 +23,16 @@ class FakeScreensaverControl : public IScreensaverControl
     };
 
     bool IsServerScreensaverOn() override { return m_on; }
+    std::optional<int> ServerTimeoutSeconds() override;
     SystemResult ApplySettings(bool active, int timeoutSeconds) override;
 
     void SetServerScreensaverOn(bool on) { m_on = on; }
+    void SetServerTimeoutSeconds(std::optional<int> seconds);
     QList<Applied> AppliedSettings() const;
 
   private:
     std::atomic<bool> m_on{false};
     mutable std::mutex m_mutex;
     QList<Applied> m_applied;
+    std::optional<int> m_timeout;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/system/SystemResult.h"
 
@@ -16,8 +17,13 @@ class IScreensaverControl
     // True while the X server's screensaver is on (XScreenSaver extension).
     virtual bool IsServerScreensaverOn() = 0;
 
-    // Sets the server's screensaver: on with the idle time in seconds, or
-    // off. Fails (changing nothing) when there is no display.
+    // The server's idle time in seconds as the session has it now; 0 when
+    // its screensaver is switched off. None without a display.
+    virtual std::optional<int> ServerTimeoutSeconds() = 0;
+
+    // Sets the server's screensaver: on with the idle time in seconds (0 or
+    // less: the server's own default, as `xset s default`), or off. Fails
+    // (changing nothing) when there is no display.
     virtual SystemResult ApplySettings(bool active, int timeoutSeconds) = 0;
 };
 

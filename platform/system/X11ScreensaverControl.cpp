@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/X11ScreensaverControl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -44,6 +45,19 @@ bool X11ScreensaverControl::IsServerScreensaverOn()
     return on;
 }
 
+std::optional<int> X11ScreensaverControl::ServerTimeoutSeconds()
+{
+    X11Connection x;
+    if (!x)
+        return std::nullopt;
+    int timeout = 0;
+    int interval = 0;
+    int preferBlanking = 0;
+    int allowExposures = 0;
+    XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &preferBlanking, &allowExposures);
+    return std::max(timeout, 0);
+}
+
 SystemResult X11ScreensaverControl::ApplySettings(bool active, int timeoutSeconds)
 {
     X11Connection x;
@@ -55,8 +69,9 @@ SystemResult X11ScreensaverControl::ApplySettings(bool active, int timeoutSecond
     int preferBlanking = 0;
     int allowExposures = 0;
     XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &preferBlanking, &allowExposures);
-    // The server counts in seconds in a 16-bit field; 0 switches it off.
-    const int seconds = active ? std::clamp(timeoutSeconds, 1, SHRT_MAX) : 0;
+    // The server counts in seconds in a 16-bit field; 0 switches it off and
+    // -1 brings back the server's own default.
+    const int seconds = !active ? 0 : timeoutSeconds <= 0 ? -1 : std::min(timeoutSeconds, int(SHRT_MAX));
     XSetScreenSaver(x.GetDisplay(), seconds, interval, preferBlanking, allowExposures);
     if (x.SyncAndTakeError() != 0)
         return SystemResult::Failure(QStringLiteral("The X server refused the screensaver settings."));

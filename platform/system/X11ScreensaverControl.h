@@ -17,5 +17,6 @@ class X11ScreensaverControl : public IScreensaverControl
 {
   public:
     bool IsServerScreensaverOn() override;
+    std::optional<int> ServerTimeoutSeconds() override;
     SystemResult ApplySettings(bool active, int timeoutSeconds) override;
 };

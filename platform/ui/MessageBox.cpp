@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/ui/MessageBox.h"
 
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include <QFile>
@@ -18,6 +20,7 @@ struct State
     std::mutex mutex;
     QString title;
     QList<MsgResult> answers;
+    std::atomic<bool> toStandardError{false};
 };
 
 State& TheState()
@@ -108,6 +111,11 @@ MsgResult ShowOnUiThread(QWidget* owner, const QString& text, const QString& cap
             return state.answers.takeFirst();
         return defaultAnswer;
     }
+    if (TheState().toStandardError) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        std::fflush(stderr);
+        return defaultAnswer;
+    }
     QMessageBox box(QtIcon(icon), caption, text, QMessageBox::NoButton, owner);
     for (MsgResult answer : buttons)
         box.addButton(StandardOf(answer));
@@ -129,6 +137,11 @@ MsgResult ShowOnUiThread(QWidget* owner, const QString& text, const QString& cap
 }
 
 } // namespace
+
+void SetMessageBoxesToStandardError(bool toStandardError)
+{
+    TheState().toStandardError = toStandardError;
+}
 
 QString MessageBoxLogLine(const QString& caption, MsgIcon icon, const QString& text)
 {

@@ -58,6 +58,11 @@ QString AppTitle();
 MsgResult AppMessageBox(QWidget* owner, const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
                         int defaultButton = 0);
 
+// Without a display nobody could see or answer a box: once this is set,
+// each message goes to standard error as "caption: text" and is answered
+// with its default button (ORVELA_MSGBOX_LOG still comes first).
+void SetMessageBoxesToStandardError(bool toStandardError);
+
 // Tests: the answer of the next logged message box (first in, first out).
 void PushMessageBoxAnswer(MsgResult answer);
 void ClearMessageBoxAnswers();

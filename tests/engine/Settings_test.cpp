@@ -11,6 +11,7 @@
 #include "TestEnv.h"
 #include "engine/Settings.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/system/FakeScreensaverControl.h"
 
 namespace {
 
@@ -303,17 +304,41 @@ TEST_F(EngineSettingsTest, LanguageIsReadInLowerCase)
     EXPECT_EQ(GetLanguage(), "english");
 }
 
-TEST_F(EngineSettingsTest, ScreenSaveActiveIsFalseOnlyWhenTheKeyExists)
+// Nothing on this system stores ScreenSaveActive before the user switches
+// the screensaver here: until then the session's screensaver answers, with
+// or without other desktop values stored beside it (a new user's menus must
+// not flip after the first wallpaper change).
+TEST_F(EngineSettingsTest, ScreenSaveActiveFollowsTheSessionUntilStored)
 {
-    EXPECT_TRUE(IsScreenSaveActive()); // no key at all
-    user.WriteString(kDesktopKey, "Wallpaper", "");
-    EXPECT_FALSE(IsScreenSaveActive()); // key without the value
-    const std::pair<const char*, bool> cases[] = {{"1", true}, {"0", false}, {"", false}, {"1 ", false}};
-    for (const auto& [stored, expected] : cases) {
-        SCOPED_TRACE(stored);
-        user.WriteString(kDesktopKey, "ScreenSaveActive", stored);
-        EXPECT_EQ(IsScreenSaveActive(), expected);
+    auto control = std::make_shared<FakeScreensaverControl>();
+    const auto previous = SetCurrentScreensaverControl(control);
+    struct Case
+    {
+        const char* name;
+        std::optional<int> serverTimeout; // none: no display
+        bool expected;
+    };
+    const Case cases[] = {
+        {"no display", std::nullopt, true},
+        {"session blanks after 600 s", 600, true},
+        {"session's saver switched off", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control->SetServerTimeoutSeconds(c.serverTimeout);
+        user.DeleteKey(kDesktopKey);
+        EXPECT_EQ(IsScreenSaveActive(), c.expected) << "no key at all";
+        user.WriteString(kDesktopKey, "Wallpaper", "");
+        EXPECT_EQ(IsScreenSaveActive(), c.expected) << "key without the value";
+        // A stored value decides whatever the session does.
+        const std::pair<const char*, bool> stored[] = {{"1", true}, {"0", false}, {"", false}, {"1 ", false}};
+        for (const auto& [text, expected] : stored) {
+            SCOPED_TRACE(text);
+            user.WriteString(kDesktopKey, "ScreenSaveActive", text);
+            EXPECT_EQ(IsScreenSaveActive(), expected);
+        }
     }
+    SetCurrentScreensaverControl(previous);
 }
 
 TEST_F(EngineSettingsTest, SystemScreensaverPathAndMode)

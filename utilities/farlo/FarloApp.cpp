@@ -5,6 +5,7 @@
 #include "FarloResourceIds.h"
 #include "lib/TokenizeCommandLine.h"
 #include "platform/resources/Resources.h"
+#include "platform/system/ConsoleStart.h"
 #include "platform/ui/MessageBox.h"
 #include "utilities/farlo/FarloDlg.h"
 #include "utilities/farlo/UninstallInfo.h"
@@ -24,6 +25,9 @@ int CFarloApp::InitInstance(const QString& commandLine)
         ShowMessageBox(nullptr, LoadResString(IDS_DESCRIPTION_NOT_FOUND), QStringLiteral("Farlo"), MsgIcon::Error);
         return 0;
     }
+
+    if (headless)
+        return ReportNoDisplay("Farlo");
 
     french = info.IsFrench();
     if (french && !m_frenchLoaded)

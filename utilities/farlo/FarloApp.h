@@ -15,6 +15,9 @@ class CFarloApp
     void ExitInstance();
 
     bool french = false;
+    // Started without a display: the command line is checked and its errors
+    // reported, but the dialog, which nobody could see, is not run.
+    bool headless = false;
 
   private:
     bool m_frenchLoaded = false;

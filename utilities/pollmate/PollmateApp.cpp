@@ -4,6 +4,7 @@
 
 #include "lib/TokenizeCommandLine.h"
 #include "platform/resources/Resources.h"
+#include "platform/system/ConsoleStart.h"
 #include "platform/ui/MessageBox.h"
 #include "utilities/pollmate/PollmateDlg.h"
 
@@ -25,6 +26,9 @@ int CPollmateApp::InitInstance(const QString& commandLine)
     language = params->appLanguage();
     if (language == AppLanguageFrench && !m_frenchLoaded)
         m_frenchLoaded = LoadFrenchResources(DefaultFrenchResourcePath(QStringLiteral("Pollmate")));
+
+    if (headless)
+        return ReportNoDisplay("Pollmate");
 
     CPollmateDlg dialog(*params, language);
     dialog.DoModal();

@@ -17,6 +17,9 @@ class CPollmateApp
     void ExitInstance();
 
     AppLanguage language = AppLanguageEnglish;
+    // Started without a display: the command line is checked and its errors
+    // reported, but the dialog, which nobody could see, is not run.
+    bool headless = false;
 
   private:
     bool m_frenchLoaded = false;

@@ -3,6 +3,7 @@
 #include "platform/system/activator/ScreensaverActivator.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <poll.h>
 #include <unistd.h>
@@ -31,6 +32,26 @@ constexpr int kActivityPollMs = 250;
 constexpr int kEndGraceMs = 2000;
 // The selection that the display's one activator owns.
 constexpr char kActivatorSelection[] = "_ORVELA_SCREENSAVER_ACTIVATOR";
+
+// Set by SIGTERM, SIGINT or SIGHUP (log-out, an uninstall): the activator
+// ends the screensaver it runs, gives the server its idle time back and
+// ends, rather than leave the screensaver running and the blanking off.
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int)
+{
+    g_stopRequested = 1;
+}
+
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no restart: the wait for the X server wakes up
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 // The decimal value at the start of a text, as the C runtime reads it; 0
 // when there is none.
@@ -64,11 +85,20 @@ ScreensaverActivator::Settings ScreensaverActivator::ReadSettings()
 {
     const RegistryStore user(RegistryHive::CurrentUser);
     Settings settings;
-    settings.active = user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveActive")).value_or(QString()) == u"1";
+    if (const std::optional<QString> active = user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveActive")))
+        settings.active = *active == u"1";
     settings.timeoutSeconds =
         LeadingNumber(user.ReadString(kDesktopKey, QStringLiteral("ScreenSaveTimeOut")).value_or(QString()));
     settings.program = user.ReadString(kDesktopKey, QStringLiteral("SCRNSAVE.EXE")).value_or(QString()).trimmed();
     return settings;
+}
+
+bool ScreensaverActivator::IsActive(const Settings& settings)
+{
+    if (settings.active)
+        return *settings.active;
+    // Not stored: the session's own screensaver decides.
+    return CurrentScreensaverControl()->ServerTimeoutSeconds().value_or(1) > 0;
 }
 
 void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
@@ -79,9 +109,21 @@ void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
         return;
     m_applied = settings;
     m_haveApplied = true;
-    if (settings.active && settings.timeoutSeconds <= 0)
-        return; // no idle time stored: the server's stays
-    const SystemResult result = CurrentScreensaverControl()->ApplySettings(settings.active, settings.timeoutSeconds);
+    IScreensaverControl& control = *CurrentScreensaverControl();
+    SystemResult result = SystemResult::Ok();
+    if (settings.active == false) {
+        // Only the user's own choice switches the session's blanking off.
+        result = control.ApplySettings(false, 0);
+    } else if (settings.timeoutSeconds > 0) {
+        // A stored idle time applies while the screensaver is on: stored so,
+        // or, with nothing stored, on in the session as it came.
+        if (IsActive(settings))
+            result = control.ApplySettings(true, settings.timeoutSeconds);
+    } else if (settings.active == true && control.ServerTimeoutSeconds() == 0) {
+        // Switched on without an idle time of its own: the session's stays,
+        // unless it has none, in which case the server's default comes back.
+        result = control.ApplySettings(true, 0);
+    }
     if (!result.ok)
         std::fprintf(stderr, "orvela-screensaver-activator: %s\n", qPrintable(result.message));
 }
@@ -89,7 +131,7 @@ void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
 void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& settings)
 {
     auto* display = static_cast<Display*>(displayPointer);
-    if (!settings.active || settings.program.isEmpty() || !QFileInfo(settings.program).isFile())
+    if (!IsActive(settings) || settings.program.isEmpty() || !QFileInfo(settings.program).isFile())
         return; // the server's own blanking goes on
     X11Connection mark;
     // The server's own saver would cover the screensaver's windows: its
@@ -132,6 +174,10 @@ void ScreensaverActivator::WaitUntilUserActive(void* displayPointer, ProcessId i
         const ProcessWait state = m_starter->Wait(id, kActivityPollMs);
         if (state.state != ProcessWait::State::TimedOut)
             break; // it ended by itself
+        if (g_stopRequested) {
+            m_starter->End(id, kEndGraceMs);
+            break;
+        }
         // Input sets the server's idle time back: the user is active again.
         // A screensaver program need not end on input by itself, so it is
         // ended here, with everything it started (its process group).
@@ -189,6 +235,7 @@ int ScreensaverActivator::Run()
         std::fprintf(stderr, "orvela-screensaver-activator: the X server has no screensaver extension\n");
         return 1;
     }
+    CatchStopSignals();
     // Two activators would start two screensavers at each activation.
     if (!ClaimDisplay(display)) {
         std::fprintf(stderr, "orvela-screensaver-activator: another activator runs on this display\n");
@@ -208,6 +255,8 @@ int ScreensaverActivator::Run()
 
     const int fd = ConnectionNumber(display);
     for (;;) {
+        if (g_stopRequested)
+            return 0;
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
@@ -219,6 +268,8 @@ int ScreensaverActivator::Run()
             const Settings settings = ReadSettings();
             ApplyServerSettings(settings);
             RunScreensaver(display, settings);
+            if (g_stopRequested)
+                return 0;
         }
         pollfd p{fd, POLLIN, 0};
         const int r = ::poll(&p, 1, kSettingsPollMs);

@@ -4,7 +4,8 @@
 
 // orvela-screensaver-activator: the session's stand-in for the system's
 // screensaver activation. While the user's `Control Panel\Desktop` value
-// ScreenSaveActive is "1", it waits for the X server's screensaver to
+// ScreenSaveActive is "1" (or, not stored, while the session's own
+// screensaver is on), it waits for the X server's screensaver to
 // activate (the session was idle for ScreenSaveTimeOut seconds), then runs
 // the program named by SCRNSAVE.EXE with the switch /s (no shell: argv[1] is
 // "/s"), and goes on waiting once it has ended. As the system would, it ends
@@ -12,7 +13,9 @@
 // The server's blanking is held off meanwhile; the display's power saving is
 // left alone. The values are read again at every activation, and the
 // server's idle time follows ScreenSaveTimeOut (and ScreenSaveActive)
-// whenever they change. One activator serves a display: a second one ends at
+// whenever they change: "0" switches the server's saver off, "1" brings it
+// back (with the stored idle time, else the server's default); values that
+// are not stored leave the session's screensaver as it is. One activator serves a display: a second one ends at
 // once; one started while the server's saver is already on runs the
 // screensaver at once.
 //
@@ -28,9 +31,11 @@
 //     X-GNOME-Autostart-enabled=true
 //
 // (Exec names the program in the installation folder.) It needs DISPLAY; it
-// ends with the X session.
+// ends with the X session, and on SIGTERM, SIGINT or SIGHUP, ending a
+// running screensaver first and giving the server its idle time back.
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -48,14 +53,16 @@ class ScreensaverActivator
   private:
     struct Settings
     {
-        bool active = false;
-        int timeoutSeconds = 0; // 0: not set
+        std::optional<bool> active; // none: not stored
+        int timeoutSeconds = 0;     // 0: not set
         QString program;
 
         bool operator==(const Settings&) const = default;
     };
 
     static Settings ReadSettings();
+    // Whether the screensaver is on: as stored, else as the session has it.
+    static bool IsActive(const Settings& settings);
     void ApplyServerSettings(const Settings& settings);
     void RunScreensaver(void* display, const Settings& settings);
     // Waits for the screensaver to end; when the user becomes active first,

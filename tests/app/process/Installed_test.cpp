@@ -277,6 +277,49 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
     }
 }
 
+// A new user goes through the first-run wizard with the keyboard (Return on
+// every page, Finish on the last): the first wallpaper is on the desktop at
+// once, not one interval (60 s) later.
+TEST_F(InstalledProduct, TheFirstWallpaperFollowsTheWizardsFinishAtOnce)
+{
+    const QRgb colour = qRgb(10, 120, 30);
+    m_env.set("XDG_PICTURES_DIR", QString());
+    ASSERT_TRUE(QDir().mkpath(m_env.home() + "/Pictures"));
+    ASSERT_TRUE(SolidImage(64, 48, colour).save(m_env.home() + "/Pictures/lake.png"));
+    StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+    XvfbServer x(1920, 1080);
+    ASSERT_TRUE(x.isRunning());
+    QProcess wm;
+    StartWindowManager(wm, x);
+
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(StartProgram(program, {}));
+    const QStringList titles = {"Information", "Desktop wallpaper", "Screensavers", "Finish"};
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.toStdString());
+        QString window;
+        ASSERT_TRUE(WaitUntil([&] {
+            window.clear();
+            x.run("xdotool", {"search", "--onlyvisible", "--name", "^New installation setup: " + title + "$"}, &window);
+            return !window.trimmed().isEmpty();
+        }));
+        x.run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+        x.run("xdotool", {"key", "Return"});
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Windows(x, "New installation setup") == 0; }))
+        << "Finish did not end the wizard";
+    EXPECT_TRUE(WaitUntil([&] {
+        const QImage root = XvfbServer::GrabRootWindow();
+        return !root.isNull() && root.pixel(2, 2) == colour && root.pixel(1917, 1077) == colour;
+    })) << "the first wallpaper was not shown: "
+        << std::hex << XvfbServer::GrabRootWindow().pixel(2, 2) << " "
+        << XvfbServer::GrabRootWindow().pixel(1917, 1077);
+    EXPECT_EQ(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "Wallpaper"),
+              DataFolder() + "/Desktop Wallpaper.bmp");
+    Stop(program);
+    Stop(wm);
+}
+
 // Logging in again: a new X server (the old root pixmap died with the old
 // one), the same home, and the start at log-on: the stored wallpaper is on
 // the desktop within seconds, whatever the schedule.
@@ -394,4 +437,97 @@ TEST_F(InstalledProduct, TheOwnScreensaverRunsAnInstalledScreensaver)
     ASSERT_TRUE(run.waitForFinished(kDeadlineMs));
     EXPECT_EQ(ReadFile(log), "listed test.scr /s\n");
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty()) << m_env.messageBoxLines().join('\n').toStdString();
+}
+
+namespace {
+
+// The processes of this user that run a file inside the folder.
+QStringList ProcessesRunningFrom(const QString& folder)
+{
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    QStringList found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QString exe = QFileInfo("/proc/" + pid + "/exe").symLinkTarget();
+        exe.remove(QRegularExpression(" \\(deleted\\)$"));
+        if (!real.isEmpty() && exe.startsWith(real + "/"))
+            found << pid + " " + exe;
+    }
+    return found;
+}
+
+int RunInstallScript(const QStringList& arguments, QString* output)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // No display: the uninstall step runs no Farlo dialog.
+    environment.remove("DISPLAY");
+    environment.insert("ORVELA_BUILD_DIR", QFileInfo(QStringLiteral(ORVELA_INSTALL_TREE)).absolutePath());
+    QProcess script;
+    script.setProcessEnvironment(environment);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral(ORVELA_SOURCE_DIR) + "/scripts/install", arguments);
+    if (!script.waitForFinished(120000)) {
+        script.kill();
+        script.waitForFinished();
+        return -1;
+    }
+    *output = QString::fromUtf8(script.readAll());
+    return script.exitCode();
+}
+
+} // namespace
+
+// Uninstalling while the program sits in the tray and the activator serves
+// the session, as after every log-in: both end before anything is removed,
+// and the data folder that Farlo's "Erase my data" removed stays removed.
+TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayErased)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString folder = prefix.path() + "/lib/Orvela";
+    QString output;
+    ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
+
+    // A new user with a picture, changing the wallpaper every second.
+    const QString pictures = m_env.home() + "/Pictures";
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_TRUE(SolidImage(64, 48, qRgb(10, 120, 30)).save(pictures + "/lake.jpg"));
+    StoreInt("Wallpapers", "UpdateSecondInterval", 1);
+    StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
+
+    XvfbServer x(320, 240);
+    ASSERT_TRUE(x.isRunning());
+    QProcess program;
+    program.setProcessEnvironment(Session());
+    program.start(folder + "/Orvela", {"/startup"});
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    QProcess activator;
+    activator.setProcessEnvironment(Session());
+    activator.start(folder + "/orvela-screensaver-activator", {});
+    ASSERT_TRUE(activator.waitForStarted(kDeadlineMs));
+    // A program of another installation beside it, whose folder's name
+    // starts the same, is not this installation's.
+    const QString other = prefix.path() + "/lib/Orvela-other/sleep";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(other).path()));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", other));
+    QProcess bystander;
+    bystander.start(other, {"600"});
+    ASSERT_TRUE(bystander.waitForStarted(kDeadlineMs));
+    const QString bmp = DataFolder() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bmp); })) << "the program changed no wallpaper";
+    EXPECT_EQ(ProcessesRunningFrom(folder).size(), 2) << ProcessesRunningFrom(folder).join(", ").toStdString();
+    EXPECT_EQ(bystander.state(), QProcess::Running);
+
+    ASSERT_EQ(RunInstallScript({"--uninstall", prefix.path()}, &output), 0) << output.toStdString();
+    EXPECT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program still runs";
+    EXPECT_TRUE(activator.waitForFinished(kDeadlineMs)) << "the activator still runs";
+    EXPECT_TRUE(ProcessesRunningFrom(folder).isEmpty()) << ProcessesRunningFrom(folder).join(", ").toStdString();
+    EXPECT_EQ(bystander.state(), QProcess::Running) << "another installation's program was ended";
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Orvela"));
+
+    // Erase my data: nothing writes it back, not within several intervals.
+    ASSERT_TRUE(QDir(DataFolder()).removeRecursively());
+    EXPECT_FALSE(WaitUntil([&] { return QFileInfo::exists(DataFolder()); }, 3000)) << "the data folder came back";
+    Stop(program);
+    Stop(activator);
+    Stop(bystander);
 }

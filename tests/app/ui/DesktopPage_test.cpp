@@ -180,6 +180,8 @@ TEST_F(DesktopPageTest, NextWallpaperWaitsForTheUpdateAndThePreviewShowsItsResul
     CPropPageDesktopDialog* page = Page();
     ASSERT_TRUE(page);
     auto* next = page->Item<QPushButton>(IDC_NEXT_WALLPAPER);
+    auto* status = page->Item<QLabel>(IDC_STATUS_TEXT);
+    EXPECT_TRUE(status->text().startsWith("The desktop wallpaper is not managed by Orvela.")) << "before";
 
     // What the user sees of the button while the worker composes.
     QList<bool> enabledDuringUpdate;
@@ -194,8 +196,10 @@ TEST_F(DesktopPageTest, NextWallpaperWaitsForTheUpdateAndThePreviewShowsItsResul
     EXPECT_EQ(enabledDuringUpdate, QList<bool>{false});
     EXPECT_TRUE(next->isEnabled());
     EXPECT_EQ(m_setter->Calls().size(), 1);
-    // The desktop shows our bitmap now: both monitors show the image.
-    EXPECT_FALSE(page->Item(IDC_STATUS_TEXT)->isEnabled());
+    // The desktop shows our bitmap now: both monitors show the image, and
+    // the page no longer says the wallpaper is not managed.
+    EXPECT_FALSE(status->isEnabled());
+    EXPECT_EQ(status->text(), QString());
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 15), qRgb(200, 30, 90));
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 70, 30), qRgb(200, 30, 90));
     EXPECT_EQ(PixelAtCanvasPoint(*page->Preview(), 20, 42), kDarkGrey);

@@ -555,6 +555,76 @@ TEST_F(MainFrameTest, UpdateHandlersFollowTheWorkerTheHistoryAndTheFlags)
     EXPECT_FALSE(Update(ID_DISABLE_SCREENSAVER).Checked());
 }
 
+// A new user's Screensaver menu shows the session as it is, and keeps
+// showing it after the first wallpaper change stored other desktop values.
+TEST_F(MainFrameTest, ANewUsersScreensaverMenuShowsTheSessionAndDoesNotFlip)
+{
+    MakeDefaultList(2, WallpaperCycleAscending);
+    const std::pair<int, bool> sessions[] = {{600, true}, {0, false}};
+    for (const auto& [timeout, enabled] : sessions) {
+        SCOPED_TRACE(timeout);
+        RegistryStore(RegistryHive::CurrentUser).DeleteKey(kDesktopKey);
+        m_screensaver->SetServerTimeoutSeconds(timeout);
+        CMainFrame& frame = StartFrame();
+        EXPECT_EQ(Update(ID_ENABLE_SCREENSAVER).Checked(), enabled);
+        EXPECT_EQ(Update(ID_DISABLE_SCREENSAVER).Checked(), !enabled);
+        EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
+        ASSERT_TRUE(WaitForUpdate(frame));
+        ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "Wallpaper").has_value());
+        EXPECT_EQ(Update(ID_ENABLE_SCREENSAVER).Checked(), enabled) << "after the first wallpaper change";
+        EXPECT_EQ(Update(ID_DISABLE_SCREENSAVER).Checked(), !enabled) << "after the first wallpaper change";
+        m_frame.reset();
+        theWallpaperManager.Reset();
+    }
+}
+
+// After the first-run wizard the first wallpaper is on the desktop at once
+// when the user let the program manage it, not one interval later; a user
+// who chose "never" keeps the desktop as it is.
+TEST_F(MainFrameTest, TheFirstWallpaperFollowsTheFirstRunWizardAtOnce)
+{
+    MakeDefaultList(2, WallpaperCycleAscending);
+    struct Case
+    {
+        const char* name;
+        int schedule; // as the wizard's schedule dialog stored it
+        bool shown;
+    };
+    const Case cases[] = {
+        {"every minute", WallpaperScheduleInterval, true},
+        {"every day", WallpaperScheduleDaily, true},
+        {"never", WallpaperScheduleNever, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryStore(RegistryHive::CurrentUser).DeleteKey(kDesktopKey);
+        const int setsBefore = int(m_setter->Calls().size());
+        int wizards = 0;
+        FrameDialogs dialogs;
+        dialogs.runFirstRunWizard = [&](CMainFrame&) {
+            ++wizards;
+            WriteProfileInt(Setting::Wallpapers::Schedule, c.schedule);
+        };
+        SetFrameDialogs(dialogs);
+        CMainFrame& frame = StartFrame(true);
+        EXPECT_EQ(wizards, 1);
+        if (c.shown) {
+            EXPECT_TRUE(WaitForUpdate(frame)) << "no wallpaper after the wizard";
+            ASSERT_EQ(m_setter->Calls().size(), setsBefore + 1);
+            EXPECT_EQ(m_setter->Calls().last(), GetDesktopWallpaperBmpPath());
+            EXPECT_TRUE(IsDesktopWallpaperManaged());
+        } else {
+            EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_INTERVAL) || frame.IsTimerArmed(IDT_UPDATE_NOW) ||
+                         frame.IsTimerArmed(IDT_UPDATE_DAILY));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(m_setter->Calls().size(), setsBefore);
+            EXPECT_FALSE(IsDesktopWallpaperManaged());
+        }
+        m_frame.reset();
+        theWallpaperManager.Reset();
+    }
+}
+
 TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
 {
     MakeDefaultList(2, WallpaperCycleAscending);

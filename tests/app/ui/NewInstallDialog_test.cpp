@@ -5,6 +5,8 @@
 // and the screensaver choice that takes effect at each click.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -114,6 +116,26 @@ TEST_F(NewInstallDialogTest, BackNextAndFinishWalkThroughTheFourPages)
     check(2);
     QTest::mouseClick(Button(*wizard, ID_WIZNEXT), Qt::LeftButton);
     QTest::mouseClick(Button(*wizard, ID_WIZFINISH), Qt::LeftButton);
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_EQ(wizard->result(), QDialog::Accepted);
+}
+
+// Walking through with Return: the focus passes from Next to Finish on the
+// last page, so Return finishes instead of going back.
+TEST_F(NewInstallDialogTest, ReturnOnEveryPageEndsWithFinish)
+{
+    auto wizard = OpenAt(0);
+    wizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wizard.get()));
+    Button(*wizard, ID_WIZNEXT)->setFocus();
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(wizard->GetActiveIndex(), page);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    ASSERT_EQ(wizard->GetActiveIndex(), 3);
+    EXPECT_EQ(QApplication::focusWidget(), Button(*wizard, ID_WIZFINISH));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
 }

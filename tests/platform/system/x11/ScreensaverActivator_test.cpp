@@ -45,6 +45,13 @@ int serverTimeout()
     return timeout;
 }
 
+// True while an activator serves the display (it owns its selection).
+bool ActivatorOwnsDisplay()
+{
+    X11Connection x;
+    return XGetSelectionOwner(x.GetDisplay(), x.GetAtom("_ORVELA_SCREENSAVER_ACTIVATOR")) != None;
+}
+
 class Activator : public ::testing::Test
 {
   protected:
@@ -153,6 +160,53 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
     release();
 }
 
+// Nothing on this system stores ScreenSaveActive before the user switches
+// the screensaver: a new user's session keeps its blanking when the
+// activator starts at log-in. Disable switches it off; Enable brings an idle
+// time back, the stored one, else the server's default.
+TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
+{
+    struct Case
+    {
+        const char* name;
+        QList<std::pair<QString, QString>> stored; // Control Panel\Desktop values
+        int timeoutAfterEnable;
+    };
+    const Case cases[] = {
+        {"a new user: nothing stored", {}, 600},
+        {"other desktop values stored", {{"Wallpaper", "/nowhere/Desktop Wallpaper.bmp"}}, 600},
+        {"only an idle time stored", {{"ScreenSaveTimeOut", "604"}}, 604},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryStore user(RegistryHive::CurrentUser);
+        user.DeleteKey(kDesktopKey);
+        for (const auto& [name, value] : c.stored)
+            ASSERT_TRUE(user.WriteString(kDesktopKey, name, value));
+        ASSERT_EQ(server.run("xset", {"s", "default"}), 0);
+        ASSERT_EQ(serverTimeout(), 600);
+
+        activator = starter.StartArgs(activatorPath, {});
+        ASSERT_TRUE(activator.IsValid());
+        // It has claimed the display, and set the server as it will.
+        ASSERT_TRUE(waitFor([] { return ActivatorOwnsDisplay(); }, 10000));
+        const int expected = c.timeoutAfterEnable;
+        EXPECT_TRUE(waitFor([&] { return serverTimeout() == expected; }, 10000)) << serverTimeout();
+        EXPECT_FALSE(waitFor([&] { return serverTimeout() != expected; }, 1500))
+            << "the idle time became " << serverTimeout();
+
+        // Disable screensaver, then Enable screensaver.
+        ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "0"));
+        EXPECT_TRUE(waitFor([] { return serverTimeout() == 0; }, 10000)) << serverTimeout();
+        ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
+        EXPECT_TRUE(waitFor([&] { return serverTimeout() == expected; }, 10000)) << serverTimeout();
+
+        EXPECT_TRUE(starter.End(activator, 2000));
+        activator = ProcessId();
+        ASSERT_TRUE(waitFor([] { return !ActivatorOwnsDisplay(); }, 10000));
+    }
+}
+
 TEST_F(Activator, CarriesAVersionBlock)
 {
     const auto block = ReadVersionBlock(activatorPath);
@@ -217,6 +271,37 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
     // The activator goes on serving, with the stored idle time back.
     EXPECT_EQ(starter.Wait(activator, 200).state, ProcessWait::State::TimedOut);
     EXPECT_TRUE(waitFor([] { return serverTimeout() == 600; }, 5000));
+}
+
+// Ended while a screensaver runs (an uninstall, the end of the session):
+// the screensaver and what it started end with it, and the session gets its
+// blanking and idle time back.
+TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
+{
+    const QString path = env.writeFile("Screen Savers/stubborn.scr", "#!/bin/sh\n"
+                                                                     "sleep 120 &\n"
+                                                                     "echo \"$$ $!\" >> \"$SAVER_LOG\"\n"
+                                                                     "trap '' HUP TERM\n"
+                                                                     "wait\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setValues("1", "605", path);
+    activator = starter.StartArgs(activatorPath, {});
+    ASSERT_TRUE(activator.IsValid());
+    ASSERT_TRUE(waitFor([] { return serverTimeout() == 605; }, 10000));
+    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
+    const QStringList pids = log().at(0).split(' ');
+    ASSERT_EQ(pids.size(), 2);
+    ASSERT_TRUE(waitFor([] { return serverTimeout() == 0; }, 5000)) << "the server's blanking is held off";
+
+    ASSERT_EQ(::kill(pid_t(activator.value), SIGTERM), 0);
+    const ProcessWait ended = starter.Wait(activator, 15000);
+    EXPECT_EQ(ended.state, ProcessWait::State::Exited);
+    activator = ProcessId();
+    EXPECT_TRUE(waitFor([&] { return !isAlive(pids[0].toLongLong()) && !isAlive(pids[1].toLongLong()); }, 10000))
+        << "the screensaver or its helper still runs";
+    EXPECT_EQ(serverTimeout(), 605);
+    EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
 }
 
 TEST_F(Activator, OneActivatorServesADisplay)
