@@ -3,8 +3,10 @@
 #include "app/NewInstallDialog.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -32,7 +34,9 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::number(id));
-    button->setAutoDefault(true);
+    // Enter goes to the page's default button (Next or Finish) even while
+    // another button has the focus, as in a wizard of the system.
+    button->setAutoDefault(false);
     return button;
 }
 } // namespace
@@ -124,7 +128,35 @@ void CNewInstallDialog::SetWizardButtons(int buttons)
     m_next->setVisible(!finish);
     m_next->setEnabled(buttons & PSWIZB_NEXT);
     m_finish->setVisible(finish);
-    (finish ? m_finish : m_next)->setDefault(true);
+    QPushButton* defaultButton = finish ? m_finish : m_next;
+    defaultButton->setDefault(true);
+    // The focus on a button of the sheet (Next just clicked, or hidden now
+    // and fallen to Back) moves to the default one; the focus inside a page
+    // stays where the user put it.
+    QWidget* focus = focusWidget();
+    if (!focus || focus == m_back || focus == m_next || focus == m_finish)
+        defaultButton->setFocus();
+}
+
+void CNewInstallDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // At the first start the main window is not shown yet: Qt would centre
+    // the wizard on that hidden window's corner. It opens in the middle of
+    // the screen instead (over a visible parent, Qt's own placement stands).
+    if (parentWidget() && parentWidget()->isVisible())
+        return;
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void CNewInstallDialog::OnBack()
