@@ -68,6 +68,11 @@ QString GetAppVersion()
     return QStringLiteral("1.00");
 }
 
+QString GetAppVersionText()
+{
+    return GetAppVersion() + QStringLiteral(" beta 7");
+}
+
 QString GetAppReleaseDate()
 {
     return QStringLiteral("2015/11/10");

@@ -10,6 +10,9 @@
 
 // The product's version, "1.00" (beta 7, shown and passed on literally).
 QString GetAppVersion();
+// The version as the user reads it, in the About box and from --version:
+// "1.00 beta 7".
+QString GetAppVersionText();
 // The release date, "2015/11/10".
 QString GetAppReleaseDate();
 

@@ -185,7 +185,8 @@ TEST_F(InstalledProduct, TheInstallationStepWorksWithoutADisplay)
     };
     const Case cases[] = {
         {{"--register-install", Folder()}, ""},
-        {{"--version"}, "^Orvela \\d+\\.\\d+\\n$"},
+        // The version as the About box names it.
+        {{"--version"}, "^Orvela 1\\.00 beta 7\\n$"},
         {{"--help"}, "--register-install"},
     };
     for (const Case& c : cases) {
