@@ -16,7 +16,7 @@
 
 CAboutDialog::CAboutDialog(QWidget* parent) : ResourceDialog(IDD_ABOUT, parent)
 {
-    // Help asked for in the About box opens the help file at its start.
+    // Help asked for in the About box opens the help at its start page.
     SetHelpContext(0);
     m_makerLink = CPZHyperLinkCtrl::Bind(this, IDC_MAKER_LINK);
     m_productLink = CPZHyperLinkCtrl::Bind(this, IDC_PRODUCT_LINK);

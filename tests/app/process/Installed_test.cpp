@@ -210,7 +210,14 @@ TEST_F(InstalledProduct, LaysOutTheProgramsTheMenuEntryAndTheOwnScreensaver)
     EXPECT_TRUE(QFileInfo::exists(Folder() + "/LanguageFrench/Orvela.rcc"));
     EXPECT_TRUE(QFileInfo::exists(Folder() + "/Images/WallpaperPreview.jpg"));
     EXPECT_FALSE(QDir(Folder() + "/Images/Wallpapers").entryList({"*.jpg"}).isEmpty());
-    EXPECT_TRUE(QFileInfo(Folder() + "/Help").isDir());
+    // The help pages of every window, in both languages.
+    for (const char* language : {"english", "french"}) {
+        const QStringList pages = QDir(Folder() + "/Help/" + language).entryList({"*.html"});
+        EXPECT_TRUE(pages.contains("index.html")) << language;
+        EXPECT_EQ(pages, QDir(QStringLiteral(ORVELA_INSTALL_TREE "/Help/") + language).entryList({"*.html"}))
+            << language;
+        EXPECT_GE(pages.size(), 11) << language;
+    }
     // The Windows folder holds the installation's own screensaver.
     EXPECT_EQ(QFileInfo(Folder() + "/Windows/Orvela.scr").canonicalFilePath(),
               QFileInfo(Program("Orvela.scr")).canonicalFilePath());
