@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include "TestEnv.h"
 #include "TestWait.h"
@@ -227,6 +228,16 @@ TEST_F(InstalledProduct, LaysOutTheProgramsTheMenuEntryAndTheOwnScreensaver)
     EXPECT_TRUE(menu.contains("\nExec=\"" + Folder() + "/Orvela\"\n")) << menu.toStdString();
     EXPECT_TRUE(menu.contains("\nIcon=orvela\n"));
     EXPECT_TRUE(QFileInfo::exists(Prefix() + "/share/icons/hicolor/32x32/apps/orvela.png"));
+    // The icon drawn to scale beside the picture: an SVG document of the same square.
+    QFile svg(Prefix() + "/share/icons/hicolor/scalable/apps/orvela.svg");
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    ASSERT_TRUE(xml.readNextStartElement());
+    EXPECT_EQ(xml.name(), QStringLiteral("svg"));
+    EXPECT_EQ(xml.attributes().value("viewBox"), QStringLiteral("0 0 32 32"));
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     const QString activator = ReadFile(Folder() + "/orvela-screensaver-activator.desktop");
     EXPECT_TRUE(activator.contains("\nExec=\"" + Folder() + "/orvela-screensaver-activator\"\n"))
         << activator.toStdString();

@@ -142,10 +142,9 @@ TEST_F(HelpPagesTest, APageThatIsNotThereIsReported)
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_TRUE(m_opener->Opened().isEmpty());
     EXPECT_EQ(m_env.messageBoxLines(),
-              QStringList({"Orvela|warning|The help page could not be opened: " ORVELA_INSTALL_TREE
-                           "/Help/german/index.html",
-                           "Orvela|warning|The help page could not be opened: " ORVELA_INSTALL_TREE
-                           "/Help/german/1014.html"}))
+              QStringList(
+                  {"Orvela|warning|The help page could not be opened: " ORVELA_INSTALL_TREE "/Help/german/index.html",
+                   "Orvela|warning|The help page could not be opened: " ORVELA_INSTALL_TREE "/Help/german/1014.html"}))
         << m_env.messageBoxLines().join('\n').toStdString();
 }
 
