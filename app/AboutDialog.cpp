@@ -14,14 +14,9 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/ResImages.h"
 
-namespace {
-// The version as the About box has always named it.
-const QString kVersionText = QStringLiteral("1.00 beta 7");
-} // namespace
-
 CAboutDialog::CAboutDialog(QWidget* parent) : ResourceDialog(IDD_ABOUT, parent)
 {
-    // Help asked for in the About box opens the help file at its start.
+    // Help asked for in the About box opens the help at its start page.
     SetHelpContext(0);
     m_makerLink = CPZHyperLinkCtrl::Bind(this, IDC_MAKER_LINK);
     m_productLink = CPZHyperLinkCtrl::Bind(this, IDC_PRODUCT_LINK);
@@ -30,7 +25,7 @@ CAboutDialog::CAboutDialog(QWidget* parent) : ResourceDialog(IDD_ABOUT, parent)
 bool CAboutDialog::OnInitDialog()
 {
     setWindowIcon(LoadIconResource(IDR_MAINFRAME));
-    m_strVersion = QStringLiteral("Version ") + kVersionText;
+    m_strVersion = QStringLiteral("Version ") + GetAppVersionText();
     if (m_makerLink)
         m_makerLink->SetURL(LoadWebLink(IDS_LINK_MAKER));
     if (m_productLink)

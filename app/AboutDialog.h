@@ -11,7 +11,7 @@ class CPZHyperLinkCtrl;
 
 // The About box: the product's name and version, the maker's notices, links
 // to the maker's and the product's web pages and a legal warning. F1 opens
-// the help file at its start page. Nothing is stored.
+// the help at its start page. Nothing is stored.
 class CAboutDialog : public ResourceDialog
 {
     Q_OBJECT

@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include "OrvelaResourceIds.h"
+#include "app/HelpPages.h"
 #include "app/MainView.h"
 #include "app/WebLinks.h"
 #include "engine/ProductFolders.h"
@@ -365,7 +366,7 @@ void CMainFrame::OnRefreshPage()
 
 void CMainFrame::HtmlHelp()
 {
-    ShowHelp(0);
+    OpenHelpPage(this, 0);
 }
 
 void CMainFrame::OpenWebLink(int stringId)

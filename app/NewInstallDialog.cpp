@@ -3,8 +3,10 @@
 #include "app/NewInstallDialog.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -32,7 +34,9 @@ QPushButton* MakeButton(QWidget* parent, int id, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::number(id));
-    button->setAutoDefault(true);
+    // Enter goes to the page's default button (Next or Finish) even while
+    // another button has the focus, as in a wizard of the system.
+    button->setAutoDefault(false);
     return button;
 }
 } // namespace
@@ -119,19 +123,42 @@ bool CNewInstallDialog::SetActivePage(int index)
 void CNewInstallDialog::SetWizardButtons(int buttons)
 {
     m_back->setEnabled(buttons & PSWIZB_BACK);
-    // Finish takes the place of Next on the last page, and the keyboard
-    // focus with it: Return then finishes instead of going back, as the
-    // focus would otherwise pass to Back.
+    // Finish takes the place of Next on the last page, and becomes the
+    // default button with it.
     const bool finish = buttons & PSWIZB_FINISH;
     QPushButton* shown = finish ? m_finish : m_next;
     QPushButton* hidden = finish ? m_next : m_finish;
-    const bool hadFocus = hidden->hasFocus();
     shown->setVisible(true);
     hidden->setVisible(false);
     m_next->setEnabled(buttons & PSWIZB_NEXT);
     shown->setDefault(true);
-    if (hadFocus)
+    // The focus on a button of the sheet (Next just clicked, or hidden now
+    // and fallen to Back) moves to the default one, so that Return goes on
+    // instead of back; the focus inside a page stays where the user put it.
+    QWidget* focus = focusWidget();
+    if (!focus || focus == m_back || focus == m_next || focus == m_finish)
         shown->setFocus();
+}
+
+void CNewInstallDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_placed)
+        return;
+    m_placed = true;
+    // At the first start the main window is not shown yet: Qt would centre
+    // the wizard on that hidden window's corner. It opens in the middle of
+    // the screen instead (over a visible parent, Qt's own placement stands).
+    if (parentWidget() && parentWidget()->isVisible())
+        return;
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = geometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
 }
 
 void CNewInstallDialog::OnBack()

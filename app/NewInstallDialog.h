@@ -34,6 +34,9 @@ class CNewInstallDialog : public QDialog
     int GetPageCount() const { return int(m_pages.size()); }
     bool SetActivePage(int index);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void AddPage(CWizardPage* page);
     void OnBack();
@@ -48,6 +51,7 @@ class CNewInstallDialog : public QDialog
     QPushButton* m_back = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_finish = nullptr;
+    bool m_placed = false;
 };
 
 // Fills the frame's hook that runs the wizard at the first start.

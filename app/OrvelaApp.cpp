@@ -12,6 +12,7 @@
 #include "app/AboutDialog.h"
 #include "app/BackupRestoreDataDialog.h"
 #include "app/FirstStart.h"
+#include "app/HelpPages.h"
 #include "app/InstanceServer.h"
 #include "app/LogOnStart.h"
 #include "app/MainFrame.h"
@@ -107,8 +108,8 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     InstallFirstRunWizardHook(dialogs);
     SetFrameDialogs(dialogs);
     InstallScreensaversPageFactory();
-    // Help buttons and F1 open the help file at the dialog's own context.
-    ResourceDialog::SetHelpHook([](int contextId) { ShowHelp(contextId); });
+    // Help buttons and F1 open the dialog's own help page.
+    InstallHelpHook();
 
     m_frame = std::make_unique<CMainFrame>();
     if (!m_frame->LoadFrame(m_bFirstRun)) {

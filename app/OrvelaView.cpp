@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QRegion>
 #include <QTabBar>
 
 #include "OrvelaResourceIds.h"
@@ -122,10 +123,16 @@ void COrvelaView::ShowPage(int tab)
 
 void COrvelaView::PositionPage()
 {
+    QTabBar* tabs = TabControl();
+    const int tabHeight = tabs->count() > 0 ? tabs->tabRect(0).height() : 0;
+    // The tab bar spans the whole tab control, but the style paints the
+    // selected tab's background down to a tab's height below its row (it
+    // counts on a bar as tall as its tabs): only the tab row shows, the
+    // frame round the page is the view's own.
+    if (tabHeight > 0)
+        tabs->setMask(QRegion(0, 0, tabs->width(), tabHeight));
     if (!m_pPage)
         return;
-    const QTabBar* tabs = TabControl();
-    const int tabHeight = tabs->count() > 0 ? tabs->tabRect(0).height() : 0;
     const QRect area = tabs->geometry();
     m_pPage->setGeometry(area.left() + 2, area.top() + tabHeight + 4, area.width() - 6, area.height() - tabHeight - 6);
     m_pPage->show();

@@ -56,10 +56,12 @@ class COrvelaView : public ResourceDialog, public IMainView
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
-  private:
+  public:
     // The tab control's display area under the tab row, where the frame
     // round the page is drawn.
     QRect PageFrameRect() const;
+
+  private:
     void OnTcnSelchangeTab(int index);
     void DestroyPage();
 

@@ -77,6 +77,23 @@ void CSettingsDialog::CreatePages()
     m_newVersionsPage = make(new CSettingsPageNewVersions(this));
     m_newWallpapersPage = make(new CSettingsPageNewWallpapers(this));
     m_desktopWallpaperPage = make(new CSettingsPageDesktopWallpaper(this));
+    // The pages come after the template's buttons; Tab goes from the tree
+    // into the shown page and only then to Help, OK and Cancel.
+    // (A page itself takes no focus, so its controls are chained one by one.)
+    QWidgetList controls;
+    for (QWidget* page : {static_cast<QWidget*>(m_generalPage), static_cast<QWidget*>(m_newVersionsPage),
+                          static_cast<QWidget*>(m_newWallpapersPage), static_cast<QWidget*>(m_desktopWallpaperPage)}) {
+        for (QWidget* w = page->nextInFocusChain(); w != page && page->isAncestorOf(w); w = w->nextInFocusChain()) {
+            if (w->parentWidget() == page && (w->focusPolicy() & Qt::TabFocus))
+                controls.append(w);
+        }
+    }
+    QWidget* previous = Item(IDC_PAGE_TREE);
+    for (QWidget* control : std::as_const(controls)) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
 }
 
 void CSettingsDialog::AddPage(QTreeWidgetItem* item, const QString& caption, CPrefPageBaseDialog* page)

@@ -37,7 +37,7 @@ std::optional<int> RunConsoleSwitch(int argc, char** argv)
         return 0;
     }
     if (std::strcmp(first, "--version") == 0) {
-        std::printf("Orvela %s\n", qPrintable(GetAppVersion()));
+        std::printf("Orvela %s\n", qPrintable(GetAppVersionText()));
         return 0;
     }
     return std::nullopt;

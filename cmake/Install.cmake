@@ -7,7 +7,8 @@
 #                        Windows/Orvela.scr, a link to the installation's own
 #                        screensaver program, where the screensaver settings find it
 #   P/bin/orvela         a link to the main program
-#   P/share/applications/orvela.desktop and the icon: the desktop's menu entry
+#   P/share/applications/orvela.desktop and the icon (32x32 PNG and scalable
+#                        SVG): the desktop's menu entry
 #   P/lib/Orvela/orvela-screensaver-activator.desktop   the activator's
 #                        autostart entry, copied into an autostart folder by scripts/install
 #   P/lib/Orvela/Uninstall.xml   the uninstall description that Farlo reads
@@ -22,6 +23,8 @@ install(DIRECTORY ${ORVELA_INSTALL_TREE}/Help ${ORVELA_INSTALL_TREE}/Images ${OR
         DESTINATION ${ORVELA_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/app/res/icons/102-orvela.png DESTINATION share/icons/hicolor/32x32/apps
         RENAME orvela.png)
+# The same icon drawn to scale, for menus and docks that show it larger.
+install(FILES ${CMAKE_SOURCE_DIR}/app/res/icons/orvela.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(CODE "set(ORVELA_INSTALL_DIR \"${ORVELA_INSTALL_DIR}\")\nset(ORVELA_VERSION \"${PROJECT_VERSION}\")")
 install(CODE [[
   # Paths as the installed programs will see them (without DESTDIR), and

@@ -68,6 +68,11 @@ QString GetAppVersion()
     return QStringLiteral("1.00");
 }
 
+QString GetAppVersionText()
+{
+    return GetAppVersion() + QStringLiteral(" beta 7");
+}
+
 QString GetAppReleaseDate()
 {
     return QStringLiteral("2015/11/10");
@@ -108,14 +113,14 @@ QString AppendBackslash(const QString& text)
     return text + QLatin1Char('/');
 }
 
-QString GetHelpFilePath()
+QString GetHelpFilePath(int context)
 {
-    return JoinPath({GetInstallDir(), QStringLiteral("Help"), QStringLiteral("Orvela - %1.chm").arg(GetLanguage())});
+    const QString page = context == 0 ? QStringLiteral("index.html") : QStringLiteral("%1.html").arg(context);
+    return JoinPath({GetInstallDir(), QStringLiteral("Help"), GetLanguage(), page});
 }
 
-void ShowHelp(int context)
+bool ShowHelp(int context)
 {
     const std::shared_ptr<IHelpViewer> viewer = CurrentHelpViewer();
-    if (viewer)
-        viewer->ShowHelp(GetHelpFilePath(), context);
+    return viewer && viewer->ShowHelp(GetHelpFilePath(context), context);
 }

@@ -10,6 +10,9 @@
 
 // The product's version, "1.00" (beta 7, shown and passed on literally).
 QString GetAppVersion();
+// The version as the user reads it, in the About box and from --version:
+// "1.00 beta 7".
+QString GetAppVersionText();
 // The release date, "2015/11/10".
 QString GetAppReleaseDate();
 
@@ -38,9 +41,12 @@ void EnumerateImageFiles(QStringList& files, const QString& folder);
 // The text followed by one path separator, always.
 QString AppendBackslash(const QString& text);
 
-// The help file, "<install>/Help/Orvela - <language>.chm".
-QString GetHelpFilePath();
+// The help page of a context: "<install>/Help/<language>/<context>.html",
+// the language word as stored ("english", "french"); context 0 (the main
+// window's) is the start page, "index.html".
+QString GetHelpFilePath(int context = 0);
 
-// Opens the help file at a context number (0: its start topic) with the
-// desktop's help viewer. Reports nothing.
-void ShowHelp(int context);
+// Opens the help page of a context number (a window's template id; 0: the
+// start page) with the desktop's help viewer. False when it could not be
+// opened (the page is missing, or no viewer started); the caller says so.
+bool ShowHelp(int context);

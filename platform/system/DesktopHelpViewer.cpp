@@ -3,29 +3,17 @@
 #include "platform/system/DesktopHelpViewer.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 
-#include "platform/system/ProcessStarter.h"
+#include "platform/system/UrlOpener.h"
 
-DesktopHelpViewer::DesktopHelpViewer(std::function<QString(const QString&)> findProgram)
-    : m_findProgram(std::move(findProgram))
+bool DesktopHelpViewer::ShowHelp(const QString& helpFilePath, int)
 {
-    if (!m_findProgram)
-        m_findProgram = [](const QString& name) { return QStandardPaths::findExecutable(name); };
-}
-
-bool DesktopHelpViewer::ShowHelp(const QString& helpFilePath, int context)
-{
+    // A missing page is the caller's to report; the handler would only show
+    // an error page of its own, or nothing.
     const QFileInfo file(helpFilePath);
     if (!file.isFile())
         return false;
-    const QString path = file.absoluteFilePath();
-    if (context != 0) {
-        const QString xchm = m_findProgram(QStringLiteral("xchm"));
-        if (!xchm.isEmpty())
-            return StartDetached(CurrentProcessStarter(), xchm, {QStringLiteral("--contextid=%1").arg(context), path});
-    }
-    return StartDetached(CurrentProcessStarter(), QStringLiteral("xdg-open"),
-                         {QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)});
+    const std::shared_ptr<IUrlOpener> opener = CurrentUrlOpener();
+    return opener && opener->OpenUrl(QUrl::fromLocalFile(file.absoluteFilePath()), UrlOrigin::Program);
 }

@@ -6,14 +6,14 @@
 
 #include <QString>
 
-// Opens a help file with the desktop's viewer, at a topic where the viewer
-// can be told one.
+// Opens a help page (a local HTML file) with the desktop's viewer. The page
+// is chosen by its context already; the context goes along for viewers that
+// record it.
 class IHelpViewer
 {
   public:
     virtual ~IHelpViewer() = default;
-    // context 0 opens the start topic. False when the file is missing or no
-    // viewer could be started.
+    // False when the page is missing or no viewer could be started.
     virtual bool ShowHelp(const QString& helpFilePath, int context) = 0;
 };
 

@@ -334,7 +334,12 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
             button = new QPushButton(this);
         if (control.kind != ResControlKind::ColorButton)
             button->setText(text);
-        button->setAutoDefault(true);
+        // Only the template's default push button takes Enter from the
+        // dialog's other controls; a focused push button takes it through
+        // keyPressEvent. Qt's auto-default would otherwise make the first
+        // push button (a "Settings..." that starts a program) the default of
+        // a dialog whose template names none.
+        button->setAutoDefault(false);
         if (control.kind == ResControlKind::DefPushButton)
             button->setDefault(true);
         int bitmap = FlagValue(control, QStringLiteral("BITMAP"));

@@ -45,7 +45,8 @@ enum StandardButtonBitmap : int
 //   IDOK), button 2 and Escape and the window's close button run OnCancel,
 //   the Help button (9 unless SetHelpButton names another) and F1 run
 //   OnHelp; every other button runs OnCommand(id).
-// - Enter clicks the focused push button, else the default button, else runs
+// - Enter clicks the focused push button, else the template's default push
+//   button (DEFPUSHBUTTON; no other button becomes the default), else runs
 //   OnOK (SetEnterIsOk(false) makes Enter do nothing there).
 // - Buttons 1, 2 and 9 show the bitmaps 3015, 3007 and 3009 when the module
 //   has them; any push button takes another with the flag BITMAP:<id>.

@@ -60,26 +60,28 @@ TEST_F(EngineProductFoldersTest, InstallDirLosesTrailingSeparatorsOnly)
     }
 }
 
-TEST_F(EngineProductFoldersTest, ShowHelpOpensTheFileOfTheLanguage)
+// Each help context has its page in the folder of the stored language; the
+// main window's (0) is the start page.
+TEST_F(EngineProductFoldersTest, ShowHelpOpensThePageOfTheContextInTheLanguage)
 {
     auto viewer = std::make_shared<FakeHelpViewer>();
     const auto previous = SetCurrentHelpViewer(viewer);
     SetInstallDir("/opt/orvela/");
 
-    ShowHelp(1021);
-    ShowHelp(0);
+    EXPECT_TRUE(ShowHelp(1021));
+    EXPECT_TRUE(ShowHelp(0));
     WriteProfileString(Setting::Language, "French");
-    ShowHelp(3009);
+    EXPECT_TRUE(ShowHelp(1014));
     SetCurrentHelpViewer(previous);
 
     const QList<FakeHelpViewer::Call> calls = viewer->Calls();
     ASSERT_EQ(calls.size(), 3);
-    EXPECT_EQ(calls[0].path, "/opt/orvela/Help/Orvela - english.chm");
+    EXPECT_EQ(calls[0].path, "/opt/orvela/Help/english/1021.html");
     EXPECT_EQ(calls[0].context, 1021);
-    EXPECT_EQ(calls[1].path, "/opt/orvela/Help/Orvela - english.chm");
+    EXPECT_EQ(calls[1].path, "/opt/orvela/Help/english/index.html");
     EXPECT_EQ(calls[1].context, 0);
-    EXPECT_EQ(calls[2].path, "/opt/orvela/Help/Orvela - french.chm");
-    EXPECT_EQ(calls[2].context, 3009);
+    EXPECT_EQ(calls[2].path, "/opt/orvela/Help/french/1014.html");
+    EXPECT_EQ(calls[2].context, 1014);
 }
 
 TEST_F(EngineProductFoldersTest, ImageFilesDepthFirstSortedWithoutCase)

@@ -2,13 +2,37 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "utilities/farlo/FarloApp.h"
 
+#include <optional>
+
 #include "FarloResourceIds.h"
+#include "engine/Settings.h"
+#include "lib/PZRegistryManager.h"
 #include "lib/TokenizeCommandLine.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/ConsoleStart.h"
 #include "platform/ui/MessageBox.h"
 #include "utilities/farlo/FarloDlg.h"
 #include "utilities/farlo/UninstallInfo.h"
+
+namespace {
+
+// The language the user chose in the main program ("english" or "french"),
+// or nothing when the user never chose or the value is not one of those.
+std::optional<bool> StoredFrenchChoice()
+{
+    CPZRegistryManager registry;
+    QString word;
+    if (registry.OpenKey(RegistryHive::CurrentUser, kSettingsKey))
+        registry.ReadString(QString::fromLatin1(Setting::Language.entry), word);
+    registry.CloseKey();
+    if (word.compare(u"french", Qt::CaseInsensitive) == 0)
+        return true;
+    if (word.compare(u"english", Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
 
 int CFarloApp::InitInstance(const QString& commandLine)
 {
@@ -29,7 +53,9 @@ int CFarloApp::InitInstance(const QString& commandLine)
     if (headless)
         return ReportNoDisplay("Farlo");
 
-    french = info.IsFrench();
+    // The description carries the language of the installation; the user's
+    // own choice in the main program, made later, comes first.
+    french = StoredFrenchChoice().value_or(info.IsFrench());
     if (french && !m_frenchLoaded)
         m_frenchLoaded = LoadFrenchResources(DefaultFrenchResourcePath(QStringLiteral("Farlo")));
 

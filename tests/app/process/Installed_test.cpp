@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include "TestEnv.h"
 #include "TestWait.h"
@@ -185,7 +186,8 @@ TEST_F(InstalledProduct, TheInstallationStepWorksWithoutADisplay)
     };
     const Case cases[] = {
         {{"--register-install", Folder()}, ""},
-        {{"--version"}, "^Orvela \\d+\\.\\d+\\n$"},
+        // The version as the About box names it.
+        {{"--version"}, "^Orvela 1\\.00 beta 7\\n$"},
         {{"--help"}, "--register-install"},
     };
     for (const Case& c : cases) {
@@ -209,7 +211,14 @@ TEST_F(InstalledProduct, LaysOutTheProgramsTheMenuEntryAndTheOwnScreensaver)
     EXPECT_TRUE(QFileInfo::exists(Folder() + "/LanguageFrench/Orvela.rcc"));
     EXPECT_TRUE(QFileInfo::exists(Folder() + "/Images/WallpaperPreview.jpg"));
     EXPECT_FALSE(QDir(Folder() + "/Images/Wallpapers").entryList({"*.jpg"}).isEmpty());
-    EXPECT_TRUE(QFileInfo(Folder() + "/Help").isDir());
+    // The help pages of every window, in both languages.
+    for (const char* language : {"english", "french"}) {
+        const QStringList pages = QDir(Folder() + "/Help/" + language).entryList({"*.html"});
+        EXPECT_TRUE(pages.contains("index.html")) << language;
+        EXPECT_EQ(pages, QDir(QStringLiteral(ORVELA_INSTALL_TREE "/Help/") + language).entryList({"*.html"}))
+            << language;
+        EXPECT_GE(pages.size(), 11) << language;
+    }
     // The Windows folder holds the installation's own screensaver.
     EXPECT_EQ(QFileInfo(Folder() + "/Windows/Orvela.scr").canonicalFilePath(),
               QFileInfo(Program("Orvela.scr")).canonicalFilePath());
@@ -219,6 +228,16 @@ TEST_F(InstalledProduct, LaysOutTheProgramsTheMenuEntryAndTheOwnScreensaver)
     EXPECT_TRUE(menu.contains("\nExec=\"" + Folder() + "/Orvela\"\n")) << menu.toStdString();
     EXPECT_TRUE(menu.contains("\nIcon=orvela\n"));
     EXPECT_TRUE(QFileInfo::exists(Prefix() + "/share/icons/hicolor/32x32/apps/orvela.png"));
+    // The icon drawn to scale beside the picture: an SVG document of the same square.
+    QFile svg(Prefix() + "/share/icons/hicolor/scalable/apps/orvela.svg");
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg);
+    ASSERT_TRUE(xml.readNextStartElement());
+    EXPECT_EQ(xml.name(), QStringLiteral("svg"));
+    EXPECT_EQ(xml.attributes().value("viewBox"), QStringLiteral("0 0 32 32"));
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     const QString activator = ReadFile(Folder() + "/orvela-screensaver-activator.desktop");
     EXPECT_TRUE(activator.contains("\nExec=\"" + Folder() + "/orvela-screensaver-activator\"\n"))
         << activator.toStdString();

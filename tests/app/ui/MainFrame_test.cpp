@@ -325,7 +325,7 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
     // Help follows the stored language.
     EXPECT_TRUE(frame.Router().Execute(ID_HELP));
     ASSERT_EQ(m_help->Calls().size(), 1);
-    EXPECT_EQ(m_help->Calls()[0].path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/Orvela - french.chm"));
+    EXPECT_EQ(m_help->Calls()[0].path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/french/index.html"));
 
     EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_ENGLISH));
     EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
@@ -1043,7 +1043,7 @@ TEST_F(MainFrameTest, HelpAndWebLinksOpenTheirPages)
         EXPECT_TRUE(frame.Router().Execute(id));
     ASSERT_EQ(m_help->Calls().size(), 5);
     for (const FakeHelpViewer::Call& call : m_help->Calls()) {
-        EXPECT_EQ(call.path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/Orvela - english.chm"));
+        EXPECT_EQ(call.path, QStringLiteral(ORVELA_INSTALL_TREE "/Help/english/index.html"));
         EXPECT_EQ(call.context, 0);
     }
 }

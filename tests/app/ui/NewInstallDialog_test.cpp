@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
@@ -244,6 +245,22 @@ TEST_F(NewInstallDialogTest, EscapeKeepsTheChoiceAlreadyMade)
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
 }
 
+// At the first start the main window is not shown yet: the wizard comes up
+// in the middle of the screen, not over the hidden window's corner.
+TEST_F(NewInstallDialogTest, OpensInTheMiddleOfTheScreen)
+{
+    for (const bool withFrame : {true, false}) {
+        SCOPED_TRACE(withFrame ? "hidden main window as parent" : "no parent");
+        CMainFrame frame;
+        CNewInstallDialog wizard(withFrame ? &frame : nullptr);
+        wizard.show();
+        ASSERT_NE(wizard.screen(), nullptr);
+        const QPoint middle = wizard.screen()->availableGeometry().center();
+        EXPECT_LE((wizard.geometry().center() - middle).manhattanLength(), 4)
+            << wizard.geometry().x() << "," << wizard.geometry().y();
+    }
+}
+
 TEST_F(NewInstallDialogTest, FrameHookRunsTheWizardModally)
 {
     FrameDialogs hooks;
@@ -262,3 +279,47 @@ TEST_F(NewInstallDialogTest, FrameHookRunsTheWizardModally)
 }
 
 } // namespace
+
+// Enter clicks the button the page offers as its default: Next on the first
+// three pages, Finish on the last, never Back, wherever the focus is (the
+// button last clicked, a control of the page) and however the page was
+// reached.
+TEST_F(NewInstallDialogTest, EnterClicksNextOnEveryPageAndFinishOnTheLast)
+{
+    struct Case
+    {
+        const char* name;
+        int page;
+        // The page control that has the focus (0: whatever the wizard left it on).
+        int focus;
+    };
+    const Case kCases[] = {
+        {"first page, as it opens", 0, 0},
+        {"second page, reached with the mouse", 1, 0},
+        {"second page, on When to update", 1, IDC_WHEN_TO_UPDATE},
+        {"third page, reached with the mouse", 2, 0},
+        {"third page, on the check box", 2, IDC_USE_OWN_SCREENSAVER},
+        {"last page, reached with the mouse", 3, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto wizard = OpenAt(c.page);
+        if (c.focus != 0)
+            wizard->GetPage(c.page)->findChild<QWidget*>(QString::number(c.focus))->setFocus();
+        const bool boxChecked = OwnBox(*wizard)->isChecked();
+        // Enter on each page in turn until the wizard ends.
+        for (int page = c.page; page < 4; ++page) {
+            SCOPED_TRACE(page);
+            ASSERT_EQ(wizard->GetActiveIndex(), page);
+            QWidget* focus = wizard->focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Return);
+            if (page < 3) {
+                EXPECT_TRUE(wizard->isVisible());
+            }
+        }
+        EXPECT_FALSE(wizard->isVisible());
+        EXPECT_EQ(wizard->result(), QDialog::Accepted);
+        EXPECT_EQ(OwnBox(*wizard)->isChecked(), boxChecked);
+    }
+}

@@ -255,4 +255,37 @@ TEST_F(OrvelaViewTest, AFrameIsDrawnRoundThePage)
     EXPECT_NE(view.pixel(area.center().x(), area.bottom()), background) << "no frame at the bottom";
 }
 
+// The selected tab joins the page at its edge and does not paint down into
+// it: below the tab row, the frame's inside looks the same under the
+// selected tab as where no tab is above it, for every tab in both languages.
+TEST_F(OrvelaViewTest, TheSelectedTabPaintsNothingBelowTheTabRow)
+{
+    CMainFrame& frame = StartFrame();
+    for (const int language : {ID_LANGUAGE_ENGLISH, ID_LANGUAGE_FRENCH}) {
+        SCOPED_TRACE(language);
+        QPointer<QWidget> before = m_view->Page();
+        ASSERT_TRUE(frame.Router().Execute(language));
+        if (language == ID_LANGUAGE_FRENCH) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !before; }, kWaitMs));
+        }
+        for (int tab = 0; tab < 3; ++tab) {
+            SCOPED_TRACE(tab);
+            ClickTab(tab);
+            ASSERT_TRUE(m_view->Page());
+            // The page's own controls stay out of the comparison.
+            m_view->Page()->hide();
+            const QImage view = m_view->grab().toImage();
+            const QRect frameRect = m_view->PageFrameRect();
+            const QRect tabRect = m_view->TabControl()->tabRect(tab).translated(m_view->TabControl()->pos());
+            const int clearX = frameRect.right() - 20;
+            ASSERT_GT(clearX, tabRect.right());
+            for (int y = frameRect.top() + 4; y < frameRect.top() + 30; ++y) {
+                ASSERT_EQ(view.pixel(tabRect.center().x(), y), view.pixel(clearX, y))
+                    << "row " << y - frameRect.top() << " below the tabs";
+            }
+            m_view->Page()->show();
+        }
+    }
+}
+
 } // namespace

@@ -370,3 +370,26 @@ TEST_F(ScreensaverSelectionDialogTest, FrenchTexts)
 }
 
 } // namespace
+
+namespace {
+
+// Enter closes the dialog as OK, wherever the focus is, and never runs the
+// previewed screensaver's settings (the first push button of the dialog).
+TEST_F(ScreensaverSelectionDialogTest, EnterClosesTheDialogAndStartsNothing)
+{
+    for (const int focus : {IDC_SCREENSAVER_LIST, IDC_EDITED_SCREENSAVER_THEME_LIST}) {
+        SCOPED_TRACE(focus);
+        Open();
+        SelectRow(1);
+        ASSERT_TRUE(Control(IDC_SCREENSAVER_SETTINGS)->isEnabled());
+        const qsizetype started = Calls().size();
+        Control(focus)->setFocus();
+        QTest::keyClick(m_dialog->focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(m_dialog->isVisible());
+        EXPECT_EQ(m_dialog->result(), int(IDOK));
+        EXPECT_EQ(Calls().size(), started);
+        m_dialog.reset();
+    }
+}
+
+} // namespace

@@ -256,6 +256,28 @@ TEST_F(SettingsDialogTest, ControlsFollowTheCheckModeAndTheNotifyBox)
     EXPECT_TRUE(enabled(IDC_CHECK_TIME_LABEL));
 }
 
+// Tab goes from the tree into the page it shows, and from the page's last
+// control on to Help, OK and Cancel, as the dialog reads from left to right.
+TEST_F(SettingsDialogTest, TabGoesFromTheTreeIntoTheShownPageThenToTheButtons)
+{
+    auto dialog = Open();
+    auto* tree = dialog->Item<QTreeWidget>(IDC_PAGE_TREE);
+    for (int row : {0, 1, 2, 3}) {
+        SCOPED_TRACE(row);
+        ShowPage(*dialog, row);
+        QWidget* page = dialog->Pages()[row].page;
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Tab);
+        ASSERT_NE(dialog->focusWidget(), nullptr);
+        EXPECT_TRUE(page->isAncestorOf(dialog->focusWidget())) << dialog->focusWidget()->objectName().toStdString();
+        // On through the page to the buttons below it.
+        for (int i = 0; i < 10 && page->isAncestorOf(dialog->focusWidget()); ++i)
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(dialog->focusWidget(), dialog->Item(IDC_HELP_BUTTON))
+            << dialog->focusWidget()->objectName().toStdString();
+    }
+}
+
 TEST_F(SettingsDialogTest, HelpButtonAndF1OpenTheDialogsTopic)
 {
     auto dialog = Open();

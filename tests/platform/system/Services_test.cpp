@@ -79,27 +79,24 @@ TEST_F(DesktopOpeners, UrlsGoToXdgOpenAsOneArgument)
     EXPECT_EQ(calls()[0].arguments, QStringList{"https://example.com/a%20b?x=1;y=2"});
 }
 
-TEST_F(DesktopOpeners, HelpOpensAtItsContextWhereTheViewerTakesOne)
+// A help page is a local HTML file, opened with the desktop's handler as a
+// file address (blanks and other characters escaped); a page that is not
+// there starts nothing and says so.
+TEST_F(DesktopOpeners, HelpOpensItsPageWithTheDesktopsHandler)
 {
     TestEnv env;
-    const QString help = env.writeFile("Help/Orvela - english.chm", "ITSF");
-    DesktopHelpViewer withXchm(
-        [](const QString& name) { return name == "xchm" ? QString("/usr/bin/xchm") : QString(); });
-    DesktopHelpViewer withoutViewer([](const QString&) { return QString(); });
+    const QString page = env.writeFile("Help/english/Wallpaper images 1021.html", "<html></html>");
+    DesktopHelpViewer viewer;
 
-    EXPECT_TRUE(withXchm.ShowHelp(help, 1021));
-    EXPECT_TRUE(withXchm.ShowHelp(help, 0));
-    EXPECT_TRUE(withoutViewer.ShowHelp(help, 1021));
-    EXPECT_FALSE(withXchm.ShowHelp(env.root() + "/Help/missing.chm", 1021));
+    EXPECT_TRUE(viewer.ShowHelp(page, 1021));
+    EXPECT_FALSE(viewer.ShowHelp(env.root() + "/Help/english/missing.html", 1021));
+    EXPECT_FALSE(viewer.ShowHelp(env.root() + "/Help/english", 0));
 
     const auto c = calls();
-    ASSERT_EQ(c.size(), 3);
-    EXPECT_EQ(c[0].program, "/usr/bin/xchm");
-    EXPECT_EQ(c[0].arguments, QStringList({"--contextid=1021", help}));
-    const QString url = QUrl::fromLocalFile(help).toString(QUrl::FullyEncoded);
-    EXPECT_EQ(c[1].program, "xdg-open");
-    EXPECT_EQ(c[1].arguments, QStringList{url});
-    EXPECT_EQ(c[2].arguments, QStringList{url});
+    ASSERT_EQ(c.size(), 1);
+    EXPECT_EQ(c[0].program, "xdg-open");
+    EXPECT_EQ(c[0].arguments, QStringList{QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)});
+    EXPECT_TRUE(c[0].arguments[0].endsWith("/Help/english/Wallpaper%20images%201021.html"));
 }
 
 TEST(ScreensaverState, RunningWhileOurStartIsUnderWayOrTheServerSaverIsOn)
