@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -34,7 +35,9 @@ int HardwareThreads()
 constexpr int HelperNice = 10;
 
 // One job: tasks 0..count-1 taken one by one from a shared counter by the
-// caller and by any helper that picks the job up.
+// caller and by any helper that picks the job up. A task is claimed only by
+// a thread that runs it at once, so every task that no helper has begun is
+// left to the caller.
 struct Job
 {
     const std::function<void(int)>* work = nullptr;
@@ -43,15 +46,28 @@ struct Job
     std::atomic<int> done{0};
     std::mutex mutex;
     std::condition_variable finished;
+    // The first exception a task threw, handed to the caller once every
+    // task begun has ended; the tasks not yet begun are then passed over.
+    std::exception_ptr error;
+    std::atomic<bool> failed{false};
 
-    // Runs tasks until none is left; true when this call ran the last one.
+    // Runs tasks until none is left.
     void RunTasks()
     {
         for (;;) {
             const int k = next.fetch_add(1, std::memory_order_relaxed);
             if (k >= count)
                 return;
-            (*work)(k);
+            if (!failed.load(std::memory_order_relaxed)) {
+                try {
+                    (*work)(k);
+                } catch (...) {
+                    std::lock_guard lock(mutex);
+                    if (!error)
+                        error = std::current_exception();
+                    failed = true;
+                }
+            }
             if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
                 std::lock_guard lock(mutex);
                 finished.notify_all();
@@ -71,7 +87,8 @@ class ThreadPool
         return *pool;
     }
 
-    // Runs the tasks on the calling thread and at most `helpers` others.
+    // Runs the tasks on the calling thread and at most `helpers` others;
+    // rethrows what a task threw.
     void Run(int count, int helpers, const std::function<void(int)>& work)
     {
         auto job = std::make_shared<Job>();
@@ -88,6 +105,8 @@ class ThreadPool
         job->RunTasks();
         std::unique_lock lock(job->mutex);
         job->finished.wait(lock, [&] { return job->done.load(std::memory_order_acquire) == count; });
+        if (job->error)
+            std::rethrow_exception(job->error);
     }
 
   private:

@@ -14,5 +14,7 @@
 // at a lower priority than the desktop's interactive programs (a wallpaper
 // is background work) and wait idle between jobs. The calling thread works
 // through the chunks itself too, so a job always finishes even when every
-// helper is busy elsewhere; a nested call is safe.
+// helper is busy elsewhere; a nested call is safe. A task that throws ends
+// no thread: once the chunks begun have ended, the first exception is
+// thrown to the caller (the chunks not begun by then are not run).
 void ParallelRows(int count, int minRowsPerThread, const std::function<void(int begin, int end)>& work);
