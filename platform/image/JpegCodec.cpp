@@ -141,6 +141,7 @@ struct FileSource
 
 // Below this size a photo decodes on one thread in a few milliseconds.
 constexpr std::size_t kParallelFromBytes = 1024 * 1024;
+constexpr std::size_t kParallelMinBytesPerThread = 256 * 1024;
 constexpr std::size_t kReadPiece = 1024 * 1024;
 
 // A large file read whole into memory, from the stream's position without
@@ -271,9 +272,13 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     }
     if (fullSize)
         *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
-    // A large photo on every image thread; anything that path does not
-    // take (it reads the headers itself) continues here on one.
-    if (data && size >= kParallelFromBytes && DecodeJpegParallel(data, size, int(cinfo.scale_denom), image)) {
+    // A large photo on the image threads that have a free core now (each
+    // takes one strip, and a strip held up on a busy core would hold up the
+    // whole picture); anything that path does not take (it reads the
+    // headers itself) continues here on one.
+    const int threads = data && size >= kParallelFromBytes ? ImageThreadsFreeNow() : 1;
+    if (threads >= 2 &&
+        DecodeJpegParallel(data, size, int(cinfo.scale_denom), image, kParallelMinBytesPerThread, threads)) {
         jpeg_destroy_decompress(&cinfo);
         return true;
     }

@@ -957,13 +957,13 @@ std::vector<std::uint8_t> HeadersWithHeight(const Layout& layout, int height)
 } // namespace
 
 bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
-                        std::size_t minBytesPerThread)
+                        std::size_t minBytesPerThread, int maxThreads)
 {
     Layout layout;
     if (!ParseLayout(data, size, layout) || layout.mcusPerRow < 2)
         return false;
     const std::size_t entropyBytes = size - layout.entropyStart;
-    const int threads = std::min<std::size_t>(std::size_t(GetImageThreadCount()),
+    const int threads = std::min<std::size_t>(std::size_t(maxThreads > 0 ? maxThreads : GetImageThreadCount()),
                                               entropyBytes / std::max<std::size_t>(minBytesPerThread, 1));
     const int count = std::min(threads, layout.mcuRows / 4);
     if (count < 2)

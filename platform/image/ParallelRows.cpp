@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -157,11 +160,57 @@ int GetImageThreadCount()
     return set > 0 ? set : HardwareThreads();
 }
 
+namespace {
+
+// The count of free cores, read at most every few milliseconds: image
+// operations start many small jobs, and the count is a moment's view only.
+int FreeCores()
+{
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<bool> known{false};
+    static std::atomic<std::int64_t> readAt{0};
+    static std::atomic<int> lastFree{0};
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+    if (known.load(std::memory_order_acquire) && now - readAt.load(std::memory_order_relaxed) < 5000)
+        return lastFree.load(std::memory_order_relaxed);
+    int cores = HardwareThreads();
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        cores = std::clamp(CPU_COUNT(&allowed), 1, cores);
+    // The fourth field of /proc/loadavg: runnable threads now, this one
+    // among them, "/" all threads.
+    int running = 0;
+    if (std::FILE* load = std::fopen("/proc/loadavg", "re")) {
+        double average[3];
+        if (std::fscanf(load, "%lf %lf %lf %d/", &average[0], &average[1], &average[2], &running) != 4)
+            running = 0;
+        std::fclose(load);
+    }
+    // Unknown: every core, as without the count.
+    const int free = running <= 0 ? cores - 1 : std::clamp(cores - running, 0, cores - 1);
+    lastFree.store(free, std::memory_order_relaxed);
+    readAt.store(now, std::memory_order_relaxed);
+    known.store(true, std::memory_order_release);
+    return free;
+}
+
+} // namespace
+
+int ImageThreadsFreeNow()
+{
+    const int set = g_threadCount.load();
+    return set > 0 ? set : std::min(HardwareThreads(), 1 + FreeCores());
+}
+
 void ParallelRows(int count, int minRowsPerThread, const std::function<void(int, int)>& work)
 {
     if (count <= 0)
         return;
-    int threads = GetImageThreadCount();
+    // Only as many threads as there are free cores: a helper at its low
+    // priority on a busy core is held back for many time slices once it has
+    // taken a chunk, and the caller would wait for it.
+    int threads = ImageThreadsFreeNow();
     threads = std::min(threads, std::max(1, count / std::max(1, minRowsPerThread)));
     if (threads <= 1) {
         work(0, count);
