@@ -25,8 +25,8 @@ class JpegMarkerWalk
     struct Segment
     {
         int marker = 0;
-        bool standalone = false;           // no length, no body
-        std::size_t bodyLength = 0;        // the whole body, after the length
+        bool standalone = false;            // no length, no body
+        std::size_t bodyLength = 0;         // the whole body, after the length
         const std::uint8_t* body = nullptr; // its first `kept` bytes
         std::size_t kept = 0;
         std::size_t end = 0; // offset just past the segment (memory only)
