@@ -27,8 +27,7 @@ struct ReferenceError
 
 // libjpeg in one pass, as the loader decodes on one thread (warnings
 // passed over): BGR rows, bottom row first. False when libjpeg refuses.
-bool Reference(const std::uint8_t* data, std::size_t size, int denom, std::vector<std::uint8_t>& pixels, int& w,
-               int& h)
+bool Reference(const std::uint8_t* data, std::size_t size, int denom, std::vector<std::uint8_t>& pixels, int& w, int& h)
 {
     jpeg_decompress_struct cinfo;
     ReferenceError err;
@@ -92,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (image.GetImageWidth() != w || image.GetImageHeight() != h)
         Differs("not the size libjpeg decodes");
     for (int y = 0; y < h; ++y)
-        if (std::memcmp(image.GetRowBits(y), pixels.data() + std::size_t(y) * std::size_t(w) * 3,
-                        std::size_t(w) * 3) != 0)
+        if (std::memcmp(image.GetRowBits(y), pixels.data() + std::size_t(y) * std::size_t(w) * 3, std::size_t(w) * 3) !=
+            0)
             Differs("not the pixels libjpeg decodes");
     return 0;
 }

@@ -126,6 +126,13 @@ TEST(JpegFileShapes, ApplicationSegmentsDoNotMultiplyTheMemoryOfADecodeOnManyThr
     {
         int w, h, megabytes;
     } cases[] = {{2400, 1800, 105}, {6000, 4000, 26}};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is no measure of the decoder's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's shadow memory is no measure of the decoder's";
+#endif
+#endif
     constexpr int kThreads = 8;
     constexpr qint64 kPerThread = 4 * 1024 * 1024;
     QTemporaryDir dir;

@@ -91,21 +91,20 @@ TEST_F(ParallelRowsTest, ATaskThatThrowsIsReportedToTheCaller)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::thread::id caller = std::this_thread::get_id();
-        std::atomic<bool> helperStarted{false};
+        std::atomic<bool> thrown{false};
         if (c.onHelper && std::thread::hardware_concurrency() < 2)
             GTEST_SKIP() << "no helper thread on one core";
         EXPECT_THROW(ParallelRows(64, 1,
                                   [&](int, int) {
                                       const bool onCaller = std::this_thread::get_id() == caller;
-                                      if (!c.onHelper && onCaller)
-                                          throw std::runtime_error("task failed");
-                                      if (c.onHelper && !onCaller) {
-                                          helperStarted = true;
+                                      if (onCaller != c.onHelper) {
+                                          thrown = true;
                                           throw std::runtime_error("task failed");
                                       }
-                                      // The caller's tasks wait for a helper
-                                      // to take one, so that one does.
-                                      while (c.onHelper && !helperStarted)
+                                      // The other side's tasks wait until one
+                                      // has thrown, so that the side named
+                                      // takes a task at all.
+                                      while (!thrown)
                                           std::this_thread::yield();
                                   }),
                      std::runtime_error);
