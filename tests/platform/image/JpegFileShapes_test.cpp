@@ -20,11 +20,23 @@
 #include "ImageFileBytes.h"
 #include "ImageTestUtil.h"
 #include "platform/image/Image.h"
+#include "platform/image/ImageCodecs.h"
 
 namespace {
 
+// How the colours are stored: the markers that tell libjpeg the colour
+// space, and the space itself.
+struct ColourMarkers
+{
+    const char* name;
+    J_COLOR_SPACE space = JCS_YCbCr;
+    bool jfif = true;   // a JFIF APP0
+    bool adobe = false; // an Adobe APP14 (its transform follows the space)
+};
+
 // A photo-like picture (noise, gradients, edges) encoded by libjpeg.
-QByteArray EncodePhoto(int w, int h, bool progressive, int quality = 90, unsigned seed = 3)
+QByteArray EncodePhoto(int w, int h, bool progressive, int quality = 90, unsigned seed = 3,
+                       const ColourMarkers& markers = {"JFIF"})
 {
     std::mt19937 random(seed);
     std::vector<std::uint8_t> row(std::size_t(w) * 3);
@@ -41,6 +53,9 @@ QByteArray EncodePhoto(int w, int h, bool progressive, int quality = 90, unsigne
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_set_colorspace(&cinfo, markers.space);
+    cinfo.write_JFIF_header = markers.jfif ? TRUE : FALSE;
+    cinfo.write_Adobe_marker = markers.adobe ? TRUE : FALSE;
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
@@ -208,5 +223,52 @@ TEST(JpegFileShapes, AFileWhoseDataStopEarlyIsStillRefused)
         CxImage fromMemory, fromFile;
         EXPECT_FALSE(Load(fromMemory, c.bytes));
         EXPECT_FALSE(fromFile.LoadImageFile(WriteFile(dir, "cut.jpg", c.bytes)));
+    }
+}
+
+TEST(JpegFileShapes, TheColourSpaceMarkersReachEveryThread)
+{
+    // libjpeg takes the colour space from the JFIF and Adobe markers: the
+    // strips of the decode on several threads must see the same, here
+    // behind a megabyte of other segments. The last file's Adobe marker
+    // says RGB over YCbCr data: libjpeg shows other colours for it, and so
+    // must every strip.
+    const struct
+    {
+        ColourMarkers markers;
+        int adobeTransform; // written over the marker's own; -1: as written
+    } cases[] = {
+        {{"JFIF"}, -1},
+        {{"grey", JCS_GRAYSCALE}, -1},
+        {{"Adobe", JCS_YCbCr, false, true}, -1},
+        {{"JFIF and Adobe", JCS_YCbCr, true, true}, -1},
+        {{"Adobe saying RGB", JCS_YCbCr, false, true}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markers.name);
+        const QByteArray asWritten = WithHeaders(EncodePhoto(1200, 900, false, 90, 5, c.markers), 1);
+        QByteArray jpeg = asWritten;
+        if (c.adobeTransform >= 0) {
+            const qsizetype adobe = jpeg.indexOf(QByteArray("\xFF\xEE\x00\x0E"
+                                                            "Adobe",
+                                                            9));
+            ASSERT_GT(adobe, 0);
+            jpeg[adobe + 4 + 11] = char(c.adobeTransform);
+        }
+        SetImageThreadCount(1);
+        CxImage expected;
+        ASSERT_TRUE(Load(expected, jpeg));
+        SetImageThreadCount(8);
+        CxImage parallel;
+        ASSERT_TRUE(ImageCodecs::DecodeJpegParallel(reinterpret_cast<const std::uint8_t*>(jpeg.constData()),
+                                                    std::size_t(jpeg.size()), 1, parallel, 16384));
+        SetImageThreadCount(0);
+        EXPECT_TRUE(SameImage(parallel, expected));
+        if (c.adobeTransform >= 0) {
+            // The marker changes what libjpeg shows.
+            CxImage original;
+            ASSERT_TRUE(Load(original, asWritten));
+            EXPECT_FALSE(SameImage(expected, original));
+        }
     }
 }
