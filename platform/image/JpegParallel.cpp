@@ -1002,8 +1002,13 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
     for (int i = 0; i + 1 < count; ++i)
         if (pieces[std::size_t(i)].marker != SIZE_MAX)
             return false; // a marker before the last piece: not one plain scan
+    // The scan ends at EOI, or at the end of a file that lacks it: whether
+    // its data are complete then is told as for any file, by the units the
+    // first pass counts and by libjpeg's warnings in the strips.
     layout.entropyEnd = pieces.back().marker;
-    if (layout.entropyEnd == SIZE_MAX || layout.entropyEnd + 1 >= size || data[layout.entropyEnd + 1] != 0xD9)
+    if (layout.entropyEnd == SIZE_MAX)
+        layout.entropyEnd = size;
+    else if (layout.entropyEnd + 1 >= size || data[layout.entropyEnd + 1] != 0xD9)
         return false;
     std::uint64_t stuffed = 0;
     for (Piece& piece : pieces) {

@@ -194,6 +194,15 @@ TEST(JpegFileShapes, AFileMissingOnlyItsEndMarkerShowsTheWholePicture)
         EXPECT_TRUE(SameImage(fromMemory, expected));
         ASSERT_TRUE(fromFile.LoadImageFile(WriteFile(dir, "no-end.jpg", noEnd)));
         EXPECT_TRUE(SameImage(fromFile, expected));
+        if (!c.progressive) {
+            // Decoded on several threads as well.
+            SetImageThreadCount(8);
+            CxImage parallel;
+            EXPECT_TRUE(ImageCodecs::DecodeJpegParallel(reinterpret_cast<const std::uint8_t*>(noEnd.constData()),
+                                                        std::size_t(noEnd.size()), 1, parallel, 8192));
+            SetImageThreadCount(0);
+            EXPECT_TRUE(SameImage(parallel, expected));
+        }
     }
 }
 
@@ -212,6 +221,7 @@ TEST(JpegFileShapes, AFileWhoseDataStopEarlyIsStillRefused)
         {"cut in the data", baseline.left(baseline.size() * 2 / 3)},
         {"last data bytes missing", baseline.left(baseline.size() - 6)},
         {"cut in the data of a large file", largeBaseline.left(largeBaseline.size() - 5000)},
+        {"a large file without its last data byte and end marker", largeBaseline.left(largeBaseline.size() - 3)},
         {"progressive cut in its last scan", progressive.left(progressive.size() - 40)},
         // Every scan but the last is complete: a blurred picture, not the
         // picture.
@@ -220,9 +230,13 @@ TEST(JpegFileShapes, AFileWhoseDataStopEarlyIsStillRefused)
     QTemporaryDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CxImage fromMemory, fromFile;
+        CxImage fromMemory, fromFile, parallel;
         EXPECT_FALSE(Load(fromMemory, c.bytes));
         EXPECT_FALSE(fromFile.LoadImageFile(WriteFile(dir, "cut.jpg", c.bytes)));
+        SetImageThreadCount(8);
+        EXPECT_FALSE(ImageCodecs::DecodeJpegParallel(reinterpret_cast<const std::uint8_t*>(c.bytes.constData()),
+                                                     std::size_t(c.bytes.size()), 1, parallel, 8192));
+        SetImageThreadCount(0);
     }
 }
 
