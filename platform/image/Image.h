@@ -39,7 +39,11 @@ class QPainter;
 //   JpegMaxScans scans, scans that together pass over the image's blocks
 //   more than JpegMaxScanPasses times, and a multi-scan (progressive) file
 //   whose coefficients would take more than JpegMaxCoefficientBytes;
-//   libjpeg's own memory is capped alike (max_memory_to_use).
+//   libjpeg's own memory is capped alike (max_memory_to_use). A large file
+//   is read whole; decoded on several threads, each strip is given only
+//   the tables, frame and scan headers, a few kilobytes whatever the
+//   file's application segments hold. A file whose data end early is
+//   refused; one that lacks only its closing marker is shown.
 // - PNG: one pass over the rows; at most PngMaxAncillaryChunks ancillary
 //   chunks of at most PngMaxChunkBytes each (decompressed); the chunks
 //   after the pixels are not read. Interlaced with alpha: 4 bytes a pixel.

@@ -32,8 +32,9 @@ bool DecodeJpegFileReduced(std::FILE* file, CxImage& image, const ImageSizeNeed&
 // (progressive, arithmetic, restart markers, 12 bits, CMYK, too small for
 // minBytesPerThread of compressed data per thread) or a damaged one: the
 // caller then decodes it on one thread.
+// At most `threads` threads take part (0: GetImageThreadCount()).
 bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
-                        std::size_t minBytesPerThread = 256 * 1024);
+                        std::size_t minBytesPerThread = 256 * 1024, int threads = 0);
 // The JPEG work budget, from the markers alone: false when the scans would
 // cost more than JpegMaxScanPasses passes over the image's blocks, when
 // there are more than JpegMaxScans scans, or when a multi-scan file's

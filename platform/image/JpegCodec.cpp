@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 // JPEG through libjpeg-turbo, decoded straight into the image's bottom-up
 // BGR rows. Errors come back through setjmp instead of ending the process,
-// and a file that ends early is refused rather than shown half grey.
+// and a file whose data end early is refused rather than shown half grey;
+// a file that lacks only its closing marker shows its whole picture.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -30,6 +31,7 @@ struct ErrorManager
 {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool reachedEnd = false; // the file ended before its closing marker
 };
 
 [[noreturn]] void OnError(j_common_ptr cinfo)
@@ -37,11 +39,38 @@ struct ErrorManager
     std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
+// The end of the file before the closing marker is not yet a fault: some
+// cameras and copying tools leave the marker out of a complete picture, and
+// the source puts one in its place. If the decoder then still wants data it
+// warns again (the scan ran out of bits, a restart marker is missing): the
+// file was cut, and it is refused at once.
 void OnMessage(j_common_ptr cinfo, int level)
 {
-    // A premature end of the data is a truncated file: stop at once.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
-        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    if (level >= 0)
+        return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF)
+        err->reachedEnd = true;
+    else if (err->reachedEnd)
+        std::longjmp(err->jump, 1);
+}
+
+// After a file that ended before its closing marker: whether its scans held
+// the whole picture. A file of several scans may have been cut between two
+// of them, which no decoder notices: a progressive file is whole when every
+// coefficient of every component has all its bits; a file of several
+// sequential scans is taken as cut.
+bool EveryScanComplete(jpeg_decompress_struct& cinfo)
+{
+    if (!jpeg_has_multiple_scans(&cinfo))
+        return true;
+    if (!cinfo.progressive_mode || !cinfo.coef_bits)
+        return false;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (cinfo.coef_bits[c][k] != 0)
+                return false;
+    return true;
 }
 
 // A progressive file can hold any number of scans, each a pass over the
@@ -77,8 +106,8 @@ struct FileSource
         if (got == 0) {
             if (!source->started)
                 ERREXIT(cinfo, JERR_INPUT_EMPTY);
-            // An end of image stands in for the missing rest, and the
-            // warning stops the decode (OnMessage): a cut file is refused.
+            // An end of image stands in for the missing rest; OnMessage
+            // tells a cut file from one that lacks only that marker.
             WARNMS(cinfo, JWRN_JPEG_EOF);
             source->block[0] = 0xFF;
             source->block[1] = JPEG_EOI;
@@ -112,6 +141,7 @@ struct FileSource
 
 // Below this size a photo decodes on one thread in a few milliseconds.
 constexpr std::size_t kParallelFromBytes = 1024 * 1024;
+constexpr std::size_t kParallelMinBytesPerThread = 256 * 1024;
 constexpr std::size_t kReadPiece = 1024 * 1024;
 
 // A large file read whole into memory, from the stream's position without
@@ -242,9 +272,13 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     }
     if (fullSize)
         *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
-    // A large photo on every image thread; anything that path does not
-    // take (it reads the headers itself) continues here on one.
-    if (data && size >= kParallelFromBytes && DecodeJpegParallel(data, size, int(cinfo.scale_denom), image)) {
+    // A large photo on the image threads that have a free core now (each
+    // takes one strip, and a strip held up on a busy core would hold up the
+    // whole picture); anything that path does not take (it reads the
+    // headers itself) continues here on one.
+    const int threads = data && size >= kParallelFromBytes ? ImageThreadsFreeNow() : 1;
+    if (threads >= 2 &&
+        DecodeJpegParallel(data, size, int(cinfo.scale_denom), image, kParallelMinBytesPerThread, threads)) {
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
@@ -284,6 +318,11 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
                 d[2] = std::uint8_t((c * k + 127) / 255);
             }
         }
+    }
+    if (err.reachedEnd && !EveryScanComplete(cinfo)) {
+        jpeg_destroy_decompress(&cinfo);
+        image.Destroy();
+        return false;
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -22,11 +22,10 @@
 //    the next thread's work was right. The counts are then made absolute
 //    from the first piece on.
 // 3. Each thread finds the first row of units after that point and hands
-//    libjpeg a small stream of its own: the file's headers with the strip's
-//    height, one made-up row of units that brings the DC predictors to
-//    their values at that row and ends on the same bit within a byte as the
-//    original row starts, then the original bytes from there. libjpeg
-//    decodes the strip into its rows of the picture.
+//    libjpeg a small stream of its own: the file's tables, frame and scan
+//    headers (no application segments) with the strip's height, one made-up row of units that brings the DC predictors
+//    to their values at that row and ends on the same bit within a byte as the original row starts, then the original
+//    bytes from there. libjpeg decodes the strip into its rows of the picture.
 //
 // Every strip starts one row of units early and ends one row late, so the
 // upsampling of subsampled colour sees the same neighbours as in one pass:
@@ -48,6 +47,7 @@
 
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "platform/image/JpegMarkerWalk.h"
 #include "platform/image/JpegSource.h"
 #include "platform/image/ParallelRows.h"
 
@@ -89,9 +89,10 @@ struct Layout
 {
     int width = 0, height = 0;
     int components = 0;
-    std::size_t sofHeightOffset = 0; // the SOF's two height bytes
-    std::size_t entropyStart = 0;    // first byte after the SOS segment
-    std::size_t entropyEnd = 0;      // the marker that ends the scan
+    std::vector<std::uint8_t> headers; // what the strips decode with
+    std::size_t sofHeightOffset = 0;   // the frame's two height bytes in them
+    std::size_t entropyStart = 0;      // first byte after the SOS segment
+    std::size_t entropyEnd = 0;        // the marker that ends the scan
     int mcusPerRow = 0, mcuRows = 0;
     int mcuHeight = 0; // picture rows per row of units
     int blocksPerMcu = 0;
@@ -139,28 +140,38 @@ std::uint16_t Read16(const std::uint8_t* p)
     return std::uint16_t((p[0] << 8) | p[1]);
 }
 
-// The headers up to the scan; false for anything this decoder does not take.
+void PutSegment(std::vector<std::uint8_t>& out, int marker, const std::uint8_t* body, std::size_t length)
+{
+    out.push_back(0xFF);
+    out.push_back(std::uint8_t(marker));
+    out.push_back(std::uint8_t((length + 2) >> 8));
+    out.push_back(std::uint8_t((length + 2) & 0xFF));
+    out.insert(out.end(), body, body + length);
+}
+
+// The headers up to the scan, by the marker walk that the work budget uses;
+// false for anything this decoder does not take, or that libjpeg would
+// refuse. What the strips are given is rebuilt from them: only what decodes
+// the picture (see StripHeaders), so that no application segment is copied
+// or read again per strip, however many megabytes the file holds of them.
 bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
 {
-    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
-        return false;
     std::array<int, 3> ids{}, h{}, v{};
-    bool haveFrame = false;
-    std::size_t at = 2;
-    for (;;) {
-        if (at + 4 > size || data[at] != 0xFF)
-            return false;
-        while (at + 4 <= size && data[at + 1] == 0xFF)
-            ++at; // fill bytes
-        if (at + 4 > size)
-            return false;
-        const std::uint8_t marker = data[at + 1];
-        const std::size_t length = Read16(data + at + 2);
-        if ((marker >= 0xD0 && marker <= 0xD9) || marker == 0x01 || length < 2 || at + 2 + length > size)
-            return false;
-        const std::uint8_t* segment = data + at + 4;
-        const std::size_t body = length - 2;
-        switch (marker) {
+    bool haveFrame = false, haveScan = false;
+    // The last definition of each table before the scan: those are the ones
+    // libjpeg decodes with.
+    std::array<std::vector<std::uint8_t>, 4> quantisation;
+    std::array<std::vector<std::uint8_t>, 8> huffman; // DC 0-3, AC 0-3
+    bool jfif = false, adobe = false;
+    std::uint8_t adobeTransform = 0;
+    std::vector<std::uint8_t> frame, scan;
+    JpegMarkerWalk walk(data, size);
+    const JpegMarkerWalk::End end = walk.Run([&](const JpegMarkerWalk::Segment& s) {
+        const std::uint8_t* segment = s.body;
+        const std::size_t body = s.bodyLength;
+        if (s.standalone)
+            return s.marker != 0xD8; // RSTn and TEM are passed over; a second SOI is a fault
+        switch (s.marker) {
         case 0xC0:
         case 0xC1: {
             if (haveFrame || body < 6 || segment[0] != 8)
@@ -168,8 +179,7 @@ bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
             layout.height = Read16(segment + 1);
             layout.width = Read16(segment + 3);
             layout.components = segment[5];
-            layout.sofHeightOffset = at + 5;
-            if ((layout.components != 1 && layout.components != 3) || body < 6 + std::size_t(layout.components) * 3 ||
+            if ((layout.components != 1 && layout.components != 3) || body != 6 + std::size_t(layout.components) * 3 ||
                 layout.width == 0 || layout.height == 0)
                 return false;
             for (int c = 0; c < layout.components; ++c) {
@@ -179,8 +189,10 @@ bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
                 if (h[std::size_t(c)] < 1 || h[std::size_t(c)] > 2 || v[std::size_t(c)] < 1 || v[std::size_t(c)] > 2)
                     return false;
             }
+            frame.clear();
+            PutSegment(frame, s.marker, segment, body);
             haveFrame = true;
-            break;
+            return true;
         }
         case 0xC4: {
             std::size_t p = 0;
@@ -198,19 +210,45 @@ bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
                 HuffmanTable& table = tableClass == 0 ? layout.dc[std::size_t(id)] : layout.ac[std::size_t(id)];
                 if (!BuildTable(segment + p + 1, segment + p + 17, total, table))
                     return false;
+                huffman[std::size_t(tableClass * 4 + id)].assign(segment + p, segment + p + 17 + total);
                 p += 17 + std::size_t(total);
             }
-            break;
+            return true;
+        }
+        case 0xDB: {
+            std::size_t p = 0;
+            while (p < body) {
+                const int precision = segment[p] >> 4, id = segment[p] & 15;
+                const std::size_t bytes = precision == 0 ? 64 : 128;
+                if (precision > 1 || id > 3 || p + 1 + bytes > body)
+                    return false;
+                quantisation[std::size_t(id)].assign(segment + p, segment + p + 1 + bytes);
+                p += 1 + bytes;
+            }
+            return true;
         }
         case 0xDD:
-            if (body < 2 || Read16(segment) != 0)
-                return false; // restart markers: libjpeg alone
-            break;
+            return body == 2 && Read16(segment) == 0; // restart markers: libjpeg alone
+        case 0xE0:
+            // libjpeg takes the colour space from the JFIF marker's presence.
+            if (s.kept >= 14 && std::memcmp(segment, "JFIF", 5) == 0)
+                jfif = true;
+            return true;
+        case 0xEE:
+            // And from the last Adobe marker's colour transform.
+            if (s.kept >= 12 && std::memcmp(segment, "Adobe", 5) == 0) {
+                adobe = true;
+                adobeTransform = segment[11];
+            }
+            return true;
+        case 0xDC: // DNL, which libjpeg passes over in the headers
+        case 0xFE: // comments
+            return true;
         case 0xDA: {
             if (!haveFrame || body < 1)
                 return false;
             const int count = segment[0];
-            if (count != layout.components || body < 4 + std::size_t(count) * 2)
+            if (count != layout.components || body != 4 + std::size_t(count) * 2)
                 return false;
             const std::uint8_t* spectral = segment + 1 + count * 2;
             if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0)
@@ -221,20 +259,20 @@ bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
                 maxV = std::max(maxV, v[std::size_t(c)]);
             }
             layout.blocksPerMcu = 0;
-            for (int s = 0; s < count; ++s) {
-                const int id = segment[1 + s * 2], tables = segment[2 + s * 2];
+            for (int sc = 0; sc < count; ++sc) {
+                const int id = segment[1 + sc * 2], tables = segment[2 + sc * 2];
                 // The scan names the frame's components in the frame's order.
-                if (id != ids[std::size_t(s)] || (tables >> 4) > 3 || (tables & 15) > 3)
+                if (id != ids[std::size_t(sc)] || (tables >> 4) > 3 || (tables & 15) > 3)
                     return false;
                 const HuffmanTable& dcTable = layout.dc[std::size_t(tables >> 4)];
                 const HuffmanTable& acTable = layout.ac[std::size_t(tables & 15)];
                 if (!dcTable.defined || !acTable.defined)
                     return false;
-                layout.dcTable[std::size_t(s)] = &dcTable;
-                layout.acTable[std::size_t(s)] = &acTable;
-                const int blocks = count == 1 ? 1 : h[std::size_t(s)] * v[std::size_t(s)];
+                layout.dcTable[std::size_t(sc)] = &dcTable;
+                layout.acTable[std::size_t(sc)] = &acTable;
+                const int blocks = count == 1 ? 1 : h[std::size_t(sc)] * v[std::size_t(sc)];
                 for (int b = 0; b < blocks; ++b)
-                    layout.blockComponent[std::size_t(layout.blocksPerMcu++)] = s;
+                    layout.blockComponent[std::size_t(layout.blocksPerMcu++)] = sc;
             }
             if (count == 1) {
                 layout.mcusPerRow = (layout.width + 7) / 8;
@@ -245,16 +283,43 @@ bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
                 layout.mcuRows = (layout.height + 8 * maxV - 1) / (8 * maxV);
                 layout.mcuHeight = 8 * maxV;
             }
-            layout.entropyStart = at + 2 + length;
-            return true;
+            PutSegment(scan, s.marker, segment, body);
+            layout.entropyStart = s.end;
+            haveScan = true;
+            return false; // the first scan is the whole picture
         }
         default:
-            if (marker >= 0xC2 && marker <= 0xCF)
-                return false; // progressive, lossless, arithmetic
-            break;
+            // Application segments pass; anything else (progressive,
+            // lossless, arithmetic, unknown markers) is not for this decoder.
+            return s.marker >= 0xE1 && s.marker <= 0xEF;
         }
-        at += 2 + length;
+    });
+    if (end != JpegMarkerWalk::End::Stopped || !haveScan)
+        return false;
+
+    // The strips' headers: canonical JFIF and Adobe markers where the file
+    // has them (libjpeg reads nothing else of them to decode), the tables,
+    // the frame and the scan.
+    std::vector<std::uint8_t>& out = layout.headers;
+    out = {0xFF, 0xD8};
+    if (jfif) {
+        const std::uint8_t app0[14] = {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
+        PutSegment(out, 0xE0, app0, sizeof app0);
     }
+    if (adobe) {
+        const std::uint8_t app14[12] = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, adobeTransform};
+        PutSegment(out, 0xEE, app14, sizeof app14);
+    }
+    for (const auto& table : quantisation)
+        if (!table.empty())
+            PutSegment(out, 0xDB, table.data(), table.size());
+    for (const auto& table : huffman)
+        if (!table.empty())
+            PutSegment(out, 0xC4, table.data(), table.size());
+    layout.sofHeightOffset = out.size() + 5;
+    out.insert(out.end(), frame.begin(), frame.end());
+    out.insert(out.end(), scan.begin(), scan.end());
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -881,9 +946,9 @@ void ByteOf(const std::uint8_t* data, const Piece& piece, std::uint64_t position
     bit = int(position % 8);
 }
 
-std::vector<std::uint8_t> HeadersWithHeight(const std::uint8_t* data, const Layout& layout, int height)
+std::vector<std::uint8_t> HeadersWithHeight(const Layout& layout, int height)
 {
-    std::vector<std::uint8_t> lead(data, data + layout.entropyStart);
+    std::vector<std::uint8_t> lead = layout.headers;
     lead[layout.sofHeightOffset] = std::uint8_t(height >> 8);
     lead[layout.sofHeightOffset + 1] = std::uint8_t(height & 0xFF);
     return lead;
@@ -892,13 +957,13 @@ std::vector<std::uint8_t> HeadersWithHeight(const std::uint8_t* data, const Layo
 } // namespace
 
 bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
-                        std::size_t minBytesPerThread)
+                        std::size_t minBytesPerThread, int maxThreads)
 {
     Layout layout;
     if (!ParseLayout(data, size, layout) || layout.mcusPerRow < 2)
         return false;
     const std::size_t entropyBytes = size - layout.entropyStart;
-    const int threads = std::min<std::size_t>(std::size_t(GetImageThreadCount()),
+    const int threads = std::min<std::size_t>(std::size_t(maxThreads > 0 ? maxThreads : GetImageThreadCount()),
                                               entropyBytes / std::max<std::size_t>(minBytesPerThread, 1));
     const int count = std::min(threads, layout.mcuRows / 4);
     if (count < 2)
@@ -937,8 +1002,13 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
     for (int i = 0; i + 1 < count; ++i)
         if (pieces[std::size_t(i)].marker != SIZE_MAX)
             return false; // a marker before the last piece: not one plain scan
+    // The scan ends at EOI, or at the end of a file that lacks it: whether
+    // its data are complete then is told as for any file, by the units the
+    // first pass counts and by libjpeg's warnings in the strips.
     layout.entropyEnd = pieces.back().marker;
-    if (layout.entropyEnd == SIZE_MAX || layout.entropyEnd + 1 >= size || data[layout.entropyEnd + 1] != 0xD9)
+    if (layout.entropyEnd == SIZE_MAX)
+        layout.entropyEnd = size;
+    else if (layout.entropyEnd + 1 >= size || data[layout.entropyEnd + 1] != 0xD9)
         return false;
     std::uint64_t stuffed = 0;
     for (Piece& piece : pieces) {
@@ -1028,13 +1098,13 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
             strip.lines = (last ? outputHeight : endRow * linesPerRow) - strip.firstLine;
             if (i == 0) {
                 // From the file's start, one row of units more below.
-                strip.lead = HeadersWithHeight(data, layout, (endRow + 1) * layout.mcuHeight);
+                strip.lead = HeadersWithHeight(layout, (endRow + 1) * layout.mcuHeight);
                 strip.originalFrom = layout.entropyStart;
             } else {
                 // The made-up row and the overlap row above, one row below.
                 const int pixelRows = last ? 2 * layout.mcuHeight + layout.height - firstRow * layout.mcuHeight
                                            : (endRow - firstRow + 3) * layout.mcuHeight;
-                strip.lead = HeadersWithHeight(data, layout, pixelRows);
+                strip.lead = HeadersWithHeight(layout, pixelRows);
                 strip.skipLines = 2 * linesPerRow;
                 const Cursor& start = rowStart[std::size_t(i)];
                 std::size_t byte = 0;
