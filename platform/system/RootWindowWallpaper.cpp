@@ -152,7 +152,9 @@ bool LeftByFinishedSetter(Display* display, XID pixmap)
         return true;
     int count = 0;
     XResClient* clients = nullptr;
-    if (XResQueryClients(display, &count, &clients) != Success)
+    // XResQueryClients answers like Xlib (non-zero on success),
+    // XResQueryClientIds with Success.
+    if (!XResQueryClients(display, &count, &clients))
         return true;
     XID base = 0;
     bool found = false;
@@ -164,7 +166,7 @@ bool LeftByFinishedSetter(Display* display, XID pixmap)
     }
     if (clients)
         XFree(clients);
-    if (!found)
+    if (!found || base == 0)
         return false; // no client holds it any more: nothing to free
     XResClientIdSpec spec{base, XRES_CLIENT_ID_PID_MASK};
     long idCount = 0;
@@ -172,7 +174,7 @@ bool LeftByFinishedSetter(Display* display, XID pixmap)
     pid_t owner = -1;
     if (XResQueryClientIds(display, 1, &spec, &idCount, &ids) == Success) {
         for (long i = 0; i < idCount; ++i) {
-            if (XResGetClientPid(&ids[i]) > 0)
+            if (ids[i].spec.client == base && XResGetClientPid(&ids[i]) > 0)
                 owner = XResGetClientPid(&ids[i]);
         }
         XResClientIdsDestroy(idCount, ids);

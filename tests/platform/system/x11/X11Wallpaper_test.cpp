@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QProcess>
 
 #include "platform/system/FakeProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
@@ -162,6 +163,85 @@ TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
     XDestroyWindow(x.GetDisplay(), widget);
     x.SyncAndTakeError();
     EXPECT_TRUE(show(image).ok);
+}
+
+// The root pixmap that another program left: a setter that has ended left
+// it for the next one to free, while a program that still runs (caja keeps
+// drawing its desktop with it) would end with BadDrawable if it were freed.
+TEST_F(X11Wallpaper, APixmapIsFreedOnlyWhenItsOwnerHasEnded)
+{
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "owner runs" : "owner ended");
+        QProcess owner;
+        owner.start(QStringLiteral(ORVELA_TEST_ROOT_PIXMAP_KEEPER), keeps ? QStringList{"--keep"} : QStringList{});
+        ASSERT_TRUE(owner.waitForReadyRead(10000));
+        const unsigned long left = owner.readLine().trimmed().toULong();
+        ASSERT_NE(left, 0u);
+        if (!keeps) {
+            ASSERT_TRUE(owner.waitForFinished(10000));
+        }
+        ASSERT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), left);
+
+        const QImage image = pattern(96, 64, keeps ? 11 : 12);
+        const SystemResult result = show(image);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
+        EXPECT_NE(pixmapProperty("_XROOTPMAP_ID"), left);
+        EXPECT_EQ(pixmapExists(left), keeps);
+        if (keeps) {
+            // It drew with its pixmap after the update, and still runs.
+            EXPECT_EQ(owner.state(), QProcess::Running);
+            owner.closeWriteChannel();
+            ASSERT_TRUE(owner.waitForFinished(10000));
+            EXPECT_EQ(owner.exitCode(), 0) << "the running owner lost its pixmap";
+        }
+    }
+}
+
+// A desktop program that paints its own background covers the root with
+// its desktop window: its settings are set, and the root window, its
+// properties and the pixmap they name are left as they are.
+TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
+{
+    QProcess owner;
+    owner.start(QStringLiteral(ORVELA_TEST_ROOT_PIXMAP_KEEPER), {"--keep"});
+    ASSERT_TRUE(owner.waitForReadyRead(10000));
+    const unsigned long left = owner.readLine().trimmed().toULong();
+    const QImage before = XvfbServer::GrabRootWindow();
+
+    X11Connection x;
+    const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, 96, 64, 0, 0, 0);
+    const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    XMapWindow(x.GetDisplay(), window);
+    ASSERT_EQ(x.SyncAndTakeError(), 0);
+
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(pattern(96, 64, 13).save(path, "BMP"));
+    auto starter = std::make_shared<FakeProcessStarter>();
+    auto stored = std::make_shared<QMap<QString, QString>>();
+    starter->SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
+        if (call.arguments.value(0) == "set")
+            stored->insert(call.arguments.value(2), call.arguments.value(3));
+        if (call.arguments.value(0) == "get")
+            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
+        return QByteArray();
+    });
+    const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
+    const SystemResult result =
+        SystemWallpaperSetter(starter, "MATE", env.root() + "/links", installed).ShowWallpaper(path);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_FALSE(starter->Calls().isEmpty());
+    EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), left);
+    EXPECT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), left);
+    EXPECT_TRUE(pixmapExists(left));
+    XUnmapWindow(x.GetDisplay(), window);
+    x.SyncAndTakeError();
+    EXPECT_TRUE(SamePixels(before, XvfbServer::GrabRootWindow()));
+    owner.closeWriteChannel();
+    ASSERT_TRUE(owner.waitForFinished(10000));
+    EXPECT_EQ(owner.exitCode(), 0);
 }
 
 TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
