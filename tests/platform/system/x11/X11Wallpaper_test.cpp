@@ -244,6 +244,26 @@ TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
     EXPECT_EQ(owner.exitCode(), 0);
 }
 
+// LXDE without pcmanfm's desktop: the root window is the desktop and the
+// update succeeds at once. pcmanfm's tool is never run (without its desktop
+// it waits for ever); its settings files name the picture for its next start.
+TEST_F(X11Wallpaper, LxdeWithoutItsDesktopSetsTheRootAndNeverRunsPcmanfm)
+{
+    const QImage image = pattern(96, 64, 14);
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(image.save(path, "BMP"));
+    auto starter = std::make_shared<FakeProcessStarter>();
+    const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
+    const SystemResult result =
+        SystemWallpaperSetter(starter, "LXDE", env.root() + "/links", installed).ShowWallpaper(path);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_TRUE(starter->Calls().isEmpty());
+    EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
+    QFile settings(env.configHome() + "/pcmanfm/LXDE/desktop-items-0.conf");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("\nwallpaper_mode=screen\n"));
+}
+
 TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
 {
     const QImage image = pattern(96, 64, 7);
