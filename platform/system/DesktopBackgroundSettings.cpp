@@ -491,9 +491,21 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
         if (!UpdateKeyFile(file, QStringLiteral("*"), keys, &changed))
             return Failure(Desktop::Lxde,
                            QStringLiteral("the pcmanfm settings file %1 could not be written.").arg(file));
+        // When this program last changed the file, kept beside the picture
+        // (pcmanfm writes the file too, when icons move): a pcmanfm that
+        // started before that change does not know the picture.
+        const QString mark = QFileInfo(imagePath).absolutePath() +
+                             QStringLiteral("/pcmanfm-%1-monitor%2.changed").arg(running.profile).arg(n);
+        if (changed) {
+            QFile touched(mark);
+            if (!touched.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                touched.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch())) < 0)
+                return Failure(Desktop::Lxde, QStringLiteral("%1 could not be written.").arg(mark));
+        }
+        const QFileInfo markInfo(mark);
+        const qint64 changedAt = markInfo.exists() ? markInfo.lastModified().toMSecsSinceEpoch() : -1;
         // The first monitor took the picture from the tool above.
-        const qint64 written = QFileInfo(file).lastModified().toMSecsSinceEpoch();
-        if (n > 0 && m_programRunning && (changed || running.startedAt < 0 || written >= running.startedAt))
+        if (n > 0 && m_programRunning && (changed || running.startedAt < 0 || changedAt >= running.startedAt))
             stale << QString::number(n + 1);
     }
     if (!stale.isEmpty())

@@ -285,7 +285,15 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
     ASSERT_NO_FATAL_FAILURE(StartOrvela());
     ASSERT_TRUE(WaitUntil([&] { return BitmapStamp() >= 0; }, kDeadlineMs)) << "no wallpaper at start";
     if (c.startAgainAfterFirstChange) {
-        ASSERT_TRUE(WaitForChanges(1, kTwoChangesMs));
+        // The desktop's settings name the picture for every monitor: then
+        // the session ends and a new one begins.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                QFile last(m_env.configHome() + "/pcmanfm/LXDE/desktop-items-" +
+                           QString::number(c.monitors.size() - 1) + ".conf");
+                return last.open(QIODevice::ReadOnly) && last.readAll().contains("\nwallpaper_mode=screen\n");
+            },
+            kTwoChangesMs));
         Stop(m_desktop, c.endSignal);
         ASSERT_NO_FATAL_FAILURE(StartDesktop(c));
     }
