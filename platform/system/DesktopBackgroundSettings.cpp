@@ -208,6 +208,7 @@ DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning
     // desktop program was started with, NUL-separated.
     const QDir proc(QStringLiteral("/proc"));
     const uint uid = ::getuid();
+    const QByteArray display = qgetenv("DISPLAY");
     for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
@@ -219,6 +220,10 @@ DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning
         const QList<QByteArray> arguments = file.readAll().split('\0');
         if (arguments.isEmpty() || QFileInfo(QString::fromLocal8Bit(arguments[0])).fileName() != program ||
             !arguments.contains("--desktop"))
+            continue;
+        // Only the desktop of this display: the user may have another session.
+        QFile environment(proc.filePath(entry) + QStringLiteral("/environ"));
+        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains("DISPLAY=" + display))
             continue;
         RunningProgram found{pid, ProcessStartTime(pid), QStringLiteral("default")};
         for (qsizetype i = 1; i < arguments.size(); ++i) {

@@ -62,8 +62,8 @@ class DesktopBackgroundSettings
     // bounding box; it gets a picture of the root's size.
     static bool WantsScreenPicture(Desktop desktop);
 
-    // A desktop program of the user's that shows the desktop (started with
-    // --desktop): its process, when it started (milliseconds since the epoch) and
+    // A desktop program of the user's that shows the desktop of this display
+    // (started with --desktop, DISPLAY as ours): its process, when it started (milliseconds since the epoch) and
     // the settings profile it uses (its --profile, else "default"). Without
     // one, pid is -1 and the profile the given default.
     struct RunningProgram
