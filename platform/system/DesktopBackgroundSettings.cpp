@@ -49,7 +49,7 @@ QString GVariantString(const QByteArray& printed)
 // Sets keys in one group of a GLib key file (pcmanfm's settings), keeping
 // every other line as it is; the group and keys are added when missing. The
 // file is replaced in one step, so a reader never sees half of it, and only
-// when a key changes (*changed): its time stamp tells when it last did.
+// when a key changes (*changed).
 bool UpdateKeyFile(const QString& path, const QString& group, const QList<QPair<QString, QString>>& keys, bool* changed)
 {
     *changed = false;
