@@ -100,6 +100,11 @@ struct Case
     // pcmanfm takes a picture for its monitors after the first only when it
     // starts: the session begins with one change and a new log-on.
     bool startAgainAfterFirstChange = false;
+    // A settings file (below the configuration folder) and a line in it that
+    // the update writes after the desktop already shows the picture: the
+    // session ends only after that.
+    QString settingsFile;
+    QByteArray settledLine;
 };
 
 class DesktopPrograms : public ::testing::TestWithParam<Case>
@@ -304,6 +309,12 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
         EXPECT_EQ(m_desktop.state(), QProcess::Running) << c.desktop.program.toStdString() << " ended";
     }
     EXPECT_EQ(m_orvela.state(), QProcess::Running);
+    if (!c.settingsFile.isEmpty()) {
+        EXPECT_TRUE(WaitUntil([&] {
+            QFile file(m_env.configHome() + "/" + c.settingsFile);
+            return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(c.settledLine);
+        }));
+    }
     Stop(m_orvela);
 
     // The desktop program starts again (a new log-on, or after a crash) and
@@ -316,14 +327,24 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
         << "after the desktop program started again: " << report;
 }
 
+// The pcmanfm-qt profile says "stretch" once the update has written it,
+// after pcmanfm-qt's own tool stored its own mode there.
+Case Lxqt(const char* name, const QList<QRect>& monitors)
+{
+    Case c{name, "LXQt", monitors, {"pcmanfm-qt", {"--desktop", "--profile=lxqt"}}, SIGKILL, false, {}, {}};
+    c.settingsFile = "pcmanfm-qt/lxqt/settings.conf";
+    c.settledLine = "WallpaperMode=stretch";
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     RealDesktops, DesktopPrograms,
     ::testing::Values(
-        Case{"Mate", "MATE", kOffTheCorner, {"caja", {"--force-desktop", "-n"}}},
-        Case{"Lxde", "LXDE", kSideBySide, {"pcmanfm", {"--desktop", "--profile", "LXDE"}}, SIGTERM, true},
-        Case{"LxqtTwoMonitors", "LXQt", kOffTheCorner, {"pcmanfm-qt", {"--desktop", "--profile=lxqt"}}, SIGKILL},
-        Case{"LxqtOneMonitor", "LXQt", kOneMonitor, {"pcmanfm-qt", {"--desktop", "--profile=lxqt"}}, SIGKILL},
-        Case{"Xfce", "XFCE", kSideBySide, {"xfdesktop", {}}}, Case{"BareWindowManager", "", kOffTheCorner, {}}),
+        Case{"Mate", "MATE", kOffTheCorner, {"caja", {"--force-desktop", "-n"}}, SIGTERM, false, {}, {}},
+        Case{"Lxde", "LXDE", kSideBySide, {"pcmanfm", {"--desktop", "--profile", "LXDE"}}, SIGTERM, true, {}, {}},
+        Lxqt("LxqtTwoMonitors", kOffTheCorner), Lxqt("LxqtOneMonitor", kOneMonitor),
+        Case{"Xfce", "XFCE", kSideBySide, {"xfdesktop", {}}, SIGTERM, false, {}, {}},
+        Case{"BareWindowManager", "", kOffTheCorner, {}, SIGTERM, false, {}, {}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace
