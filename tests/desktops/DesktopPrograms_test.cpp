@@ -100,11 +100,11 @@ struct Case
     // pcmanfm takes a picture for its monitors after the first only when it
     // starts: the session begins with one change and a new log-on.
     bool startAgainAfterFirstChange = false;
-    // A settings file (below the configuration folder) and a line in it that
-    // the update writes after the desktop already shows the picture: the
-    // session ends only after that.
-    QString settingsFile;
-    QByteArray settledLine;
+    // pcmanfm-qt's profile (below the configuration folder): the update
+    // writes its mode there after the desktop already shows the picture, so
+    // the session ends only when the profile names the newest picture with
+    // the mode "stretch".
+    QString lxqtProfile;
 };
 
 class DesktopPrograms : public ::testing::TestWithParam<Case>
@@ -147,6 +147,7 @@ class DesktopPrograms : public ::testing::TestWithParam<Case>
     void PrepareUser()
     {
         m_env.set("XDG_PICTURES_DIR", QString());
+        m_env.set("XDG_CACHE_HOME", m_env.home() + "/.cache");
         const QString pictures = m_env.home() + "/Pictures";
         ASSERT_TRUE(QDir().mkpath(pictures));
         for (int n = 0; n < 4; ++n)
@@ -309,10 +310,17 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
         EXPECT_EQ(m_desktop.state(), QProcess::Running) << c.desktop.program.toStdString() << " ended";
     }
     EXPECT_EQ(m_orvela.state(), QProcess::Running);
-    if (!c.settingsFile.isEmpty()) {
+    if (!c.lxqtProfile.isEmpty()) {
         EXPECT_TRUE(WaitUntil([&] {
-            QFile file(m_env.configHome() + "/" + c.settingsFile);
-            return file.open(QIODevice::ReadOnly) && file.readAll().split('\n').contains(c.settledLine);
+            // The update's own pictures: only the newest is left once it has ended.
+            const QDir links(m_env.home() + "/.cache/Orvela/Wallpaper");
+            const QStringList pictures = links.entryList({"wallpaper-*"}, QDir::Files | QDir::System);
+            QFile file(m_env.configHome() + "/" + c.lxqtProfile);
+            if (pictures.size() != 1 || !file.open(QIODevice::ReadOnly))
+                return false;
+            const QList<QByteArray> lines = file.readAll().split('\n');
+            return lines.contains("WallpaperMode=stretch") &&
+                   lines.contains("Wallpaper=" + links.filePath(pictures.first()).toUtf8());
         }));
     }
     Stop(m_orvela);
@@ -327,24 +335,26 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
         << "after the desktop program started again: " << report;
 }
 
-// The pcmanfm-qt profile says "stretch" once the update has written it,
-// after pcmanfm-qt's own tool stored its own mode there.
+// pcmanfm-qt ends by a crash: what it keeps in memory is not written back.
 Case Lxqt(const char* name, const QList<QRect>& monitors)
 {
-    Case c{name, "LXQt", monitors, {"pcmanfm-qt", {"--desktop", "--profile=lxqt"}}, SIGKILL, false, {}, {}};
-    c.settingsFile = "pcmanfm-qt/lxqt/settings.conf";
-    c.settledLine = "WallpaperMode=stretch";
-    return c;
+    return Case{name,
+                "LXQt",
+                monitors,
+                {"pcmanfm-qt", {"--desktop", "--profile=lxqt"}},
+                SIGKILL,
+                false,
+                "pcmanfm-qt/lxqt/settings.conf"};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     RealDesktops, DesktopPrograms,
     ::testing::Values(
-        Case{"Mate", "MATE", kOffTheCorner, {"caja", {"--force-desktop", "-n"}}, SIGTERM, false, {}, {}},
-        Case{"Lxde", "LXDE", kSideBySide, {"pcmanfm", {"--desktop", "--profile", "LXDE"}}, SIGTERM, true, {}, {}},
+        Case{"Mate", "MATE", kOffTheCorner, {"caja", {"--force-desktop", "-n"}}, SIGTERM, false, {}},
+        Case{"Lxde", "LXDE", kSideBySide, {"pcmanfm", {"--desktop", "--profile", "LXDE"}}, SIGTERM, true, {}},
         Lxqt("LxqtTwoMonitors", kOffTheCorner), Lxqt("LxqtOneMonitor", kOneMonitor),
-        Case{"Xfce", "XFCE", kSideBySide, {"xfdesktop", {}}, SIGTERM, false, {}, {}},
-        Case{"BareWindowManager", "", kOffTheCorner, {}, SIGTERM, false, {}, {}}),
+        Case{"Xfce", "XFCE", kSideBySide, {"xfdesktop", {}}, SIGTERM, false, {}},
+        Case{"BareWindowManager", "", kOffTheCorner, {}, SIGTERM, false, {}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace
