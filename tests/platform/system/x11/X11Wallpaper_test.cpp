@@ -4,13 +4,18 @@
 
 #include <QFile>
 #include <QImage>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 
+#include "platform/system/FakeMonitorSource.h"
 #include "platform/system/FakeProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "TestEnv.h"
 #include "ImageAssertions.h"
+#include "TestWait.h"
 #include "XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
@@ -262,6 +267,70 @@ TEST_F(X11Wallpaper, LxdeWithoutItsDesktopSetsTheRootAndNeverRunsPcmanfm)
     QFile settings(env.configHome() + "/pcmanfm/LXDE/desktop-items-0.conf");
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("\nwallpaper_mode=screen\n"));
+}
+
+// LXDE with pcmanfm's desktop running on two monitors: pcmanfm's tool sets
+// the first; the others take the picture from their settings files only
+// when pcmanfm started after those named it. The first update after such a
+// start fails, naming the monitor; after pcmanfm started again it succeeds.
+TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
+{
+    auto monitors = std::make_shared<FakeMonitorSource>();
+    monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 48, 64, true, "DP-1"),
+                           FakeMonitorSource::Monitor(48, 0, 48, 64, false, "HDMI-1")});
+    const std::shared_ptr<IMonitorSource> previous = SetCurrentMonitorSource(monitors);
+    X11Connection x;
+    const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, 96, 64, 0, 0, 0);
+    const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    XMapWindow(x.GetDisplay(), window);
+    ASSERT_EQ(x.SyncAndTakeError(), 0);
+    // A stand-in for pcmanfm's desktop process, as /proc shows it: its name,
+    // --desktop and this display.
+    const QString pcmanfm = env.root() + "/bin/pcmanfm";
+    ASSERT_TRUE(QDir().mkpath(env.root() + "/bin"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(ORVELA_TEST_WINDOW_PROGRAM), pcmanfm));
+    const auto startDesktop = [&](QProcess& process) {
+        process.start(pcmanfm, {"--desktop", "--profile", "LXDE"});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    };
+    QProcess desktop;
+    ASSERT_NO_FATAL_FAILURE(startDesktop(desktop));
+
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(pattern(96, 64, 15).save(path, "BMP"));
+    auto starter = std::make_shared<FakeProcessStarter>();
+    const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
+    SystemWallpaperSetter setter(starter, "LXDE", env.root() + "/links", installed);
+    const SystemResult first = setter.ShowWallpaper(path);
+    EXPECT_FALSE(first.ok);
+    EXPECT_TRUE(first.message.startsWith("LXDE: ")) << first.message.toStdString();
+    EXPECT_TRUE(first.message.contains("monitor 2 ")) << first.message.toStdString();
+    ASSERT_EQ(starter->Calls().size(), 1);
+    const QString screen = env.root() + "/links/screen.bmp";
+    EXPECT_EQ(starter->Calls()[0].arguments,
+              QStringList({"--profile=LXDE", "--set-wallpaper=" + screen, "--wallpaper-mode=screen"}));
+    QFile second(env.configHome() + "/pcmanfm/LXDE/desktop-items-1.conf");
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(second.readAll().contains("\nwallpaper=" + screen.toUtf8() + "\n"));
+
+    // The next log-on: pcmanfm starts after its files named the picture.
+    desktop.kill();
+    desktop.waitForFinished(10000);
+    const qint64 marked =
+        QFileInfo(env.root() + "/links/pcmanfm-LXDE-monitor1.changed").lastModified().toMSecsSinceEpoch();
+    ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentMSecsSinceEpoch() > marked + 20; }));
+    QProcess again;
+    ASSERT_NO_FATAL_FAILURE(startDesktop(again));
+    ASSERT_TRUE(pattern(96, 64, 16).save(path, "BMP"));
+    const SystemResult after = setter.ShowWallpaper(path);
+    EXPECT_TRUE(after.ok) << after.message.toStdString();
+    again.kill();
+    again.waitForFinished(10000);
+    XDestroyWindow(x.GetDisplay(), window);
+    x.SyncAndTakeError();
+    SetCurrentMonitorSource(previous);
 }
 
 TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
