@@ -4,10 +4,19 @@
 
 #include <set>
 
+#include <time.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -35,6 +44,102 @@ QString GVariantString(const QByteArray& printed)
         result += c;
     }
     return result;
+}
+
+// Sets keys in one group of a GLib key file (pcmanfm's settings), keeping
+// every other line as it is; the group and keys are added when missing. The
+// file is replaced in one step, so a reader never sees half of it, and only
+// when a key changes (*changed).
+bool UpdateKeyFile(const QString& path, const QString& group, const QList<QPair<QString, QString>>& keys, bool* changed)
+{
+    *changed = false;
+    QStringList lines;
+    QFile in(path);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        lines = QString::fromUtf8(in.readAll()).split(u'\n');
+        in.close();
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    }
+    const QString header = QLatin1Char('[') + group + QLatin1Char(']');
+    qsizetype begin = lines.indexOf(header);
+    if (begin < 0) {
+        *changed = true;
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << header;
+        begin = lines.size() - 1;
+    }
+    qsizetype end = begin + 1;
+    while (end < lines.size() && !lines[end].trimmed().startsWith(u'['))
+        ++end;
+    // The group's last key line: new keys go after it, before blank lines.
+    qsizetype insertAt = begin + 1;
+    for (qsizetype i = begin + 1; i < end; ++i) {
+        if (!lines[i].trimmed().isEmpty())
+            insertAt = i + 1;
+    }
+    for (const auto& [key, value] : keys) {
+        bool found = false;
+        for (qsizetype i = begin + 1; i < end; ++i) {
+            const QString line = lines[i];
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals > 0 && line.left(equals).trimmed() == key) {
+                const QString wanted = key + QLatin1Char('=') + value;
+                if (line != wanted) {
+                    lines[i] = wanted;
+                    *changed = true;
+                }
+                found = true;
+            }
+        }
+        if (!found) {
+            lines.insert(insertAt++, key + QLatin1Char('=') + value);
+            ++end;
+            *changed = true;
+        }
+    }
+    if (!*changed)
+        return true;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    out.write((lines.join(u'\n') + u'\n').toUtf8());
+    return out.commit();
+}
+
+// When a process started, in milliseconds since the epoch (-1 when
+// unknown): its start in clock ticks after boot (/proc/<pid>/stat, field
+// 22), taken back from now on the clock that counts since boot.
+qint64 ProcessStartTime(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The command name, field 2, is in parentheses and may hold blanks.
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0)
+        return -1;
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    // fields[0] is field 3 (the state): field 22 is fields[19].
+    if (fields.size() < 20)
+        return -1;
+    bool ok = false;
+    const qint64 ticks = fields[19].toLongLong(&ok);
+    const long hertz = ::sysconf(_SC_CLK_TCK);
+    struct timespec sinceBoot
+    {
+    };
+    if (!ok || hertz <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return -1;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 bootMs = qint64(sinceBoot.tv_sec) * 1000 + sinceBoot.tv_nsec / 1000000;
+    return nowMs - bootMs + ticks * 1000 / hertz;
 }
 
 } // namespace
@@ -88,7 +193,57 @@ QString DesktopBackgroundSettings::DisplayName(Desktop desktop)
 
 bool DesktopBackgroundSettings::WantsMonitorPictures(Desktop desktop)
 {
-    return desktop == Desktop::Kde || desktop == Desktop::Lxqt;
+    return desktop == Desktop::Kde;
+}
+
+bool DesktopBackgroundSettings::WantsScreenPicture(Desktop desktop)
+{
+    return desktop == Desktop::Lxde;
+}
+
+DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning(const QString& program,
+                                                                                 const QString& fallbackProfile)
+{
+    // /proc/<pid>/cmdline of the user's own processes: the arguments a
+    // desktop program was started with, NUL-separated.
+    const QDir proc(QStringLiteral("/proc"));
+    const uint uid = ::getuid();
+    const QByteArray display = qgetenv("DISPLAY");
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || QFileInfo(proc.filePath(entry)).ownerId() != uid)
+            continue;
+        QFile file(proc.filePath(entry) + QStringLiteral("/cmdline"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = file.readAll().split('\0');
+        if (arguments.isEmpty() || QFileInfo(QString::fromLocal8Bit(arguments[0])).fileName() != program ||
+            !arguments.contains("--desktop"))
+            continue;
+        // Only the desktop of this display: the user may have another session.
+        QFile environment(proc.filePath(entry) + QStringLiteral("/environ"));
+        if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains("DISPLAY=" + display))
+            continue;
+        RunningProgram found{pid, ProcessStartTime(pid), QStringLiteral("default")};
+        for (qsizetype i = 1; i < arguments.size(); ++i) {
+            const QByteArray& argument = arguments[i];
+            QByteArray value;
+            if (argument.startsWith("--profile="))
+                value = argument.mid(10);
+            else if ((argument == "--profile" || argument == "-p") && i + 1 < arguments.size())
+                value = arguments[i + 1];
+            else if (argument.startsWith("-p") && !argument.startsWith("--"))
+                value = argument.mid(2);
+            // A profile is a folder name: one that would leave the folder is ignored.
+            if (!value.isEmpty() && !value.contains('/') && value != "." && value != "..") {
+                found.profile = QString::fromLocal8Bit(value);
+                break;
+            }
+        }
+        return found;
+    }
+    return RunningProgram{-1, -1, fallbackProfile};
 }
 
 DesktopBackgroundSettings::DesktopBackgroundSettings(IProcessStarter& starter,
@@ -266,31 +421,102 @@ SystemResult DesktopBackgroundSettings::ApplyXfce(const QString& imagePath, cons
     return SystemResult::Ok();
 }
 
-SystemResult DesktopBackgroundSettings::ApplyLxqt(const QList<MonitorPicture>& monitors)
+SystemResult DesktopBackgroundSettings::ApplyLxqt(const QString& imagePath)
 {
-    // pcmanfm-qt shows one picture on every monitor and has no mode that
-    // spans one over several: only a single monitor can be served.
-    if (monitors.size() != 1)
-        return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt shows one picture on every monitor and cannot "
-                                                     "span the wallpaper over %1 monitors.")
-                                          .arg(monitors.size()));
+    // pcmanfm-qt spans one picture of the monitors' bounding box over all
+    // of them when it stretches it over the whole desktop; the picture has
+    // exactly that size, so every monitor shows its part pixel for pixel.
+    // Its own --wallpaper-mode does not reach its profile, which a restarted
+    // pcmanfm-qt then reads as "no wallpaper": the profile is written here,
+    // before and after the tool ran.
+    const QString profile = FindRunning(QStringLiteral("pcmanfm-qt"), QStringLiteral("lxqt")).profile;
+    const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                         QStringLiteral("/pcmanfm-qt/") + profile + QStringLiteral("/settings.conf");
+    const auto writeProfile = [&] {
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+            return false;
+        QSettings settings(file, QSettings::IniFormat);
+        settings.beginGroup(QStringLiteral("Desktop"));
+        settings.setValue(QStringLiteral("Wallpaper"), imagePath);
+        settings.setValue(QStringLiteral("WallpaperMode"), QStringLiteral("stretch"));
+        settings.setValue(QStringLiteral("PerScreenWallpaper"), false);
+        settings.endGroup();
+        settings.sync();
+        return settings.status() == QSettings::NoError;
+    };
+    if (!writeProfile())
+        return Failure(Desktop::Lxqt, QStringLiteral("the pcmanfm-qt profile %1 could not be written.").arg(file));
+    if (!m_programRunning)
+        return SystemResult::Ok();
     const QString tool = QStringLiteral("pcmanfm-qt");
     if (m_findProgram(tool).isEmpty())
         return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt is not installed."));
-    if (!Run(tool, {QStringLiteral("--set-wallpaper=") + monitors.first().imagePath,
+    if (!Run(tool, {QStringLiteral("--profile=") + profile, QStringLiteral("--set-wallpaper=") + imagePath,
                     QStringLiteral("--wallpaper-mode=stretch")}))
         return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt could not set the wallpaper."));
+    if (!writeProfile())
+        return Failure(Desktop::Lxqt, QStringLiteral("the pcmanfm-qt profile %1 could not be written.").arg(file));
     return SystemResult::Ok();
 }
 
-SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath)
+SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsizetype monitorCount)
 {
+    // pcmanfm keeps one settings file per monitor and its --set-wallpaper
+    // reaches only the first: every monitor's file names the picture of the
+    // whole X screen, shown as "screen" (each monitor shows its part of it),
+    // for every workspace. The picture keeps its name, so that the monitors
+    // after the first take a new one when the workspace is announced; a
+    // pcmanfm started before its file named the picture shows it there only
+    // after it starts again, which makes the update fail. Without its
+    // desktop running, pcmanfm's tool would never end: then only the files
+    // are written, for its next start.
+    if (imagePath.contains(u'\n') || imagePath.contains(u'\\'))
+        return Failure(Desktop::Lxde, QStringLiteral("the picture's name %1 cannot be stored.").arg(imagePath));
+    const RunningProgram running = FindRunning(QStringLiteral("pcmanfm"), QStringLiteral("LXDE"));
     const QString tool = QStringLiteral("pcmanfm");
-    if (m_findProgram(tool).isEmpty())
-        return Failure(Desktop::Lxde, QStringLiteral("pcmanfm is not installed."));
-    // "screen": one picture stretched over all monitors, the canvas's size.
-    if (!Run(tool, {QStringLiteral("--set-wallpaper=") + imagePath, QStringLiteral("--wallpaper-mode=screen")}))
-        return Failure(Desktop::Lxde, QStringLiteral("pcmanfm could not set the wallpaper."));
+    if (m_programRunning) {
+        if (m_findProgram(tool).isEmpty())
+            return Failure(Desktop::Lxde, QStringLiteral("pcmanfm is not installed."));
+        if (!Run(tool, {QStringLiteral("--profile=") + running.profile, QStringLiteral("--set-wallpaper=") + imagePath,
+                        QStringLiteral("--wallpaper-mode=screen")}))
+            return Failure(Desktop::Lxde, QStringLiteral("pcmanfm could not set the wallpaper."));
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QStringLiteral("/pcmanfm/") + running.profile;
+    QList<QPair<QString, QString>> keys{{QStringLiteral("wallpaper_mode"), QStringLiteral("screen")},
+                                        {QStringLiteral("wallpaper_common"), QStringLiteral("0")},
+                                        {QStringLiteral("wallpapers_configured"), QString::number(m_workspaces)},
+                                        {QStringLiteral("wallpaper"), imagePath}};
+    for (int i = 0; i < m_workspaces; ++i)
+        keys.append({QStringLiteral("wallpaper%1").arg(i), imagePath});
+    QStringList stale;
+    for (qsizetype n = 0; n < std::max<qsizetype>(monitorCount, 1); ++n) {
+        const QString file = folder + QStringLiteral("/desktop-items-%1.conf").arg(n);
+        bool changed = false;
+        if (!UpdateKeyFile(file, QStringLiteral("*"), keys, &changed))
+            return Failure(Desktop::Lxde,
+                           QStringLiteral("the pcmanfm settings file %1 could not be written.").arg(file));
+        // When this program last changed the file, kept beside the picture
+        // (pcmanfm writes the file too, when icons move): a pcmanfm that
+        // started before that change does not know the picture.
+        const QString mark = QFileInfo(imagePath).absolutePath() +
+                             QStringLiteral("/pcmanfm-%1-monitor%2.changed").arg(running.profile).arg(n);
+        if (changed) {
+            QFile touched(mark);
+            if (!touched.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                touched.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch())) < 0)
+                return Failure(Desktop::Lxde, QStringLiteral("%1 could not be written.").arg(mark));
+        }
+        const QFileInfo markInfo(mark);
+        const qint64 changedAt = markInfo.exists() ? markInfo.lastModified().toMSecsSinceEpoch() : -1;
+        // The first monitor took the picture from the tool above.
+        if (n > 0 && m_programRunning && (changed || running.startedAt < 0 || changedAt >= running.startedAt))
+            stale << QString::number(n + 1);
+    }
+    if (!stale.isEmpty())
+        return Failure(Desktop::Lxde, QStringLiteral("pcmanfm shows the new wallpaper on monitor %1 only after it has "
+                                                     "started again (at the next log-on).")
+                                          .arg(stale.join(QStringLiteral(", "))));
     return SystemResult::Ok();
 }
 
@@ -313,9 +539,9 @@ SystemResult DesktopBackgroundSettings::Apply(Desktop desktop, const QString& im
     case Desktop::Xfce:
         return ApplyXfce(imagePath, monitors);
     case Desktop::Lxqt:
-        return ApplyLxqt(monitors);
+        return ApplyLxqt(imagePath);
     case Desktop::Lxde:
-        return ApplyLxde(imagePath);
+        return ApplyLxde(imagePath, monitors.size());
     case Desktop::None:
         break;
     }

@@ -16,7 +16,8 @@
 // the root window: the GNOME family (GNOME, Budgie, Unity, Cinnamon, MATE)
 // through gsettings, KDE Plasma through its scripting interface on D-Bus,
 // Xfce through xfconf-query, LXQt and LXDE through their desktop programs
-// (pcmanfm-qt, pcmanfm). Their tools are run without a shell.
+// (pcmanfm-qt, pcmanfm) and their settings files. Their tools are run
+// without a shell.
 //
 // A tool that is missing, ends with an error, or (gsettings) leaves the
 // setting as it was is a failure whose message names the desktop and why.
@@ -56,6 +57,23 @@ class DesktopBackgroundSettings
     // over all of them: they get a MonitorPicture per monitor.
     static bool WantsMonitorPictures(Desktop desktop);
 
+    // True for LXDE: pcmanfm spans a picture over the whole X screen (the
+    // root window's size, from the root's corner), not over the monitors'
+    // bounding box; it gets a picture of the root's size.
+    static bool WantsScreenPicture(Desktop desktop);
+
+    // A desktop program of the user's that shows the desktop of this display
+    // (started with --desktop, DISPLAY as ours): its process, when it started (milliseconds since the epoch) and
+    // the settings profile it uses (its --profile, else "default"). Without
+    // one, pid is -1 and the profile the given default.
+    struct RunningProgram
+    {
+        qint64 pid = -1;
+        qint64 startedAt = -1;
+        QString profile;
+    };
+    static RunningProgram FindRunning(const QString& program, const QString& fallbackProfile);
+
     // findProgram finds a tool on PATH (empty when missing); the default asks
     // QStandardPaths.
     DesktopBackgroundSettings(IProcessStarter& starter, std::function<QString(const QString&)> findProgram = {});
@@ -67,6 +85,15 @@ class DesktopBackgroundSettings
     // WallpaperLinkFolder).
     SystemResult Apply(Desktop desktop, const QString& imagePath, const QList<MonitorPicture>& monitors = {});
 
+    // Whether the desktop's own program shows the desktop now (its window
+    // covers the monitors). Without it, LXDE and LXQt get their settings
+    // files only: their tools would wait for a desktop that is not there.
+    void SetDesktopProgramRunning(bool running) { m_programRunning = running; }
+
+    // The number of workspaces, for desktops that keep a picture per
+    // workspace (pcmanfm).
+    void SetWorkspaceCount(int count) { m_workspaces = count; }
+
   private:
     bool Run(const QString& program, const QStringList& arguments);
     SystemResult Failure(Desktop desktop, const QString& why) const;
@@ -74,9 +101,11 @@ class DesktopBackgroundSettings
                                 bool darkToo);
     SystemResult ApplyKde(const QList<MonitorPicture>& monitors);
     SystemResult ApplyXfce(const QString& imagePath, const QList<MonitorPicture>& monitors);
-    SystemResult ApplyLxqt(const QList<MonitorPicture>& monitors);
-    SystemResult ApplyLxde(const QString& imagePath);
+    SystemResult ApplyLxqt(const QString& imagePath);
+    SystemResult ApplyLxde(const QString& imagePath, qsizetype monitorCount);
 
     IProcessStarter& m_starter;
     std::function<QString(const QString&)> m_findProgram;
+    bool m_programRunning = true;
+    int m_workspaces = 1;
 };

@@ -2,10 +2,16 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/RootWindowWallpaper.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include "platform/system/X11Connection.h"
 
@@ -130,7 +136,90 @@ bool IsCoveringDesktopWindow(const X11Connection& x, Window window, Atom desktop
     return false;
 }
 
+// True when the pixmap was left by a setter that has ended, so that freeing
+// it (with its client) takes nothing from anyone. The X-Resource extension
+// names the client that made it and that client's process: a pixmap of a
+// process that still runs stays (a desktop program such as caja keeps
+// drawing with its retained pixmap, and ending its client ends the program
+// with BadDrawable). A pixmap this process left in an earlier update is
+// ours to free. Where the owner cannot be told (no extension, a client over
+// the network), the usual convention stands: both properties name it.
+bool LeftByFinishedSetter(Display* display, XID pixmap)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XResQueryExtension(display, &eventBase, &errorBase))
+        return true;
+    int count = 0;
+    XResClient* clients = nullptr;
+    // XResQueryClients answers like Xlib (non-zero on success),
+    // XResQueryClientIds with Success.
+    if (!XResQueryClients(display, &count, &clients))
+        return true;
+    XID base = 0;
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        if ((pixmap & ~clients[i].resource_mask) == clients[i].resource_base) {
+            base = clients[i].resource_base;
+            found = true;
+        }
+    }
+    if (clients)
+        XFree(clients);
+    if (!found || base == 0)
+        return false; // no client holds it any more: nothing to free
+    XResClientIdSpec spec{base, XRES_CLIENT_ID_PID_MASK};
+    long idCount = 0;
+    XResClientIdValue* ids = nullptr;
+    pid_t owner = -1;
+    if (XResQueryClientIds(display, 1, &spec, &idCount, &ids) == Success) {
+        for (long i = 0; i < idCount; ++i) {
+            if (ids[i].spec.client == base && XResGetClientPid(&ids[i]) > 0)
+                owner = XResGetClientPid(&ids[i]);
+        }
+        XResClientIdsDestroy(idCount, ids);
+    }
+    if (owner <= 0 || owner == getpid())
+        return true;
+    // The process id is that of the server's machine: only a local one can
+    // be asked. A process that is gone (ESRCH) left the pixmap behind.
+    return kill(owner, 0) != 0 && errno == ESRCH;
+}
+
 } // namespace
+
+QSize RootWindowWallpaper::RootSize()
+{
+    X11Connection x;
+    if (!x)
+        return {};
+    const int screen = DefaultScreen(x.GetDisplay());
+    return {DisplayWidth(x.GetDisplay(), screen), DisplayHeight(x.GetDisplay(), screen)};
+}
+
+int RootWindowWallpaper::WorkspaceCount()
+{
+    X11Connection x;
+    if (!x)
+        return 1;
+    const QList<unsigned long> count = x.CardinalProperty(x.Root(), "_NET_NUMBER_OF_DESKTOPS", XA_CARDINAL);
+    // A bound against a nonsense value: pcmanfm keeps a name per workspace.
+    return count.isEmpty() ? 1 : int(std::clamp<unsigned long>(count[0], 1, 64));
+}
+
+void RootWindowWallpaper::AnnounceCurrentWorkspace()
+{
+    X11Connection x;
+    if (!x)
+        return;
+    const QList<unsigned long> current = x.CardinalProperty(x.Root(), "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+    if (current.isEmpty())
+        return;
+    const unsigned long value = current[0];
+    XChangeProperty(x.GetDisplay(), x.Root(), x.GetAtom("_NET_CURRENT_DESKTOP"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    x.SyncAndTakeError();
+}
 
 QString RootWindowWallpaper::FindDesktopWindow(const QList<QRect>& monitors)
 {
@@ -227,8 +316,8 @@ SystemResult RootWindowWallpaper::Show(const QImage& image)
     }
 
     // The previous setter's pixmap: freed by ending its kept-alive client,
-    // but only when both properties name it (then it was left by a setter
-    // like this one, not by a running program).
+    // but only when both properties name it (the convention of setters like
+    // this one) and its owner has ended.
     const Atom rootPmap = x.GetAtom("_XROOTPMAP_ID");
     const Atom esetroot = x.GetAtom("ESETROOT_PMAP_ID");
     const QList<unsigned long> oldRoot = x.CardinalProperty(root, "_XROOTPMAP_ID", XA_PIXMAP);
@@ -242,7 +331,8 @@ SystemResult RootWindowWallpaper::Show(const QImage& image)
     XChangeProperty(display, root, esetroot, XA_PIXMAP, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&id), 1);
     if (!oldEsetroot.isEmpty() && oldEsetroot[0] != 0 && oldEsetroot[0] != id &&
-        (oldRoot.isEmpty() || oldRoot[0] == oldEsetroot[0])) {
+        (oldRoot.isEmpty() || oldRoot[0] == oldEsetroot[0]) &&
+        LeftByFinishedSetter(display, static_cast<XID>(oldEsetroot[0]))) {
         XKillClient(display, static_cast<XID>(oldEsetroot[0]));
     }
     // Keep the pixmap after this connection (and the program) ends.

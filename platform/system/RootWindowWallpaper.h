@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "platform/system/SystemResult.h"
@@ -29,4 +30,16 @@ class RootWindowWallpaper
     // is none or no display. Small windows of that type (desktop widgets)
     // leave the picture visible and do not count.
     static QString FindDesktopWindow(const QList<QRect>& monitors);
+
+    // The root window's size (the X screen); empty without a display.
+    static QSize RootSize();
+
+    // The number of workspaces the window manager announces (at least 1).
+    static int WorkspaceCount();
+
+    // Announces the current workspace again with the value it has: desktop
+    // programs that keep a picture per workspace (pcmanfm) then look at
+    // their picture files again. Nothing changes where no window manager
+    // announces a workspace.
+    static void AnnounceCurrentWorkspace();
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
 #include "platform/system/MonitorSource.h"
 #include "platform/system/RootWindowWallpaper.h"
@@ -45,26 +46,32 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
         return ShowWallpaper(bmpPath);
     using Desktop = DesktopBackgroundSettings::Desktop;
     const QList<MonitorDesc> monitors = CurrentMonitorSource()->Monitors();
+    QList<QRect> monitorRects;
+    for (const MonitorDesc& monitor : monitors)
+        monitorRects << monitor.rect;
     const bool haveDisplay = !qEnvironmentVariableIsEmpty("DISPLAY");
-    const SystemResult root = haveDisplay ? RootWindowWallpaper::Show(image)
-                                          : SystemResult::Failure(QStringLiteral("there is no X display."));
+    // A desktop program that paints its own background covers the root
+    // window with a window of its own. The root window is the desktop only
+    // where none does: only there is it touched, so that the root pixmap a
+    // desktop program keeps using is never taken from it.
+    const QString desktopWindow = haveDisplay ? RootWindowWallpaper::FindDesktopWindow(monitorRects) : QString();
+    const bool rootIsDesktop = haveDisplay && desktopWindow.isEmpty();
 
     const QString desktopName = DesktopName();
     const Desktop desktop = DesktopBackgroundSettings::Detect(desktopName);
     if (desktop == Desktop::None) {
-        if (!root)
-            return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
-        QList<QRect> monitorRects;
-        for (const MonitorDesc& monitor : monitors)
-            monitorRects << monitor.rect;
-        const QString window = RootWindowWallpaper::FindDesktopWindow(monitorRects);
-        if (!window.isEmpty())
+        if (!desktopWindow.isEmpty())
             return SystemResult::Failure(
                 QStringLiteral("The desktop \"%1\" (%2) covers the root window with its own background window, "
                                "and its background settings are not known: the root window's wallpaper stays hidden.")
-                    .arg(desktopName.isEmpty() ? QStringLiteral("unnamed") : desktopName, window));
+                    .arg(desktopName.isEmpty() ? QStringLiteral("unnamed") : desktopName, desktopWindow));
+        const SystemResult root = haveDisplay ? RootWindowWallpaper::Show(image)
+                                              : SystemResult::Failure(QStringLiteral("there is no X display."));
+        if (!root)
+            return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
         return root;
     }
+    const SystemResult root = rootIsDesktop ? RootWindowWallpaper::Show(image) : SystemResult::Ok();
 
     const QString name = DesktopBackgroundSettings::DisplayName(desktop);
     const WallpaperLinkFolder links(m_linkFolder.isEmpty() ? WallpaperLinkFolder::DefaultFolder() : m_linkFolder);
@@ -96,7 +103,37 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
         }
         pictures << picture;
     }
-    if (!DesktopBackgroundSettings::WantsMonitorPictures(desktop)) {
+    // The picture of the whole X screen, with the canvas where the monitors
+    // are (what pcmanfm spans). It keeps one name: pcmanfm looks at a file
+    // again when its time stamp changes.
+    QImage screenPicture;
+    if (DesktopBackgroundSettings::WantsScreenPicture(desktop)) {
+        const QSize rootSize = haveDisplay ? RootWindowWallpaper::RootSize() : QSize();
+        const QRect screen = QRect(QPoint(0, 0), rootSize.isEmpty() ? VirtualDesktopRect(monitors).size() : rootSize)
+                                 .united(VirtualDesktopRect(monitors));
+        screenPicture = QImage(screen.size(), QImage::Format_RGB32);
+        screenPicture.fill(Qt::black);
+        QPainter painter(&screenPicture);
+        painter.drawImage(origin - screen.topLeft(), image);
+        painter.end();
+        whole = links.WriteStableImage(screenPicture, QStringLiteral("screen"));
+        if (whole.isEmpty())
+            return SystemResult::Failure(
+                QStringLiteral("%1: the picture of the screen could not be written in %2.").arg(name, links.Folder()));
+    } else if (desktop == Desktop::Lxqt) {
+        // pcmanfm-qt stretches the picture over the monitors' bounding box,
+        // which need not start at the screen's corner: it gets that part.
+        QRect box;
+        for (const QRect& rect : monitorRects)
+            box |= rect;
+        const QRect part = box.translated(-origin) & image.rect();
+        whole = part == image.rect() || part.isEmpty() ? links.MakeLink(bmpPath)
+                                                       : links.WriteImage(image.copy(part), QStringLiteral("monitors"));
+        if (whole.isEmpty())
+            return SystemResult::Failure(
+                QStringLiteral("%1: no new name for the wallpaper could be made in %2.").arg(name, links.Folder()));
+        made << whole;
+    } else if (!DesktopBackgroundSettings::WantsMonitorPictures(desktop)) {
         whole = links.MakeLink(bmpPath);
         if (whole.isEmpty())
             return SystemResult::Failure(
@@ -106,12 +143,22 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
 
     const std::shared_ptr<IProcessStarter> starter = m_starter ? m_starter : CurrentProcessStarter();
     DesktopBackgroundSettings settings(*starter, m_findProgram);
+    settings.SetDesktopProgramRunning(!desktopWindow.isEmpty());
+    if (desktop == Desktop::Lxde && haveDisplay)
+        settings.SetWorkspaceCount(RootWindowWallpaper::WorkspaceCount());
     const SystemResult own = settings.Apply(desktop, whole, pictures);
+    // pcmanfm's monitors after the first look at their picture file again
+    // when the workspace is announced.
+    if (desktop == Desktop::Lxde && !desktopWindow.isEmpty())
+        RootWindowWallpaper::AnnounceCurrentWorkspace();
     if (!own) {
         // The desktop still points at the previous names: only the new go.
         forget();
         return own;
     }
     links.RemoveOthers(made);
+    // Without its desktop program the root window is what shows.
+    if (rootIsDesktop && !root && (desktop == Desktop::Lxde || desktop == Desktop::Lxqt))
+        return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
     return own;
 }

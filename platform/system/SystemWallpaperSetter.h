@@ -12,17 +12,19 @@
 
 class IMonitorSource;
 
-// The real wallpaper setter. It sets the X root window's background whenever
-// there is a display (window managers without a desktop show it, and programs
-// that draw over the background read it). On a desktop that paints its own
-// background (XDG_CURRENT_DESKTOP) it also points that desktop's settings at
-// fresh files: the whole picture for desktops that span one picture over all
-// monitors, one picture per monitor for those that cannot. Then the desktop's
-// own setting decides: when it fails, the update fails, whatever the root
-// window shows under it. Without such a desktop the root window decides, and
-// a desktop window (_NET_WM_WINDOW_TYPE_DESKTOP) of an unknown desktop that
-// covers the monitors makes it fail too: the picture would stay hidden.
-// Every failure's message names the desktop and why.
+// The real wallpaper setter. It sets the X root window's background where the
+// root window is the desktop: when no desktop window (_NET_WM_WINDOW_TYPE_DESKTOP)
+// covers a monitor. Where the desktop's own program covers it, the root
+// window, its properties and the pixmap they name stay that program's. On a
+// desktop with background settings of its own (XDG_CURRENT_DESKTOP) it also
+// points those settings at fresh files: the whole picture for desktops that
+// span one picture over all monitors (LXDE: one of the whole X screen, LXQt:
+// one of the monitors' bounding box), one picture per monitor for those that
+// cannot. Then the desktop's own setting decides: when it fails, the update
+// fails, whatever the root window shows under it. Without such a desktop the
+// root window decides, and a desktop window of an unknown desktop that covers
+// the monitors makes it fail: the picture would stay hidden. Every failure's
+// message names the desktop and why.
 class SystemWallpaperSetter : public IDesktopWallpaperSetter
 {
   public:

@@ -2,10 +2,14 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/WallpaperLinkFolder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -58,6 +62,29 @@ QString WallpaperLinkFolder::WriteImage(const QImage& image, const QString& tag)
         return name;
     QFile::remove(name);
     return {};
+}
+
+QString WallpaperLinkFolder::WriteStableImage(const QImage& image, const QString& tag) const
+{
+    if (image.isNull() || tag.isEmpty() || tag.contains(u'/') || tag.startsWith(kPrefix) || !QDir().mkpath(m_folder))
+        return {};
+    const QString name = m_folder + QLatin1Char('/') + tag + QStringLiteral(".bmp");
+    struct stat before
+    {
+    };
+    const bool existed = ::stat(QFile::encodeName(name).constData(), &before) == 0;
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "BMP") || !file.commit())
+        return {};
+    struct stat after
+    {
+    };
+    if (existed && ::stat(QFile::encodeName(name).constData(), &after) == 0 && after.st_mtime <= before.st_mtime) {
+        // Two pictures within one second: the new one gets the next second.
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {before.st_mtime + 1, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0);
+    }
+    return name;
 }
 
 void WallpaperLinkFolder::RemoveOthers(const QString& keep) const

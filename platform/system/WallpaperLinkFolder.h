@@ -29,6 +29,13 @@ class WallpaperLinkFolder
     // monitor); tag goes into its name. Empty when it could not be written.
     QString WriteImage(const QImage& image, const QString& tag) const;
 
+    // The image as a BMP under one name that stays, <folder>/<tag>.bmp, for
+    // a desktop that notices a new picture by the file's time stamp (which
+    // counts whole seconds): the file is replaced in one step, and its time
+    // stamp always moves on. Empty when it could not be written. Earlier
+    // links or pictures never remove it.
+    QString WriteStableImage(const QImage& image, const QString& tag) const;
+
     // Removes every earlier link or picture in the folder except those kept.
     void RemoveOthers(const QString& keep) const;
     void RemoveOthers(const QStringList& keep) const;

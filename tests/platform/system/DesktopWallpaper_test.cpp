@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QSettings>
 #include <QUrl>
 
 #include "platform/system/DesktopBackgroundSettings.h"
@@ -176,12 +178,6 @@ TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
     };
     const QString xfconf = "xfconf-query";
     const Case cases[] = {
-        {"LXDE",
-         "pcmanfm",
-         {},
-         [](const QString& link) {
-             return QList<QStringList>{{"pcmanfm", "--set-wallpaper=" + link, "--wallpaper-mode=screen"}};
-         }},
         // Every backdrop listed is set, and each current monitor gets one on
         // every workspace seen; the style spans the picture over the screens.
         {"XFCE", xfconf,
@@ -374,26 +370,67 @@ TEST_F(DesktopToolsTest, PlasmaGetsOnePictureOfEachMonitor)
     EXPECT_FALSE(show("KDE").ok);
 }
 
-TEST_F(DesktopToolsTest, LxqtServesOneMonitorAndRefusesToSpanSeveral)
+// Without their desktop program (here: no display at all) LXQt and LXDE get
+// their settings files only: their tools would wait for a desktop that is
+// not there (pcmanfm's never ends). Both span the canvas over all monitors;
+// the mode is in the profile, so a restarted desktop shows the picture, and
+// what else the files hold stays.
+TEST_F(DesktopToolsTest, LxqtAndLxdeWithoutTheirDesktopGetTheirFilesOnly)
 {
     tools.add("pcmanfm-qt");
-    // Two monitors: pcmanfm-qt would show the whole canvas on each.
-    const SystemResult two = show("LXQt");
-    EXPECT_FALSE(two.ok);
-    EXPECT_TRUE(two.message.startsWith("LXQt: ")) << two.message.toStdString();
-    EXPECT_TRUE(tools.calls().isEmpty());
-    EXPECT_TRUE(linkFiles().isEmpty());
+    tools.add("pcmanfm");
+    const QString lxqtProfile = env.configHome() + "/pcmanfm-qt/lxqt/settings.conf";
+    env.writeFile("home/.config/pcmanfm-qt/lxqt/settings.conf",
+                  "[Desktop]\nWallpaperMode=none\nDesktopIconSize=64\n\n[System]\nTerminal=xterm\n");
+    const QString lxde = env.configHome() + "/pcmanfm/LXDE";
+    env.writeFile("home/.config/pcmanfm/LXDE/desktop-items-0.conf",
+                  "[*]\nwallpaper_mode=color\ndesktop_bg=#000000\n\n[notes.txt]\nx=10\ny=20\n");
 
-    // One monitor away from (0, 0): its part of the canvas, stretched 1:1.
-    monitors->SetMonitors({FakeMonitorSource::Monitor(16, 0, 48, 24, true, "DP-1")});
-    ASSERT_TRUE(show("LXQt").ok);
+    const SystemResult lxqt = show("LXQt");
+    ASSERT_TRUE(lxqt.ok) << lxqt.message.toStdString();
     ASSERT_EQ(linkFiles().size(), 1);
-    const QString file = links + "/" + linkFiles().first();
-    EXPECT_EQ(tools.calls(),
-              QList<QStringList>({{"pcmanfm-qt", "--set-wallpaper=" + file, "--wallpaper-mode=stretch"}}));
-    EXPECT_TRUE(SamePixels(image.copy(16, 0, 48, 24), QImage(file)));
-    tools.failWith("pcmanfm-qt", 1);
-    EXPECT_FALSE(show("LXQt").ok);
+    const QString link = links + "/" + linkFiles().first();
+    // pcmanfm-qt stretches the picture over the monitors' bounding box, which
+    // starts at (16, 0): it gets that part of the canvas.
+    EXPECT_TRUE(SamePixels(image.copy(16, 0, 88, 40), QImage(link)));
+    QSettings profile(lxqtProfile, QSettings::IniFormat);
+    EXPECT_EQ(profile.value("Desktop/Wallpaper").toString(), link);
+    EXPECT_EQ(profile.value("Desktop/WallpaperMode").toString(), "stretch");
+    EXPECT_EQ(profile.value("Desktop/PerScreenWallpaper").toString(), "false");
+    EXPECT_EQ(profile.value("Desktop/DesktopIconSize").toInt(), 64);
+    EXPECT_EQ(profile.value("System/Terminal").toString(), "xterm");
+
+    const SystemResult result = show("LXDE");
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_TRUE(tools.calls().isEmpty());
+    // One picture of the whole screen, from the screen's (0, 0) like the
+    // canvas. Every monitor's file names it.
+    const QString screen = links + "/screen.bmp";
+    EXPECT_TRUE(SamePixels(image, QImage(screen)));
+    for (const char* name : {"desktop-items-0.conf", "desktop-items-1.conf"}) {
+        SCOPED_TRACE(name);
+        QFile file(lxde + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QString& line : QStringList{"wallpaper_mode=screen", "wallpaper_common=0", "wallpapers_configured=1",
+                                               "wallpaper=" + screen, "wallpaper0=" + screen})
+            EXPECT_TRUE(text.contains("\n" + line + "\n")) << text.toStdString();
+        EXPECT_TRUE(text.startsWith("[*]\n"));
+        if (QByteArray(name).endsWith("0.conf")) {
+            EXPECT_TRUE(text.contains("\ndesktop_bg=#000000\n"));
+            EXPECT_TRUE(text.contains("\n[notes.txt]\nx=10\ny=20\n")) << text.toStdString();
+            EXPECT_FALSE(text.contains("wallpaper_mode=color"));
+        }
+    }
+    // A second picture under the same name, with a later time stamp: pcmanfm
+    // looks at a file again only when that changes.
+    const qint64 first = QFileInfo(screen).lastModified().toSecsSinceEpoch();
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(bmp, "BMP"));
+    ASSERT_TRUE(show("LXDE").ok);
+    EXPECT_GT(QFileInfo(screen).lastModified().toSecsSinceEpoch(), first);
+    EXPECT_EQ(QImage(screen).pixelColor(20, 5), QColor(Qt::yellow));
+    EXPECT_TRUE(tools.calls().isEmpty());
 }
 
 // The GNOME family through the real gsettings: without a session bus the
@@ -433,6 +470,19 @@ TEST(DesktopBackground, KdeScriptKeepsAnyFileNameInsideItsString)
     EXPECT_TRUE(none.Calls().isEmpty());
 }
 
+// A gsettings that keeps what it is set to and answers it back.
+void answerLikeGsettings(FakeProcessStarter& starter)
+{
+    auto stored = std::make_shared<QMap<QString, QString>>();
+    starter.SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
+        if (call.arguments.value(0) == "set")
+            stored->insert(call.arguments.value(2), call.arguments.value(3));
+        if (call.arguments.value(0) == "get")
+            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
+        return QByteArray();
+    });
+}
+
 class SystemWallpaperSetterTest : public ::testing::Test
 {
   protected:
@@ -454,14 +504,19 @@ TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
     const QString bmp = writeBmp(env.root() + "/Desktop Wallpaper.bmp", Qt::red);
     const QString links = env.root() + "/cache/links";
     auto starter = std::make_shared<FakeProcessStarter>();
-    SystemWallpaperSetter setter(starter, "LXDE", links, installed);
+    answerLikeGsettings(*starter);
+    SystemWallpaperSetter setter(starter, "MATE", links, installed);
 
     QStringList shown;
     for (int i = 0; i < 3; ++i) {
         writeBmp(bmp, i % 2 ? Qt::blue : Qt::green); // the product rewrites the same file
         const SystemResult result = setter.ShowWallpaper(bmp);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
-        shown << starter->Calls().at(i).arguments.first().section('=', 1);
+        for (const FakeProcessStarter::Call& call : starter->Calls()) {
+            if (call.arguments.mid(0, 3) == QStringList({"set", "org.mate.background", "picture-filename"}) &&
+                !shown.contains(call.arguments.value(3)))
+                shown << call.arguments.value(3);
+        }
     }
     EXPECT_EQ(shown.size(), 3);
     EXPECT_NE(shown[0], shown[1]);
@@ -480,7 +535,7 @@ TEST_F(SystemWallpaperSetterTest, RefusesAFileThatIsNoBitmap)
 {
     const QString broken = env.writeFile("broken.bmp", "BM this is not a bitmap");
     auto starter = std::make_shared<FakeProcessStarter>();
-    SystemWallpaperSetter setter(starter, "LXDE", env.root() + "/links", installed);
+    SystemWallpaperSetter setter(starter, "MATE", env.root() + "/links", installed);
     for (const QString& path : {broken, env.root() + "/missing.bmp"}) {
         SCOPED_TRACE(path.toStdString());
         const SystemResult result = setter.ShowWallpaper(path);
@@ -499,7 +554,8 @@ TEST_F(SystemWallpaperSetterTest, FailsWithoutDisplayOrDesktop)
     // A desktop whose tool fails: the failure is reported and the previous
     // name (which the desktop still shows) stays.
     starter->SetStartSucceeds(true);
-    SystemWallpaperSetter gnome(starter, "LXDE", env.root() + "/links", installed);
+    answerLikeGsettings(*starter);
+    SystemWallpaperSetter gnome(starter, "MATE", env.root() + "/links", installed);
     ASSERT_TRUE(gnome.ShowWallpaper(bmp).ok);
     const QStringList before = QDir(env.root() + "/links").entryList(QDir::Files | QDir::System);
     starter->SetStartSucceeds(false);

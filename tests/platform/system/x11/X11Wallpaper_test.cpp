@@ -4,12 +4,18 @@
 
 #include <QFile>
 #include <QImage>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 
+#include "platform/system/FakeMonitorSource.h"
 #include "platform/system/FakeProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "TestEnv.h"
 #include "ImageAssertions.h"
+#include "TestWait.h"
 #include "XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
@@ -162,6 +168,169 @@ TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
     XDestroyWindow(x.GetDisplay(), widget);
     x.SyncAndTakeError();
     EXPECT_TRUE(show(image).ok);
+}
+
+// The root pixmap that another program left: a setter that has ended left
+// it for the next one to free, while a program that still runs (caja keeps
+// drawing its desktop with it) would end with BadDrawable if it were freed.
+TEST_F(X11Wallpaper, APixmapIsFreedOnlyWhenItsOwnerHasEnded)
+{
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "owner runs" : "owner ended");
+        QProcess owner;
+        owner.start(QStringLiteral(ORVELA_TEST_ROOT_PIXMAP_KEEPER), keeps ? QStringList{"--keep"} : QStringList{});
+        ASSERT_TRUE(owner.waitForReadyRead(10000));
+        const unsigned long left = owner.readLine().trimmed().toULong();
+        ASSERT_NE(left, 0u);
+        if (!keeps) {
+            ASSERT_TRUE(owner.waitForFinished(10000));
+        }
+        ASSERT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), left);
+
+        const QImage image = pattern(96, 64, keeps ? 11 : 12);
+        const SystemResult result = show(image);
+        ASSERT_TRUE(result.ok) << result.message.toStdString();
+        EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
+        EXPECT_NE(pixmapProperty("_XROOTPMAP_ID"), left);
+        EXPECT_EQ(pixmapExists(left), keeps);
+        if (keeps) {
+            // It drew with its pixmap after the update, and still runs.
+            EXPECT_EQ(owner.state(), QProcess::Running);
+            owner.closeWriteChannel();
+            ASSERT_TRUE(owner.waitForFinished(10000));
+            EXPECT_EQ(owner.exitCode(), 0) << "the running owner lost its pixmap";
+        }
+    }
+}
+
+// A desktop program that paints its own background covers the root with
+// its desktop window: its settings are set, and the root window, its
+// properties and the pixmap they name are left as they are.
+TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
+{
+    QProcess owner;
+    owner.start(QStringLiteral(ORVELA_TEST_ROOT_PIXMAP_KEEPER), {"--keep"});
+    ASSERT_TRUE(owner.waitForReadyRead(10000));
+    const unsigned long left = owner.readLine().trimmed().toULong();
+    const QImage before = XvfbServer::GrabRootWindow();
+
+    X11Connection x;
+    const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, 96, 64, 0, 0, 0);
+    const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    XMapWindow(x.GetDisplay(), window);
+    ASSERT_EQ(x.SyncAndTakeError(), 0);
+
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(pattern(96, 64, 13).save(path, "BMP"));
+    auto starter = std::make_shared<FakeProcessStarter>();
+    auto stored = std::make_shared<QMap<QString, QString>>();
+    starter->SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
+        if (call.arguments.value(0) == "set")
+            stored->insert(call.arguments.value(2), call.arguments.value(3));
+        if (call.arguments.value(0) == "get")
+            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
+        return QByteArray();
+    });
+    const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
+    const SystemResult result =
+        SystemWallpaperSetter(starter, "MATE", env.root() + "/links", installed).ShowWallpaper(path);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_FALSE(starter->Calls().isEmpty());
+    EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), left);
+    EXPECT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), left);
+    EXPECT_TRUE(pixmapExists(left));
+    XUnmapWindow(x.GetDisplay(), window);
+    x.SyncAndTakeError();
+    EXPECT_TRUE(SamePixels(before, XvfbServer::GrabRootWindow()));
+    owner.closeWriteChannel();
+    ASSERT_TRUE(owner.waitForFinished(10000));
+    EXPECT_EQ(owner.exitCode(), 0);
+}
+
+// LXDE without pcmanfm's desktop: the root window is the desktop and the
+// update succeeds at once. pcmanfm's tool is never run (without its desktop
+// it waits for ever); its settings files name the picture for its next start.
+TEST_F(X11Wallpaper, LxdeWithoutItsDesktopSetsTheRootAndNeverRunsPcmanfm)
+{
+    const QImage image = pattern(96, 64, 14);
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(image.save(path, "BMP"));
+    auto starter = std::make_shared<FakeProcessStarter>();
+    const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
+    const SystemResult result =
+        SystemWallpaperSetter(starter, "LXDE", env.root() + "/links", installed).ShowWallpaper(path);
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_TRUE(starter->Calls().isEmpty());
+    EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
+    QFile settings(env.configHome() + "/pcmanfm/LXDE/desktop-items-0.conf");
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("\nwallpaper_mode=screen\n"));
+}
+
+// LXDE with pcmanfm's desktop running on two monitors: pcmanfm's tool sets
+// the first; the others take the picture from their settings files only
+// when pcmanfm started after those named it. The first update after such a
+// start fails, naming the monitor; after pcmanfm started again it succeeds.
+TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
+{
+    auto monitors = std::make_shared<FakeMonitorSource>();
+    monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 48, 64, true, "DP-1"),
+                           FakeMonitorSource::Monitor(48, 0, 48, 64, false, "HDMI-1")});
+    const std::shared_ptr<IMonitorSource> previous = SetCurrentMonitorSource(monitors);
+    X11Connection x;
+    const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, 96, 64, 0, 0, 0);
+    const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    XMapWindow(x.GetDisplay(), window);
+    ASSERT_EQ(x.SyncAndTakeError(), 0);
+    // A stand-in for pcmanfm's desktop process, as /proc shows it: its name,
+    // --desktop and this display.
+    const QString pcmanfm = env.root() + "/bin/pcmanfm";
+    ASSERT_TRUE(QDir().mkpath(env.root() + "/bin"));
+    ASSERT_TRUE(QFile::link(QStringLiteral(ORVELA_TEST_WINDOW_PROGRAM), pcmanfm));
+    const auto startDesktop = [&](QProcess& process) {
+        process.start(pcmanfm, {"--desktop", "--profile", "LXDE"});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    };
+    QProcess desktop;
+    ASSERT_NO_FATAL_FAILURE(startDesktop(desktop));
+
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(pattern(96, 64, 15).save(path, "BMP"));
+    auto starter = std::make_shared<FakeProcessStarter>();
+    const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
+    SystemWallpaperSetter setter(starter, "LXDE", env.root() + "/links", installed);
+    const SystemResult first = setter.ShowWallpaper(path);
+    EXPECT_FALSE(first.ok);
+    EXPECT_TRUE(first.message.startsWith("LXDE: ")) << first.message.toStdString();
+    EXPECT_TRUE(first.message.contains("monitor 2 ")) << first.message.toStdString();
+    ASSERT_EQ(starter->Calls().size(), 1);
+    const QString screen = env.root() + "/links/screen.bmp";
+    EXPECT_EQ(starter->Calls()[0].arguments,
+              QStringList({"--profile=LXDE", "--set-wallpaper=" + screen, "--wallpaper-mode=screen"}));
+    QFile second(env.configHome() + "/pcmanfm/LXDE/desktop-items-1.conf");
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(second.readAll().contains("\nwallpaper=" + screen.toUtf8() + "\n"));
+
+    // The next log-on: pcmanfm starts after its files named the picture.
+    desktop.kill();
+    desktop.waitForFinished(10000);
+    const qint64 marked =
+        QFileInfo(env.root() + "/links/pcmanfm-LXDE-monitor1.changed").lastModified().toMSecsSinceEpoch();
+    ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentMSecsSinceEpoch() > marked + 20; }));
+    QProcess again;
+    ASSERT_NO_FATAL_FAILURE(startDesktop(again));
+    ASSERT_TRUE(pattern(96, 64, 16).save(path, "BMP"));
+    const SystemResult after = setter.ShowWallpaper(path);
+    EXPECT_TRUE(after.ok) << after.message.toStdString();
+    again.kill();
+    again.waitForFinished(10000);
+    XDestroyWindow(x.GetDisplay(), window);
+    x.SyncAndTakeError();
+    SetCurrentMonitorSource(previous);
 }
 
 TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
