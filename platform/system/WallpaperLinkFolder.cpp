@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -17,11 +19,18 @@ namespace {
 const QString kPrefix = QStringLiteral("wallpaper-");
 
 // A name in the folder that nothing holds yet, or empty.
+// wallpaper-<time>-<sequence><tag>.<suffix>. The time alone repeats when
+// updates follow within one millisecond, and the first free number after it
+// would then hand the desktop the name of two updates ago (removed since, so
+// free again) for a new picture: the sequence counts on for the life of the
+// process, and the time keeps names of earlier runs apart.
 QString FreshName(const QString& folder, const QString& tag, const QString& suffix)
 {
+    static std::atomic<quint64> sequence{0};
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
-    for (int n = 0; n < 1000; ++n) {
-        const QString name = QStringLiteral("%1/%2%3-%4%5.%6").arg(folder, kPrefix, stamp).arg(n).arg(tag, suffix);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString name =
+            QStringLiteral("%1/%2%3-%4%5.%6").arg(folder, kPrefix, stamp).arg(sequence++).arg(tag, suffix);
         if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
             return name;
     }

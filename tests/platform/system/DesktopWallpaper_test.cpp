@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -481,6 +482,26 @@ void answerLikeGsettings(FakeProcessStarter& starter)
             return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
         return QByteArray();
     });
+}
+
+// A desktop that loads a picture only under a new name must never be handed
+// a name it was given before, also when updates follow each other within
+// one millisecond (the name of two updates ago is free again by then).
+TEST(WallpaperLinkFolder, NeverHandsOutANameTwice)
+{
+    TestEnv env;
+    const QString picture = env.writeFile("Desktop Wallpaper.bmp", "BM");
+    const WallpaperLinkFolder folder(env.root() + "/links");
+    QSet<QString> given;
+    for (int update = 0; update < 200; ++update) {
+        const bool asLink = update % 2 == 0;
+        const QString name =
+            asLink ? folder.MakeLink(picture) : folder.WriteImage(QImage(4, 4, QImage::Format_RGB32), "monitor");
+        ASSERT_FALSE(name.isEmpty()) << update;
+        ASSERT_FALSE(given.contains(name)) << "update " << update << " got " << name.toStdString() << " again";
+        given.insert(name);
+        folder.RemoveOthers(name);
+    }
 }
 
 class SystemWallpaperSetterTest : public ::testing::Test
