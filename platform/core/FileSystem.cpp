@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,6 +213,13 @@ bool WriteAll(int fd, const char* data, qint64 size)
 
 // Creates a new, empty temporary file in the folder `dirFd` that no other
 // process can have opened; returns its descriptor and name.
+// .<name>.<pid>-<random>.tmp: the process id tells a temporary file that a
+// killed save left behind from one that a running save is about to rename.
+QByteArray TempPrefix(const QByteArray& baseName)
+{
+    return "." + baseName.left(100) + ".";
+}
+
 QByteArray NewTempName(const QByteArray& baseName)
 {
     static std::mutex mutex;
@@ -221,7 +229,28 @@ QByteArray NewTempName(const QByteArray& baseName)
         std::lock_guard lock(mutex);
         tag = random();
     }
-    return "." + baseName.left(100) + "." + QByteArray::number(tag, 36) + ".tmp";
+    return TempPrefix(baseName) + QByteArray::number(::getpid()) + "-" + QByteArray::number(tag, 36) + ".tmp";
+}
+
+// A save killed in the moment between naming its finished file and renaming
+// it over the target (or during the whole write, where the file system has
+// no unnamed files) leaves its temporary file. The next save of the same
+// file removes such files of processes that no longer run.
+void RemoveLeftoverTemps(int dirFd, const QByteArray& baseName)
+{
+    const QByteArray prefix = TempPrefix(baseName);
+    for (const QByteArray& entry : RawNames(dirFd)) {
+        if (!entry.startsWith(prefix) || !entry.endsWith(".tmp"))
+            continue;
+        const QByteArray middle = entry.mid(prefix.size(), entry.size() - prefix.size() - 4);
+        const qsizetype dash = middle.indexOf('-');
+        bool isNumber = false;
+        const qint64 pid = middle.left(dash).toLongLong(&isNumber);
+        if (dash <= 0 || !isNumber || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlinkat(dirFd, entry.constData(), 0);
+    }
 }
 
 int CreateTempAt(int dirFd, const QByteArray& baseName, QByteArray& tempName)
@@ -266,9 +295,11 @@ bool NameUnnamedAt(int fd, int dirFd, const QByteArray& baseName, QByteArray& te
 // Writes `parts` (or the content of `sourceFd`) to a new file in `dirFd` and
 // renames it to `name`, replacing what was there (a link is replaced, never
 // written through). The new file has no name until it is complete (an
-// unnamed O_TMPFILE file, linked at the end), so a write interrupted at any
-// point - a crash, kill -9, a power cut - leaves no temporary file behind;
-// where the file system has no unnamed files a named temporary file is used.
+// unnamed O_TMPFILE file, named and renamed in two calls in a row at the
+// end), so a write interrupted - a crash, kill -9, a power cut - leaves no
+// temporary file behind but in that moment; where the file system has no
+// unnamed files a named temporary file is used. The next save removes what
+// an interrupted one left.
 // The new file gets `mode` and, when `owner` is given, the owner and group of
 // the file it replaces (root saving a user's file leaves it the user's). On
 // failure errno says why.
@@ -330,12 +361,20 @@ bool ReplaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayView>* p
     // After the owner: a change of owner clears the set-id bits.
     ok = ok && check(::fchmod(out.Get(), mode) == 0);
     ok = ok && check(::fdatasync(out.Get()) == 0);
-    if (ok && unnamed)
-        ok = check(NameUnnamedAt(out.Get(), dirFd, name, tempName));
-    ok = check(out.Close()) && ok;
-    ok = ok && check(::renameat(dirFd, tempName.constData(), dirFd, name.constData()) == 0);
+    if (unnamed) {
+        // Named and renamed in two calls in a row: the new file has a name
+        // of its own for as short a time as can be.
+        ok = ok && check(NameUnnamedAt(out.Get(), dirFd, name, tempName));
+        ok = ok && check(::renameat(dirFd, tempName.constData(), dirFd, name.constData()) == 0);
+        ok = check(out.Close()) && ok;
+    } else {
+        ok = check(out.Close()) && ok;
+        ok = ok && check(::renameat(dirFd, tempName.constData(), dirFd, name.constData()) == 0);
+    }
     if (!ok && !tempName.isEmpty())
         ::unlinkat(dirFd, tempName.constData(), 0);
+    if (ok)
+        RemoveLeftoverTemps(dirFd, name);
     if (!ok)
         errno = error;
     return ok;

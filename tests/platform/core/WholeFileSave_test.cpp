@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "TestEnv.h"
 #include "platform/core/FileSystem.h"
@@ -135,6 +136,33 @@ TEST(WholeFileSave, ALinkLoopIsNotSaved)
     EXPECT_FALSE(FileSystem::WriteFileAtomic(env.root() + "/a", "x"));
     EXPECT_TRUE(S_ISLNK(LinkStat(env.root() + "/a").st_mode));
     EXPECT_TRUE(S_ISLNK(LinkStat(env.root() + "/b").st_mode));
+}
+
+// A save killed just before it renamed its finished file leaves that file
+// under a temporary name; the next save of the same file removes it, but
+// never the temporary file of a save that still runs.
+TEST(WholeFileSave, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    TestEnv env;
+    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(FileSystem::WriteFileAtomic(path, "first"));
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const QString left = env.root() + QString("/.Desktop Wallpaper.bmp.%1-k2x9.tmp").arg(gone);
+    const QString running = env.root() + QString("/.Desktop Wallpaper.bmp.%1-p7q1.tmp").arg(::getppid());
+    const QString otherFile = env.root() + QString("/.lists.xml.%1-a1b2.tmp").arg(gone);
+    for (const QString& temp : {left, running, otherFile})
+        ASSERT_TRUE(FileSystem::WriteFileAtomic(temp, "partial"));
+
+    ASSERT_TRUE(FileSystem::WriteFileAtomic(path, "second"));
+
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(running));
+    EXPECT_TRUE(QFileInfo::exists(otherFile));
+    EXPECT_EQ(ReadBytes(path), "second");
 }
 
 TEST(WholeFileSave, ModeAndOwnerAreKept)

@@ -244,7 +244,7 @@ TEST(ImageHostileInput, JpegFilesThatCostFarMoreThanTheirPixelsAreRefusedBeforeD
     }
 }
 
-TEST(ImageHostileInput, ABitmapSaveKilledAtAnyMomentLeavesNoTemporaryFile)
+TEST(ImageHostileInput, ABitmapSaveKilledAtAnyMomentKeepsTheFileAndLeavesNoTemporaryFileForLong)
 {
     CxImage wallpaper;
     ASSERT_TRUE(wallpaper.Create(2000, 1500));
@@ -265,10 +265,19 @@ TEST(ImageHostileInput, ABitmapSaveKilledAtAnyMomentLeavesNoTemporaryFile)
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{"Desktop Wallpaper.bmp"});
+        // The kill may land between the naming of the finished file and
+        // its rename (two system calls in a row): its temporary file is
+        // then the only other entry, and the next save removes it.
+        const auto entries = [&dir] {
+            return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+        const QStringList afterKill = entries();
+        ASSERT_TRUE(afterKill.contains("Desktop Wallpaper.bmp"));
+        EXPECT_LE(afterKill.size(), 2) << afterKill.join(", ").toStdString();
         CxImage saved;
         ASSERT_TRUE(saved.LoadImageFile(path, ImageTypeBmp));
         EXPECT_TRUE(SameImage(saved, wallpaper));
+        ASSERT_TRUE(wallpaper.SaveImageFile(path, ImageTypeBmp));
+        EXPECT_EQ(entries(), QStringList{"Desktop Wallpaper.bmp"});
     }
 }
