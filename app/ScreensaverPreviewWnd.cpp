@@ -4,7 +4,9 @@
 
 #include <thread>
 
+#include <QEvent>
 #include <QPalette>
+#include <QWindow>
 
 #include "platform/ui/PreviewPicture.h"
 
@@ -34,11 +36,17 @@ bool CScreensaverPreviewWnd::StartScreensaver(QWidget* frame, const QString& pat
     // the frame is raised again once its window exists, so that it lies on
     // top of the picture on the screen.
     const quint64 frameWindow = static_cast<quint64>(frame->winId());
-    frame->raise();
+    RaiseFrame(frame);
     setParent(frame);
     setGeometry(frame->rect());
     show();
     raise();
+    // Whatever shows, lays out or resizes the page afterwards (a tab switch,
+    // a maximised window) finds the frame on top again.
+    m_frame = frame;
+    if (QWidget* page = frame->parentWidget())
+        page->installEventFilter(this);
+    frame->installEventFilter(this);
     m_starter = CurrentProcessStarter();
     if (m_starter) {
         // The file and the switch go to the program as they are, so that no
@@ -46,6 +54,32 @@ bool CScreensaverPreviewWnd::StartScreensaver(QWidget* frame, const QString& pat
         processInfo = m_starter->StartArgs(path, {QStringLiteral("/p"), QString::number(frameWindow)});
     }
     return true;
+}
+
+void CScreensaverPreviewWnd::RaiseFrame(QWidget* frame)
+{
+    // QWidget::raise() does nothing on the display when the frame is already
+    // the last of its siblings in Qt's own order, as PlacePreviewFrame left
+    // it, even though the siblings' windows were stacked above it when they
+    // were made: the frame's window is raised on the display itself.
+    frame->raise();
+    if (QWindow* window = frame->windowHandle())
+        window->raise();
+}
+
+bool CScreensaverPreviewWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        if (m_frame && (watched == m_frame || watched == m_frame->parentWidget()))
+            RaiseFrame(m_frame);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CScreensaverPreviewWnd::OnDestroy()

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -49,11 +50,18 @@ class CScreensaverPreviewWnd : public QWidget
     // the frame and the monitor picture it covered.
     static void StopPreview(CScreensaverPreviewWnd*& preview, QWidget* frame, QWidget* monitorPicture);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Puts the frame's window above its siblings' windows on the display.
+    static void RaiseFrame(QWidget* frame);
+
     // Asks the preview process's windows to close and ends it, without
     // making the user-interface thread wait for it.
     void OnDestroy();
 
     std::shared_ptr<IProcessStarter> m_starter;
     ProcessId processInfo;
+    QPointer<QWidget> m_frame;
 };
