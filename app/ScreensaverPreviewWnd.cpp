@@ -8,6 +8,12 @@
 #include <QPalette>
 #include <QWindow>
 
+#include "OrvelaResourceIds.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/ForeignWindowPreview.h"
+#include "platform/system/FullScreenScreensaverWindow.h"
+#include "platform/system/SystemScreensavers.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"
 
 CScreensaverPreviewWnd::CScreensaverPreviewWnd() : QWidget(nullptr)
@@ -48,11 +54,22 @@ bool CScreensaverPreviewWnd::StartScreensaver(QWidget* frame, const QString& pat
         page->installEventFilter(this);
     frame->installEventFilter(this);
     m_starter = CurrentProcessStarter();
-    if (m_starter) {
-        // The file and the switch go to the program as they are, so that no
-        // character of a file name can change the switches it receives.
-        processInfo = m_starter->StartArgs(path, {QStringLiteral("/p"), QString::number(frameWindow)});
+    if (!m_starter)
+        return true;
+    if (IsSystemScreensaver(path)) {
+        // A program of the desktop's collection draws straight into the
+        // window it is given: it gets a window of its own inside the frame,
+        // as a *.scr makes one, which goes when the preview ends.
+        auto child = std::make_unique<CForeignWindowPreview>();
+        if (child->Show(frameWindow) == CForeignWindowPreview::Outcome::Shown) {
+            processInfo = m_starter->StartArgs(path, SystemScreensaverWindowArguments(child->ChildWindowId()));
+            m_systemWindow = std::move(child);
+        }
+        return true;
     }
+    // The file and the switch go to the program as they are, so that no
+    // character of a file name can change the switches it receives.
+    processInfo = m_starter->StartArgs(path, {QStringLiteral("/p"), QString::number(frameWindow)});
     return true;
 }
 
@@ -90,7 +107,11 @@ void CScreensaverPreviewWnd::OnDestroy()
     // and collects it; that can take a moment, which the user-interface
     // thread does not wait for. A preview that already ended is only
     // collected.
-    std::thread([starter = m_starter, process = processInfo] { starter->End(process); }).detach();
+    // A collection program's window stays until the program has ended, so
+    // that it never draws into a window that is gone.
+    std::thread([starter = m_starter, process = processInfo, window = std::move(m_systemWindow)] {
+        starter->End(process);
+    }).detach();
     processInfo = ProcessId();
 }
 
@@ -108,12 +129,26 @@ void CScreensaverPreviewWnd::PlacePreviewFrame(QWidget* monitorPicture, QWidget*
 
 bool CScreensaverPreviewWnd::StartSettings(const QString& path, QWidget* owner)
 {
+    if (IsSystemScreensaver(path)) {
+        // The desktop's collection has no settings window of its own.
+        ShowMessageBox(owner, LoadResString(IDS_NO_SCREENSAVER_SETTINGS), AppTitle(), MsgIcon::Information);
+        return false;
+    }
     const quint64 ownerWindow = owner ? static_cast<quint64>(owner->winId()) : 0;
     return StartDetached(CurrentProcessStarter(), path, {QStringLiteral("/c"), QString::number(ownerWindow)});
 }
 
 bool CScreensaverPreviewWnd::StartTest(const QString& path)
 {
+    if (IsSystemScreensaver(path)) {
+        const std::shared_ptr<IProcessStarter> starter = CurrentProcessStarter();
+        if (!starter)
+            return false;
+        // Full screen until input ends it, on a thread of its own: the user
+        // interface goes on meanwhile.
+        std::thread([starter, path] { RunSystemScreensaverFullScreen(*starter, path); }).detach();
+        return true;
+    }
     return StartDetached(CurrentProcessStarter(), path, {QStringLiteral("/s")});
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <poll.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 
 #include "platform/core/RegistryStore.h"
 #include "platform/system/CommandLine.h"
+#include "platform/system/FullScreenScreensaverWindow.h"
 #include "platform/system/ProcessStarter.h"
+#include "platform/system/SystemScreensavers.h"
 #include "platform/system/X11ScreensaverControl.h"
 // Xlib's macros last.
 #include "platform/system/X11Connection.h"
@@ -104,8 +107,17 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     XSetScreenSaver(display, 0, interval, preferBlanking, allowExposures);
     XForceScreenSaver(display, ScreenSaverReset);
     XSync(display, False);
-    const ProcessId id =
-        m_starter->Start(settings.program, JoinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
+    // A program of the desktop's collection knows no "/s": it draws into a
+    // window over every monitor, which goes when it has ended.
+    std::unique_ptr<FullScreenScreensaverWindow> window;
+    ProcessId id;
+    if (IsSystemScreensaver(settings.program)) {
+        window = std::make_unique<FullScreenScreensaverWindow>();
+        if (window->WindowId() != 0)
+            id = m_starter->StartArgs(settings.program, SystemScreensaverWindowArguments(window->WindowId()));
+    } else {
+        id = m_starter->Start(settings.program, JoinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
+    }
     if (id.IsValid()) {
         if (mark)
             SetRunningMark(mark, static_cast<long>(id.value));
@@ -115,6 +127,7 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     } else {
         std::fprintf(stderr, "orvela-screensaver-activator: cannot start %s\n", qPrintable(settings.program));
     }
+    window.reset();
     // The user gets the whole idle time again before the next activation.
     XSetScreenSaver(display, timeout, interval, preferBlanking, allowExposures);
     XForceScreenSaver(display, ScreenSaverReset);

@@ -7,7 +7,8 @@
 // ScreenSaveActive is "1", it waits for the X server's screensaver to
 // activate (the session was idle for ScreenSaveTimeOut seconds), then runs
 // the program named by SCRNSAVE.EXE with the switch /s (no shell: argv[1] is
-// "/s"), and goes on waiting once it has ended. As the system would, it ends
+// "/s"; a program of the desktop's screensaver collection draws into a
+// window over every monitor instead), and goes on waiting once it has ended. As the system would, it ends
 // the screensaver (its process group) as soon as the user is active again.
 // The server's blanking is held off meanwhile; the display's power saving is
 // left alone. The values are read again at every activation, and the
