@@ -3,9 +3,9 @@
 #include "platform/system/FullScreenScreensaverWindow.h"
 
 #include "platform/system/SystemScreensavers.h"
+#include "platform/system/UserActivityWatch.h"
 // Xlib's macros last.
 #include "platform/system/X11Connection.h"
-#include <X11/extensions/scrnsaver.h>
 
 namespace {
 
@@ -30,10 +30,10 @@ FullScreenScreensaverWindow::FullScreenScreensaverWindow() : m_x(std::make_uniqu
     const Pixmap empty = XCreatePixmap(display, m_x->Root(), 1, 1, 1);
     XColor none{};
     attributes.cursor = XCreatePixmapCursor(display, empty, empty, &none, &none, 0, 0);
-    const Window window = XCreateWindow(display, m_x->Root(), 0, 0, unsigned(DisplayWidth(display, screen)),
-                                        unsigned(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput,
-                                        CopyFromParent, CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWCursor,
-                                        &attributes);
+    const Window window =
+        XCreateWindow(display, m_x->Root(), 0, 0, unsigned(DisplayWidth(display, screen)),
+                      unsigned(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel | CWBorderPixel | CWCursor, &attributes);
     XFreePixmap(display, empty);
     XStoreName(display, window, "Screensaver");
     XMapRaised(display, window);
@@ -49,18 +49,9 @@ FullScreenScreensaverWindow::~FullScreenScreensaverWindow()
     }
 }
 
-bool FullScreenScreensaverWindow::UserWasActive()
+void* FullScreenScreensaverWindow::GetDisplay() const
 {
-    if (!*m_x)
-        return false;
-    Display* display = m_x->GetDisplay();
-    XScreenSaverInfo info{};
-    if (!XScreenSaverQueryInfo(display, m_x->Root(), &info))
-        return false;
-    const bool active = m_havePrevious && info.idle < m_previousIdle;
-    m_previousIdle = info.idle;
-    m_havePrevious = true;
-    return active;
+    return *m_x ? m_x->GetDisplay() : nullptr;
 }
 
 ProcessWait RunSystemScreensaverFullScreen(IProcessStarter& starter, const QString& program)
@@ -68,17 +59,18 @@ ProcessWait RunSystemScreensaverFullScreen(IProcessStarter& starter, const QStri
     FullScreenScreensaverWindow window;
     if (window.WindowId() == 0)
         return {};
+    // Input from the moment the screensaver is there counts.
+    UserActivityWatch user(window.GetDisplay());
     const ProcessId id = starter.StartArgsInCallersGroup(program, SystemScreensaverWindowArguments(window.WindowId()));
     if (!id.IsValid())
         return {};
-    window.UserWasActive();
     for (;;) {
         const ProcessWait state = starter.Wait(id, kPollMs);
         if (state.state != ProcessWait::State::TimedOut)
             return state;
         // The collection's programs run until they are ended: input ends
         // them, as it ends any screensaver.
-        if (window.UserWasActive()) {
+        if (user.UserWasActive()) {
             starter.End(id, kEndGraceMs);
             return {ProcessWait::State::Signalled, 15};
         }

@@ -26,15 +26,12 @@ class FullScreenScreensaverWindow
     // 0 when there is no X server.
     quint64 WindowId() const { return m_window; }
 
-    // True once the user has been active (key, button, pointer) since the
-    // previous call: the server's idle time went back.
-    bool UserWasActive();
+    // The X display (an Xlib Display*) the window lives on; null without one.
+    void* GetDisplay() const;
 
   private:
     std::unique_ptr<X11Connection> m_x;
     quint64 m_window = 0;
-    unsigned long m_previousIdle = 0;
-    bool m_havePrevious = false;
 };
 
 // Runs a program of the desktop's collection as the screensaver (the "/s"

@@ -37,6 +37,8 @@
 
 #include "platform/system/ProcessStarter.h"
 
+class UserActivityWatch;
+
 class ScreensaverActivator
 {
   public:
@@ -61,7 +63,7 @@ class ScreensaverActivator
     void RunScreensaver(void* display, const Settings& settings);
     // Waits for the screensaver to end; when the user becomes active first,
     // ends it (its whole process group).
-    void WaitUntilUserActive(void* display, ProcessId id);
+    void WaitUntilUserActive(UserActivityWatch& user, ProcessId id);
     // Makes this the display's one activator; false when another one is.
     static bool ClaimDisplay(void* display);
     static bool IsServerSaverOn(void* display);
