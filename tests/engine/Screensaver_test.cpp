@@ -381,7 +381,8 @@ TEST_F(ScreensaverTest, TheDesktopsCollectionIsListedByItsLabelsBesideTheScrFile
         {"deco.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\n<screensaver name=\"deco\" "
                      "_label=\"Deco\">\n  <command arg=\"--root\"/>\n</screensaver>\n"},
         // The label in Latin-1, as the file declares.
-        {"moire.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<screensaver name=\"moire\" _label=\"Moir\xE9\"/>"},
+        {"moire.xml",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<screensaver name=\"moire\" _label=\"Moir\xE9\"/>"},
         // No label: the program's name.
         {"bare.xml", "<screensaver name=\"bare\"/>"},
         {"missing-program.xml", "<screensaver name=\"gone\" _label=\"Gone\"/>"},

@@ -719,8 +719,8 @@ TEST_F(ScreensaversPageTest, TheDesktopsCollectionIsListedByNameAndHasNoSettings
     OpenPage();
     QComboBox* combo = Screensavers();
     ASSERT_EQ(combo->count(), 1 + 2 + collection);
-    EXPECT_EQ(CountText(), QStringLiteral("There are %1 active screensavers in this screensaver theme list.")
-                               .arg(2 + collection));
+    EXPECT_EQ(CountText(),
+              QStringLiteral("There are %1 active screensavers in this screensaver theme list.").arg(2 + collection));
     for (const char* name : {"a", "b", "Deco", "Greynetic", "XAnalogTV", "Moiré"})
         EXPECT_GE(combo->findText(QString::fromUtf8(name)), 1) << name;
     for (int i = 2; i < combo->count(); ++i)
