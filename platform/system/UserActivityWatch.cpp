@@ -11,16 +11,23 @@
 
 namespace {
 
-// How far the computed moment of the last input may wander without any
-// input: the server answers a request a little later at one look than at
-// another.
-constexpr qint64 kJitterMs = 150;
+// The server's clock may be a coarse one, a few milliseconds behind this
+// process's: a computed moment of input may lie that much too late.
+constexpr qint64 kClockSlackMs = 20;
+
+qint64 Now()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 } // namespace
 
 UserActivityWatch::UserActivityWatch(void* display) : m_display(display)
 {
-    m_known = LastInput(m_lastInput);
+    // Any input after this moment counts, even one that follows the
+    // previous input (the reset of the idle time at activation) at once.
+    m_lastInput = Now();
 }
 
 bool UserActivityWatch::LastInput(qint64& moment) const
@@ -29,10 +36,9 @@ bool UserActivityWatch::LastInput(qint64& moment) const
     if (!display)
         return false;
     // The clock is read before the request: the server's idle time is taken
-    // at that moment or a little later, never earlier.
-    const qint64 now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    // at that moment or a little later, so the computed moment of the last
+    // input is never later than the real one (but for the server's clock).
+    const qint64 now = Now();
     XScreenSaverInfo info{};
     if (!XScreenSaverQueryInfo(display, DefaultRootWindow(display), &info))
         return false;
@@ -45,12 +51,7 @@ bool UserActivityWatch::UserWasActive()
     qint64 moment = 0;
     if (!LastInput(moment))
         return false;
-    if (!m_known) {
-        m_lastInput = moment;
-        m_known = true;
-        return false;
-    }
-    const bool active = moment > m_lastInput + kJitterMs;
+    const bool active = moment > m_lastInput + kClockSlackMs;
     m_lastInput = std::max(m_lastInput, moment);
     return active;
 }

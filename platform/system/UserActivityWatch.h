@@ -6,16 +6,16 @@
 
 // Tells whether the user has been active (a key, a button, the pointer)
 // since the previous look, from the X server's idle time. The moment of the
-// last input is what is compared: it moves on with every input, however
-// soon one comes after the other, so that a user who moves the mouse at
-// the very moment a screensaver starts is seen, and so is a user who keeps
-// moving it. (Comparing idle times alone misses input that follows the
-// previous one within a look's interval.)
+// last input is what is compared, with the moment the watch began: it moves
+// on with every input, however soon one comes after the other, so that a
+// user who moves the mouse at the very moment a screensaver starts is seen,
+// and so is a user who keeps moving it. (Comparing idle times alone misses
+// input that follows the previous one within a look's interval.)
 class UserActivityWatch
 {
   public:
-    // Takes the first look on the display (an Xlib Display*): input before
-    // it does not count.
+    // Watches the display (an Xlib Display*) from now on: input before
+    // this moment does not count.
     explicit UserActivityWatch(void* display);
 
     bool UserWasActive();
@@ -26,6 +26,6 @@ class UserActivityWatch
     bool LastInput(qint64& moment) const;
 
     void* m_display = nullptr;
+    // The latest moment up to which input has been taken into account.
     qint64 m_lastInput = 0;
-    bool m_known = false;
 };

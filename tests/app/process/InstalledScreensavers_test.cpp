@@ -351,8 +351,10 @@ TEST_F(InstalledScreensavers, TheCollectionsScreensaverDrawsItsPreview)
 
     ASSERT_TRUE(WaitUntil([] { return Running(kGreynetic).size() == 1; })) << "no preview runs";
     const RunningProcess preview = Running(kGreynetic).first();
+    // The page may start its preview a moment before it is on the screen.
+    ASSERT_TRUE(WaitUntil([&] { return StateOf(DrawnWindow(preview)).viewable; }, 10000))
+        << preview.arguments.join(' ').toStdString();
     const WindowState window = StateOf(DrawnWindow(preview));
-    ASSERT_TRUE(window.viewable) << preview.arguments.join(' ').toStdString();
     EXPECT_EQ(window.onScreen.size(), QSize(152, 112));
     EXPECT_TRUE(WaitUntil([&] { return ColouredShare(window.onScreen) > 0.5; }, 10000))
         << "the preview stays black: " << ColouredShare(window.onScreen);
@@ -418,6 +420,7 @@ TEST_F(InstalledScreensavers, TheActivationRunsTheCollectionFullScreenUntilTheUs
 
         ASSERT_TRUE(WaitUntil([] { return Running(kGreynetic).size() == 1; })) << "no screensaver runs";
         const RunningProcess saver = Running(kGreynetic).first();
+        EXPECT_TRUE(WaitUntil([&] { return StateOf(DrawnWindow(saver)).viewable; }, 10000));
         const WindowState window = StateOf(DrawnWindow(saver));
         EXPECT_TRUE(window.viewable && window.overrideRedirect) << saver.arguments.join(' ').toStdString();
         EXPECT_EQ(window.onScreen, QRect(0, 0, 1280, 800));
@@ -435,8 +438,9 @@ TEST_F(InstalledScreensavers, TheActivationRunsTheCollectionFullScreenUntilTheUs
 
         ASSERT_EQ(x.run("xdotool", {"mousemove", "10", "10"}), 0);
         ASSERT_EQ(x.run("xdotool", {"mousemove", "300", "200"}), 0);
+        const unsigned long idleAfterInput = ServerIdleMs();
         EXPECT_TRUE(WaitUntil([] { return Running(kGreynetic).isEmpty(); }, 10000))
-            << "the screensaver runs on; the server has been idle for " << ServerIdleMs() << " ms";
+            << "the screensaver runs on; idle " << idleAfterInput << " ms after the input";
         EXPECT_TRUE(WaitUntil([&] { return Running(Program("Orvela.scr")).isEmpty(); }, 10000));
         EXPECT_TRUE(WaitUntil([&] { return !StateOf(DrawnWindow(saver)).exists; }, 10000)) << "its window stays";
         activator.terminate();
