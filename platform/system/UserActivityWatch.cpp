@@ -11,9 +11,10 @@
 
 namespace {
 
-// The server's clock may be a coarse one, a few milliseconds behind this
-// process's: a computed moment of input may lie that much too late.
-constexpr qint64 kClockSlackMs = 20;
+// The server counts in whole milliseconds of a clock that may lag this
+// process's by about one: a computed moment of input may lie that much too
+// late.
+constexpr qint64 kClockSlackMs = 3;
 
 qint64 Now()
 {
