@@ -4,8 +4,16 @@
 
 #include <thread>
 
+#include <QEvent>
 #include <QPalette>
+#include <QWindow>
 
+#include "OrvelaResourceIds.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/ForeignWindowPreview.h"
+#include "platform/system/FullScreenScreensaverWindow.h"
+#include "platform/system/SystemScreensavers.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"
 
 CScreensaverPreviewWnd::CScreensaverPreviewWnd() : QWidget(nullptr)
@@ -34,18 +42,61 @@ bool CScreensaverPreviewWnd::StartScreensaver(QWidget* frame, const QString& pat
     // the frame is raised again once its window exists, so that it lies on
     // top of the picture on the screen.
     const quint64 frameWindow = static_cast<quint64>(frame->winId());
-    frame->raise();
+    RaiseFrame(frame);
     setParent(frame);
     setGeometry(frame->rect());
     show();
     raise();
+    // Whatever shows, lays out or resizes the page afterwards (a tab switch,
+    // a maximised window) finds the frame on top again.
+    m_frame = frame;
+    if (QWidget* page = frame->parentWidget())
+        page->installEventFilter(this);
+    frame->installEventFilter(this);
     m_starter = CurrentProcessStarter();
-    if (m_starter) {
-        // The file and the switch go to the program as they are, so that no
-        // character of a file name can change the switches it receives.
-        processInfo = m_starter->StartArgs(path, {QStringLiteral("/p"), QString::number(frameWindow)});
+    if (!m_starter)
+        return true;
+    if (IsSystemScreensaver(path)) {
+        // A program of the desktop's collection draws straight into the
+        // window it is given: it gets a window of its own inside the frame,
+        // as a *.scr makes one, which goes when the preview ends.
+        auto child = std::make_unique<CForeignWindowPreview>();
+        if (child->Show(frameWindow) == CForeignWindowPreview::Outcome::Shown) {
+            processInfo = m_starter->StartArgs(path, SystemScreensaverWindowArguments(child->ChildWindowId()));
+            m_systemWindow = std::move(child);
+        }
+        return true;
     }
+    // The file and the switch go to the program as they are, so that no
+    // character of a file name can change the switches it receives.
+    processInfo = m_starter->StartArgs(path, {QStringLiteral("/p"), QString::number(frameWindow)});
     return true;
+}
+
+void CScreensaverPreviewWnd::RaiseFrame(QWidget* frame)
+{
+    // QWidget::raise() does nothing on the display when the frame is already
+    // the last of its siblings in Qt's own order, as PlacePreviewFrame left
+    // it, even though the siblings' windows were stacked above it when they
+    // were made: the frame's window is raised on the display itself.
+    frame->raise();
+    if (QWindow* window = frame->windowHandle())
+        window->raise();
+}
+
+bool CScreensaverPreviewWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+    case QEvent::LayoutRequest:
+        if (m_frame && (watched == m_frame || watched == m_frame->parentWidget()))
+            RaiseFrame(m_frame);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CScreensaverPreviewWnd::OnDestroy()
@@ -56,7 +107,11 @@ void CScreensaverPreviewWnd::OnDestroy()
     // and collects it; that can take a moment, which the user-interface
     // thread does not wait for. A preview that already ended is only
     // collected.
-    std::thread([starter = m_starter, process = processInfo] { starter->End(process); }).detach();
+    // A collection program's window stays until the program has ended, so
+    // that it never draws into a window that is gone.
+    std::thread([starter = m_starter, process = processInfo, window = std::move(m_systemWindow)] {
+        starter->End(process);
+    }).detach();
     processInfo = ProcessId();
 }
 
@@ -74,12 +129,26 @@ void CScreensaverPreviewWnd::PlacePreviewFrame(QWidget* monitorPicture, QWidget*
 
 bool CScreensaverPreviewWnd::StartSettings(const QString& path, QWidget* owner)
 {
+    if (IsSystemScreensaver(path)) {
+        // The desktop's collection has no settings window of its own.
+        ShowMessageBox(owner, LoadResString(IDS_NO_SCREENSAVER_SETTINGS), AppTitle(), MsgIcon::Information);
+        return false;
+    }
     const quint64 ownerWindow = owner ? static_cast<quint64>(owner->winId()) : 0;
     return StartDetached(CurrentProcessStarter(), path, {QStringLiteral("/c"), QString::number(ownerWindow)});
 }
 
 bool CScreensaverPreviewWnd::StartTest(const QString& path)
 {
+    if (IsSystemScreensaver(path)) {
+        const std::shared_ptr<IProcessStarter> starter = CurrentProcessStarter();
+        if (!starter)
+            return false;
+        // Full screen until input ends it, on a thread of its own: the user
+        // interface goes on meanwhile.
+        std::thread([starter, path] { RunSystemScreensaverFullScreen(*starter, path); }).detach();
+        return true;
+    }
     return StartDetached(CurrentProcessStarter(), path, {QStringLiteral("/s")});
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,8 @@
 // The Screensavers page and the screensaver selection dialog own one at a
 // time (made with new, started, and deleted to stop the preview).
 // User-interface thread only.
+class CForeignWindowPreview;
+
 class CScreensaverPreviewWnd : public QWidget
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ class CScreensaverPreviewWnd : public QWidget
     // Starts the screensaver's own settings ("/c <owner's window id>") or a
     // full-screen test ("/s"). Neither is waited for (a background thread
     // collects it when it ends) and a failed start is not reported: false.
+    // A program of the desktop's collection has no settings: a notice says
+    // so; its test runs full screen until input ends it.
     static bool StartSettings(const QString& path, QWidget* owner);
     static bool StartTest(const QString& path);
 
@@ -49,11 +54,20 @@ class CScreensaverPreviewWnd : public QWidget
     // the frame and the monitor picture it covered.
     static void StopPreview(CScreensaverPreviewWnd*& preview, QWidget* frame, QWidget* monitorPicture);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Puts the frame's window above its siblings' windows on the display.
+    static void RaiseFrame(QWidget* frame);
+
     // Asks the preview process's windows to close and ends it, without
     // making the user-interface thread wait for it.
     void OnDestroy();
 
     std::shared_ptr<IProcessStarter> m_starter;
     ProcessId processInfo;
+    QPointer<QWidget> m_frame;
+    // The window that a program of the desktop's collection draws into.
+    std::unique_ptr<CForeignWindowPreview> m_systemWindow;
 };

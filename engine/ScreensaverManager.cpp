@@ -17,7 +17,9 @@
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/ProcessStarter.h"
+#include "platform/system/FullScreenScreensaverWindow.h"
 #include "platform/system/ScreensaverControl.h"
+#include "platform/system/SystemScreensavers.h"
 #include "platform/system/VersionBlock.h"
 
 std::atomic<bool> g_bScreensaverRunning{false};
@@ -183,6 +185,12 @@ void CScreensaverManager::StartScreensaver(const ScreensaverStarterServices& ser
     }
     if (!starter)
         return;
+    // The desktop's own screensavers know no switches: they get a window
+    // over every monitor to draw into, and input ends them.
+    if (IsSystemScreensaver(chosenPath)) {
+        RunSystemScreensaverFullScreen(*starter, chosenPath);
+        return;
+    }
     const QString commandLine = QLatin1Char('"') + chosenPath + QStringLiteral("\" /s");
     const ProcessId process = starter->Start(chosenPath, commandLine);
     if (!process.IsValid())
@@ -251,6 +259,10 @@ void EnumerateInstalledScreensavers(CScreensaverPathArray& entries)
             entries.append(CScreensaverPath(path, GetScreensaverDisplayName(path), true));
         }
     }
+    // Linux installs no *.scr: the desktop's own collection is installed
+    // screensavers too, each known by its program's path.
+    for (const SystemScreensaver& saver : ListSystemScreensavers())
+        entries.append(CScreensaverPath(saver.program, saver.displayName, true));
     std::stable_sort(entries.begin(), entries.end(), [](const CScreensaverPath& a, const CScreensaverPath& b) {
         return CompareScreensaverNames(a, b) < 0;
     });
@@ -281,6 +293,8 @@ QString GetScreensaverFileTitle(const QString& path)
 
 QString GetScreensaverDisplayName(const QString& path)
 {
+    if (const std::optional<QString> name = SystemScreensaverName(path))
+        return *name;
     // A file without version block (a script, any other program) is shown
     // under its file title as it stands.
     const std::optional<VersionBlock> block = ReadVersionBlock(path);

@@ -70,7 +70,8 @@ class CScreensaverManager
     Texts GetTexts() const;
     void SetTexts(const Texts& texts);
 
-    // Picks a screensaver and runs it with "/s" until it ends. When the
+    // Picks a screensaver and runs it with "/s" until it ends (a program of
+    // the desktop's collection full screen, until input ends it). When the
     // system screensaver is the product's own (Own mode) the pick is random
     // among the installed screensavers that take part in the active theme
     // list; otherwise (Other mode) it is the system screensaver, and when none
@@ -110,14 +111,16 @@ int CountActiveScreensaversInThemeList(const QString& name);
 
 // Installed screensavers: every *.scr of the Windows folder and of the
 // System folder except the product's own (a name containing "orvela.scr"),
-// each active, sorted by display name without regard to case.
+// and every program of the desktop's screensaver collection (known by its
+// program's path), each active, sorted by display name without regard to
+// case.
 void EnumerateInstalledScreensavers(CScreensaverPathArray& entries);
 // Marks each entry inactive when the list names its path (without regard to
 // case), active otherwise.
 void ApplyScreensaverThemeList(CScreensaverPathArray& entries, const CScreensaverThemeList& list);
 int CountActiveScreensavers(const CScreensaverPathArray& entries);
-// The name shown for a screensaver: from the file's version block, else its
-// file title.
+// The name shown for a screensaver: a collection program's label, else the
+// name from the file's version block, else its file title.
 QString GetScreensaverDisplayName(const QString& path);
 // The file name without a final ".scr" (any case).
 QString GetScreensaverFileTitle(const QString& path);

@@ -166,6 +166,18 @@ QString SystemFolder()
     return InstallSubfolder("ORVELA_SYSTEM_DIR", "System");
 }
 
+QString SystemScreensaversFolder()
+{
+    const QString moved = AbsoluteEnv("ORVELA_SYSTEM_SCREENSAVERS_DIR");
+    return moved.isEmpty() ? QStringLiteral("/usr/libexec/xscreensaver") : WithoutTrailingSlashes(moved);
+}
+
+QString SystemScreensaversConfigFolder()
+{
+    const QString moved = AbsoluteEnv("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR");
+    return moved.isEmpty() ? QStringLiteral("/usr/share/xscreensaver/config") : WithoutTrailingSlashes(moved);
+}
+
 QString DesktopFolder()
 {
     const QString desktop = AbsoluteEnv("XDG_DESKTOP_DIR");

@@ -52,6 +52,14 @@ QString WindowsFolder();
 // ORVELA_SYSTEM_DIR, else <install>/System.
 QString SystemFolder();
 
+// The desktop's own screensaver collection, which Linux installs instead of
+// *.scr files: its programs (ORVELA_SYSTEM_SCREENSAVERS_DIR, else Debian's
+// /usr/libexec/xscreensaver) and their descriptions, one NAME.xml per program
+// NAME (ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR, else
+// /usr/share/xscreensaver/config).
+QString SystemScreensaversFolder();
+QString SystemScreensaversConfigFolder();
+
 // The user's desktop: $XDG_DESKTOP_DIR, else the XDG user-dirs entry, else ~/Desktop.
 QString DesktopFolder();
 

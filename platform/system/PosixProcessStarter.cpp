@@ -27,10 +27,10 @@ namespace {
 constexpr qsizetype kMaxOutput = 4 * 1024 * 1024;
 
 // Spawns `file` (searched on PATH when it holds no '/') with argv, in a new
-// process group, with default signal handling, an empty signal mask and only
-// descriptors 0, 1 and 2. stdoutFd, when not -1, becomes the child's output
-// and stdin then reads /dev/null.
-pid_t Spawn(const QString& file, const QStringList& argv, int stdoutFd = -1)
+// process group (unless ownGroup is false), with default signal handling, an
+// empty signal mask and only descriptors 0, 1 and 2. stdoutFd, when not -1,
+// becomes the child's output and stdin then reads /dev/null.
+pid_t Spawn(const QString& file, const QStringList& argv, int stdoutFd = -1, bool ownGroup = true)
 {
     if (file.isEmpty())
         return -1;
@@ -54,8 +54,12 @@ pid_t Spawn(const QString& file, const QStringList& argv, int stdoutFd = -1)
     sigdelset(&defaults, SIGKILL);
     sigdelset(&defaults, SIGSTOP);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownGroup) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -111,6 +115,11 @@ ProcessId PosixProcessStarter::Start(const QString& program, const QString& comm
 ProcessId PosixProcessStarter::StartArgs(const QString& program, const QStringList& arguments)
 {
     return {Spawn(program, QStringList{program} + arguments)};
+}
+
+ProcessId PosixProcessStarter::StartArgsInCallersGroup(const QString& program, const QStringList& arguments)
+{
+    return {Spawn(program, QStringList{program} + arguments, -1, false)};
 }
 
 ProcessWait PosixProcessStarter::Wait(ProcessId id, int timeoutMs)

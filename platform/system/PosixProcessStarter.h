@@ -14,6 +14,7 @@ class PosixProcessStarter : public IProcessStarter
   public:
     ProcessId Start(const QString& program, const QString& commandLine) override;
     ProcessId StartArgs(const QString& program, const QStringList& arguments) override;
+    ProcessId StartArgsInCallersGroup(const QString& program, const QStringList& arguments) override;
     ProcessWait Wait(ProcessId id, int timeoutMs = -1) override;
     bool End(ProcessId id, int graceMs = 2000) override;
     std::optional<QByteArray> RunForOutput(const QString& program, const QStringList& arguments,

@@ -54,6 +54,15 @@ class IProcessStarter
     // given arguments (argv[1] onwards) as they are.
     virtual ProcessId StartArgs(const QString& program, const QStringList& arguments) = 0;
 
+    // Like StartArgs, but the program stays in the caller's process group
+    // instead of getting one of its own: whatever ends the caller's group
+    // ends it too (a screensaver that the screensaver program runs ends with
+    // the screensaver program).
+    virtual ProcessId StartArgsInCallersGroup(const QString& program, const QStringList& arguments)
+    {
+        return StartArgs(program, arguments);
+    }
+
     // Waits until the process ends, at most timeoutMs (negative: no limit),
     // and reaps it when it ended.
     virtual ProcessWait Wait(ProcessId id, int timeoutMs = -1) = 0;

@@ -358,6 +358,73 @@ TEST_F(ScreensaverTest, EnumerationListsBothFoldersWithoutOurOwnSortedByName)
     EXPECT_EQ(CountActiveScreensaversInThemeList("Orvela"), 5);
 }
 
+// The desktop's own collection, as Debian lays it out: a program per
+// screensaver and a description NAME.xml naming it and its label. Only a
+// description whose program can be run gives a screensaver; the label is
+// read in the encoding its file declares.
+TEST_F(ScreensaverTest, TheDesktopsCollectionIsListedByItsLabelsBesideTheScrFiles)
+{
+    const QString programs = env.systemScreensaversDir();
+    const QString config = env.systemScreensaversConfigDir();
+    const QString scr = MakeScript(env.windowsDir(), "Lake.scr");
+    const QString deco = MakeScript(programs, "deco");
+    const QString moire = MakeScript(programs, "moire");
+    const QString bare = MakeScript(programs, "bare");
+    MakeScript(programs, "helper-without-description");
+    WriteBytes(programs + "/not-executable", "#!/bin/sh\n");
+    struct Description
+    {
+        const char* file;
+        QByteArray text;
+    };
+    const Description descriptions[] = {
+        {"deco.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n\n<screensaver name=\"deco\" "
+                     "_label=\"Deco\">\n  <command arg=\"--root\"/>\n</screensaver>\n"},
+        // The label in Latin-1, as the file declares.
+        {"moire.xml",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<screensaver name=\"moire\" _label=\"Moir\xE9\"/>"},
+        // No label: the program's name.
+        {"bare.xml", "<screensaver name=\"bare\"/>"},
+        {"missing-program.xml", "<screensaver name=\"gone\" _label=\"Gone\"/>"},
+        {"not-executable.xml", "<screensaver name=\"not-executable\" _label=\"Not executable\"/>"},
+        {"outside.xml", "<screensaver name=\"../../windows/Lake.scr\" _label=\"Outside\"/>"},
+        {"broken.xml", "<screensaver name=\"deco\" _label=\"Broken"},
+        {"other-root.xml", "<settings name=\"deco\" _label=\"Other\"/>"},
+        {"empty.xml", ""},
+    };
+    for (const Description& d : descriptions)
+        ASSERT_TRUE(WriteBytes(config + "/" + d.file, d.text)) << d.file;
+
+    CScreensaverPathArray entries;
+    EnumerateInstalledScreensavers(entries);
+    EXPECT_EQ(Paths(entries), QStringList({bare, deco, scr, moire}));
+    EXPECT_EQ(DisplayNames(entries), QStringList({"bare", "Deco", "Lake", QString::fromUtf8("Moiré")}));
+    EXPECT_EQ(GetScreensaverDisplayName(deco), "Deco");
+
+    // A theme list keeps a collection screensaver by its program's path,
+    // which comes back from the file as it went in.
+    CScreensaverThemeList list;
+    list.AddPath({deco, {}, false});
+    ASSERT_TRUE(list.Save("Calm"));
+    CScreensaverThemeList loaded;
+    loaded.Load("Calm");
+    ASSERT_EQ(loaded.entries.size(), 1);
+    EXPECT_EQ(loaded.entries[0].path, deco);
+    ApplyScreensaverThemeList(entries, loaded);
+    EXPECT_FALSE(entries[1].active);
+    EXPECT_EQ(CountActiveScreensaversInThemeList("Calm"), 3);
+
+    // Chosen by hand, it is the system screensaver by that path.
+    SetSystemScreensaverPath(deco);
+    EXPECT_EQ(GetSystemScreensaverPath(), deco);
+    EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOther);
+
+    // The collection moved away: nothing of it is listed.
+    env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.root() + "/nowhere");
+    EnumerateInstalledScreensavers(entries);
+    EXPECT_EQ(Paths(entries), QStringList({scr}));
+}
+
 TEST_F(ScreensaverTest, NoFoldersNoScreensavers)
 {
     env.set("ORVELA_WINDOWS_DIR", env.root() + "/missing");

@@ -26,6 +26,9 @@ TestEnv::TestEnv()
     set("ORVELA_COMMON_APPDATA", commonAppData());
     set("ORVELA_WINDOWS_DIR", windowsDir());
     set("ORVELA_SYSTEM_DIR", systemDir());
+    // The machine's own screensaver collection only where a test asks for it.
+    set("ORVELA_SYSTEM_SCREENSAVERS_DIR", systemScreensaversDir());
+    set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", systemScreensaversConfigDir());
     set("ORVELA_MSGBOX_LOG", messageBoxLog());
     set("TMPDIR", root() + "/tmp");
     // A proxy from the machine's environment must never see the tests' own

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 
 // A private set of locations for one test: home, XDG folders, both registry
-// hives, the common application data, Windows and System folders and the
-// message-box log all point into a fresh temporary folder. The previous
+// hives, the common application data, Windows and System folders, the
+// desktop's screensaver collection and the message-box log all point into a fresh temporary folder. The previous
 // environment comes back when the object is destroyed.
 //
 // Every test program also gets one of these for its whole run (TestMain.cpp),
@@ -34,6 +34,9 @@ class TestEnv
     QString commonAppData() const { return root() + "/common"; }
     QString windowsDir() const { return root() + "/windows"; }
     QString systemDir() const { return root() + "/system"; }
+    // The desktop's screensaver collection: its programs and descriptions.
+    QString systemScreensaversDir() const { return root() + "/xscreensaver"; }
+    QString systemScreensaversConfigDir() const { return root() + "/xscreensaver-config"; }
     QString messageBoxLog() const { return root() + "/msgbox.log"; }
 
     // Sets (or, with an empty value, removes) one variable for the life of

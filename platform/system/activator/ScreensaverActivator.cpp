@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 
 #include "platform/core/RegistryStore.h"
 #include "platform/system/CommandLine.h"
+#include "platform/system/FullScreenScreensaverWindow.h"
 #include "platform/system/ProcessStarter.h"
+#include "platform/system/SystemScreensavers.h"
+#include "platform/system/UserActivityWatch.h"
 #include "platform/system/X11ScreensaverControl.h"
 // Xlib's macros last.
 #include "platform/system/X11Connection.h"
@@ -146,17 +150,30 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     XSetScreenSaver(display, 0, interval, preferBlanking, allowExposures);
     XForceScreenSaver(display, ScreenSaverReset);
     XSync(display, False);
-    const ProcessId id =
-        m_starter->Start(settings.program, JoinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
+    // A program of the desktop's collection knows no "/s": it draws into a
+    // window over every monitor, which goes when it has ended.
+    std::unique_ptr<FullScreenScreensaverWindow> window;
+    // Input from the moment the screensaver is started counts, however soon
+    // it comes and however long this program waits for its turn.
+    UserActivityWatch user(display);
+    ProcessId id;
+    if (IsSystemScreensaver(settings.program)) {
+        window = std::make_unique<FullScreenScreensaverWindow>();
+        if (window->WindowId() != 0)
+            id = m_starter->StartArgs(settings.program, SystemScreensaverWindowArguments(window->WindowId()));
+    } else {
+        id = m_starter->Start(settings.program, JoinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
+    }
     if (id.IsValid()) {
         if (mark)
             SetRunningMark(mark, static_cast<long>(id.value));
-        WaitUntilUserActive(display, id);
+        WaitUntilUserActive(user, id);
         if (mark)
             SetRunningMark(mark, 0);
     } else {
         std::fprintf(stderr, "orvela-screensaver-activator: cannot start %s\n", qPrintable(settings.program));
     }
+    window.reset();
     // The user gets the whole idle time again before the next activation.
     XSetScreenSaver(display, timeout, interval, preferBlanking, allowExposures);
     XForceScreenSaver(display, ScreenSaverReset);
@@ -164,12 +181,8 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     XSync(display, True);
 }
 
-void ScreensaverActivator::WaitUntilUserActive(void* displayPointer, ProcessId id)
+void ScreensaverActivator::WaitUntilUserActive(UserActivityWatch& user, ProcessId id)
 {
-    auto* display = static_cast<Display*>(displayPointer);
-    XScreenSaverInfo* info = XScreenSaverAllocInfo();
-    unsigned long previousIdle = 0;
-    bool havePrevious = false;
     for (;;) {
         const ProcessWait state = m_starter->Wait(id, kActivityPollMs);
         if (state.state != ProcessWait::State::TimedOut)
@@ -178,20 +191,13 @@ void ScreensaverActivator::WaitUntilUserActive(void* displayPointer, ProcessId i
             m_starter->End(id, kEndGraceMs);
             break;
         }
-        // Input sets the server's idle time back: the user is active again.
         // A screensaver program need not end on input by itself, so it is
         // ended here, with everything it started (its process group).
-        if (info && XScreenSaverQueryInfo(display, DefaultRootWindow(display), info)) {
-            if (havePrevious && info->idle < previousIdle) {
-                m_starter->End(id, kEndGraceMs);
-                break;
-            }
-            previousIdle = info->idle;
-            havePrevious = true;
+        if (user.UserWasActive()) {
+            m_starter->End(id, kEndGraceMs);
+            break;
         }
     }
-    if (info)
-        XFree(info);
 }
 
 bool ScreensaverActivator::ClaimDisplay(void* displayPointer)

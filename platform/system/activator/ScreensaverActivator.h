@@ -8,7 +8,8 @@
 // screensaver is on), it waits for the X server's screensaver to
 // activate (the session was idle for ScreenSaveTimeOut seconds), then runs
 // the program named by SCRNSAVE.EXE with the switch /s (no shell: argv[1] is
-// "/s"), and goes on waiting once it has ended. As the system would, it ends
+// "/s"; a program of the desktop's screensaver collection draws into a
+// window over every monitor instead), and goes on waiting once it has ended. As the system would, it ends
 // the screensaver (its process group) as soon as the user is active again.
 // The server's blanking is held off meanwhile; the display's power saving is
 // left alone. The values are read again at every activation, and the
@@ -41,6 +42,8 @@
 
 #include "platform/system/ProcessStarter.h"
 
+class UserActivityWatch;
+
 class ScreensaverActivator
 {
   public:
@@ -67,7 +70,7 @@ class ScreensaverActivator
     void RunScreensaver(void* display, const Settings& settings);
     // Waits for the screensaver to end; when the user becomes active first,
     // ends it (its whole process group).
-    void WaitUntilUserActive(void* display, ProcessId id);
+    void WaitUntilUserActive(UserActivityWatch& user, ProcessId id);
     // Makes this the display's one activator; false when another one is.
     static bool ClaimDisplay(void* display);
     static bool IsServerSaverOn(void* display);

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
@@ -684,3 +685,62 @@ TEST_F(ScreensaversPageTest, TheOwnScreensaverChosenHereRunsAnInstalledOne)
     EXPECT_TRUE(started == m_a + " /s\n" || started == m_b + " /s\n") << started.toStdString();
     EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
 }
+
+namespace {
+
+// Debian's screensaver collection, which scripts/setup installs.
+const QString kCollectionPrograms = QStringLiteral("/usr/libexec/xscreensaver");
+const QString kCollectionConfig = QStringLiteral("/usr/share/xscreensaver/config");
+
+// The programs of the collection that have a description, counted from the
+// files themselves.
+int CollectionSize()
+{
+    int count = 0;
+    for (const QString& file : QDir(kCollectionConfig).entryList({"*.xml"}, QDir::Files)) {
+        const QFileInfo program(kCollectionPrograms + "/" + QFileInfo(file).completeBaseName());
+        count += program.isFile() && program.isExecutable();
+    }
+    return count;
+}
+
+// The desktop's own screensavers stand beside the *.scr files under their
+// display names, are chosen by their program's path, and have no settings:
+// the button says so in the user's language and starts nothing.
+TEST_F(ScreensaversPageTest, TheDesktopsCollectionIsListedByNameAndHasNoSettings)
+{
+    m_env.set("ORVELA_SYSTEM_SCREENSAVERS_DIR", kCollectionPrograms);
+    m_env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", kCollectionConfig);
+    const QString deco = kCollectionPrograms + "/deco";
+    ASSERT_TRUE(QFileInfo(deco).isExecutable()) << "the screensaver collection is missing: run scripts/setup";
+    const int collection = CollectionSize();
+    ASSERT_GT(collection, 100);
+
+    OpenPage();
+    QComboBox* combo = Screensavers();
+    ASSERT_EQ(combo->count(), 1 + 2 + collection);
+    EXPECT_EQ(CountText(),
+              QStringLiteral("There are %1 active screensavers in this screensaver theme list.").arg(2 + collection));
+    for (const char* name : {"a", "b", "Deco", "Greynetic", "XAnalogTV", "Moiré"})
+        EXPECT_GE(combo->findText(QString::fromUtf8(name)), 1) << name;
+    for (int i = 2; i < combo->count(); ++i)
+        EXPECT_LE(combo->itemText(i - 1).compare(combo->itemText(i), Qt::CaseInsensitive), 0) << i;
+
+    ChooseText(combo, "Deco");
+    EXPECT_EQ(StoredScreensaver(), deco);
+    const qsizetype started = Calls().size();
+    Click(IDC_SCREENSAVER_SETTINGS);
+    EXPECT_EQ(Calls().size(), started);
+    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Orvela|information|This screensaver has no settings of its own."});
+
+    // Opened again, the page shows the stored choice.
+    m_page.reset();
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    OpenPage();
+    EXPECT_EQ(Screensavers()->currentText(), "Deco");
+    Click(IDC_SCREENSAVER_SETTINGS);
+    EXPECT_EQ(m_env.messageBoxLines().value(1),
+              QString::fromUtf8("Orvela|information|Cet écran de veille n'a pas de paramètres propres."));
+}
+
+} // namespace

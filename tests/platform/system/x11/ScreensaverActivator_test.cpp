@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSize>
 #include <QThread>
 
 #include "platform/core/RegistryStore.h"
@@ -302,6 +303,55 @@ TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
         << "the screensaver or its helper still runs";
     EXPECT_EQ(serverTimeout(), 605);
     EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
+}
+
+// A user who moves the mouse once, right as the screensaver comes up (the
+// activation has just reset the idle time), ends it too, and so does one
+// whose screensaver is one of the desktop's collection, which never ends by
+// itself and runs in a window over the whole screen.
+TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
+{
+    struct Case
+    {
+        const char* name;
+        bool collection;
+    };
+    for (const Case& c : {Case{"a *.scr", false}, Case{"a program of the collection", true}}) {
+        SCOPED_TRACE(c.name);
+        // A collection of one program that logs its window and runs on.
+        env.set("ORVELA_SYSTEM_SCREENSAVERS_DIR", env.root() + "/collection");
+        env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.root() + "/collection-config");
+        env.writeFile("collection-config/stays.xml", "<screensaver name=\"stays\" _label=\"Stays\"/>\n");
+        const QString script = "#!/bin/sh\necho \"$$ $*\" >> \"$SAVER_LOG\"\ntrap '' HUP\nsleep 120 &\nwait\n";
+        const QString path = c.collection ? env.writeFile("collection/stays", script.toUtf8())
+                                          : env.writeFile("Screen Savers/stays.scr", script.toUtf8());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::remove(env.root() + "/saver.log");
+        setValues("1", "600", path);
+        activator = starter.StartArgs(activatorPath, {});
+        ASSERT_TRUE(activator.IsValid());
+        ASSERT_TRUE(waitFor([] { return serverTimeout() == 600; }, 10000));
+        ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+        ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
+        ASSERT_EQ(server.run("xdotool", {"mousemove", "20", "20"}), 0);
+        const QStringList words = log().at(0).split(' ');
+        const qint64 saverPid = words.value(0).toLongLong();
+        if (c.collection) {
+            // It draws into a window over the whole screen.
+            ASSERT_EQ(words.size(), 3);
+            EXPECT_EQ(words[1], "--window-id");
+            X11Connection x;
+            XWindowAttributes attributes{};
+            ASSERT_NE(XGetWindowAttributes(x.GetDisplay(), words[2].toULong(), &attributes), 0);
+            EXPECT_TRUE(attributes.override_redirect);
+            EXPECT_EQ(QSize(attributes.width, attributes.height), QSize(64, 48));
+        } else {
+            EXPECT_EQ(words.mid(1), QStringList{"/s"});
+        }
+        EXPECT_TRUE(waitFor([&] { return !isAlive(saverPid); }, 10000)) << "the screensaver runs on";
+        EXPECT_TRUE(starter.End(activator, 2000));
+        activator = ProcessId();
+    }
 }
 
 TEST_F(Activator, OneActivatorServesADisplay)
