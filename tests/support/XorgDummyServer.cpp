@@ -7,12 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
+
+#include "ServerEnd.h"
 
 // Xlib's macros (Bool, Status, None) after every Qt header.
 #include <X11/Xlib.h>
@@ -197,20 +197,5 @@ XorgDummyServer::XorgDummyServer(const QList<QRect>& monitors)
 
 XorgDummyServer::~XorgDummyServer()
 {
-    if (m_pid > 0) {
-        kill(static_cast<pid_t>(m_pid), SIGTERM);
-        QDeadlineTimer deadline(10000);
-        while (waitpid(static_cast<pid_t>(m_pid), nullptr, WNOHANG) == 0) {
-            if (deadline.hasExpired()) {
-                kill(static_cast<pid_t>(m_pid), SIGKILL);
-                waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
-                break;
-            }
-            QThread::msleep(20);
-        }
-    }
-    if (m_hadDisplay)
-        qputenv("DISPLAY", m_previousDisplay.toLatin1());
-    else
-        qunsetenv("DISPLAY");
+    EndServer(m_pid, 10000, m_hadDisplay, m_previousDisplay);
 }

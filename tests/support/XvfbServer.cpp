@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
+
+#include "ServerEnd.h"
 
 // Xlib's macros (Bool, Status, None) after every Qt header.
 #include <X11/Xlib.h>
@@ -56,22 +56,7 @@ XvfbServer::XvfbServer(int width, int height)
 
 XvfbServer::~XvfbServer()
 {
-    if (m_pid > 0) {
-        kill(static_cast<pid_t>(m_pid), SIGTERM);
-        QDeadlineTimer deadline(3000);
-        while (waitpid(static_cast<pid_t>(m_pid), nullptr, WNOHANG) == 0) {
-            if (deadline.hasExpired()) {
-                kill(static_cast<pid_t>(m_pid), SIGKILL);
-                waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
-                break;
-            }
-            QThread::msleep(10);
-        }
-    }
-    if (m_hadDisplay)
-        qputenv("DISPLAY", m_previousDisplay.toLocal8Bit());
-    else
-        qunsetenv("DISPLAY");
+    EndServer(m_pid, 3000, m_hadDisplay, m_previousDisplay);
 }
 
 int XvfbServer::run(const QString& program, const QStringList& args, QString* output) const
