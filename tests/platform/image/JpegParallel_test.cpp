@@ -18,6 +18,7 @@
 #include <jpeglib.h>
 
 #include "ImageFileBytes.h"
+#include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
 
@@ -62,38 +63,20 @@ std::vector<std::uint8_t> Picture(int w, int h, int components, unsigned seed)
 QByteArray Encode(const Encoding& e, int w, int h, unsigned seed = 1)
 {
     const std::vector<std::uint8_t> pixels = Picture(w, h, e.components, seed);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = e.components;
-    cinfo.in_color_space = e.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, e.quality, TRUE);
-    if (e.components == 3) {
-        cinfo.comp_info[0].h_samp_factor = e.h;
-        cinfo.comp_info[0].v_samp_factor = e.v;
-    }
-    cinfo.optimize_coding = e.optimized ? TRUE : FALSE;
-    cinfo.restart_in_rows = e.restartRows;
-    if (e.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
     const std::size_t stride = std::size_t(w) * std::size_t(e.components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + stride * cinfo.next_scanline);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    std::free(out);
-    return bytes;
+    return LibjpegEncode(
+        w, h, e.components, e.components == 1 ? JCS_GRAYSCALE : JCS_RGB, e.quality,
+        [&](jpeg_compress_struct& cinfo) {
+            if (e.components == 3) {
+                cinfo.comp_info[0].h_samp_factor = e.h;
+                cinfo.comp_info[0].v_samp_factor = e.v;
+            }
+            cinfo.optimize_coding = e.optimized ? TRUE : FALSE;
+            cinfo.restart_in_rows = e.restartRows;
+            if (e.progressive)
+                jpeg_simple_progression(&cinfo);
+        },
+        [&](int y) { return const_cast<JSAMPROW>(pixels.data() + stride * std::size_t(y)); });
 }
 
 struct ReferenceError
