@@ -2,10 +2,14 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-// libjpeg itself, for the image tests that hold the loader's JPEG decode
-// against it: an encode into memory.
+// libjpeg itself, for the image tests and the fuzz harness that hold the
+// loader's JPEG decode against it: an encode into memory and a decode in one
+// pass. No GoogleTest here: the fuzz harness includes it too.
+#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <QByteArray>
 
@@ -43,4 +47,50 @@ QByteArray LibjpegEncode(int w, int h, int components, J_COLOR_SPACE space, int 
     QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
     std::free(out);
     return bytes;
+}
+
+struct LibjpegDecodeError
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+// libjpeg's own decode in one pass at 1/denom, with its exact integer DCT,
+// into the rows as the loader keeps them: BGR, bottom row first. w and h are
+// the decoded size once libjpeg has read the header. False when libjpeg
+// refuses the file; *warned (when given) tells whether it warned before the
+// last row was out (its messages are not printed).
+inline bool LibjpegDecode(const std::uint8_t* data, std::size_t size, int denom, std::vector<std::uint8_t>& pixels,
+                          int& w, int& h, bool* warned = nullptr)
+{
+    jpeg_decompress_struct cinfo;
+    LibjpegDecodeError err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<LibjpegDecodeError*>(c->err)->jump, 1); };
+    err.pub.output_message = [](j_common_ptr) {};
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = unsigned(denom);
+    jpeg_start_decompress(&cinfo);
+    w = int(cinfo.output_width);
+    h = int(cinfo.output_height);
+    const std::size_t stride = std::size_t(w) * 3;
+    pixels.assign(stride * std::size_t(h), 0);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.data() + stride * std::size_t(h - 1 - int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    if (warned)
+        *warned = cinfo.err->num_warnings > 0;
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
 }
