@@ -2,14 +2,12 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "XvfbServer.h"
 
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QProcess>
 
-#include "ServerEnd.h"
+#include "ServerProcess.h"
 
 // Xlib's macros (Bool, Status, None) after every Qt header.
 #include <X11/Xlib.h>
@@ -21,36 +19,16 @@ XvfbServer::XvfbServer(int width, int height)
     m_previousDisplay = qEnvironmentVariable("DISPLAY");
 
     // Ask Xvfb for a free display number through -displayfd.
-    int fds[2];
-    if (pipe(fds) != 0)
+    const QByteArray geometry = QString("%1x%2x24").arg(width).arg(height).toLatin1();
+    const long pid = StartServer(
+        [&](const QByteArray& fd) {
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geometry.constData(), "-noreset",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+        },
+        m_display);
+    if (pid < 0)
         return;
-    const QString geometry = QString("%1x%2x24").arg(width).arg(height);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const QByteArray fd = QByteArray::number(fds[1]);
-        const QByteArray geo = geometry.toLatin1();
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geo.constData(), "-noreset", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return;
-    }
-    QByteArray number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.isEmpty()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return;
-    }
     m_pid = pid;
-    m_display = ":" + QString::fromLatin1(number);
     qputenv("DISPLAY", m_display.toLatin1());
 }
 
