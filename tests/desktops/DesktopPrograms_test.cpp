@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "TestEnv.h"
+#include "TestInstall.h"
 #include "TestWait.h"
 #include "XorgDummyServer.h"
 #include "XvfbServer.h"
@@ -107,26 +108,9 @@ struct Case
     QString lxqtProfile;
 };
 
-class DesktopPrograms : public ::testing::TestWithParam<Case>
+class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case>>
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        s_prefix = new QTemporaryDir();
-        ASSERT_TRUE(s_prefix->isValid());
-        const QString build = QFileInfo(QStringLiteral(ORVELA_INSTALL_TREE)).absolutePath();
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start("cmake", {"--install", build, "--prefix", s_prefix->path()});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_prefix;
-        s_prefix = nullptr;
-    }
-
     void TearDown() override
     {
         Stop(m_orvela);
@@ -135,7 +119,7 @@ class DesktopPrograms : public ::testing::TestWithParam<Case>
         Stop(m_bus);
     }
 
-    static QString Program() { return s_prefix->path() + "/lib/Orvela/Orvela"; }
+    static QString Program() { return Prefix() + "/lib/Orvela/Orvela"; }
     QString Bitmap() const { return m_env.dataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp"; }
 
     static void StoreInt(const QString& section, const QString& name, uint32_t value)
@@ -256,15 +240,12 @@ class DesktopPrograms : public ::testing::TestWithParam<Case>
         return all;
     }
 
-    static QTemporaryDir* s_prefix;
     TestEnv m_env;
     QProcess m_bus;
     QProcess m_windowManager;
     QProcess m_desktop;
     QProcess m_orvela;
 };
-
-QTemporaryDir* DesktopPrograms::s_prefix = nullptr;
 
 TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
 {

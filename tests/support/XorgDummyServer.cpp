@@ -3,16 +3,14 @@
 #include "XorgDummyServer.h"
 
 #include <algorithm>
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
+
+#include "ServerProcess.h"
 
 // Xlib's macros (Bool, Status, None) after every Qt header.
 #include <X11/Xlib.h>
@@ -132,41 +130,23 @@ XorgDummyServer::XorgDummyServer(const QList<QRect>& monitors)
     if (!QDir().mkpath(configDir))
         return;
 
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const QByteArray fd = QByteArray::number(fds[1]);
-        const QByteArray configBytes = config.toLocal8Bit();
-        const QByteArray configDirBytes = configDir.toLocal8Bit();
-        const QByteArray logBytes = log.toLocal8Bit();
-        execl(kXorg, kXorg, "-displayfd", fd.constData(), "-noreset", "-nolisten", "tcp", "-config",
-              configBytes.constData(), "-configdir", configDirBytes.constData(), "-logfile", logBytes.constData(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
+    const QByteArray configBytes = config.toLocal8Bit();
+    const QByteArray configDirBytes = configDir.toLocal8Bit();
+    const QByteArray logBytes = log.toLocal8Bit();
+    const long pid = StartServer(
+        [&](const QByteArray& fd) {
+            execl(kXorg, kXorg, "-displayfd", fd.constData(), "-noreset", "-nolisten", "tcp", "-config",
+                  configBytes.constData(), "-configdir", configDirBytes.constData(), "-logfile", logBytes.constData(),
+                  static_cast<char*>(nullptr));
+        },
+        m_display);
     if (pid < 0) {
-        close(fds[0]);
-        return;
-    }
-    QByteArray number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.isEmpty()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
         QFile logFile(log);
         if (logFile.open(QIODevice::ReadOnly))
             m_failure = QString::fromLocal8Bit(logFile.readAll().right(2000));
         return;
     }
     m_pid = pid;
-    m_display = QStringLiteral(":") + QString::fromLatin1(number);
     qputenv("DISPLAY", m_display.toLatin1());
 
     // Each monitor an output of its own, with the mode of its size.
@@ -197,20 +177,5 @@ XorgDummyServer::XorgDummyServer(const QList<QRect>& monitors)
 
 XorgDummyServer::~XorgDummyServer()
 {
-    if (m_pid > 0) {
-        kill(static_cast<pid_t>(m_pid), SIGTERM);
-        QDeadlineTimer deadline(10000);
-        while (waitpid(static_cast<pid_t>(m_pid), nullptr, WNOHANG) == 0) {
-            if (deadline.hasExpired()) {
-                kill(static_cast<pid_t>(m_pid), SIGKILL);
-                waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
-                break;
-            }
-            QThread::msleep(20);
-        }
-    }
-    if (m_hadDisplay)
-        qputenv("DISPLAY", m_previousDisplay.toLatin1());
-    else
-        qunsetenv("DISPLAY");
+    EndServer(m_pid, 10000, m_hadDisplay, m_previousDisplay);
 }

@@ -2,14 +2,12 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "XvfbServer.h"
 
-#include <csignal>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
+
+#include "ServerProcess.h"
 
 // Xlib's macros (Bool, Status, None) after every Qt header.
 #include <X11/Xlib.h>
@@ -21,57 +19,22 @@ XvfbServer::XvfbServer(int width, int height)
     m_previousDisplay = qEnvironmentVariable("DISPLAY");
 
     // Ask Xvfb for a free display number through -displayfd.
-    int fds[2];
-    if (pipe(fds) != 0)
+    const QByteArray geometry = QString("%1x%2x24").arg(width).arg(height).toLatin1();
+    const long pid = StartServer(
+        [&](const QByteArray& fd) {
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geometry.constData(), "-noreset",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+        },
+        m_display);
+    if (pid < 0)
         return;
-    const QString geometry = QString("%1x%2x24").arg(width).arg(height);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const QByteArray fd = QByteArray::number(fds[1]);
-        const QByteArray geo = geometry.toLatin1();
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.constData(), "-screen", "0", geo.constData(), "-noreset", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (pid < 0) {
-        close(fds[0]);
-        return;
-    }
-    QByteArray number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    if (number.isEmpty()) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return;
-    }
     m_pid = pid;
-    m_display = ":" + QString::fromLatin1(number);
     qputenv("DISPLAY", m_display.toLatin1());
 }
 
 XvfbServer::~XvfbServer()
 {
-    if (m_pid > 0) {
-        kill(static_cast<pid_t>(m_pid), SIGTERM);
-        QDeadlineTimer deadline(3000);
-        while (waitpid(static_cast<pid_t>(m_pid), nullptr, WNOHANG) == 0) {
-            if (deadline.hasExpired()) {
-                kill(static_cast<pid_t>(m_pid), SIGKILL);
-                waitpid(static_cast<pid_t>(m_pid), nullptr, 0);
-                break;
-            }
-            QThread::msleep(10);
-        }
-    }
-    if (m_hadDisplay)
-        qputenv("DISPLAY", m_previousDisplay.toLocal8Bit());
-    else
-        qunsetenv("DISPLAY");
+    EndServer(m_pid, 3000, m_hadDisplay, m_previousDisplay);
 }
 
 int XvfbServer::run(const QString& program, const QStringList& args, QString* output) const

@@ -20,6 +20,7 @@
 #include <QXmlStreamReader>
 
 #include "TestEnv.h"
+#include "TestInstall.h"
 #include "TestWait.h"
 #include "TrayHost.h"
 #include "XvfbServer.h"
@@ -33,27 +34,9 @@ constexpr int kDeadlineMs = 20000;
 
 // One installation for the whole program, made the way scripts/install
 // makes it: cmake --install of the build into a prefix.
-class InstalledProduct : public ::testing::Test
+class InstalledProduct : public InstalledBuildSuite<>
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        s_prefix = new QTemporaryDir();
-        ASSERT_TRUE(s_prefix->isValid());
-        const QString build = QFileInfo(QStringLiteral(ORVELA_INSTALL_TREE)).absolutePath();
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start("cmake", {"--install", build, "--prefix", s_prefix->path()});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_prefix;
-        s_prefix = nullptr;
-    }
-
-    static QString Prefix() { return s_prefix->path(); }
     static QString Folder() { return Prefix() + "/lib/Orvela"; }
     static QString Program(const QString& name) { return Folder() + "/" + name; }
 
@@ -158,11 +141,8 @@ class InstalledProduct : public ::testing::Test
         }
     }
 
-    static QTemporaryDir* s_prefix;
     TestEnv m_env;
 };
-
-QTemporaryDir* InstalledProduct::s_prefix = nullptr;
 
 QImage SolidImage(int width, int height, QRgb colour)
 {

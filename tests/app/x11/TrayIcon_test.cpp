@@ -47,6 +47,18 @@ int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
     return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
+// Starts Orvela as a log-on starts it (/startup), on the test's X server and
+// with the session bus at busAddress.
+void StartAtLogOn(QProcess& program, const QString& busAddress)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(kProgram, {"/startup"});
+}
+
 } // namespace
 
 TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
@@ -74,13 +86,8 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
         },
         kDeadlineMs));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(kProgram, {"/startup"});
+    StartAtLogOn(program, bus.address());
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 
     ASSERT_TRUE(WaitUntil([&] { return TrayIconPosition(x).has_value(); }, kDeadlineMs)) << "no icon in the tray";
@@ -167,13 +174,8 @@ TEST(OrvelaTray, OnAStatusNotifierTrayTheIconIsOrvelasFromTheStart)
     const QRect trayArea(800 - 96, 0, 96, 40);
     const double emptyDifference = IconDifference(XvfbServer::GrabRootWindow(), orvelaIcon, trayArea);
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
     QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(kProgram, {"/startup"});
+    StartAtLogOn(program, bus.address());
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 
     // Orvela's icon shows in the panel within moments (not the information

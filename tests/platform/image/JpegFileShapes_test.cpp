@@ -19,6 +19,7 @@
 
 #include "ImageFileBytes.h"
 #include "ImageTestUtil.h"
+#include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
 
@@ -40,44 +41,27 @@ QByteArray EncodePhoto(int w, int h, bool progressive, int quality = 90, unsigne
 {
     std::mt19937 random(seed);
     std::vector<std::uint8_t> row(std::size_t(w) * 3);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_set_colorspace(&cinfo, markers.space);
-    cinfo.write_JFIF_header = markers.jfif ? TRUE : FALSE;
-    cinfo.write_Adobe_marker = markers.adobe ? TRUE : FALSE;
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = int(cinfo.next_scanline);
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) {
-                int value = (x * (c + 1) + y * (3 - c)) * 255 / (w + h) % 256;
-                if (x < w / 2)
-                    value = (value + int(random() % 64)) % 256;
-                if ((y / 9) % 5 == 0)
-                    value = 255 - value;
-                row[std::size_t(x) * 3 + std::size_t(c)] = std::uint8_t(value);
-            }
-        JSAMPROW rows = row.data();
-        jpeg_write_scanlines(&cinfo, &rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    std::free(out);
-    return bytes;
+    return LibjpegEncode(
+        w, h, 3, JCS_RGB, quality,
+        [&](jpeg_compress_struct& cinfo) {
+            jpeg_set_colorspace(&cinfo, markers.space);
+            cinfo.write_JFIF_header = markers.jfif ? TRUE : FALSE;
+            cinfo.write_Adobe_marker = markers.adobe ? TRUE : FALSE;
+            if (progressive)
+                jpeg_simple_progression(&cinfo);
+        },
+        [&](int y) {
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    int value = (x * (c + 1) + y * (3 - c)) * 255 / (w + h) % 256;
+                    if (x < w / 2)
+                        value = (value + int(random() % 64)) % 256;
+                    if ((y / 9) % 5 == 0)
+                        value = 255 - value;
+                    row[std::size_t(x) * 3 + std::size_t(c)] = std::uint8_t(value);
+                }
+            return row.data();
+        });
 }
 
 // The file with application segments of 65,000 bytes (APP1 to APP13 in

@@ -6,7 +6,6 @@
 // on one thread.
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -18,6 +17,7 @@
 #include <jpeglib.h>
 
 #include "ImageFileBytes.h"
+#include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
 
@@ -62,81 +62,33 @@ std::vector<std::uint8_t> Picture(int w, int h, int components, unsigned seed)
 QByteArray Encode(const Encoding& e, int w, int h, unsigned seed = 1)
 {
     const std::vector<std::uint8_t> pixels = Picture(w, h, e.components, seed);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = e.components;
-    cinfo.in_color_space = e.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, e.quality, TRUE);
-    if (e.components == 3) {
-        cinfo.comp_info[0].h_samp_factor = e.h;
-        cinfo.comp_info[0].v_samp_factor = e.v;
-    }
-    cinfo.optimize_coding = e.optimized ? TRUE : FALSE;
-    cinfo.restart_in_rows = e.restartRows;
-    if (e.progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
     const std::size_t stride = std::size_t(w) * std::size_t(e.components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + stride * cinfo.next_scanline);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    std::free(out);
-    return bytes;
+    return LibjpegEncode(
+        w, h, e.components, e.components == 1 ? JCS_GRAYSCALE : JCS_RGB, e.quality,
+        [&](jpeg_compress_struct& cinfo) {
+            if (e.components == 3) {
+                cinfo.comp_info[0].h_samp_factor = e.h;
+                cinfo.comp_info[0].v_samp_factor = e.v;
+            }
+            cinfo.optimize_coding = e.optimized ? TRUE : FALSE;
+            cinfo.restart_in_rows = e.restartRows;
+            if (e.progressive)
+                jpeg_simple_progression(&cinfo);
+        },
+        [&](int y) { return const_cast<JSAMPROW>(pixels.data() + stride * std::size_t(y)); });
 }
-
-struct ReferenceError
-{
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
 
 // libjpeg's own decode in one pass, at 1/denom, as the image keeps its rows
 // (BGR, bottom row first); empty when libjpeg fails or warns.
 std::vector<std::uint8_t> Reference(const QByteArray& jpeg, int denom, int& w, int& h)
 {
-    jpeg_decompress_struct cinfo;
-    ReferenceError err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<ReferenceError*>(c->err)->jump, 1); };
-    err.pub.output_message = [](j_common_ptr) {};
     std::vector<std::uint8_t> pixels;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
+    bool warned = false;
+    if (!LibjpegDecode(reinterpret_cast<const std::uint8_t*>(jpeg.constData()), std::size_t(jpeg.size()), denom, pixels,
+                       w, h, &warned) ||
+        warned)
         return {};
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                 static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_EXT_BGR;
-    cinfo.dct_method = JDCT_ISLOW;
-    cinfo.scale_num = 1;
-    cinfo.scale_denom = unsigned(denom);
-    jpeg_start_decompress(&cinfo);
-    w = int(cinfo.output_width);
-    h = int(cinfo.output_height);
-    const std::size_t stride = std::size_t(w) * 3;
-    pixels.resize(stride * std::size_t(h));
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels.data() + stride * std::size_t(h - 1 - int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    const bool warned = cinfo.err->num_warnings > 0;
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return warned ? std::vector<std::uint8_t>{} : pixels;
+    return pixels;
 }
 
 // Row by row against the reference; the first differing row when any.
