@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 #include "platform/system/CommandLine.h"
@@ -76,6 +78,82 @@ pid_t Spawn(const QString& file, const QStringList& argv, int stdoutFd = -1, boo
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return error == 0 ? pid : -1;
+}
+
+// Like Spawn, for a tool whose answer the caller waits for (stdoutFd is its
+// output), in its own process group: the tool is killed when the caller
+// (the thread that waits for it) ends, so that it never outlives a caller
+// ended in the middle of its work (a log-out, a kill). Left alone, such a tool goes on with a
+// request nobody waits for: pcmanfm's --set-wallpaper, once its desktop has
+// ended, becomes pcmanfm's running instance, shows "Desktop manager is not
+// active." over the desktop, never ends, and takes over the desktop of the
+// next pcmanfm started.
+pid_t SpawnTool(const QString& file, const QStringList& argv, int stdoutFd)
+{
+    if (file.isEmpty())
+        return -1;
+    const QString resolved = file.contains(u'/') ? file : QStandardPaths::findExecutable(file);
+    if (resolved.isEmpty())
+        return -1;
+    // Everything the child needs is made before the fork: between fork and
+    // exec it calls only async-signal-safe functions.
+    const QByteArray path = QFile::encodeName(resolved);
+    std::vector<QByteArray> args;
+    args.reserve(static_cast<size_t>(argv.size()));
+    for (const QString& a : argv)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char*> pointers;
+    for (QByteArray& a : args)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    // Written to by the child only when its exec fails; closed by the exec.
+    int execFailed[2];
+    if (::pipe2(execFailed, O_CLOEXEC) != 0)
+        return -1;
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        struct sigaction defaultAction = {};
+        defaultAction.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (signal != SIGKILL && signal != SIGSTOP)
+                ::sigaction(signal, &defaultAction, nullptr);
+        }
+        sigset_t mask;
+        sigemptyset(&mask);
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+        // The caller may have ended before this line: then end at once.
+        const int devNull = ::open("/dev/null", O_RDONLY);
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent || devNull < 0 ||
+            ::dup2(stdoutFd, STDOUT_FILENO) < 0 || ::dup2(devNull, STDIN_FILENO) < 0 || ::dup2(execFailed[1], 3) < 0 ||
+            ::fcntl(3, F_SETFD, FD_CLOEXEC) != 0)
+            ::_exit(127);
+        ::close_range(4, ~0U, 0);
+        ::execve(path.constData(), pointers.data(), environ);
+        const char failed = 1;
+        [[maybe_unused]] const ssize_t written = ::write(3, &failed, 1);
+        ::_exit(127);
+    }
+    ::close(execFailed[1]);
+    if (pid < 0) {
+        ::close(execFailed[0]);
+        return -1;
+    }
+    char failed = 0;
+    ssize_t n = 0;
+    do
+        n = ::read(execFailed[0], &failed, 1);
+    while (n < 0 && errno == EINTR);
+    ::close(execFailed[0]);
+    if (n > 0) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return pid;
 }
 
 ProcessWait FromStatus(int status)
@@ -183,7 +261,7 @@ std::optional<QByteArray> PosixProcessStarter::RunForOutput(const QString& progr
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return std::nullopt;
-    const pid_t pid = Spawn(program, QStringList{program} + arguments, fds[1]);
+    const pid_t pid = SpawnTool(program, QStringList{program} + arguments, fds[1]);
     ::close(fds[1]);
     if (pid <= 0) {
         ::close(fds[0]);

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <csignal>
 #include <pthread.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include "platform/system/CommandLine.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 
 namespace {
 
@@ -172,6 +175,41 @@ TEST_F(Processes, CollectsTheOutputOfATool)
     EXPECT_EQ(starter.RunForOutput(env.root() + "/missing", {}), std::nullopt);
     // Searched on PATH when given without a folder.
     EXPECT_EQ(starter.RunForOutput("printf", {"%s", "x"}), std::optional<QByteArray>("x"));
+}
+
+// A caller ended while it waits for a tool (a log-out, a kill) takes the
+// tool with it: the tool never goes on with a request nobody waits for.
+TEST_F(Processes, AToolEndsWithItsCaller)
+{
+    const QString pidFile = env.root() + "/tool.pid";
+    const QString tool = script("waits.sh", "echo $$ > \"$1.part\" && mv \"$1.part\" \"$1\"\nexec sleep 60\n");
+    const pid_t caller = ::fork();
+    ASSERT_GE(caller, 0);
+    if (caller == 0) {
+        PosixProcessStarter own;
+        own.RunForOutput(tool, {pidFile}, 120000);
+        ::_exit(0);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(pidFile); }));
+    QFile file(pidFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t toolPid = static_cast<pid_t>(file.readAll().trimmed().toLongLong());
+    ASSERT_GT(toolPid, 0);
+    ::kill(caller, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(caller, &status, 0), caller);
+    // Gone, or a zombie left for whoever adopted it.
+    const bool ended = WaitUntil([&] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(toolPid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        return close < 0 || text.mid(close + 2, 1) == "Z";
+    });
+    EXPECT_TRUE(ended) << "the tool " << toolPid << " outlived its caller";
+    if (!ended)
+        ::kill(toolPid, SIGKILL);
 }
 
 } // namespace
