@@ -28,6 +28,26 @@ namespace {
 // answer with a few lines.
 constexpr qsizetype kMaxOutput = 4 * 1024 * 1024;
 
+// The arguments as the C strings that exec takes, ending in a null pointer.
+class ArgumentVector
+{
+  public:
+    explicit ArgumentVector(const QStringList& argv)
+    {
+        m_args.reserve(static_cast<size_t>(argv.size()));
+        for (const QString& a : argv)
+            m_args.push_back(a.toLocal8Bit());
+        for (QByteArray& a : m_args)
+            m_pointers.push_back(a.data());
+        m_pointers.push_back(nullptr);
+    }
+    char* const* Get() { return m_pointers.data(); }
+
+  private:
+    std::vector<QByteArray> m_args;
+    std::vector<char*> m_pointers;
+};
+
 // Spawns `file` (searched on PATH when it holds no '/') with argv, in a new
 // process group (unless ownGroup is false), with default signal handling, an
 // empty signal mask and only descriptors 0, 1 and 2. stdoutFd, when not -1,
@@ -37,14 +57,7 @@ pid_t Spawn(const QString& file, const QStringList& argv, int stdoutFd = -1, boo
     if (file.isEmpty())
         return -1;
     const QByteArray path = QFile::encodeName(file);
-    std::vector<QByteArray> args;
-    args.reserve(static_cast<size_t>(argv.size()));
-    for (const QString& a : argv)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> pointers;
-    for (QByteArray& a : args)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
+    ArgumentVector args(argv);
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -73,8 +86,8 @@ pid_t Spawn(const QString& file, const QStringList& argv, int stdoutFd = -1, boo
 
     pid_t pid = -1;
     const bool searchPath = !path.contains('/');
-    const int error = searchPath ? posix_spawnp(&pid, path.constData(), &actions, &attr, pointers.data(), environ)
-                                 : posix_spawn(&pid, path.constData(), &actions, &attr, pointers.data(), environ);
+    const int error = searchPath ? posix_spawnp(&pid, path.constData(), &actions, &attr, args.Get(), environ)
+                                 : posix_spawn(&pid, path.constData(), &actions, &attr, args.Get(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     return error == 0 ? pid : -1;
@@ -98,14 +111,7 @@ pid_t SpawnTool(const QString& file, const QStringList& argv, int stdoutFd)
     // Everything the child needs is made before the fork: between fork and
     // exec it calls only async-signal-safe functions.
     const QByteArray path = QFile::encodeName(resolved);
-    std::vector<QByteArray> args;
-    args.reserve(static_cast<size_t>(argv.size()));
-    for (const QString& a : argv)
-        args.push_back(a.toLocal8Bit());
-    std::vector<char*> pointers;
-    for (QByteArray& a : args)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
+    ArgumentVector args(argv);
     const pid_t parent = ::getpid();
     // Written to by the child only when its exec fails; closed by the exec.
     int execFailed[2];
@@ -131,7 +137,7 @@ pid_t SpawnTool(const QString& file, const QStringList& argv, int stdoutFd)
             ::fcntl(3, F_SETFD, FD_CLOEXEC) != 0)
             ::_exit(127);
         ::close_range(4, ~0U, 0);
-        ::execve(path.constData(), pointers.data(), environ);
+        ::execve(path.constData(), args.Get(), environ);
         const char failed = 1;
         [[maybe_unused]] const ssize_t written = ::write(3, &failed, 1);
         ::_exit(127);
