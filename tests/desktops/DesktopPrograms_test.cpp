@@ -144,6 +144,21 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
         // on the X server, not off screen as the tests' own Qt does.
         m_env.set("NO_AT_BRIDGE", "1");
         m_env.set("QT_QPA_PLATFORM", "xcb");
+        // xfdesktop draws its icons (Trash, File System, Home) over the
+        // first monitor's wallpaper by default; how far they are from the
+        // picture below depends on the picture. The user here shows none, so
+        // that the screen is the wallpaper alone whatever picture is shown.
+        const QString xfconf = m_env.configHome() + "/xfce4/xfconf/xfce-perchannel-xml";
+        ASSERT_TRUE(QDir().mkpath(xfconf));
+        QFile desktop(xfconf + "/xfce4-desktop.xml");
+        ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
+        ASSERT_GT(desktop.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                "<channel name=\"xfce4-desktop\" version=\"1.0\">\n"
+                                "  <property name=\"desktop-icons\" type=\"empty\">\n"
+                                "    <property name=\"style\" type=\"int\" value=\"0\"/>\n"
+                                "  </property>\n"
+                                "</channel>\n"),
+                  0);
     }
 
     void StartSessionBus()
