@@ -34,6 +34,19 @@ QImage pattern(int w, int h, int seed)
     return image;
 }
 
+// A gsettings that keeps what it is given and answers it back.
+void AnswerLikeGsettings(FakeProcessStarter& starter)
+{
+    auto stored = std::make_shared<QMap<QString, QString>>();
+    starter.SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
+        if (call.arguments.value(0) == "set")
+            stored->insert(call.arguments.value(2), call.arguments.value(3));
+        if (call.arguments.value(0) == "get")
+            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
+        return QByteArray();
+    });
+}
+
 unsigned long pixmapProperty(const char* name)
 {
     X11Connection x;
@@ -116,15 +129,7 @@ TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
     const QString path = env.root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(image.save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
-    // A gsettings that keeps what it is given and answers it back.
-    auto stored = std::make_shared<QMap<QString, QString>>();
-    starter->SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
-        if (call.arguments.value(0) == "set")
-            stored->insert(call.arguments.value(2), call.arguments.value(3));
-        if (call.arguments.value(0) == "get")
-            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
-        return QByteArray();
-    });
+    AnswerLikeGsettings(*starter);
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
     ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links", installed).ShowWallpaper(path).ok);
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
@@ -225,14 +230,7 @@ TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
     const QString path = env.root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(pattern(96, 64, 13).save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
-    auto stored = std::make_shared<QMap<QString, QString>>();
-    starter->SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
-        if (call.arguments.value(0) == "set")
-            stored->insert(call.arguments.value(2), call.arguments.value(3));
-        if (call.arguments.value(0) == "get")
-            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
-        return QByteArray();
-    });
+    AnswerLikeGsettings(*starter);
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
     const SystemResult result =
         SystemWallpaperSetter(starter, "MATE", env.root() + "/links", installed).ShowWallpaper(path);
