@@ -106,6 +106,29 @@ class Activator : public ::testing::Test
         ASSERT_TRUE(user.WriteString(kDesktopKey, "SCRNSAVE.EXE", program));
     }
 
+    // A screensaver that never ends by itself, starts a helper of its own
+    // and ignores the signals named: stored with the idle time given, the
+    // activator started and the server's saver switched on. `pids` gets the
+    // screensaver's and its helper's process ids.
+    void runStubbornSaver(const QString& ignoredSignals, int timeoutSeconds, QStringList& pids)
+    {
+        const QByteArray script = "#!/bin/sh\n"
+                                  "sleep 120 &\n"
+                                  "echo \"$$ $!\" >> \"$SAVER_LOG\"\n"
+                                  "trap '' " +
+                                  ignoredSignals.toUtf8() + "\nwait\n";
+        const QString path = env.writeFile("Screen Savers/stubborn.scr", script);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setValues("1", QString::number(timeoutSeconds), path);
+        activator = starter.StartArgs(activatorPath, {});
+        ASSERT_TRUE(activator.IsValid());
+        ASSERT_TRUE(waitFor([&] { return serverTimeout() == timeoutSeconds; }, 10000));
+        ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+        ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
+        pids = log().at(0).split(' ');
+        ASSERT_EQ(pids.size(), 2);
+    }
+
     TestEnv env;
     XvfbServer server{64, 48};
     PosixProcessStarter starter;
@@ -243,20 +266,8 @@ bool isAlive(qint64 pid)
 // the activator ends both as soon as the user moves the mouse.
 TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
 {
-    const QString path = env.writeFile("Screen Savers/stubborn.scr", "#!/bin/sh\n"
-                                                                     "sleep 120 &\n"
-                                                                     "echo \"$$ $!\" >> \"$SAVER_LOG\"\n"
-                                                                     "trap '' HUP\n"
-                                                                     "wait\n");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setValues("1", "600", path);
-    activator = starter.StartArgs(activatorPath, {});
-    ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(waitFor([] { return serverTimeout() == 600; }, 10000));
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
-    const QStringList pids = log().at(0).split(' ');
-    ASSERT_EQ(pids.size(), 2);
+    QStringList pids;
+    ASSERT_NO_FATAL_FAILURE(runStubbornSaver("HUP", 600, pids));
     const qint64 saverPid = pids[0].toLongLong();
     const qint64 helperPid = pids[1].toLongLong();
     EXPECT_TRUE(isAlive(saverPid));
@@ -279,20 +290,8 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
 // blanking and idle time back.
 TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
 {
-    const QString path = env.writeFile("Screen Savers/stubborn.scr", "#!/bin/sh\n"
-                                                                     "sleep 120 &\n"
-                                                                     "echo \"$$ $!\" >> \"$SAVER_LOG\"\n"
-                                                                     "trap '' HUP TERM\n"
-                                                                     "wait\n");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    setValues("1", "605", path);
-    activator = starter.StartArgs(activatorPath, {});
-    ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(waitFor([] { return serverTimeout() == 605; }, 10000));
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
-    const QStringList pids = log().at(0).split(' ');
-    ASSERT_EQ(pids.size(), 2);
+    QStringList pids;
+    ASSERT_NO_FATAL_FAILURE(runStubbornSaver("HUP TERM", 605, pids));
     ASSERT_TRUE(waitFor([] { return serverTimeout() == 0; }, 5000)) << "the server's blanking is held off";
 
     ASSERT_EQ(::kill(pid_t(activator.value), SIGTERM), 0);
