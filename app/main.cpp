@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "app/NewWallpapersDialog.h"
+#include "app/newwallpapers/NewWallpapersDialog.h"
 #include "app/OrvelaApp.h"
 #include "engine/ProductFolders.h"
 #include "platform/system/ConsoleStart.h"

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-#include "app/NewWallpapersDialog.h"
+#include "app/newwallpapers/NewWallpapersDialog.h"
 
 class QWebEngineView;
 

@@ -11,7 +11,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/CalendarSettingsDialog.h"
+#include "app/dialogs/wallpaper/CalendarSettingsDialog.h"
 #include "engine/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ClickSlider.h"

@@ -14,8 +14,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
-#include "app/PropPageDesktopDialog.h"
-#include "app/MonitorsViewCtrl.h"
+#include "app/pages/PropPageDesktopDialog.h"
+#include "app/pages/MonitorsViewCtrl.h"
 #include "engine/ProductFolders.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
 #include "TestHttpServer.h"
-#include "app/NewWallpapersCheck.h"
-#include "app/NewWallpapersDialog.h"
+#include "app/newwallpapers/NewWallpapersCheck.h"
+#include "app/newwallpapers/NewWallpapersDialog.h"
 
 namespace {
 

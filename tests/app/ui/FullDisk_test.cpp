@@ -20,8 +20,8 @@
 
 #include "FakeEdges.h"
 #include "TestEnv.h"
-#include "app/FrameIds.h"
-#include "app/MainFrame.h"
+#include "app/frame/FrameIds.h"
+#include "app/frame/MainFrame.h"
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"
 #include "engine/RandomSource.h"

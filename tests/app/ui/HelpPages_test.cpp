@@ -14,7 +14,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/HelpPages.h"
+#include "app/frame/HelpPages.h"
 #include "engine/ProductFolders.h"
 #include "engine/Settings.h"
 #include "platform/core/RegistryStore.h"

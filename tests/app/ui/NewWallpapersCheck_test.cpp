@@ -13,9 +13,9 @@
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
 #include "TestHttpServer.h"
-#include "app/FrameIds.h"
-#include "app/NewWallpapersCheck.h"
-#include "app/NewWallpapersDialog.h"
+#include "app/frame/FrameIds.h"
+#include "app/newwallpapers/NewWallpapersCheck.h"
+#include "app/newwallpapers/NewWallpapersDialog.h"
 
 namespace {
 

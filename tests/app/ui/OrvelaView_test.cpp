@@ -10,9 +10,9 @@
 
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
-#include "app/PropPageDesktopDialog.h"
-#include "app/PropPageScreensaversDialog.h"
-#include "app/PropPageWallpapersDialog.h"
+#include "app/pages/PropPageDesktopDialog.h"
+#include "app/pages/PropPageScreensaversDialog.h"
+#include "app/pages/PropPageWallpapersDialog.h"
 
 namespace {
 

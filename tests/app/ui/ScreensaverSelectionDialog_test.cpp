@@ -19,8 +19,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/ScreensaverPreviewWnd.h"
-#include "app/ScreensaverSelectionDialog.h"
+#include "app/pages/ScreensaverPreviewWnd.h"
+#include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/ScreensaverManager.h"
 #include "engine/ScreensaverThemeList.h"

@@ -21,7 +21,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/ThemeListEditDialog.h"
+#include "app/dialogs/wallpaper/ThemeListEditDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/WallpaperManager.h"
 #include "platform/resources/Resources.h"

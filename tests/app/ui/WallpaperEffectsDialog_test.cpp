@@ -24,7 +24,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "ThemeListDialogFixture.h"
-#include "app/WallpaperEffectsDialog.h"
+#include "app/dialogs/wallpaper/WallpaperEffectsDialog.h"
 #include "engine/ProductFolders.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"

@@ -31,9 +31,9 @@
 
 #include "OrvelaResourceIds.h"
 #include "ThemeListDialogFixture.h"
-#include "app/FrameIds.h"
-#include "app/MainFrame.h"
-#include "app/WallpaperImagesDialog.h"
+#include "app/frame/FrameIds.h"
+#include "app/frame/MainFrame.h"
+#include "app/dialogs/wallpaper/WallpaperImagesDialog.h"
 #include "engine/AppData.h"
 #include "engine/ProductFolders.h"
 #include "engine/Settings.h"

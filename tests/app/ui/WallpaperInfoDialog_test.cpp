@@ -22,7 +22,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/WallpaperInfoDialog.h"
+#include "app/dialogs/wallpaper/WallpaperInfoDialog.h"
 #include "engine/AppData.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"

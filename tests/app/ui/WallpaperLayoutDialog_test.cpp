@@ -15,7 +15,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/WallpaperLayoutDialog.h"
+#include "app/dialogs/wallpaper/WallpaperLayoutDialog.h"
 #include "engine/AppData.h"
 #include "engine/Settings.h"
 #include "engine/WallpaperManager.h"

@@ -17,8 +17,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
-#include "app/FrameIds.h"
-#include "app/PropPageWallpapersDialog.h"
+#include "app/frame/FrameIds.h"
+#include "app/pages/PropPageWallpapersDialog.h"
 #include "engine/ProductFolders.h"
 #include "platform/ui/MenuButton.h"
 

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include "app/frame/FrameDialogs.h"
+#include "app/frame/FrameIds.h"
+#include "lib/ui/PZTrayIcon.h"
+#include "platform/ui/CommandRouter.h"
+
+class IMainView;
+class IRandomSource;
+class QMenu;
+class QThread;
+class QTimer;
+
+// Process-wide flags shared with the workers (no locks: each is one atomic).
+// The program is closing: the update worker sends no start and end messages.
+extern std::atomic<bool> g_bExitRequested;
+// The next update re-composes the current image (after a monitor change).
+extern std::atomic<bool> g_bReapplyWallpaper;
+// true: the next update shows the next image; false: the previous one.
+extern std::atomic<bool> g_bNextDirection;
+
+// The main program's top-level window and the owner of everything that lives
+// as long as the program: menu bar, status bar, tray icon, the four timers,
+// the three worker records, the language in force and the theme-list menus.
+// Closing it only hides it in the tray; the Exit command ends the program.
+//
+// Everything here runs on the user-interface thread except the worker
+// procedures (WallpaperUpdateThreadProc, ScreensaverThreadProc,
+// NewWallpapersThreadProc), which reach the frame only through
+// UiThreadChannel (sent) and queued calls (posted).
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+  public:
+    // One record per kind of worker. Busy while thread is not null: set by
+    // the starter before the thread runs, cleared by the worker as its last
+    // action; the frame never clears it.
+    struct WORKER_THREAD_DATA
+    {
+        std::atomic<QThread*> thread{nullptr};
+        std::atomic<CMainFrame*> mainWindow{nullptr};
+        std::atomic<int> value{0};              // seed; new-wallpapers: newest number found
+        std::atomic<bool> userInitiated{false}; // wallpaper update only
+        std::atomic<int> previous{0};           // new-wallpapers only
+        std::atomic<bool> forced{false};        // new-wallpapers only
+        bool IsBusy() const { return thread.load() != nullptr; }
+    };
+
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // The start-up of the frame: wallpaper manager, screensaver manager's
+    // texts, window, language, first-run wizard, help path, tray icon, the
+    // UI thread's random generator, schedule and new-wallpapers timers and
+    // the automatic version check when due. False: the start-up was undone.
+    bool LoadFrame(bool firstRun = false);
+
+    CommandRouter& Router() { return *m_router; }
+    CPZTrayIcon& TrayIcon() { return m_trayIcon; }
+    int CreateTrayIcon();
+
+    // The view that receives the frame's page messages (may be null).
+    void SetActiveView(IMainView* view) { m_pActiveView = view; }
+    IMainView* GetActiveView() const { return m_pActiveView; }
+
+    // ---- Schedule and timers (MainFrameSchedule.cpp) ---------------------
+    void StartScheduleTimer();
+    void KillScheduleTimers();
+    void TriggerWallpaperUpdate();
+    void OnTimer(int id);
+    bool IsTimerArmed(int id) const;
+    int TimerInterval(int id) const;
+    void OnNextWallpaper();
+    void OnPreviousWallpaper();
+    // A system setting changed; wallpaperChanged when the desktop wallpaper
+    // was set by someone. Rebuilds the monitor table after a monitor change.
+    void OnSettingChange(bool wallpaperChanged = false);
+
+    // ---- Workers (MainFrameWorkers.cpp) ----------------------------------
+    void StartWallpaperUpdateThread(bool userInitiated);
+    void StartScreensaverThread();
+    void StartNewWallpapersCheck(bool forced);
+
+    // Waits until the wallpaper update record is free, serving only the calls
+    // that workers send to this thread. UI thread.
+    void WaitForWallpaperUpdateWorker();
+    // The same for all three records.
+    void WaitForAllWorkers();
+
+    void OnWallpaperUpdateStarted();
+    void OnWallpaperUpdateFinished();
+    void OnUpdateDesktopWallpaperCompleted();
+    void OnShowScreensaverMessage();
+
+    // ---- Theme-list menus (MainFrameThemeListMenus.cpp) --------------------
+    void OnManageWallpaperThemeLists();
+    void OnSelectWallpaperThemeList(int id);
+    void OnManageScreensaverThemeLists();
+    void OnSelectScreensaverThemeList(int id);
+    // Fills the theme-list submenus of a menu that is about to open.
+    void OnInitMenuPopup(QMenu* popup);
+
+    // ---- The frame proper: random numbers, commands (MainFrame.cpp) -------
+    // The next number of the user-interface thread's generator (0..32767):
+    // every random number of the wallpaper engine comes from here.
+    int OnGetRandom();
+    // Tests: the generator behind OnGetRandom (the frame owns it).
+    void SetRandomGenerator(std::unique_ptr<IRandomSource> generator);
+
+    void SetLanguage(int language);
+    void ShowMainWindow();
+    void OnShowMainWindowMessage();
+    void OnAppExit();
+    void OnRefreshPage();
+    void HtmlHelp();
+    void OnEnableScreensaver();
+    void OnDisableScreensaver();
+    void OnStartScreensaver();
+    void OpenWebLink(int stringId);
+
+    // The answer to a starting instance's validity question.
+    static constexpr quint32 kHandshakeAnswer = 0x4F52564Cu;
+    quint32 OnCheckAppValidity() const { return kHandshakeAnswer; }
+
+    // ---- State read and written by the pages and dialogs -----------------
+    std::atomic<bool> m_bWallpaperInterfaceActive{false};
+    std::atomic<bool> m_bScreensaverInterfaceActive{false};
+    WORKER_THREAD_DATA m_wallpaperUpdateThread;
+    WORKER_THREAD_DATA m_screensaverThread;
+    WORKER_THREAD_DATA m_newWallpapersThread;
+    int m_nLanguage = kLanguageEnglish;
+    int m_nActiveWallpaperListMenuId = -1;
+    int m_nActiveScreensaverListMenuId = -1;
+
+  signals:
+    // The update-start and update-end messages as they reach the frame.
+    void wallpaperUpdateStarted();
+    void wallpaperUpdateFinished();
+    // After an update's completion message was handled.
+    void wallpaperUpdateCompleted();
+    // The exit sequence has run; the program's loop should end.
+    void exitFinished();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void CreateMenusAndBars();
+    void RegisterCommands();
+    void RebuildMenuBar();
+    void ExitSequence();
+    // The four single-shot timers, each calling OnTimer with its id.
+    void CreateTimers();
+    // The schedule's timer and the new-wallpapers check's, as the settings
+    // ask when the frame loads.
+    void ArmStartupTimers();
+    QTimer* Timer(int id) const;
+    void ArmTimer(int id, int milliseconds);
+    void KillTimer(int id);
+    void StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body);
+    // Saves the active list's parameters; a failure is reported in a box.
+    // After a scheduled update, a failure for the same cause as the last one
+    // (a full disk) is not reported again until a save has worked.
+    void SaveActiveWallpaperParameters(bool afterUpdate = false);
+    void FillThemeListSubmenu(QMenu* popup, bool wallpaper);
+
+    CommandRouter* m_router = nullptr;
+    CPZTrayIcon m_trayIcon;
+    QTimer* m_timers[4] = {};
+    IMainView* m_pActiveView = nullptr;
+    std::unique_ptr<IRandomSource> m_random;
+    std::unique_ptr<IRandomSource> m_engineRandom;
+    QList<QPointer<QThread>> m_threads;
+    bool m_exited = false;
+    int m_parametersSaveError = 0; // why the last save of the list's parameters failed; 0: it worked
+};
+
+// Starts the version-check utility of the installation folder with the
+// product's identity; automatic: its window closes by itself. Stores the
+// check time, also when the start failed.
+void RunVersionCheck(bool automatic);

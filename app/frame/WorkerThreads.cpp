@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/frame/WorkerThreads.h"
+
+#include "OrvelaResourceIds.h"
+#include "engine/RandomSource.h"
+#include "engine/ScreensaverManager.h"
+#include "engine/Settings.h"
+#include "engine/WallpaperManager.h"
+#include "platform/core/UiThreadChannel.h"
+#include "platform/resources/Resources.h"
+#include "platform/system/ScreensaverControl.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+// The record is free again: the frame may start the next worker of this kind.
+void FreeRecord(CMainFrame::WORKER_THREAD_DATA& record)
+{
+    record.mainWindow = nullptr;
+    record.value = 0;
+    record.thread = nullptr;
+    UiThreadChannel::Instance().Wake();
+}
+
+} // namespace
+
+int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
+{
+    CMainFrame* frame = record.mainWindow;
+    UiThreadChannel& channel = UiThreadChannel::Instance();
+    if (!g_bExitRequested)
+        channel.SendToUiThread([frame] { frame->OnWallpaperUpdateStarted(); });
+
+    const bool skip = GetProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning) != 0 &&
+                      (IsScreensaverRunning() || g_bScreensaverRunning);
+    if (!skip) {
+        bool changed = true;
+        if (g_bReapplyWallpaper) {
+            RenderCurrentWallpaper();
+            g_bReapplyWallpaper = false;
+        } else if (g_bNextDirection) {
+            changed = theWallpaperManager.NextWallpaper();
+        } else {
+            changed = theWallpaperManager.PreviousWallpaper();
+        }
+        if (!changed && record.userInitiated) {
+            // Shown without holding this worker until the user answers: while
+            // the box is open the user-interface thread may wait for this
+            // worker (a monitor change, a wallpaper dialog), and would wait
+            // forever.
+            const QString text = LoadResString(IDS_NO_IMAGES_IN_LIST);
+            QMetaObject::invokeMethod(
+                frame, [text] { AppMessageBox(nullptr, text, MsgIcon::Error); }, Qt::QueuedConnection);
+        }
+        SetWallpaperLastUpdateTime(GetCurrentTime());
+    }
+    // "Previous" holds for one update only, also when a monitor change made
+    // this one re-apply the current wallpaper instead, or it was skipped:
+    // the schedule always goes forward.
+    g_bNextDirection = true;
+
+    if (!g_bExitRequested) {
+        channel.SendToUiThread([frame] { frame->OnWallpaperUpdateFinished(); });
+        QMetaObject::invokeMethod(
+            frame, [frame] { frame->OnUpdateDesktopWallpaperCompleted(); }, Qt::QueuedConnection);
+    }
+    FreeRecord(record);
+    return 0;
+}
+
+int ScreensaverThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
+{
+    // The starter's pick comes from this thread's own generator.
+    CRandomGenerator random(static_cast<std::uint32_t>(record.value.load()));
+    ScreensaverStarterServices services;
+    services.random = &random;
+    services.showInformation = [](const QString& text) { AppMessageBox(nullptr, text, MsgIcon::Information); };
+    GetScreensaverManager().StartScreensaver(services);
+    FreeRecord(record);
+    return 0;
+}
+
+int NewWallpapersThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
+{
+    CMainFrame* frame = record.mainWindow;
+    if (const auto& check = GetFrameDialogs().newWallpapersCheck)
+        check(*frame, record.forced);
+    FreeRecord(record);
+    return 0;
+}

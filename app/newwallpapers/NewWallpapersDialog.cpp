@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "app/newwallpapers/NewWallpapersDialog.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QLabel>
+#include <QOperatingSystemVersion>
+#include <QPointer>
+
+#include "OrvelaResourceIds.h"
+#include "app/frame/FrameIds.h"
+#include "app/frame/MainFrame.h"
+#include "engine/AppData.h"
+#include "engine/ProductFolders.h"
+#include "engine/Settings.h"
+#include "lib/FormatString.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/ResImages.h"
+
+namespace {
+
+WebBrowserFactory& BrowserFactory()
+{
+    static WebBrowserFactory factory;
+    return factory;
+}
+
+// The one window of the program (the frame's pointer to it).
+QPointer<CNewWallpapersDialog>& TheWindow()
+{
+    static QPointer<CNewWallpapersDialog> window;
+    return window;
+}
+
+} // namespace
+
+void SetWebBrowserFactory(WebBrowserFactory factory)
+{
+    BrowserFactory() = std::move(factory);
+}
+
+void InstallWebBrowserModule()
+{
+    SetWebBrowserFactory([](QWidget* parent) -> CWebBrowserCtrl* {
+        using Create = CWebBrowserCtrl* (*)(QWidget*);
+        // Loaded once and kept: the web engine cannot be unloaded.
+        static const Create create = []() -> Create {
+            QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/OrvelaWebView"));
+            if (!module.load()) {
+                qWarning("The web browser module cannot be loaded: %s", qPrintable(module.errorString()));
+                return nullptr;
+            }
+            return reinterpret_cast<Create>(module.resolve("OrvelaCreateWebBrowser"));
+        }();
+        return create ? create(parent) : nullptr;
+    });
+}
+
+CNewWallpapersDialog::CNewWallpapersDialog(int language, int lastClientWallpaperId, QWidget* parent)
+    : ResourceDialog(IDD_NEW_WALLPAPERS, parent), m_nLanguage(language), m_nLastClientWallpaperId(lastClientWallpaperId)
+{
+    SetHelpButton(IDC_HELP_BUTTON);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    // Escape belongs to the page in the browser; it never closes the window.
+    SetEscapeIsCancel(false);
+    SetEnterIsOk(false);
+    CWebBrowserCtrl* browser = BrowserFactory() ? BrowserFactory()(this) : nullptr;
+    if (!browser)
+        browser = new CWebBrowserCtrl(this);
+    m_pBrowser = SubclassItem(IDC_BROWSER, browser);
+}
+
+CNewWallpapersDialog::~CNewWallpapersDialog()
+{
+    if (TheWindow() == this)
+        TheWindow() = nullptr;
+}
+
+QUrl CNewWallpapersDialog::PageUrl(int language, int lastClientWallpaperId)
+{
+    QString address = QStringLiteral("http://") + GetDownloadServer() +
+                      QStringLiteral("/_webframes/orvela-new-wallpapers/") + QStringLiteral("?");
+    if (language == kLanguageEnglish)
+        address += QStringLiteral("lang=en");
+    else if (language == kLanguageFrench)
+        address += QStringLiteral("lang=fr");
+    const QOperatingSystemVersion os = QOperatingSystemVersion::current();
+    address += FormatString(QStringLiteral("&lastclientwallpaperid=%d"), lastClientWallpaperId);
+    address += QStringLiteral("&os=windows");
+    address += FormatString(QStringLiteral("&osversion=%d.%d"), std::max(0, os.majorVersion()),
+                            std::max(0, os.minorVersion()));
+    address += FormatString(QStringLiteral("&appversion=%s"), GetAppVersion());
+    return QUrl(address);
+}
+
+bool CNewWallpapersDialog::OnInitDialog()
+{
+    ResourceDialog::OnInitDialog();
+    setWindowIcon(LoadIconResource(IDR_MAINFRAME));
+
+    const QSize initial = size();
+    m_resizer.Init(this);
+    m_resizer.AddControl(IDC_BROWSER, kResizeFixed, kResizeBottomRight);
+    m_resizer.AddControl(IDC_NOTICE, kResizeBottom, kResizeBottomRight);
+    m_resizer.AddControl(IDC_HELP_BUTTON, kResizeBottomRight, kResizeBottomRight);
+    m_resizer.AddControl(IDOK, kResizeBottomRight, kResizeBottomRight);
+
+    const int notice = GetProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers) == 1 ? IDS_NOTICE_AUTOMATIC
+                                                                                               : IDS_NOTICE_MANUAL;
+    if (auto* label = Item<QLabel>(IDC_NOTICE))
+        label->setText(LoadResString(notice));
+
+    // Nine tenths of the primary monitor's work area high, as wide as made,
+    // centred on the desktop. Without a primary monitor the window keeps
+    // its size.
+    const CDesktopInfo& desktop = theAppData.m_desktopInfo;
+    int height = initial.height();
+    if (const CMonitorInfo* primary = desktop.GetPrimaryMonitor())
+        height = int(double(primary->GetWorkRect().Height()) * double(0.9f));
+    // The window never grows wider than made nor lower than made.
+    setMinimumSize(initial.width(), std::min(initial.height(), std::max(1, height)));
+    setMaximumSize(initial.width(), QWIDGETSIZE_MAX);
+    resize(initial.width(), std::max(1, height));
+    const QRect virtualDesktop(desktop.GetOrigin(), desktop.GetVirtualSize());
+    if (!virtualDesktop.isEmpty())
+        move(virtualDesktop.center() - QPoint(width() / 2, this->height() / 2));
+
+    m_pBrowser->Navigate(PageUrl(m_nLanguage, m_nLastClientWallpaperId));
+    return true;
+}
+
+void CNewWallpapersDialog::OnOK()
+{
+    // Close and the window's close button both end the window, which frees
+    // itself.
+    hide();
+    deleteLater();
+}
+
+void CNewWallpapersDialog::OnCancel()
+{
+    OnOK();
+}
+
+void OnShowNewWallpapersDialogMessage(CMainFrame& frame)
+{
+    // A check that ended as the user chose Exit shows nothing.
+    if (g_bExitRequested)
+        return;
+    ShowNewWallpapersDialog(frame, true);
+}
+
+void ShowNewWallpapersDialog(CMainFrame& frame, bool show)
+{
+    QPointer<CNewWallpapersDialog>& window = TheWindow();
+    if (!show) {
+        if (window)
+            delete window.data();
+        window = nullptr;
+        return;
+    }
+    if (window) {
+        window->Browser()->Refresh();
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    // A top-level window without owner.
+    window = new CNewWallpapersDialog(frame.m_nLanguage, frame.m_newWallpapersThread.previous, nullptr);
+    window->show();
+}
+
+CNewWallpapersDialog* GetNewWallpapersDialog()
+{
+    return TheWindow();
+}
