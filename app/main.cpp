@@ -8,7 +8,7 @@
 
 #include "app/newwallpapers/NewWallpapersDialog.h"
 #include "app/OrvelaApp.h"
-#include "engine/ProductFolders.h"
+#include "engine/settings/ProductFolders.h"
 #include "platform/system/ConsoleStart.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "engine/RandomSource.h"
+#include "engine/common/RandomSource.h"
 #include "screensaver/KestruneScreensaverApp.h"
 #include "screensaver/ScreensaverTexts.h"
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "screensaver/ScreensaverTexts.h"
 
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "lib/PZRegistryManager.h"
 
 AppLanguage ReadLanguageSetting()

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "screensaver/ScreensaverWnd.h"
 
-#include "engine/ProductFolders.h"
-#include "engine/ScreensaverManager.h"
-#include "engine/Settings.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/screensavers/ScreensaverManager.h"
+#include "engine/settings/Settings.h"
 
 CScreensaverWnd::CScreensaverWnd(const QIcon& icon, IRandomSource* random,
                                  std::function<void(const QString&)> showInformation, QString ownProgramPath)

@@ -5,7 +5,7 @@
 #include <QApplication>
 
 #include "OrvelaResourceIds.h"
-#include "engine/ProductFolders.h"
+#include "engine/settings/ProductFolders.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"

@@ -14,9 +14,9 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainView.h"
-#include "engine/AppData.h"
-#include "engine/Settings.h"
-#include "engine/WallpaperManager.h"
+#include "engine/desktop/AppData.h"
+#include "engine/settings/Settings.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"

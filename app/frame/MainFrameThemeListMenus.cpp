@@ -10,10 +10,10 @@
 #include <QMenu>
 
 #include "OrvelaResourceIds.h"
-#include "engine/ScreensaverManager.h"
-#include "engine/Settings.h"
-#include "engine/WallpaperManager.h"
-#include "engine/WallpaperThemeList.h"
+#include "engine/screensavers/ScreensaverManager.h"
+#include "engine/settings/Settings.h"
+#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/themelists/WallpaperThemeList.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"

@@ -10,7 +10,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainView.h"
 #include "app/frame/WorkerThreads.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/UiThreadChannel.h"
 
 void CMainFrame::StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body)

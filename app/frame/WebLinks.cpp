@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 
 QString LoadWebLink(int stringId)

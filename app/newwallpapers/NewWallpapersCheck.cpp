@@ -5,7 +5,7 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/newwallpapers/NewWallpapersDialog.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "lib/PZInternetSession.h"
 #include "lib/PZXMLParser.h"
 

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 
-#include "engine/DesktopInfo.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "platform/ui/WaitCursor.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QList>
 
-#include "engine/MonitorInfo.h"
+#include "engine/desktop/MonitorInfo.h"
 #include "platform/image/Image.h"
 #include "platform/ui/PreviewPicture.h"
 

@@ -8,8 +8,8 @@
 #include "app/frame/MainFrame.h"
 #include "app/pages/MonitorsViewCtrl.h"
 #include "app/pages/OrvelaView.h"
-#include "engine/AppData.h"
-#include "engine/WallpaperManager.h"
+#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"
 

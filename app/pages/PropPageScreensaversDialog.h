@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "engine/ScreensaverPath.h"
+#include "engine/screensavers/ScreensaverPath.h"
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 

@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include "engine/ProductFolders.h"
-#include "engine/ThemeListNames.h"
-#include "engine/WallpaperManager.h"
-#include "engine/WallpaperThemeList.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/themelists/ThemeListNames.h"
+#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/themelists/WallpaperThemeList.h"
 #include "platform/core/Locations.h"
 #include "platform/system/DesktopWallpaperSetter.h"
 

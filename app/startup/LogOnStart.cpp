@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "engine/ProductFolders.h"
+#include "engine/settings/ProductFolders.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 

@@ -5,8 +5,8 @@
 #include <QCheckBox>
 
 #include "OrvelaResourceIds.h"
-#include "engine/ScreensaverManager.h"
-#include "engine/Settings.h"
+#include "engine/screensavers/ScreensaverManager.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/Locations.h"
 
 CNewInstallScreensaverPage::CNewInstallScreensaverPage(QWidget* parent)

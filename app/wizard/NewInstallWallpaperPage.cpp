@@ -4,7 +4,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/wallpaper/WallpaperScheduleDialog.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"

@@ -33,12 +33,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "engine/DesktopInfo.h"
-#include "engine/DesktopWallpaperObject.h"
-#include "engine/ProductFolders.h"
-#include "engine/RandomSource.h"
-#include "engine/Settings.h"
-#include "engine/WallpaperEffect.h"
+#include "engine/desktop/DesktopInfo.h"
+#include "engine/compose/DesktopWallpaperObject.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/common/RandomSource.h"
+#include "engine/settings/Settings.h"
+#include "engine/effects/WallpaperEffect.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/FakeMonitorSource.h"
 

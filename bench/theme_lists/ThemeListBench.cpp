@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "engine/WallpaperThemeList.h"
+#include "engine/themelists/WallpaperThemeList.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/CalendarImage.h"
+#include "engine/overlays/CalendarImage.h"
 #include "platform/image/Image.h"
 #include "platform/resources/Resources.h"
 

@@ -13,10 +13,10 @@
 
 #include "TestEnv.h"
 #include "TestPictures.h"
-#include "engine/DesktopInfo.h"
-#include "engine/DesktopWallpaperObject.h"
-#include "engine/RandomSource.h"
-#include "engine/Settings.h"
+#include "engine/desktop/DesktopInfo.h"
+#include "engine/compose/DesktopWallpaperObject.h"
+#include "engine/common/RandomSource.h"
+#include "engine/settings/Settings.h"
 #include "platform/system/FakeMonitorSource.h"
 
 namespace {

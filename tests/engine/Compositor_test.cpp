@@ -13,11 +13,11 @@
 #include <QImage>
 
 #include "TestEnv.h"
-#include "engine/ComposeWallpaper.h"
-#include "engine/DesktopInfo.h"
-#include "engine/DesktopWallpaperObject.h"
-#include "engine/RandomSource.h"
-#include "engine/Settings.h"
+#include "engine/compose/ComposeWallpaper.h"
+#include "engine/desktop/DesktopInfo.h"
+#include "engine/compose/DesktopWallpaperObject.h"
+#include "engine/common/RandomSource.h"
+#include "engine/settings/Settings.h"
 #include "platform/image/Image.h"
 #include "platform/system/FakeMonitorSource.h"
 

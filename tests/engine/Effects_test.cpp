@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/RandomSource.h"
-#include "engine/WallpaperEffects.h"
+#include "engine/common/RandomSource.h"
+#include "engine/effects/WallpaperEffects.h"
 #include "platform/image/Image.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/InfoText.h"
+#include "engine/overlays/InfoText.h"
 #include "platform/image/Image.h"
 
 namespace {

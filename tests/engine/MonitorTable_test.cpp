@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/AppData.h"
-#include "engine/DesktopInfo.h"
+#include "engine/desktop/AppData.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "platform/system/FakeMonitorSource.h"
 
 namespace {

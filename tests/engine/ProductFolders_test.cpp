@@ -12,8 +12,8 @@
 #include <QImage>
 
 #include "TestEnv.h"
-#include "engine/ProductFolders.h"
-#include "engine/Settings.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/image/Image.h"
 #include "platform/system/FakeHelpViewer.h"

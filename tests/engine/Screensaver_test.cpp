@@ -13,11 +13,11 @@
 #include <QProcess>
 
 #include "TestEnv.h"
-#include "engine/ProductFolders.h"
-#include "engine/RandomSource.h"
-#include "engine/ScreensaverManager.h"
-#include "engine/ScreensaverThemeList.h"
-#include "engine/Settings.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/common/RandomSource.h"
+#include "engine/screensavers/ScreensaverManager.h"
+#include "engine/screensavers/ScreensaverThemeList.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/FakeProcessStarter.h"
 #include "platform/system/ScreensaverControl.h"

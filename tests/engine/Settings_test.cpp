@@ -9,7 +9,7 @@
 #include <QFile>
 
 #include "TestEnv.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/FakeScreensaverControl.h"
 

@@ -20,11 +20,11 @@
 #include <QImage>
 
 #include "TestEnv.h"
-#include "engine/DesktopInfo.h"
-#include "engine/ProductFolders.h"
-#include "engine/RandomSource.h"
-#include "engine/Settings.h"
-#include "engine/WallpaperManager.h"
+#include "engine/desktop/DesktopInfo.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/common/RandomSource.h"
+#include "engine/settings/Settings.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UiThreadChannel.h"
 #include "platform/system/FakeDesktopWallpaperSetter.h"

@@ -13,9 +13,9 @@
 #include <QFile>
 
 #include "TestEnv.h"
-#include "engine/ProductFolders.h"
-#include "engine/ThemeListNames.h"
-#include "engine/WallpaperThemeList.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/themelists/ThemeListNames.h"
+#include "engine/themelists/WallpaperThemeList.h"
 
 namespace {
 

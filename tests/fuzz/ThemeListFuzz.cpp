@@ -5,7 +5,7 @@
 #include <QDir>
 
 #include "FuzzSupport.h"
-#include "engine/WallpaperThemeList.h"
+#include "engine/themelists/WallpaperThemeList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

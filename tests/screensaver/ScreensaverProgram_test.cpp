@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEnv.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "screensaver/OrvelaScreensaverApp.h"
 #include "screensaver/ScreensaverCommandLine.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "FarloResourceIds.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "lib/PZRegistryManager.h"
 #include "lib/TokenizeCommandLine.h"
 #include "platform/resources/Resources.h"

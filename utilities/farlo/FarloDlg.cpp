@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "FarloResourceIds.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/ResImages.h"

@@ -10,7 +10,7 @@
 #include <QTimerEvent>
 
 #include "PollmateResourceIds.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"

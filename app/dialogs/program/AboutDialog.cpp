@@ -8,7 +8,7 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/WebLinks.h"
-#include "engine/ProductFolders.h"
+#include "engine/settings/ProductFolders.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"

@@ -10,8 +10,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/pages/ScreensaverPreviewWnd.h"
-#include "engine/ScreensaverManager.h"
-#include "engine/Settings.h"
+#include "engine/screensavers/ScreensaverManager.h"
+#include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ControlHelpers.h"
 #include "platform/ui/DataExchange.h"

@@ -5,8 +5,8 @@
 #include <QList>
 #include <QString>
 
-#include "engine/ScreensaverPath.h"
-#include "engine/ScreensaverThemeList.h"
+#include "engine/screensavers/ScreensaverPath.h"
+#include "engine/screensavers/ScreensaverThemeList.h"
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 

@@ -8,7 +8,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
-#include "engine/ProductFolders.h"
+#include "engine/settings/ProductFolders.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ResImages.h"
 

@@ -5,7 +5,7 @@
 #include <QCheckBox>
 
 #include "OrvelaResourceIds.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 
 CSettingsPageDesktopWallpaper::CSettingsPageDesktopWallpaper(QWidget* parent)
     : CPrefPageBaseDialog(IDD_SETTINGS_DESKTOP_WALLPAPER, parent)

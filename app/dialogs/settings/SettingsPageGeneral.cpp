@@ -6,7 +6,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/startup/LogOnStart.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 
 CSettingsPageGeneral::CSettingsPageGeneral(QWidget* parent) : CPrefPageBaseDialog(IDD_SETTINGS_GENERAL, parent) {}
 

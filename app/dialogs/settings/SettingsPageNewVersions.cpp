@@ -8,7 +8,7 @@
 #include <QRadioButton>
 
 #include "OrvelaResourceIds.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 

@@ -6,7 +6,7 @@
 #include <QTimeEdit>
 
 #include "OrvelaResourceIds.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 
 namespace {
 constexpr int kMinutesPerDay = 24 * 60;

@@ -8,9 +8,9 @@
 #include <QCheckBox>
 
 #include "OrvelaResourceIds.h"
-#include "engine/CalendarImage.h"
-#include "engine/ComposeWallpaper.h"
-#include "engine/Settings.h"
+#include "engine/overlays/CalendarImage.h"
+#include "engine/compose/ComposeWallpaper.h"
+#include "engine/settings/Settings.h"
 #include "platform/image/Image.h"
 #include "platform/ui/ClickSlider.h"
 #include "platform/ui/DataExchange.h"

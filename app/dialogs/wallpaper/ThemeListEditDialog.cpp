@@ -12,8 +12,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameIds.h"
-#include "engine/Settings.h"
-#include "engine/WallpaperManager.h"
+#include "engine/settings/Settings.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"

@@ -8,7 +8,7 @@
 #include <QSize>
 #include <QString>
 
-#include "engine/WallpaperThemeList.h"
+#include "engine/themelists/WallpaperThemeList.h"
 #include "lib/ui/PZFont.h"
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 
 #include "OrvelaResourceIds.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "lib/FileHelpers.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"

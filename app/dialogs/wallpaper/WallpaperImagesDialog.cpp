@@ -13,8 +13,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
-#include "engine/Settings.h"
-#include "engine/WallpaperManager.h"
+#include "engine/settings/Settings.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "lib/FileHelpers.h"
 #include "lib/ui/PZDirDialog.h"
 #include "platform/image/Image.h"

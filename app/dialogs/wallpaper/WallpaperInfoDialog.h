@@ -4,7 +4,7 @@
 
 #include <QList>
 
-#include "engine/MonitorInfo.h"
+#include "engine/desktop/MonitorInfo.h"
 #include "platform/ui/ResourceDialog.h"
 
 class CMainFrame;

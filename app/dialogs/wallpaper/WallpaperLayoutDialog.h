@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-#include "engine/DesktopWallpaperObject.h"
+#include "engine/compose/DesktopWallpaperObject.h"
 #include "platform/ui/ResourceDialog.h"
 
 class CMainFrame;

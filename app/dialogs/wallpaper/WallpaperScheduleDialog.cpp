@@ -8,7 +8,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/ResImages.h"
 

@@ -12,7 +12,7 @@
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "app/dialogs/wallpaper/CalendarSettingsDialog.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ClickSlider.h"
 #include "platform/ui/MessageBox.h"

@@ -16,7 +16,7 @@
 #include "PagesFixture.h"
 #include "app/pages/PropPageDesktopDialog.h"
 #include "app/pages/MonitorsViewCtrl.h"
-#include "engine/ProductFolders.h"
+#include "engine/settings/ProductFolders.h"
 
 namespace {
 

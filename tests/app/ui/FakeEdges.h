@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/system/FakeDesktopWallpaperSetter.h"
 #include "platform/system/FakeHelpViewer.h"
 #include "platform/system/FakeMonitorSource.h"

@@ -24,7 +24,7 @@
 #include "app/wizard/NewInstallScreensaverPage.h"
 #include "app/wizard/NewInstallWallpaperPage.h"
 #include "app/wizard/WizardPage.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
 

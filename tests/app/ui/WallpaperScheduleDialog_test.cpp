@@ -19,7 +19,7 @@
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/dialogs/wallpaper/WallpaperScheduleDialog.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 

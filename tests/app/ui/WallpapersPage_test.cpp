@@ -19,7 +19,7 @@
 #include "PagesFixture.h"
 #include "app/frame/FrameIds.h"
 #include "app/pages/PropPageWallpapersDialog.h"
-#include "engine/ProductFolders.h"
+#include "engine/settings/ProductFolders.h"
 #include "platform/ui/MenuButton.h"
 
 namespace {

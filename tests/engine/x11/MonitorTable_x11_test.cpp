@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "XvfbServer.h"
-#include "engine/DesktopInfo.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "platform/system/MonitorSource.h"
 
 namespace {

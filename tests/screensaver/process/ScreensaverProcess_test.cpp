@@ -11,10 +11,10 @@
 
 #include "TestEnv.h"
 #include "TestWait.h"
-#include "engine/ProductFolders.h"
-#include "engine/ScreensaverManager.h"
-#include "engine/ScreensaverThemeList.h"
-#include "engine/Settings.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/screensavers/ScreensaverManager.h"
+#include "engine/screensavers/ScreensaverThemeList.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/VersionBlock.h"
 

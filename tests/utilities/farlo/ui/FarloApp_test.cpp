@@ -12,7 +12,7 @@
 
 #include "FarloResourceIds.h"
 #include "TestEnv.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/FakeUrlOpener.h"
 #include "platform/ui/ResourceDialog.h"

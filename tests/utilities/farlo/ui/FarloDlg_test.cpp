@@ -14,7 +14,7 @@
 
 #include "FarloResourceIds.h"
 #include "TestEnv.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/FakeUrlOpener.h"
 #include "utilities/farlo/FarloDlg.h"

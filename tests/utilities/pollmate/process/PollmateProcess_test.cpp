@@ -9,7 +9,7 @@
 
 #include "TestEnv.h"
 #include "TestHttpServer.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 
 namespace {
 

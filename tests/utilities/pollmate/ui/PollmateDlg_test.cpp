@@ -15,7 +15,7 @@
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "TestHttpServer.h"
-#include "engine/Settings.h"
+#include "engine/settings/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
 #include "utilities/pollmate/PollmateDlg.h"

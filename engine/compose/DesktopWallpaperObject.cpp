@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "engine/compose/DesktopWallpaperObject.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+#include "engine/desktop/AppData.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/common/RandomSource.h"
+#include "engine/settings/Settings.h"
+#include "engine/effects/WallpaperEffects.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/image/ParallelRows.h"
+#include "platform/system/DesktopWallpaperSetter.h"
+
+namespace {
+
+const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+
+// The bitmap goes into the data folder, which a fresh user may not have yet.
+// A bitmap that cannot be saved (a full disk) leaves the next start with
+// nothing to show: said in one line, once while the same cause stays, so a
+// schedule does not repeat it at every update.
+bool WriteCanvas(const CxImage& canvas, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    errno = 0;
+    const bool written = canvas.SaveImageFile(path, ImageTypeBmp);
+    const int error = written ? 0 : errno != 0 ? errno : EIO;
+    static QMutex mutex;
+    static int reported = 0;
+    QMutexLocker locker(&mutex);
+    if (!written && error != reported) {
+        std::fprintf(stderr, "Orvela: the wallpaper could not be saved as \"%s\": %s.\n",
+                     QFile::encodeName(path).constData(), std::strerror(error));
+    }
+    reported = error;
+    return written;
+}
+
+// The canvas as the X server takes it (32-bit, top row first), for a setter
+// that need not read the bitmap back from disk.
+QImage CanvasForScreen(const CxImage& canvas)
+{
+    if (!canvas.IsImageValid())
+        return {};
+    const int w = canvas.GetImageWidth();
+    const int h = canvas.GetImageHeight();
+    QImage image(w, h, QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    ParallelRows(h, 64, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const std::uint8_t* in = canvas.GetRowBits(h - 1 - y);
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x, in += 3)
+                out[x] = qRgb(in[2], in[1], in[0]);
+        }
+    });
+    return image;
+}
+
+} // namespace
+
+CDesktopWallpaperObject::~CDesktopWallpaperObject() = default;
+
+void CDesktopWallpaperObject::ReadSettings()
+{
+    m_updateStyle = GetWallpaperUpdateStyle();
+    m_multiScreenLayout = GetWallpaperMultiScreenLayout();
+    m_position = GetWallpaperPosition();
+    m_emptySpaceFill = GetWallpaperEmptySpaceFill();
+    m_customColor = ColorRef(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor));
+    m_bShowCalendar = GetProfileInt(Setting::Wallpapers::CalendarShow) == 1;
+    m_bShowInfo = GetProfileInt(Setting::Wallpapers::InfoShow) == 1;
+}
+
+bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
+{
+    const QString outputPath = GetDesktopWallpaperBmpPath();
+    ReadSettings();
+    // A desktop that takes the picture from memory alone shows it before the
+    // bitmap is written: the change appears one file write sooner.
+    const bool showFirst = !CurrentWallpaperSetter()->ReadsWallpaperFile();
+    const QString composeTo = showFirst ? QString() : outputPath;
+    const bool composed = m_sourceImagePath.isEmpty() ? ComposeWithoutImage(composeTo) : ComposeWithImage(composeTo);
+    if (!composed)
+        return false;
+    bool shown = false;
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->show : nullptr);
+        shown = SetDesktopWallpaperFile(outputPath, &m_canvas);
+    }
+    if (m_pStageTimes)
+        m_pStageTimes->shownAt = ComposeStageTimer::NowNs();
+    if (!showFirst)
+        return shown;
+    ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
+    const bool written = WriteCanvas(m_canvas, outputPath);
+    return shown && written;
+}
+
+DesktopLayout CDesktopWallpaperObject::CurrentDesktop() const
+{
+    const CDesktopInfo& table = m_pDesktopInfo ? *m_pDesktopInfo : theAppData.m_desktopInfo;
+    QSize size = table.GetVirtualSize();
+    if (size.isEmpty() && !m_pDesktopInfo)
+        size = GetVirtualScreenSize();
+    return MakeDesktopLayout(table, size.width(), size.height());
+}
+
+IRandomSource& CDesktopWallpaperObject::Random() const
+{
+    return m_pRandom ? *m_pRandom : EngineRandomSource();
+}
+
+void CDesktopWallpaperObject::ApplyEffects(CxImage& canvas, IRandomSource& random) const
+{
+    if (!m_pEffects)
+        return;
+    QList<WallpaperEffectChoice> choices;
+    choices.reserve(m_pEffects->size());
+    for (const CWallpaperEffect& effect : *m_pEffects)
+        choices.append(WallpaperEffectChoice{effect.type, effect.probability});
+    ApplyWallpaperEffects(canvas, &choices, random);
+}
+
+bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
+{
+    if (m_sourceImagePath.isEmpty())
+        return false;
+    const ImageType type = GetImageTypeFromExtension(m_sourceImagePath);
+    if (type == ImageTypeUnknown)
+        return false;
+    const DesktopLayout desktop = CurrentDesktop();
+    PlacementSettings placement;
+    placement.style = m_updateStyle;
+    placement.layout = m_multiScreenLayout;
+    placement.position = m_position;
+    placement.fill = m_emptySpaceFill;
+    placement.customColor = m_customColor;
+    CxImage source;
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->load : nullptr);
+        // A photo is decoded no larger than the screen needs it.
+        ImageSizeNeed need;
+        if (m_bReducedDecode)
+            need = [&](QSize fullSize) { return SmallestSourceSize(desktop, placement, fullSize); };
+        if (!source.LoadImageFile(m_sourceImagePath, type, need, placement.fullSize))
+            return false;
+        source.IncreaseImageBitDepth(24);
+    }
+    if (!source.IsImageValid())
+        return false;
+
+    if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, false))
+        return false;
+    IRandomSource& random = Random();
+    // The source is used up and freed by the placement: from here on only
+    // the canvas is held.
+    PlaceSourceOnCanvas(
+        std::move(source), m_canvas, desktop, placement, random, [&](CxImage& canvas) { ApplyEffects(canvas, random); },
+        m_pStageTimes);
+
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->overlays : nullptr);
+        if (m_bShowCalendar)
+            DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time_t(GetCurrentTime()));
+        // The information text names one image: the Collage shows many.
+        if (m_bShowInfo && GetWallpaperUpdateStyle() != WallpaperCompose::StyleCollage)
+            DrawInfoOverlay(m_canvas, desktop, ReadInfoOverlaySettings(), m_sourceImagePath);
+    }
+
+    if (m_bPreviewOnly || outputPath.isEmpty())
+        return true;
+    ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
+    return WriteCanvas(m_canvas, outputPath);
+}
+
+bool CDesktopWallpaperObject::ComposeWithoutImage(const QString& outputPath)
+{
+    const DesktopLayout desktop = CurrentDesktop();
+    if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, true))
+        return false;
+    {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->effects : nullptr);
+        ApplyEffects(m_canvas, Random());
+    }
+    if (GetProfileInt(Setting::Wallpapers::CalendarShow) == 1) {
+        ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->overlays : nullptr);
+        DrawCalendarOverlay(m_canvas, desktop, ReadCalendarOverlaySettings(), std::time_t(GetCurrentTime()));
+    }
+    if (outputPath.isEmpty())
+        return true;
+    ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
+    return WriteCanvas(m_canvas, outputPath);
+}
+
+bool RenderWallpaperPreview(int style, int emptySpaceFill, ColorRef customColor, int layout, int position,
+                            CDesktopWallpaperObject& object)
+{
+    object.m_updateStyle = style;
+    object.m_emptySpaceFill = emptySpaceFill;
+    object.m_customColor = customColor;
+    object.m_multiScreenLayout = layout;
+    object.m_position = position;
+    object.m_bShowCalendar = false;
+    object.m_bShowInfo = false;
+    return object.ComposeWithImage(QString());
+}
+
+bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas)
+{
+    RegistryStore user(RegistryHive::CurrentUser);
+    // Written in this order, as the desktop's own control panel does; when
+    // the hive cannot be written the desktop is still asked to show the file.
+    user.WriteString(kDesktopKey, QStringLiteral("ConvertedWallpaper"), path);
+    user.WriteString(kDesktopKey, QStringLiteral("PrevWallpaper"), path);
+    user.WriteString(kDesktopKey, QStringLiteral("WallpaperStyle"), QStringLiteral("0"));
+    user.WriteString(kDesktopKey, QStringLiteral("TileWallpaper"), QStringLiteral("1"));
+    user.WriteString(kDesktopKey, QStringLiteral("PrevTileWallpaper"), QStringLiteral("1"));
+    if (path.size() >= 260)
+        return false;
+    const std::shared_ptr<IDesktopWallpaperSetter> setter = CurrentWallpaperSetter();
+    const SystemResult shown =
+        canvas ? setter->ShowWallpaperImage(path, CanvasForScreen(*canvas)) : setter->ShowWallpaper(path);
+    if (!shown) {
+        // One line that says which desktop refused and why. The desktop no
+        // longer shows what the file holds: a Wallpaper value that names the
+        // file goes, so the program does not count the desktop as its own.
+        std::fprintf(stderr, "Orvela: the wallpaper was not shown. %s\n", qPrintable(shown.message));
+        const std::optional<QString> recorded = user.ReadString(kDesktopKey, QStringLiteral("Wallpaper"));
+        if (recorded && recorded->compare(path, Qt::CaseInsensitive) == 0)
+            user.DeleteValue(kDesktopKey, QStringLiteral("Wallpaper"));
+        return false;
+    }
+    // The desktop's record of what it shows; IsDesktopWallpaperManaged reads it.
+    user.WriteString(kDesktopKey, QStringLiteral("Wallpaper"), path);
+    return true;
+}
+
+CalendarOverlay ReadCalendarOverlaySettings()
+{
+    CalendarOverlay calendar;
+    calendar.sizePercent = GetProfileInt(Setting::Wallpapers::CalendarSize);
+    calendar.posXPercent = GetProfileInt(Setting::Wallpapers::CalendarPosX);
+    calendar.posYPercent = GetProfileInt(Setting::Wallpapers::CalendarPosY);
+    return calendar;
+}
+
+InfoOverlay ReadInfoOverlaySettings()
+{
+    InfoOverlay info;
+    info.fontName = GetInfoFontName();
+    info.fontSizePercent = GetProfileInt(Setting::Wallpapers::InfoFontSize);
+    info.align = GetInfoTextAlign();
+    info.monitor = GetProfileInt(Setting::Wallpapers::InfoMonitor);
+    info.barShown = GetProfileInt(Setting::Wallpapers::InfoBarShow) != 0;
+    info.barOpacityPercent = GetProfileInt(Setting::Wallpapers::InfoBarOpacity);
+    info.barColor = ColorRef(GetProfileInt(Setting::Wallpapers::InfoBarColor));
+    info.posYPercent = GetProfileInt(Setting::Wallpapers::InfoPosY);
+    info.text = GetInfoText();
+    return info;
+}

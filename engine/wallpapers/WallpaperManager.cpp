@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#include "engine/wallpapers/WallpaperManager.h"
+
+#include <QFileInfo>
+
+#include "engine/settings/ProductFolders.h"
+#include "engine/common/RandomSource.h"
+#include "engine/settings/Settings.h"
+#include "platform/core/RegistryStore.h"
+
+CWallpaperManager theWallpaperManager;
+
+CWallpaperManager::~CWallpaperManager() = default;
+
+IRandomSource& CWallpaperManager::Random() const
+{
+    return m_pRandom ? *m_pRandom : EngineRandomSource();
+}
+
+bool CWallpaperManager::Initialize()
+{
+    if (!SetActiveThemeList(GetActiveWallpaperThemeList(), false))
+        return false;
+    // The canvas starts as the last wallpaper written, so that the Desktop page
+    // shows it and a Collage goes on from it. A bitmap that cannot be read is
+    // treated as missing: a wallpaper without image takes its place.
+    const QString bmpPath = GetDesktopWallpaperBmpPath();
+    const bool loaded = QFileInfo::exists(bmpPath) && m_wallpaper.m_canvas.LoadImageFile(bmpPath, ImageTypeBmp) &&
+                        m_wallpaper.m_canvas.IncreaseImageBitDepth(24);
+    if (!loaded) {
+        m_wallpaper.m_canvas.Destroy();
+        m_wallpaper.ComposeWithoutImage(bmpPath);
+    }
+    return true;
+}
+
+bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
+{
+    if (saveOld && !m_activeThemeListName.isEmpty())
+        m_themeList.SaveParameters(m_activeThemeListName);
+    m_activeThemeListName = name;
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, name);
+
+    m_history.clear();
+    if (!m_themeList.Load(name))
+        return false;
+
+    BuildImageList();
+    m_currentWallpaperPath = m_themeList.lastWallpaperImagePath;
+    m_currentWallpaperIndex = FindImageIndex(m_currentWallpaperPath);
+    if (m_currentWallpaperIndex == -1)
+        m_currentWallpaperPath.clear();
+    return true;
+}
+
+void CWallpaperManager::Reset()
+{
+    m_themeList.SaveParameters(m_activeThemeListName);
+    m_imageList.clear();
+    m_history.clear();
+    m_activeThemeListName.clear();
+    m_currentWallpaperPath.clear();
+    m_currentWallpaperIndex = -1;
+}
+
+void CWallpaperManager::BuildImageList()
+{
+    m_imageList.clear();
+    for (const CWallpaperPath& entry : m_themeList.paths) {
+        if (entry.type == WallpaperPathTypeFolder) {
+            QString folder = entry.diskPath;
+            while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+                folder.chop(1);
+            EnumerateImageFiles(m_imageList, folder);
+        } else if (entry.type == WallpaperPathTypeFile) {
+            m_imageList.append(entry.diskPath);
+        }
+    }
+}
+
+int CWallpaperManager::FindImageIndex(const QString& path) const
+{
+    if (m_imageList.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < m_imageList.size(); ++i)
+        if (m_imageList[i].compare(path, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return 0;
+}
+
+bool CWallpaperManager::IsImageAt(int index, const QString& path) const
+{
+    if (m_imageList.isEmpty() || index < 0 || index >= m_imageList.size())
+        return false;
+    return m_imageList[index].compare(path, Qt::CaseInsensitive) == 0;
+}
+
+bool CWallpaperManager::ChooseNextImage(int& index, QString& path)
+{
+    const int n = int(m_imageList.size());
+    if (n == 0) {
+        path.clear();
+        index = -1;
+        return false;
+    }
+    int i = 0;
+    switch (m_themeList.wallpaperCycle) {
+    case WallpaperCycleRandom:
+        i = RandomIndex(Random(), n);
+        break;
+    case WallpaperCycleAscending:
+    case WallpaperCycleDescending:
+        i = index;
+        if (!IsImageAt(i, path))
+            i = FindImageIndex(path);
+        if (m_themeList.wallpaperCycle == WallpaperCycleAscending) {
+            ++i;
+            if (i < 0 || i >= n)
+                i = 0;
+        } else {
+            --i;
+            if (i < 0 || i >= n)
+                i = n - 1;
+        }
+        break;
+    default:
+        i = 0;
+        break;
+    }
+    path = m_imageList[i];
+    index = i;
+    return true;
+}
+
+void CWallpaperManager::AddToHistory(const QString& path)
+{
+    m_history.append(path);
+    while (m_history.size() > kMaxHistory)
+        m_history.removeFirst();
+}
+
+void CWallpaperManager::ClearHistory()
+{
+    m_history.clear();
+}
+
+QString CWallpaperManager::GetLastHistoryEntry() const
+{
+    return m_history.isEmpty() ? QString() : m_history.last();
+}
+
+bool CWallpaperManager::NextWallpaper()
+{
+    const bool collage = GetWallpaperUpdateStyle() == WallpaperUpdateStyleCollage;
+    if (!m_pendingWallpaperPath.isEmpty()) {
+        if (!collage && !m_currentWallpaperPath.isEmpty())
+            AddToHistory(m_currentWallpaperPath);
+        m_currentWallpaperPath = m_pendingWallpaperPath;
+        m_pendingWallpaperPath.clear();
+        RenderCurrentWallpaper(*this);
+        return true;
+    }
+    const QString previous = m_currentWallpaperPath;
+    if (!ChooseNextImage(m_currentWallpaperIndex, m_currentWallpaperPath)) {
+        RenderCurrentWallpaper(*this);
+        m_themeList.lastWallpaperImagePath.clear();
+        m_themeList.lastWallpaperImagePathIndex = 0;
+        return false;
+    }
+    if (!collage && !previous.isEmpty())
+        AddToHistory(previous);
+    RenderCurrentWallpaper(*this);
+    return true;
+}
+
+bool CWallpaperManager::PreviousWallpaper()
+{
+    if (m_history.isEmpty()) {
+        m_currentWallpaperPath.clear();
+        m_currentWallpaperIndex = -1;
+        RenderCurrentWallpaper(*this);
+        return false;
+    }
+    m_currentWallpaperPath = m_history.takeLast();
+    m_currentWallpaperIndex = FindImageIndex(m_currentWallpaperPath);
+    RenderCurrentWallpaper(*this);
+    return true;
+}
+
+namespace {
+
+bool IsImageFileThere(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isReadable();
+}
+
+// The current image was deleted (or moved) since it was chosen: the list's
+// next image that is still there takes its place, so that a redraw shows a
+// wallpaper from the list instead of failing without a word. When the order
+// keeps choosing missing files (a random one may), the first image still
+// there is taken; when none is left, the wallpaper is drawn without image.
+void SkipMissingImage(CWallpaperManager& manager)
+{
+    QString& path = manager.m_currentWallpaperPath;
+    int& index = manager.m_currentWallpaperIndex;
+    if (path.isEmpty() || IsImageFileThere(path))
+        return;
+    const QStringList& images = manager.GetImageList();
+    for (qsizetype tries = images.size(); tries > 0; --tries) {
+        if (!manager.ChooseNextImage(index, path))
+            break;
+        if (IsImageFileThere(path))
+            return;
+    }
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        if (IsImageFileThere(images[i])) {
+            path = images[i];
+            index = int(i);
+            return;
+        }
+    }
+    path.clear();
+    index = -1;
+}
+
+} // namespace
+
+void RenderCurrentWallpaper(CWallpaperManager& manager)
+{
+    if (manager.m_currentWallpaperPath.isEmpty())
+        manager.ChooseNextImage(manager.m_currentWallpaperIndex, manager.m_currentWallpaperPath);
+    SkipMissingImage(manager);
+    manager.m_themeList.lastWallpaperImagePath = manager.m_currentWallpaperPath;
+    manager.m_themeList.lastWallpaperImagePathIndex = manager.m_currentWallpaperIndex;
+    manager.m_wallpaper.m_sourceImagePath = manager.m_currentWallpaperPath;
+    manager.m_wallpaper.m_pEffects = &manager.m_themeList.effects;
+    manager.m_wallpaper.UpdateDesktopWallpaper();
+}
+
+void RenderCurrentWallpaper()
+{
+    RenderCurrentWallpaper(theWallpaperManager);
+}
+
+bool IsDesktopWallpaperManaged()
+{
+    const RegistryStore user(RegistryHive::CurrentUser);
+    const QString value =
+        user.ReadString(QStringLiteral("Control Panel\\Desktop"), QStringLiteral("Wallpaper")).value_or(QString());
+    return !value.isEmpty() && value.compare(GetDesktopWallpaperBmpPath(), Qt::CaseInsensitive) == 0;
+}

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: Kestrune
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "engine/compose/DesktopWallpaperObject.h"
+#include "engine/themelists/WallpaperThemeList.h"
+
+class IRandomSource;
+
+// The one wallpaper manager: turns the active wallpaper theme list into
+// wallpapers. It holds the active list, expands its entries into a flat list
+// of image files, chooses the next image in the list's order (random,
+// ascending, descending), keeps a short history for going back, takes one
+// pending image that the user chose, records the image it shows in the list,
+// and hands the image and the list's effects to the compositor it owns.
+//
+// No lock: the update worker changes it while it runs and the user-interface
+// thread otherwise (the frame starts one worker at a time and makes its own
+// renders wait for a running worker).
+class CWallpaperManager
+{
+  public:
+    static constexpr int kMaxHistory = 10;
+
+    virtual ~CWallpaperManager();
+
+    // Activates the list named by Wallpapers\ActiveThemeList and prepares the
+    // canvas: the last written bitmap, or, when there is none (or it cannot
+    // be read), a wallpaper without image composed into its place.
+    bool Initialize();
+    // Makes a list active and loads it (saving the old list's parameters
+    // first when saveOld); composes nothing.
+    bool SetActiveThemeList(const QString& name, bool saveOld);
+    // Saves the active list's parameters and forgets the list.
+    void Reset();
+    // Expands the list's entries into the image list.
+    void BuildImageList();
+    // The next image by the list's order; false (index -1, empty path) when
+    // the image list is empty.
+    bool ChooseNextImage(int& index, QString& path);
+    // First index whose entry equals the path without regard to case; 0 when
+    // none does; -1 when the image list is empty.
+    int FindImageIndex(const QString& path) const;
+    bool IsImageAt(int index, const QString& path) const;
+    void AddToHistory(const QString& path);
+    void ClearHistory();
+    QString GetLastHistoryEntry() const;
+    // Shows the pending image or the next one; false when the list yields no
+    // image (a wallpaper without image is then composed and set).
+    bool NextWallpaper();
+    // Shows the newest history image; false when the history was empty (the
+    // list's order then chooses).
+    bool PreviousWallpaper();
+
+    QString GetActiveThemeListName() const { return m_activeThemeListName; }
+    QString GetPendingWallpaperPath() const { return m_pendingWallpaperPath; }
+    void SetPendingWallpaperPath(const QString& path) { m_pendingWallpaperPath = path; }
+    int GetHistoryCount() const { return int(m_history.size()); }
+    const QStringList& GetHistory() const { return m_history; }
+    const QStringList& GetImageList() const { return m_imageList; }
+    QString GetCurrentWallpaperPath() const { return m_currentWallpaperPath; }
+    int GetCurrentWallpaperIndex() const { return m_currentWallpaperIndex; }
+    const CWallpaperThemeList& GetThemeList() const { return m_themeList; }
+    CDesktopWallpaperObject& GetWallpaper() { return m_wallpaper; }
+    const CxImage& GetCanvas() const { return m_wallpaper.m_canvas; }
+
+    // Where the image choice takes its numbers: the engine's random source
+    // unless set (tests).
+    void SetRandomSource(IRandomSource* random) { m_pRandom = random; }
+
+    QString m_activeThemeListName;
+    CWallpaperThemeList m_themeList;
+    QString m_currentWallpaperPath;
+    int m_currentWallpaperIndex = -1;
+    QString m_pendingWallpaperPath;
+    CDesktopWallpaperObject m_wallpaper;
+    QStringList m_imageList;
+    QStringList m_history;
+
+  private:
+    IRandomSource& Random() const;
+    IRandomSource* m_pRandom = nullptr;
+};
+
+// The program's wallpaper manager.
+extern CWallpaperManager theWallpaperManager;
+
+// Composes and sets the current image of the active list on the program's
+// manager (choosing one by the list's order when there is none, and the
+// list's next one when the current image file is gone). Runs on the update
+// worker, or on the user-interface thread while no worker runs.
+void RenderCurrentWallpaper();
+// The same on a given manager.
+void RenderCurrentWallpaper(CWallpaperManager& manager);
+
+// Whether the desktop shows the product's bitmap: the Wallpaper value of the
+// user's Control Panel\Desktop key names Desktop Wallpaper.bmp (compared
+// without regard to case).
+bool IsDesktopWallpaperManaged();
