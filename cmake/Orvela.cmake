@@ -5,9 +5,8 @@
 # One library per folder, made of the .cpp and .h files that the folder's
 # CMakeLists.txt lists (a new file is added to that list). Includes are written
 # from the top of the tree: #include "platform/core/Locations.h". The test
-# doubles of the platform's edges (platform/*/Fake*.cpp, Fake*.h) are not
-# listed there: they go into the test-only library platform_fakes
-# (platform/CMakeLists.txt).
+# doubles of the platform's edges live with the tests, in tests/mock (the
+# test-only library platform_fakes).
 function(orvela_add_library)
   cmake_parse_arguments(L "" "NAME" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(NOT L_SOURCES)

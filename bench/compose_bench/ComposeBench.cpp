@@ -40,7 +40,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/effects/WallpaperEffect.h"
 #include "platform/resources/Resources.h"
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/compose/DesktopWallpaperObject.h"
 #include "engine/common/RandomSource.h"
 #include "engine/settings/Settings.h"
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 namespace {
 

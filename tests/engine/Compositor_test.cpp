@@ -19,7 +19,7 @@
 #include "engine/common/RandomSource.h"
 #include "engine/settings/Settings.h"
 #include "platform/image/Image.h"
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 using namespace WallpaperCompose;
 

@@ -6,7 +6,7 @@
 
 #include "engine/desktop/AppData.h"
 #include "engine/desktop/DesktopInfo.h"
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/image/Image.h"
-#include "platform/system/FakeHelpViewer.h"
+#include "tests/mock/FakeHelpViewer.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/screensavers/ScreensaverThemeList.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
-#include "platform/system/FakeProcessStarter.h"
+#include "tests/mock/FakeProcessStarter.h"
 #include "platform/system/ScreensaverControl.h"
 
 namespace {

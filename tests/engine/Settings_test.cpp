@@ -11,7 +11,7 @@
 #include "TestEnv.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
-#include "platform/system/FakeScreensaverControl.h"
+#include "tests/mock/FakeScreensaverControl.h"
 
 namespace {
 

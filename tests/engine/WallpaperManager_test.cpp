@@ -27,8 +27,8 @@
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UiThreadChannel.h"
-#include "platform/system/FakeDesktopWallpaperSetter.h"
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeDesktopWallpaperSetter.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 namespace {
 

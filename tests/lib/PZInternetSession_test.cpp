@@ -13,7 +13,7 @@
 #include "TestHttpServer.h"
 
 #include "lib/PZInternetSession.h"
-#include "platform/core/FakeHttpClient.h"
+#include "tests/mock/FakeHttpClient.h"
 
 namespace {
 

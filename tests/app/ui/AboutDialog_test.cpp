@@ -17,8 +17,8 @@
 #include "engine/settings/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
-#include "platform/system/FakeHelpViewer.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeHelpViewer.h"
+#include "tests/mock/FakeUrlOpener.h"
 
 namespace {
 

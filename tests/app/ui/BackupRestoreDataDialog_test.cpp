@@ -35,10 +35,10 @@
 #include "engine/themelists/WallpaperThemeList.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
-#include "platform/system/FakeDesktopWallpaperSetter.h"
-#include "platform/system/FakeHelpViewer.h"
-#include "platform/system/FakeMonitorSource.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeDesktopWallpaperSetter.h"
+#include "tests/mock/FakeHelpViewer.h"
+#include "tests/mock/FakeMonitorSource.h"
+#include "tests/mock/FakeUrlOpener.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

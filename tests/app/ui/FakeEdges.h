@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "engine/settings/Settings.h"
-#include "platform/system/FakeDesktopWallpaperSetter.h"
-#include "platform/system/FakeHelpViewer.h"
-#include "platform/system/FakeMonitorSource.h"
-#include "platform/system/FakeProcessStarter.h"
-#include "platform/system/FakeScreensaverControl.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeDesktopWallpaperSetter.h"
+#include "tests/mock/FakeHelpViewer.h"
+#include "tests/mock/FakeMonitorSource.h"
+#include "tests/mock/FakeProcessStarter.h"
+#include "tests/mock/FakeScreensaverControl.h"
+#include "tests/mock/FakeUrlOpener.h"
 
 // The platform's edges that the main program's tests replace: the clock,
 // the monitors, the desktop wallpaper setter, the process starter, the URL

@@ -21,7 +21,7 @@
 #include "platform/resources/ResourceModule.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/DesktopHelpViewer.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeUrlOpener.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
 

@@ -26,7 +26,7 @@
 #include "engine/screensavers/ScreensaverThemeList.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
-#include "platform/system/FakeProcessStarter.h"
+#include "tests/mock/FakeProcessStarter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 

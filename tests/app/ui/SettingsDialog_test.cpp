@@ -25,7 +25,7 @@
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
-#include "platform/system/FakeHelpViewer.h"
+#include "tests/mock/FakeHelpViewer.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {

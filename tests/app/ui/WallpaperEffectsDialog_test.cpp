@@ -31,7 +31,7 @@
 #include "engine/themelists/WallpaperThemeList.h"
 #include "lib/TextFile.h"
 #include "platform/resources/Resources.h"
-#include "platform/system/FakeHelpViewer.h"
+#include "tests/mock/FakeHelpViewer.h"
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"

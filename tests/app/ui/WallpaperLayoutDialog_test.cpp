@@ -21,7 +21,7 @@
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeMonitorSource.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"

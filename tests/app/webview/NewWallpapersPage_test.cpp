@@ -15,7 +15,7 @@
 #include "TestHttpServer.h"
 #include "TestWait.h"
 #include "app/webview/WebEngineBrowser.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeUrlOpener.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "engine/common/RandomSource.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/WallpaperManager.h"
-#include "platform/system/FakeProcessStarter.h"
+#include "tests/mock/FakeProcessStarter.h"
 #include "platform/system/MonitorSource.h"
 #include "platform/system/SystemWallpaperSetter.h"
 

@@ -17,8 +17,8 @@
 #include <QUrl>
 
 #include "platform/system/DesktopBackgroundSettings.h"
-#include "platform/system/FakeMonitorSource.h"
-#include "platform/system/FakeProcessStarter.h"
+#include "tests/mock/FakeMonitorSource.h"
+#include "tests/mock/FakeProcessStarter.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "platform/system/WallpaperLinkFolder.h"

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeMonitorSource.h"
 #include "platform/system/X11MonitorSource.h"
 #include "TestEnv.h"
 

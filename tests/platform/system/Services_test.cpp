@@ -7,9 +7,9 @@
 
 #include "platform/system/DesktopHelpViewer.h"
 #include "platform/system/DesktopUrlOpener.h"
-#include "platform/system/FakeProcessStarter.h"
-#include "platform/system/FakeScreensaverControl.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeProcessStarter.h"
+#include "tests/mock/FakeScreensaverControl.h"
+#include "tests/mock/FakeUrlOpener.h"
 #include "platform/system/VersionBlock.h"
 #include "TestEnv.h"
 

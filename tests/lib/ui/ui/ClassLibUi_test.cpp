@@ -18,7 +18,7 @@
 #include "lib/ui/PZTrayIcon.h"
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeUrlOpener.h"
 
 namespace {
 

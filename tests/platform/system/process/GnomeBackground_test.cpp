@@ -11,7 +11,7 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeMonitorSource.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "TestEnv.h"

@@ -10,8 +10,8 @@
 #include <QMap>
 #include <QProcess>
 
-#include "platform/system/FakeMonitorSource.h"
-#include "platform/system/FakeProcessStarter.h"
+#include "tests/mock/FakeMonitorSource.h"
+#include "tests/mock/FakeProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "TestEnv.h"
 #include "ImageAssertions.h"

@@ -14,7 +14,7 @@
 #include "TestEnv.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeUrlOpener.h"
 #include "platform/ui/ResourceDialog.h"
 #include "utilities/farlo/FarloApp.h"
 

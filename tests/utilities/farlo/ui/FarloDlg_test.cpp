@@ -16,7 +16,7 @@
 #include "TestEnv.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
-#include "platform/system/FakeUrlOpener.h"
+#include "tests/mock/FakeUrlOpener.h"
 #include "utilities/farlo/FarloDlg.h"
 
 namespace {

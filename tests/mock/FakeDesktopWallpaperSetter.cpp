@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "platform/system/FakeDesktopWallpaperSetter.h"
+#include "tests/mock/FakeDesktopWallpaperSetter.h"
 
 SystemResult FakeDesktopWallpaperSetter::ShowWallpaper(const QString& bmpPath)
 {

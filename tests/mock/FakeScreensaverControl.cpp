@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "platform/system/FakeScreensaverControl.h"
+#include "tests/mock/FakeScreensaverControl.h"
 
 SystemResult FakeScreensaverControl::ApplySettings(bool active, int timeoutSeconds)
 {

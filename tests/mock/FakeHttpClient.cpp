@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "platform/core/FakeHttpClient.h"
+#include "tests/mock/FakeHttpClient.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "platform/system/FakeMonitorSource.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 FakeMonitorSource::FakeMonitorSource(QList<MonitorDesc> monitors) : m_monitors(std::move(monitors)) {}
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "platform/system/FakeHelpViewer.h"
+#include "tests/mock/FakeHelpViewer.h"
 
 bool FakeHelpViewer::ShowHelp(const QString& helpFilePath, int context)
 {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "platform/system/FakeProcessStarter.h"
+#include "tests/mock/FakeProcessStarter.h"
 
 #include "platform/system/CommandLine.h"
 
