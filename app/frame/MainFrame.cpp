@@ -469,3 +469,14 @@ void RunVersionCheck(bool automatic)
     }
     SetLastNewVersionCheckTime(GetCurrentTime());
 }
+
+CMainFrame* FindMainFrame(const QWidget* from)
+{
+    if (from)
+        if (auto* frame = qobject_cast<CMainFrame*>(from->window()))
+            return frame;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<CMainFrame*>(widget))
+            return frame;
+    return nullptr;
+}

@@ -188,3 +188,7 @@ class CMainFrame : public QMainWindow
 // product's identity; automatic: its window closes by itself. Stores the
 // check time, also when the start failed.
 void RunVersionCheck(bool automatic);
+
+// The program's main frame, found from a widget inside it or else among the
+// top-level windows; null when there is none (a page shown on its own).
+CMainFrame* FindMainFrame(const QWidget* from = nullptr);

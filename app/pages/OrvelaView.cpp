@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/pages/OrvelaView.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -218,15 +217,4 @@ COrvelaView* CreateMainView(CMainFrame& frame)
     frame.SetActiveView(view);
     view->OnInitialUpdate();
     return view;
-}
-
-CMainFrame* FindMainFrame(const QWidget* from)
-{
-    if (from)
-        if (auto* frame = qobject_cast<CMainFrame*>(from->window()))
-            return frame;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* frame = qobject_cast<CMainFrame*>(widget))
-            return frame;
-    return nullptr;
 }

@@ -73,7 +73,3 @@ class COrvelaView : public ResourceDialog, public IMainView
 // Puts a new view into the frame as its client area and its active view,
 // and runs the view's first update. Returns the view (owned by the frame).
 COrvelaView* CreateMainView(CMainFrame& frame);
-
-// The program's main frame, found from a widget inside it or else among the
-// top-level windows; null when there is none (a page shown on its own).
-CMainFrame* FindMainFrame(const QWidget* from = nullptr);

@@ -6,7 +6,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
-#include "app/pages/MonitorsViewCtrl.h"
+#include "app/controls/MonitorsViewCtrl.h"
 #include "app/pages/OrvelaView.h"
 #include "engine/desktop/AppData.h"
 #include "engine/wallpapers/WallpaperManager.h"

@@ -14,7 +14,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
-#include "app/pages/ScreensaverPreviewWnd.h"
+#include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "engine/screensavers/ScreensaverManager.h"

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "OrvelaResourceIds.h"
-#include "app/pages/ScreensaverPreviewWnd.h"
+#include "app/controls/ScreensaverPreviewWnd.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"

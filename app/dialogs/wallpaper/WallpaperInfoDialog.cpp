@@ -18,7 +18,6 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
-#include "app/pages/OrvelaView.h"
 #include "engine/desktop/AppData.h"
 #include "engine/overlays/InfoText.h"
 #include "engine/settings/Settings.h"

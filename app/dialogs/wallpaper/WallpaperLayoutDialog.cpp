@@ -7,8 +7,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
-#include "app/pages/MonitorsViewCtrl.h"
-#include "app/pages/OrvelaView.h"
+#include "app/controls/MonitorsViewCtrl.h"
 #include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"

@@ -15,7 +15,7 @@
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
 #include "app/pages/PropPageDesktopDialog.h"
-#include "app/pages/MonitorsViewCtrl.h"
+#include "app/controls/MonitorsViewCtrl.h"
 #include "engine/settings/ProductFolders.h"
 
 namespace {

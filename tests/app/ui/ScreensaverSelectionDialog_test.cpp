@@ -19,7 +19,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
-#include "app/pages/ScreensaverPreviewWnd.h"
+#include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/screensavers/ScreensaverManager.h"

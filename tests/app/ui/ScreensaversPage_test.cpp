@@ -34,7 +34,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
 #include "app/pages/PropPageScreensaversDialog.h"
-#include "app/pages/ScreensaverPreviewWnd.h"
+#include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "engine/settings/ProductFolders.h"

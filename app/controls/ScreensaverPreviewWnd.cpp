@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/pages/ScreensaverPreviewWnd.h"
+#include "app/controls/ScreensaverPreviewWnd.h"
 
 #include <thread>
 

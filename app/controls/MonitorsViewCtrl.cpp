@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/pages/MonitorsViewCtrl.h"
+#include "app/controls/MonitorsViewCtrl.h"
 
 #include <cmath>
 #include <cstring>
