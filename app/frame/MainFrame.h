@@ -36,7 +36,8 @@ extern std::atomic<bool> g_bNextDirection;
 // Everything here runs on the user-interface thread except the worker
 // procedures (WallpaperUpdateThreadProc, ScreensaverThreadProc,
 // NewWallpapersThreadProc), which reach the frame only through
-// UiThreadChannel (sent) and queued calls (posted).
+// UiThreadChannel (sent), queued calls (posted), and SetNewWallpapersFound
+// and the Is...Running questions, which touch only atomics.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -131,15 +132,36 @@ class CMainFrame : public QMainWindow
     static constexpr quint32 kHandshakeAnswer = 0x4F52564Cu;
     quint32 OnCheckAppValidity() const { return kHandshakeAnswer; }
 
-    // ---- State read and written by the pages and dialogs -----------------
-    std::atomic<bool> m_bWallpaperInterfaceActive{false};
-    std::atomic<bool> m_bScreensaverInterfaceActive{false};
-    WORKER_THREAD_DATA m_wallpaperUpdateThread;
-    WORKER_THREAD_DATA m_screensaverThread;
-    WORKER_THREAD_DATA m_newWallpapersThread;
-    int m_nLanguage = kLanguageEnglish;
-    int m_nActiveWallpaperListMenuId = -1;
-    int m_nActiveScreensaverListMenuId = -1;
+    // ---- State the pages and dialogs read and set -------------------------
+    // A dialog that changes the wallpaper theme lists is open: the schedule
+    // and the wallpaper commands wait until it closes (a pending image that
+    // the dialog asked for may still be shown).
+    bool IsWallpaperInterfaceActive() const { return m_bWallpaperInterfaceActive; }
+    void SetWallpaperInterfaceActive(bool active) { m_bWallpaperInterfaceActive = active; }
+    // The same for the screensaver theme lists and their menu commands.
+    bool IsScreensaverInterfaceActive() const { return m_bScreensaverInterfaceActive; }
+    void SetScreensaverInterfaceActive(bool active) { m_bScreensaverInterfaceActive = active; }
+
+    // A worker of each kind is running (its record is busy).
+    bool IsWallpaperUpdateRunning() const { return m_wallpaperUpdateThread.IsBusy(); }
+    bool IsScreensaverStarterRunning() const { return m_screensaverThread.IsBusy(); }
+    bool IsNewWallpapersCheckRunning() const { return m_newWallpapersThread.IsBusy(); }
+
+    // The new-wallpapers check found something to show, from its worker
+    // thread: the newest wallpaper number known before the check, and the
+    // newest one now known. Each is one atomic of the check's record.
+    void SetNewWallpapersFound(int previousLatestId, int latestId);
+    // The newest wallpaper number known before the last check that found new
+    // ones: the new-wallpapers window shows those after it.
+    int PreviousLatestWallpaperId() const { return m_newWallpapersThread.previous; }
+
+    // The language whose texts are shown (kLanguageEnglish, kLanguageFrench).
+    int Language() const { return m_nLanguage; }
+
+    // The command id of the active theme list in its menu as the menu last
+    // opened; -1 when the list was not among the items.
+    int ActiveWallpaperListMenuId() const { return m_nActiveWallpaperListMenuId; }
+    int ActiveScreensaverListMenuId() const { return m_nActiveScreensaverListMenuId; }
 
   signals:
     // The update-start and update-end messages as they reach the frame.
@@ -172,6 +194,15 @@ class CMainFrame : public QMainWindow
     // (a full disk) is not reported again until a save has worked.
     void SaveActiveWallpaperParameters(bool afterUpdate = false);
     void FillThemeListSubmenu(QMenu* popup, bool wallpaper);
+
+    std::atomic<bool> m_bWallpaperInterfaceActive{false};
+    std::atomic<bool> m_bScreensaverInterfaceActive{false};
+    WORKER_THREAD_DATA m_wallpaperUpdateThread;
+    WORKER_THREAD_DATA m_screensaverThread;
+    WORKER_THREAD_DATA m_newWallpapersThread;
+    int m_nLanguage = kLanguageEnglish;
+    int m_nActiveWallpaperListMenuId = -1;
+    int m_nActiveScreensaverListMenuId = -1;
 
     CommandRouter* m_router = nullptr;
     CPZTrayIcon m_trayIcon;
