@@ -67,7 +67,6 @@ class CMainFrame : public QMainWindow
 
     CommandRouter& Router() { return *m_router; }
     CPZTrayIcon& TrayIcon() { return m_trayIcon; }
-    int CreateTrayIcon();
 
     // The view that receives the frame's page messages (may be null).
     void SetActiveView(IMainView* view) { m_pActiveView = view; }
@@ -87,8 +86,8 @@ class CMainFrame : public QMainWindow
     void OnSettingChange(bool wallpaperChanged = false);
 
     // ---- Workers (MainFrameWorkers.cpp) ----------------------------------
+    // Each starts its worker unless one of its kind still runs.
     void StartWallpaperUpdateThread(bool userInitiated);
-    void StartScreensaverThread();
     void StartNewWallpapersCheck(bool forced);
 
     // Waits until the wallpaper update record is free, serving only the calls
@@ -97,18 +96,15 @@ class CMainFrame : public QMainWindow
     // The same for all three records.
     void WaitForAllWorkers();
 
+    // The update worker's start and end messages, and its completion
+    // message (posted) after which the schedule goes on and the list's
+    // parameters are saved.
     void OnWallpaperUpdateStarted();
     void OnWallpaperUpdateFinished();
     void OnUpdateDesktopWallpaperCompleted();
+    // Another program asks for the screensaver: it starts when the desktop's
+    // screensaver is switched on and none of ours runs yet.
     void OnShowScreensaverMessage();
-
-    // ---- Theme-list menus (MainFrameThemeListMenus.cpp) --------------------
-    void OnManageWallpaperThemeLists();
-    void OnSelectWallpaperThemeList(int id);
-    void OnManageScreensaverThemeLists();
-    void OnSelectScreensaverThemeList(int id);
-    // Fills the theme-list submenus of a menu that is about to open.
-    void OnInitMenuPopup(QMenu* popup);
 
     // ---- The frame proper: random numbers, commands (MainFrame.cpp) -------
     // The next number of the user-interface thread's generator (0..32767):
@@ -117,16 +113,14 @@ class CMainFrame : public QMainWindow
     // Tests: the generator behind OnGetRandom (the frame owns it).
     void SetRandomGenerator(std::unique_ptr<IRandomSource> generator);
 
-    void SetLanguage(int language);
-    void ShowMainWindow();
+    // A second start of the program asks for the window: shown, restored
+    // and brought to the front.
     void OnShowMainWindowMessage();
+    // The Exit command: the frame closes for good once the events already
+    // queued have run.
     void OnAppExit();
+    // The active page reloads what it shows (posted to the view).
     void OnRefreshPage();
-    void HtmlHelp();
-    void OnEnableScreensaver();
-    void OnDisableScreensaver();
-    void OnStartScreensaver();
-    void OpenWebLink(int stringId);
 
     // The answer to a starting instance's validity question.
     static constexpr quint32 kHandshakeAnswer = 0x4F52564Cu;
@@ -176,7 +170,27 @@ class CMainFrame : public QMainWindow
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // ---- Commands of the menus and tray menu, reached through the router ---
+    void SetLanguage(int language);
+    void ShowMainWindow();
+    void HtmlHelp();
+    void OnEnableScreensaver();
+    void OnDisableScreensaver();
+    // After a short delay, so that the menu has closed first.
+    void OnStartScreensaver();
+    void StartScreensaverThread();
+    void OpenWebLink(int stringId);
+
+    // ---- Theme-list menus (MainFrameThemeListMenus.cpp) --------------------
+    void OnManageWallpaperThemeLists();
+    void OnSelectWallpaperThemeList(int id);
+    void OnManageScreensaverThemeLists();
+    void OnSelectScreensaverThemeList(int id);
+    // Fills the theme-list submenus of a menu that is about to open.
+    void OnInitMenuPopup(QMenu* popup);
+
     void CreateMenusAndBars();
+    int CreateTrayIcon();
     void RegisterCommands();
     void RebuildMenuBar();
     void ExitSequence();
