@@ -36,7 +36,8 @@ extern std::atomic<bool> g_bNextDirection;
 // Everything here runs on the user-interface thread except the worker
 // procedures (WallpaperUpdateThreadProc, ScreensaverThreadProc,
 // NewWallpapersThreadProc), which reach the frame only through
-// UiThreadChannel (sent) and queued calls (posted).
+// UiThreadChannel (sent), queued calls (posted), and SetNewWallpapersFound
+// and the Is...Running questions, which touch only atomics.
 class CMainFrame : public QMainWindow
 {
     Q_OBJECT
@@ -66,7 +67,6 @@ class CMainFrame : public QMainWindow
 
     CommandRouter& Router() { return *m_router; }
     CPZTrayIcon& TrayIcon() { return m_trayIcon; }
-    int CreateTrayIcon();
 
     // The view that receives the frame's page messages (may be null).
     void SetActiveView(IMainView* view) { m_pActiveView = view; }
@@ -86,8 +86,8 @@ class CMainFrame : public QMainWindow
     void OnSettingChange(bool wallpaperChanged = false);
 
     // ---- Workers (MainFrameWorkers.cpp) ----------------------------------
+    // Each starts its worker unless one of its kind still runs.
     void StartWallpaperUpdateThread(bool userInitiated);
-    void StartScreensaverThread();
     void StartNewWallpapersCheck(bool forced);
 
     // Waits until the wallpaper update record is free, serving only the calls
@@ -96,18 +96,15 @@ class CMainFrame : public QMainWindow
     // The same for all three records.
     void WaitForAllWorkers();
 
+    // The update worker's start and end messages, and its completion
+    // message (posted) after which the schedule goes on and the list's
+    // parameters are saved.
     void OnWallpaperUpdateStarted();
     void OnWallpaperUpdateFinished();
     void OnUpdateDesktopWallpaperCompleted();
+    // Another program asks for the screensaver: it starts when the desktop's
+    // screensaver is switched on and none of ours runs yet.
     void OnShowScreensaverMessage();
-
-    // ---- Theme-list menus (MainFrameThemeListMenus.cpp) --------------------
-    void OnManageWallpaperThemeLists();
-    void OnSelectWallpaperThemeList(int id);
-    void OnManageScreensaverThemeLists();
-    void OnSelectScreensaverThemeList(int id);
-    // Fills the theme-list submenus of a menu that is about to open.
-    void OnInitMenuPopup(QMenu* popup);
 
     // ---- The frame proper: random numbers, commands (MainFrame.cpp) -------
     // The next number of the user-interface thread's generator (0..32767):
@@ -116,30 +113,49 @@ class CMainFrame : public QMainWindow
     // Tests: the generator behind OnGetRandom (the frame owns it).
     void SetRandomGenerator(std::unique_ptr<IRandomSource> generator);
 
-    void SetLanguage(int language);
-    void ShowMainWindow();
+    // A second start of the program asks for the window: shown, restored
+    // and brought to the front.
     void OnShowMainWindowMessage();
+    // The Exit command: the frame closes for good once the events already
+    // queued have run.
     void OnAppExit();
+    // The active page reloads what it shows (posted to the view).
     void OnRefreshPage();
-    void HtmlHelp();
-    void OnEnableScreensaver();
-    void OnDisableScreensaver();
-    void OnStartScreensaver();
-    void OpenWebLink(int stringId);
 
     // The answer to a starting instance's validity question.
     static constexpr quint32 kHandshakeAnswer = 0x4F52564Cu;
     quint32 OnCheckAppValidity() const { return kHandshakeAnswer; }
 
-    // ---- State read and written by the pages and dialogs -----------------
-    std::atomic<bool> m_bWallpaperInterfaceActive{false};
-    std::atomic<bool> m_bScreensaverInterfaceActive{false};
-    WORKER_THREAD_DATA m_wallpaperUpdateThread;
-    WORKER_THREAD_DATA m_screensaverThread;
-    WORKER_THREAD_DATA m_newWallpapersThread;
-    int m_nLanguage = kLanguageEnglish;
-    int m_nActiveWallpaperListMenuId = -1;
-    int m_nActiveScreensaverListMenuId = -1;
+    // ---- State the pages and dialogs read and set -------------------------
+    // A dialog that changes the wallpaper theme lists is open: the schedule
+    // and the wallpaper commands wait until it closes (a pending image that
+    // the dialog asked for may still be shown).
+    bool IsWallpaperInterfaceActive() const { return m_bWallpaperInterfaceActive; }
+    void SetWallpaperInterfaceActive(bool active) { m_bWallpaperInterfaceActive = active; }
+    // The same for the screensaver theme lists and their menu commands.
+    bool IsScreensaverInterfaceActive() const { return m_bScreensaverInterfaceActive; }
+    void SetScreensaverInterfaceActive(bool active) { m_bScreensaverInterfaceActive = active; }
+
+    // A worker of each kind is running (its record is busy).
+    bool IsWallpaperUpdateRunning() const { return m_wallpaperUpdateThread.IsBusy(); }
+    bool IsScreensaverStarterRunning() const { return m_screensaverThread.IsBusy(); }
+    bool IsNewWallpapersCheckRunning() const { return m_newWallpapersThread.IsBusy(); }
+
+    // The new-wallpapers check found something to show, from its worker
+    // thread: the newest wallpaper number known before the check, and the
+    // newest one now known. Each is one atomic of the check's record.
+    void SetNewWallpapersFound(int previousLatestId, int latestId);
+    // The newest wallpaper number known before the last check that found new
+    // ones: the new-wallpapers window shows those after it.
+    int PreviousLatestWallpaperId() const { return m_newWallpapersThread.previous; }
+
+    // The language whose texts are shown (kLanguageEnglish, kLanguageFrench).
+    int Language() const { return m_nLanguage; }
+
+    // The command id of the active theme list in its menu as the menu last
+    // opened; -1 when the list was not among the items.
+    int ActiveWallpaperListMenuId() const { return m_nActiveWallpaperListMenuId; }
+    int ActiveScreensaverListMenuId() const { return m_nActiveScreensaverListMenuId; }
 
   signals:
     // The update-start and update-end messages as they reach the frame.
@@ -154,7 +170,27 @@ class CMainFrame : public QMainWindow
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // ---- Commands of the menus and tray menu, reached through the router ---
+    void SetLanguage(int language);
+    void ShowMainWindow();
+    void HtmlHelp();
+    void OnEnableScreensaver();
+    void OnDisableScreensaver();
+    // After a short delay, so that the menu has closed first.
+    void OnStartScreensaver();
+    void StartScreensaverThread();
+    void OpenWebLink(int stringId);
+
+    // ---- Theme-list menus (MainFrameThemeListMenus.cpp) --------------------
+    void OnManageWallpaperThemeLists();
+    void OnSelectWallpaperThemeList(int id);
+    void OnManageScreensaverThemeLists();
+    void OnSelectScreensaverThemeList(int id);
+    // Fills the theme-list submenus of a menu that is about to open.
+    void OnInitMenuPopup(QMenu* popup);
+
     void CreateMenusAndBars();
+    int CreateTrayIcon();
     void RegisterCommands();
     void RebuildMenuBar();
     void ExitSequence();
@@ -172,6 +208,15 @@ class CMainFrame : public QMainWindow
     // (a full disk) is not reported again until a save has worked.
     void SaveActiveWallpaperParameters(bool afterUpdate = false);
     void FillThemeListSubmenu(QMenu* popup, bool wallpaper);
+
+    std::atomic<bool> m_bWallpaperInterfaceActive{false};
+    std::atomic<bool> m_bScreensaverInterfaceActive{false};
+    WORKER_THREAD_DATA m_wallpaperUpdateThread;
+    WORKER_THREAD_DATA m_screensaverThread;
+    WORKER_THREAD_DATA m_newWallpapersThread;
+    int m_nLanguage = kLanguageEnglish;
+    int m_nActiveWallpaperListMenuId = -1;
+    int m_nActiveScreensaverListMenuId = -1;
 
     CommandRouter* m_router = nullptr;
     CPZTrayIcon m_trayIcon;

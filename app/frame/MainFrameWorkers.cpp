@@ -54,6 +54,12 @@ void CMainFrame::StartNewWallpapersCheck(bool forced)
     StartWorker(m_newWallpapersThread, [this] { NewWallpapersThreadProc(m_newWallpapersThread); });
 }
 
+void CMainFrame::SetNewWallpapersFound(int previousLatestId, int latestId)
+{
+    m_newWallpapersThread.previous = previousLatestId;
+    m_newWallpapersThread.value = latestId;
+}
+
 void CMainFrame::WaitForWallpaperUpdateWorker()
 {
     UiThreadChannel::Instance().WaitForWorker([this] { return !m_wallpaperUpdateThread.IsBusy(); });

@@ -72,16 +72,15 @@ void RunNewWallpapersCheck(CMainFrame& frame, bool forced)
         return;
     const int stored = GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID);
     if (stored < newest || forced) {
-        CMainFrame::WORKER_THREAD_DATA& record = frame.m_newWallpapersThread;
-        record.previous = GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID);
+        const int previous = GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID);
         // A check that reached no answer knows no number: the stored one
         // stays, so the next automatic check does not take old wallpapers
         // for new ones.
         if (downloaded) {
-            record.value = newest;
+            frame.SetNewWallpapersFound(previous, newest);
             WriteProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID, newest);
         } else {
-            record.value = stored;
+            frame.SetNewWallpapersFound(previous, stored);
         }
         // Posted: the frame handles it when its thread is free again, and
         // drops it when the frame is gone by then.

@@ -169,7 +169,7 @@ void ShowNewWallpapersDialog(CMainFrame& frame, bool show)
         return;
     }
     // A top-level window without owner.
-    window = new CNewWallpapersDialog(frame.m_nLanguage, frame.m_newWallpapersThread.previous, nullptr);
+    window = new CNewWallpapersDialog(frame.Language(), frame.PreviousLatestWallpaperId(), nullptr);
     window->show();
 }
 

@@ -25,7 +25,7 @@ CPropPageDesktopDialog::CPropPageDesktopDialog(QWidget* parent) : ResourceDialog
 bool CPropPageDesktopDialog::UpdateWorkerRunning() const
 {
     const CMainFrame* frame = FindMainFrame(this);
-    return frame && frame->m_wallpaperUpdateThread.IsBusy();
+    return frame && frame->IsWallpaperUpdateRunning();
 }
 
 void CPropPageDesktopDialog::DoDataExchange(DataExchange& dx)

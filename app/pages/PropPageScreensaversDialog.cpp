@@ -342,7 +342,7 @@ void CPropPageScreensaversDialog::OnBnClickedAddRemoveScreensavers()
     const QPointer<CMainFrame> frame = Frame();
     // The frame's screensaver theme-list commands wait meanwhile.
     if (frame)
-        frame->m_bScreensaverInterfaceActive = true;
+        frame->SetScreensaverInterfaceActive(true);
     {
         // Made on the heap: the view may drop this page (and with it the
         // dialog) while the dialog runs.
@@ -355,7 +355,7 @@ void CPropPageScreensaversDialog::OnBnClickedAddRemoveScreensavers()
         UpdateData(false);
     }
     if (frame)
-        frame->m_bScreensaverInterfaceActive = false;
+        frame->SetScreensaverInterfaceActive(false);
 }
 
 void CPropPageScreensaversDialog::OnBnClickedUseOrvelaScreensaver()

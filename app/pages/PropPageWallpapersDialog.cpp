@@ -258,7 +258,7 @@ void CPropPageWallpapersDialog::WaitForUpdateWorker()
 void CPropPageWallpapersDialog::SetWallpaperInterfaceActive(bool active)
 {
     if (CMainFrame* frame = FindMainFrame(this))
-        frame->m_bWallpaperInterfaceActive = active;
+        frame->SetWallpaperInterfaceActive(active);
 }
 
 void CPropPageWallpapersDialog::SaveActiveParameters()

@@ -83,7 +83,7 @@ TEST_F(ExitDuringCheckTest, ExitEndsPromptlyWhileTheCheckWaitsOnASlowServerAndSh
         ASSERT_TRUE(frame.Router().Execute(ID_APP_EXIT));
         ASSERT_TRUE(QTest::qWaitFor([&] { return exited; }, 20000));
         EXPECT_LT(clock.elapsed(), 8000) << "Exit waited for the download";
-        EXPECT_FALSE(frame.m_newWallpapersThread.IsBusy());
+        EXPECT_FALSE(frame.IsNewWallpapersCheckRunning());
 
         // Whatever the worker posted before it ended opens no window, and the
         // number is not stored.

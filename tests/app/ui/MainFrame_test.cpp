@@ -305,7 +305,7 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
     EXPECT_FALSE(Update(ID_LANGUAGE_FRENCH).Checked());
 
     EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
-    EXPECT_EQ(frame.m_nLanguage, kLanguageFrench);
+    EXPECT_EQ(frame.Language(), kLanguageFrench);
     EXPECT_EQ(MenuBarPopup(0)->title(), "&Fichier");
     EXPECT_EQ(frame.Router().Action(ID_NEXT_WALLPAPER)->text(), QString("Fond d'écran suivant"));
     EXPECT_EQ(GetProfileString(Setting::Language), "french");
@@ -341,7 +341,7 @@ TEST_F(MainFrameTest, FrenchWithoutItsLibraryChangesNothing)
     SetInstallDir(empty);
     CMainFrame& frame = StartFrame();
     EXPECT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
-    EXPECT_EQ(frame.m_nLanguage, kLanguageEnglish);
+    EXPECT_EQ(frame.Language(), kLanguageEnglish);
     EXPECT_TRUE(Update(ID_LANGUAGE_ENGLISH).Checked());
     EXPECT_EQ(MenuBarPopup(0)->title(), "&File");
     EXPECT_EQ(GetProfileString(Setting::Language), "english");
@@ -384,7 +384,7 @@ TEST_F(MainFrameTest, AStoredLanguageInCapitalsStartsInFrench)
 {
     WriteProfileString(Setting::Language, "FRENCH");
     CMainFrame& frame = StartFrame();
-    EXPECT_EQ(frame.m_nLanguage, kLanguageFrench);
+    EXPECT_EQ(frame.Language(), kLanguageFrench);
     EXPECT_EQ(MenuBarPopup(0)->title(), "&Fichier");
     EXPECT_EQ(LoadResString(IDS_TRAY_STARTED), QString("Orvela a démarré"));
 }
@@ -441,11 +441,11 @@ TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
     const QStringList images = MakeDefaultList(3, WallpaperCycleAscending);
     CMainFrame& frame = StartFrame();
     QSignalSpy started(&frame, &CMainFrame::wallpaperUpdateStarted);
-    frame.m_bWallpaperInterfaceActive = true;
+    frame.SetWallpaperInterfaceActive(true);
 
     // The schedule fires: nothing starts, the schedule is armed again.
     frame.OnTimer(IDT_UPDATE_INTERVAL);
-    EXPECT_FALSE(frame.m_wallpaperUpdateThread.IsBusy());
+    EXPECT_FALSE(frame.IsWallpaperUpdateRunning());
     EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
 
     // Next and Previous are refused with a message.
@@ -478,7 +478,7 @@ TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
         ASSERT_TRUE(WaitForUpdate(frame));
     }
     ASSERT_TRUE(Update(ID_PREVIOUS_WALLPAPER).Enabled());
-    frame.m_bWallpaperInterfaceActive = true;
+    frame.SetWallpaperInterfaceActive(true);
     theWallpaperManager.SetPendingWallpaperPath(images[0]);
     EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
     EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
@@ -534,15 +534,15 @@ TEST_F(MainFrameTest, UpdateHandlersFollowTheWorkerTheHistoryAndTheFlags)
     SetWallpaperUpdateStyle(WallpaperUpdateStyleCycle);
 
     EXPECT_TRUE(Update(ID_MANAGE_WALLPAPER_THEME_LISTS).Enabled());
-    frame.m_bWallpaperInterfaceActive = true;
+    frame.SetWallpaperInterfaceActive(true);
     EXPECT_FALSE(Update(ID_MANAGE_WALLPAPER_THEME_LISTS).Enabled());
     EXPECT_FALSE(Update(ID_WALLPAPER_THEME_LIST_FIRST).Enabled());
-    frame.m_bWallpaperInterfaceActive = false;
-    frame.m_bScreensaverInterfaceActive = true;
+    frame.SetWallpaperInterfaceActive(false);
+    frame.SetScreensaverInterfaceActive(true);
     EXPECT_FALSE(Update(ID_MANAGE_SCREENSAVER_THEME_LISTS).Enabled());
     EXPECT_FALSE(Update(ID_SCREENSAVER_THEME_LIST_FIRST).Enabled());
     EXPECT_TRUE(Update(ID_WALLPAPER_THEME_LIST_FIRST).Enabled());
-    frame.m_bScreensaverInterfaceActive = false;
+    frame.SetScreensaverInterfaceActive(false);
 
     // Enable and Disable screensaver write the desktop value and check it.
     EXPECT_TRUE(frame.Router().Execute(ID_DISABLE_SCREENSAVER));
@@ -646,7 +646,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
     EXPECT_TRUE(orvela->isChecked());
     EXPECT_FALSE(wallpaperMenu->actions().at(2)->isChecked());
     EXPECT_EQ(orvela->statusTip(), "Set the wallpaper theme 'Orvela'");
-    EXPECT_EQ(frame.m_nActiveWallpaperListMenuId, ID_WALLPAPER_THEME_LIST_FIRST + 2);
+    EXPECT_EQ(frame.ActiveWallpaperListMenuId(), ID_WALLPAPER_THEME_LIST_FIRST + 2);
 
     // Choosing "beta" makes it active, stores it and re-composes.
     const int sets = m_setter->Calls().size();
@@ -734,7 +734,7 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
     frame.close();
 
     EXPECT_EQ(exited.size(), 1);
-    EXPECT_FALSE(frame.m_wallpaperUpdateThread.IsBusy());
+    EXPECT_FALSE(frame.IsWallpaperUpdateRunning());
     EXPECT_GT(m_random->DrawCount(), drawsBefore);
     EXPECT_EQ(m_setter->Calls().size(), sets + 1) << "the new wallpaper is set";
     EXPECT_EQ(finished.size(), 0) << "no end message once the exit began";
@@ -856,9 +856,9 @@ TEST_F(MainFrameTest, TheDailyUpdateComesOnceAtOrAfterItsTime)
         const qint64 midnight = LocalTime(2026, 3, 10, 0, 0);
         m_now = LocalTime(2026, 3, 10, c.nowHour, c.nowMinute) + 30;
         SetWallpaperLastUpdateTime(midnight + c.lastUpdate);
-        frame.m_bWallpaperInterfaceActive = c.interfaceActive;
+        frame.SetWallpaperInterfaceActive(c.interfaceActive);
         frame.OnTimer(IDT_UPDATE_DAILY);
-        EXPECT_EQ(frame.m_wallpaperUpdateThread.IsBusy(), c.expectUpdate);
+        EXPECT_EQ(frame.IsWallpaperUpdateRunning(), c.expectUpdate);
         if (c.expectUpdate) {
             EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_DAILY));
             ASSERT_TRUE(WaitForUpdate(frame));
@@ -957,7 +957,7 @@ TEST_F(MainFrameTest, TheEmptyListMessageKeepsNoWorkerWaitingSoAMonitorChangeMea
         // While the box is open the monitors change; the frame waits for
         // the update worker before it rebuilds its monitor table, which can
         // end only when the worker is not held by the open box.
-        workerFreeWhileOpen = QTest::qWaitFor([&] { return !frame.m_wallpaperUpdateThread.IsBusy(); }, 3000);
+        workerFreeWhileOpen = QTest::qWaitFor([&] { return !frame.IsWallpaperUpdateRunning(); }, 3000);
         if (workerFreeWhileOpen) {
             m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 50, 30, true, "LEFT")});
             frame.OnSettingChange();
@@ -1060,10 +1060,10 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
     dialogs.runSettings = [&](CMainFrame&) { ++settings; };
     dialogs.runAbout = [&](CMainFrame&) { ++about; };
     dialogs.runFirstRunWizard = [&](CMainFrame&) { ++wizard; };
-    dialogs.runBackupRestore = [&](CMainFrame& f) { flagDuringBackup = f.m_bWallpaperInterfaceActive; };
+    dialogs.runBackupRestore = [&](CMainFrame& f) { flagDuringBackup = f.IsWallpaperInterfaceActive(); };
     // The management dialog gives the active list another name.
     dialogs.runManageThemeLists = [&](CMainFrame& f, int mode, const QString& active) {
-        EXPECT_TRUE(mode == 1 ? f.m_bWallpaperInterfaceActive.load() : f.m_bScreensaverInterfaceActive.load());
+        EXPECT_TRUE(mode == 1 ? f.IsWallpaperInterfaceActive() : f.IsScreensaverInterfaceActive());
         EXPECT_EQ(active, mode == 1 ? "Orvela" : "Orvela");
         if (mode == 1)
             return ManageThemeListsResult{true, "Other"};
@@ -1079,20 +1079,20 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
     EXPECT_EQ(settings, 1);
     EXPECT_EQ(about, 1);
     EXPECT_TRUE(flagDuringBackup);
-    EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
+    EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
 
     const int sets = m_setter->Calls().size();
     EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Other");
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
-    EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
+    EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
 
     // Another letter case of the same name (a rename in letter case only):
     // the same list, under its new spelling.
     EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_SCREENSAVER_THEME_LISTS));
     EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "orvela");
     EXPECT_EQ(GetActiveScreensaverThemeList(), "orvela");
-    EXPECT_FALSE(frame.m_bScreensaverInterfaceActive);
+    EXPECT_FALSE(frame.IsScreensaverInterfaceActive());
 }
 
 TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
@@ -1124,7 +1124,7 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
     EXPECT_EQ(m_starter->Calls()[0].program, saver);
     EXPECT_EQ(m_starter->Calls()[0].commandLine, "\"" + saver + "\" /s");
     EXPECT_EQ(m_starter->Waited().size(), 1);
-    EXPECT_FALSE(frame.m_screensaverThread.IsBusy());
+    EXPECT_FALSE(frame.IsScreensaverStarterRunning());
     EXPECT_FALSE(g_bScreensaverRunning);
 
     // The request of another program starts it only while the screensaver
@@ -1150,7 +1150,7 @@ TEST_F(MainFrameTest, NoScreensaverStartsOnceTheProgramHasExited)
     QSignalSpy exited(&frame, &CMainFrame::exitFinished);
     ASSERT_TRUE(exited.wait(kWaitMs));
     QTest::qWait(700);
-    EXPECT_FALSE(frame.m_screensaverThread.IsBusy());
+    EXPECT_FALSE(frame.IsScreensaverStarterRunning());
     EXPECT_TRUE(m_starter->Calls().isEmpty());
 }
 

@@ -606,14 +606,14 @@ TEST_F(ScreensaversPageTest, AddRemoveScreensaversOpensTheSelectionAndRecounts)
     ASSERT_EQ(CountText(), "There are 2 active screensavers in this screensaver theme list.");
     bool flagWhileOpen = false;
     WhenModal<CScreensaverSelectionDialog>([&](CScreensaverSelectionDialog* dialog) {
-        flagWhileOpen = frame.m_bScreensaverInterfaceActive;
+        flagWhileOpen = frame.IsScreensaverInterfaceActive();
         auto* list = dialog->Item<ReportListView>(IDC_SCREENSAVER_LIST);
         list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
         dialog->Item<QAbstractButton>(IDCANCEL)->click();
     });
     Click(IDC_ADD_REMOVE_SCREENSAVERS);
     EXPECT_TRUE(flagWhileOpen);
-    EXPECT_FALSE(frame.m_bScreensaverInterfaceActive);
+    EXPECT_FALSE(frame.IsScreensaverInterfaceActive());
     EXPECT_EQ(CountText(), "There are 1 active screensavers in this screensaver theme list.");
 }
 

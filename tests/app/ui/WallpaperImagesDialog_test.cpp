@@ -753,7 +753,7 @@ TEST_F(WallpaperImagesDialogTest, SetAsWallpaperShowsTheImageNextWithoutChanging
     CMainFrame& frame = StartFrame();
     ASSERT_EQ(theWallpaperManager.GetActiveThemeListName(), "Orvela");
     // As the Wallpapers page opens the dialog: scheduled changes stay away.
-    frame.m_bWallpaperInterfaceActive = true;
+    frame.SetWallpaperInterfaceActive(true);
 
     auto dialog = Open(&frame);
     ChooseList(*dialog, "Beach");

@@ -367,7 +367,7 @@ TEST_F(WallpapersPageTest, WallpaperDialogsHoldOffScheduledChangesAndComposeOnly
     QList<bool> flagWhileOpen;
     int answer = IDCANCEL;
     auto dialog = [&](QWidget*) {
-        flagWhileOpen << frame.m_bWallpaperInterfaceActive.load();
+        flagWhileOpen << frame.IsWallpaperInterfaceActive();
         return answer;
     };
     WallpapersPageDialogs dialogs;
@@ -383,7 +383,7 @@ TEST_F(WallpapersPageTest, WallpaperDialogsHoldOffScheduledChangesAndComposeOnly
             const qsizetype sets = m_setter->Calls().size();
             QTest::mouseClick(page->Item<QPushButton>(button), Qt::LeftButton);
             EXPECT_EQ(m_setter->Calls().size(), sets + (result == IDOK ? 1 : 0));
-            EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
+            EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
         }
     }
     EXPECT_EQ(flagWhileOpen, QList<bool>(6, true));
@@ -438,7 +438,7 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     bool flagWhileOpen = false;
     // The dialogs save the active list's files as the user edits it.
     auto addImage = [&](QWidget*) {
-        flagWhileOpen = frame.m_bWallpaperInterfaceActive;
+        flagWhileOpen = frame.IsWallpaperInterfaceActive();
         CWallpaperThemeList list;
         EXPECT_TRUE(list.LoadPaths("Orvela"));
         list.paths.append(CWallpaperPath(WallpaperPathTypeFile, more.takeFirst()));
@@ -455,7 +455,7 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     const qsizetype sets = m_setter->Calls().size();
     QTest::mouseClick(page->Item<QPushButton>(IDC_ADD_REMOVE_IMAGES), Qt::LeftButton);
     EXPECT_TRUE(flagWhileOpen);
-    EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
+    EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
     EXPECT_EQ(theWallpaperManager.GetImageList().size(), 3);
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
 
@@ -501,7 +501,7 @@ TEST_F(WallpapersPageTest, EachButtonOpensItsDialog)
         QTest::mouseClick(page->Item<QPushButton>(c.button), Qt::LeftButton);
         EXPECT_TRUE(user.AllDone());
         EXPECT_EQ(title, QString(c.title));
-        EXPECT_FALSE(frame.m_bWallpaperInterfaceActive);
+        EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
     }
     // Nothing was composed.
     EXPECT_EQ(m_setter->Calls().size(), sets);
