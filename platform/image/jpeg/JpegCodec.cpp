@@ -19,7 +19,7 @@
 #include <jerror.h>
 
 #include "platform/image/ImageCodecs.h"
-#include "platform/image/JpegSource.h"
+#include "platform/image/jpeg/JpegSource.h"
 #include "platform/image/LargeBlock.h"
 #include "platform/image/ParallelRows.h"
 

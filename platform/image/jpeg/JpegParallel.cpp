@@ -47,8 +47,8 @@
 
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
-#include "platform/image/JpegMarkerWalk.h"
-#include "platform/image/JpegSource.h"
+#include "platform/image/jpeg/JpegMarkerWalk.h"
+#include "platform/image/jpeg/JpegSource.h"
 #include "platform/image/ParallelRows.h"
 
 namespace ImageCodecs {
