@@ -954,24 +954,33 @@ std::vector<std::uint8_t> HeadersWithHeight(const Layout& layout, int height)
     return lead;
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// The phases of a decode, in the order DecodeJpegParallel runs them. Each
+// phase that can find the file unfit says so by returning false; the caller
+// then decodes the file on one thread.
 
-bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
-                        std::size_t minBytesPerThread, int maxThreads)
+// How many pieces to cut the scan's data into: one per thread, with at
+// least minBytesPerThread bytes and four rows of units each. Fewer than two
+// are not worth the work.
+int PieceCount(const Layout& layout, std::size_t size, std::size_t minBytesPerThread, int maxThreads)
 {
-    Layout layout;
-    if (!ParseLayout(data, size, layout) || layout.mcusPerRow < 2)
-        return false;
     const std::size_t entropyBytes = size - layout.entropyStart;
     const int threads = std::min<std::size_t>(std::size_t(maxThreads > 0 ? maxThreads : GetImageThreadCount()),
                                               entropyBytes / std::max<std::size_t>(minBytesPerThread, 1));
-    const int count = std::min(threads, layout.mcuRows / 4);
-    if (count < 2)
-        return false;
+    return std::min(threads, layout.mcuRows / 4);
+}
 
-    // The pieces, and where the scan's data ends: its stuffing counted in
-    // parallel, each piece starting past a stuffed zero.
-    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+// Cutting the picture into pieces. Takes the pieces (one per thread, as
+// many as PieceCount gave) and the layout from the headers; cuts the scan's
+// data into byte ranges of about equal length, each starting past a stuffed
+// zero, counts every piece's stuffing in parallel and so hands on each
+// piece's first bit (bitStart), and sets where the scan's data ends
+// (layout.entropyEnd). False when a marker other than the closing EOI
+// stands in the data: not one plain scan.
+bool CutIntoPieces(const std::uint8_t* data, std::size_t size, Layout& layout, std::vector<Piece>& pieces)
+{
+    const int count = int(pieces.size());
+    const std::size_t entropyBytes = size - layout.entropyStart;
     for (int i = 0; i < count; ++i) {
         std::size_t start = layout.entropyStart + entropyBytes * std::size_t(i) / std::size_t(count);
         if (i > 0 && data[start - 1] == 0xFF)
@@ -1015,13 +1024,33 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
         piece.bitStart = 8 * (std::uint64_t(piece.byteStart - layout.entropyStart) - stuffed);
         stuffed += piece.stuffed;
     }
+    return true;
+}
 
-    // First pass: every piece from its own start; then each on into the next.
+// The first pass. Takes the cut pieces; decodes every piece from its own
+// first bit up to the next piece's first bit (the last one to the end of
+// the data), all pieces at once, and hands on in each piece its first
+// states (marks), the invalid codes it met (resets) and where it stopped
+// (end, ranOut).
+void RunFirstPass(const Layout& layout, const std::uint8_t* data, std::vector<Piece>& pieces)
+{
+    const int count = int(pieces.size());
     ParallelRows(count, 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             FirstPass(layout, data, pieces[std::size_t(i)],
                       i + 1 < count ? pieces[std::size_t(i) + 1].bitStart : UINT64_MAX, i + 1 == count);
     });
+}
+
+// Resynchronisation. Takes the pieces after the first pass; decodes each
+// piece but the last on from where it stopped until its state equals a
+// mark of the next piece, all at once, and hands on in every piece but the
+// first the point from which its own first pass was right (syncMark) and
+// the previous piece's state there (syncCursor). False when a piece ran out
+// of data or found no such state.
+bool ResynchronisePieces(const Layout& layout, std::vector<Piece>& pieces)
+{
+    const int count = int(pieces.size());
     std::atomic<bool> failed{false};
     ParallelRows(count - 1, 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
@@ -1029,10 +1058,19 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
                 !Resynchronise(layout, pieces[std::size_t(i)], pieces[std::size_t(i) + 1]))
                 failed = true;
     });
-    if (failed)
-        return false;
+    return !failed;
+}
 
-    // The counts made absolute, and no invalid code where a piece was right.
+// The counts. Takes the resynchronised pieces; makes their units and DC
+// values absolute from the first piece on (mcuOffset, dcOffset, and the
+// syncCursor of each piece after the first), in order, as each piece's
+// offsets come from the one before. False where the data is damaged: an
+// invalid code from the point where a piece was right (but for one after
+// the picture's last unit, in what follows it), or data that ends before
+// the last unit.
+bool MakeCountsAbsolute(const Layout& layout, std::vector<Piece>& pieces)
+{
+    const int count = int(pieces.size());
     const std::uint32_t units = std::uint32_t(layout.mcusPerRow) * std::uint32_t(layout.mcuRows);
     for (int i = 0; i < count; ++i) {
         Piece& piece = pieces[std::size_t(i)];
@@ -1055,14 +1093,29 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
         if (last && piece.end.mcus + piece.mcuOffset <= units)
             return false; // the data ends before the last unit
     }
+    return true;
+}
 
-    // Each strip from the first row of units after its piece's true start.
-    const int denom = scaleDenom;
-    const int outputHeight = (layout.height + denom - 1) / denom;
-    const int outputWidth = (layout.width + denom - 1) / denom;
-    const int linesPerRow = layout.mcuHeight / denom;
-    std::vector<int> rowOf(static_cast<std::size_t>(count), 0);
-    std::vector<Cursor> rowStart(static_cast<std::size_t>(count));
+// Where the strips start: per piece, the row of units at which its strip's
+// data begins (rowOf) and the true decoder state at that row's start
+// (rowStart); the first piece's strip starts at the picture's top.
+struct StripStarts
+{
+    std::vector<int> rowOf;
+    std::vector<Cursor> rowStart;
+};
+
+// Takes the pieces with absolute counts; finds, for each piece after the
+// first and all at once, the first row of units from its true start on,
+// and hands on those rows (starts). False when a row is not found, when a
+// strip would keep no row of its own, or when the overlap row below the
+// next-to-last strip's rows does not exist.
+bool FindStripStarts(const Layout& layout, const std::vector<Piece>& pieces, StripStarts& starts)
+{
+    const int count = int(pieces.size());
+    starts.rowOf.assign(std::size_t(count), 0);
+    starts.rowStart.assign(std::size_t(count), Cursor{});
+    std::atomic<bool> failed{false};
     ParallelRows(count - 1, 1, [&](int begin, int end) {
         for (int i = begin + 1; i < end + 1; ++i) {
             Cursor cursor = pieces[std::size_t(i)].syncCursor;
@@ -1070,8 +1123,8 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
                 failed = true;
                 continue;
             }
-            rowOf[std::size_t(i)] = int(cursor.mcus / std::uint32_t(layout.mcusPerRow));
-            rowStart[std::size_t(i)] = cursor;
+            starts.rowOf[std::size_t(i)] = int(cursor.mcus / std::uint32_t(layout.mcusPerRow));
+            starts.rowStart[std::size_t(i)] = cursor;
         }
     });
     if (failed)
@@ -1079,62 +1132,90 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
     // Every strip keeps at least one row of its own, and the overlap row
     // below the next-to-last strip's rows exists.
     for (int i = 2; i < count; ++i)
-        if (rowOf[std::size_t(i)] <= rowOf[std::size_t(i) - 1])
+        if (starts.rowOf[std::size_t(i)] <= starts.rowOf[std::size_t(i) - 1])
             return false;
-    if (rowOf.back() + 2 > layout.mcuRows)
-        return false;
+    return starts.rowOf.back() + 2 <= layout.mcuRows;
+}
 
+// One strip, i of the pieces' count: takes where the strips start; hands
+// on the strip's own lines of the output and the stream libjpeg decodes it
+// from. The first strip is the file from its start, told one row of units
+// more than its own; every other is the headers, a made-up row that brings
+// the DC predictors to their values at the strip's start, and the file's
+// data from there: the overlap row above the strip's own rows, and one row
+// below them. False when the file's tables cannot write the made-up row.
+bool PlanStrip(const Layout& layout, const std::uint8_t* data, const std::vector<Piece>& pieces,
+               const StripStarts& starts, int i, int scaleDenom, Strip& strip)
+{
+    const int outputHeight = (layout.height + scaleDenom - 1) / scaleDenom;
+    const int linesPerRow = layout.mcuHeight / scaleDenom;
+    const bool last = i + 1 == int(pieces.size());
+    // The strip's own rows of units: after its overlap row up to and with
+    // the next strip's overlap row.
+    const int firstRow = i == 0 ? 0 : starts.rowOf[std::size_t(i)] + 1;
+    const int endRow = last ? layout.mcuRows : starts.rowOf[std::size_t(i) + 1] + 1;
+    strip.firstLine = firstRow * linesPerRow;
+    strip.lines = (last ? outputHeight : endRow * linesPerRow) - strip.firstLine;
+    if (i == 0) {
+        // From the file's start, one row of units more below.
+        strip.lead = HeadersWithHeight(layout, (endRow + 1) * layout.mcuHeight);
+        strip.originalFrom = layout.entropyStart;
+        return true;
+    }
+    // The made-up row and the overlap row above, one row below.
+    const int pixelRows = last ? 2 * layout.mcuHeight + layout.height - firstRow * layout.mcuHeight
+                               : (endRow - firstRow + 3) * layout.mcuHeight;
+    strip.lead = HeadersWithHeight(layout, pixelRows);
+    strip.skipLines = 2 * linesPerRow;
+    const Cursor& start = starts.rowStart[std::size_t(i)];
+    std::size_t byte = 0;
+    int bit = 0;
+    const Piece* from = &pieces[0];
+    for (const Piece& piece : pieces)
+        if (piece.bitStart <= start.reader.Position())
+            from = &piece;
+    ByteOf(data, *from, start.reader.Position(), byte, bit);
+    std::array<int, 3> target{};
+    for (std::size_t c = 0; c < 3; ++c)
+        target[c] = std::int16_t(start.dc[c]);
+    std::uint64_t pending = 0;
+    int pendingBits = 0;
+    if (!WriteLeadRow(layout, target, bit, strip.lead, pending, pendingBits))
+        return false;
+    strip.originalFrom = byte;
+    if (bit > 0) {
+        // The made-up row's last bits and the rest of the byte.
+        const std::uint8_t original = data[byte];
+        const auto merged = std::uint8_t((pending << (8 - bit)) | (original & ((1u << (8 - bit)) - 1)));
+        strip.lead.push_back(merged);
+        if (merged == 0xFF)
+            strip.lead.push_back(0x00);
+        strip.originalFrom = byte + (original == 0xFF ? 2 : 1);
+    }
+    return true;
+}
+
+// The strips. Takes where they start; makes the image at the output size
+// and has libjpeg decode every strip into its own lines of it, all at once.
+// False, with the image destroyed, when a strip cannot be written or
+// libjpeg finds it other than the first pass did.
+bool DecodeStrips(const Layout& layout, const std::uint8_t* data, std::size_t size, const std::vector<Piece>& pieces,
+                  const StripStarts& starts, int scaleDenom, CxImage& image)
+{
+    const int outputHeight = (layout.height + scaleDenom - 1) / scaleDenom;
+    const int outputWidth = (layout.width + scaleDenom - 1) / scaleDenom;
     if (!image.Create(outputWidth, outputHeight))
         return false;
+    const int count = int(pieces.size());
+    std::atomic<bool> failed{false};
     ParallelRows(count, 1, [&](int begin, int end) {
         for (int i = begin; i < end && !failed; ++i) {
             Strip strip;
-            const bool last = i + 1 == count;
-            // The strip's own rows of units: after its overlap row up to
-            // and with the next strip's overlap row.
-            const int firstRow = i == 0 ? 0 : rowOf[std::size_t(i)] + 1;
-            const int endRow = last ? layout.mcuRows : rowOf[std::size_t(i) + 1] + 1;
-            strip.firstLine = firstRow * linesPerRow;
-            strip.lines = (last ? outputHeight : endRow * linesPerRow) - strip.firstLine;
-            if (i == 0) {
-                // From the file's start, one row of units more below.
-                strip.lead = HeadersWithHeight(layout, (endRow + 1) * layout.mcuHeight);
-                strip.originalFrom = layout.entropyStart;
-            } else {
-                // The made-up row and the overlap row above, one row below.
-                const int pixelRows = last ? 2 * layout.mcuHeight + layout.height - firstRow * layout.mcuHeight
-                                           : (endRow - firstRow + 3) * layout.mcuHeight;
-                strip.lead = HeadersWithHeight(layout, pixelRows);
-                strip.skipLines = 2 * linesPerRow;
-                const Cursor& start = rowStart[std::size_t(i)];
-                std::size_t byte = 0;
-                int bit = 0;
-                const Piece* from = &pieces[0];
-                for (const Piece& piece : pieces)
-                    if (piece.bitStart <= start.reader.Position())
-                        from = &piece;
-                ByteOf(data, *from, start.reader.Position(), byte, bit);
-                std::array<int, 3> target{};
-                for (std::size_t c = 0; c < 3; ++c)
-                    target[c] = std::int16_t(start.dc[c]);
-                std::uint64_t pending = 0;
-                int pendingBits = 0;
-                if (!WriteLeadRow(layout, target, bit, strip.lead, pending, pendingBits)) {
-                    failed = true;
-                    break;
-                }
-                strip.originalFrom = byte;
-                if (bit > 0) {
-                    // The made-up row's last bits and the rest of the byte.
-                    const std::uint8_t original = data[byte];
-                    const auto merged = std::uint8_t((pending << (8 - bit)) | (original & ((1u << (8 - bit)) - 1)));
-                    strip.lead.push_back(merged);
-                    if (merged == 0xFF)
-                        strip.lead.push_back(0x00);
-                    strip.originalFrom = byte + (original == 0xFF ? 2 : 1);
-                }
+            if (!PlanStrip(layout, data, pieces, starts, i, scaleDenom, strip)) {
+                failed = true;
+                break;
             }
-            if (!DecodeStrip(strip, data, size, denom, image))
+            if (!DecodeStrip(strip, data, size, scaleDenom, image))
                 failed = true;
         }
     });
@@ -1143,6 +1224,29 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
+                        std::size_t minBytesPerThread, int maxThreads)
+{
+    Layout layout;
+    if (!ParseLayout(data, size, layout) || layout.mcusPerRow < 2)
+        return false;
+    const int count = PieceCount(layout, size, minBytesPerThread, maxThreads);
+    if (count < 2)
+        return false;
+    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    if (!CutIntoPieces(data, size, layout, pieces))
+        return false;
+    RunFirstPass(layout, data, pieces);
+    if (!ResynchronisePieces(layout, pieces) || !MakeCountsAbsolute(layout, pieces))
+        return false;
+    StripStarts starts;
+    if (!FindStripStarts(layout, pieces, starts))
+        return false;
+    return DecodeStrips(layout, data, size, pieces, starts, scaleDenom, image);
 }
 
 } // namespace ImageCodecs
