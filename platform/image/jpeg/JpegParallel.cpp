@@ -149,13 +149,11 @@ void PutSegment(std::vector<std::uint8_t>& out, int marker, const std::uint8_t* 
     out.insert(out.end(), body, body + length);
 }
 
-// The headers up to the scan, by the marker walk that the work budget uses;
-// false for anything this decoder does not take, or that libjpeg would
-// refuse. What the strips are given is rebuilt from them: only what decodes
-// the picture (see StripHeaders), so that no application segment is copied
-// or read again per strip, however many megabytes the file holds of them.
-bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
+// What the walk over the headers gathers up to the scan, besides the
+// layout itself.
+struct Headers
 {
+    // The frame's components: their ids and sampling factors.
     std::array<int, 3> ids{}, h{}, v{};
     bool haveFrame = false, haveScan = false;
     // The last definition of each table before the scan: those are the ones
@@ -164,161 +162,219 @@ bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
     std::array<std::vector<std::uint8_t>, 8> huffman; // DC 0-3, AC 0-3
     bool jfif = false, adobe = false;
     std::uint8_t adobeTransform = 0;
-    std::vector<std::uint8_t> frame, scan;
-    JpegMarkerWalk walk(data, size);
-    const JpegMarkerWalk::End end = walk.Run([&](const JpegMarkerWalk::Segment& s) {
-        const std::uint8_t* segment = s.body;
-        const std::size_t body = s.bodyLength;
-        if (s.standalone)
-            return s.marker != 0xD8; // RSTn and TEM are passed over; a second SOI is a fault
-        switch (s.marker) {
-        case 0xC0:
-        case 0xC1: {
-            if (haveFrame || body < 6 || segment[0] != 8)
-                return false;
-            layout.height = Read16(segment + 1);
-            layout.width = Read16(segment + 3);
-            layout.components = segment[5];
-            if ((layout.components != 1 && layout.components != 3) || body != 6 + std::size_t(layout.components) * 3 ||
-                layout.width == 0 || layout.height == 0)
-                return false;
-            for (int c = 0; c < layout.components; ++c) {
-                ids[std::size_t(c)] = segment[6 + c * 3];
-                h[std::size_t(c)] = segment[7 + c * 3] >> 4;
-                v[std::size_t(c)] = segment[7 + c * 3] & 15;
-                if (h[std::size_t(c)] < 1 || h[std::size_t(c)] > 2 || v[std::size_t(c)] < 1 || v[std::size_t(c)] > 2)
-                    return false;
-            }
-            frame.clear();
-            PutSegment(frame, s.marker, segment, body);
-            haveFrame = true;
-            return true;
-        }
-        case 0xC4: {
-            std::size_t p = 0;
-            while (p < body) {
-                if (p + 17 > body)
-                    return false;
-                const int tableClass = segment[p] >> 4, id = segment[p] & 15;
-                if (tableClass > 1 || id > 3)
-                    return false;
-                int total = 0;
-                for (int i = 0; i < 16; ++i)
-                    total += segment[p + 1 + std::size_t(i)];
-                if (total > 256 || p + 17 + std::size_t(total) > body)
-                    return false;
-                HuffmanTable& table = tableClass == 0 ? layout.dc[std::size_t(id)] : layout.ac[std::size_t(id)];
-                if (!BuildTable(segment + p + 1, segment + p + 17, total, table))
-                    return false;
-                huffman[std::size_t(tableClass * 4 + id)].assign(segment + p, segment + p + 17 + total);
-                p += 17 + std::size_t(total);
-            }
-            return true;
-        }
-        case 0xDB: {
-            std::size_t p = 0;
-            while (p < body) {
-                const int precision = segment[p] >> 4, id = segment[p] & 15;
-                const std::size_t bytes = precision == 0 ? 64 : 128;
-                if (precision > 1 || id > 3 || p + 1 + bytes > body)
-                    return false;
-                quantisation[std::size_t(id)].assign(segment + p, segment + p + 1 + bytes);
-                p += 1 + bytes;
-            }
-            return true;
-        }
-        case 0xDD:
-            return body == 2 && Read16(segment) == 0; // restart markers: libjpeg alone
-        case 0xE0:
-            // libjpeg takes the colour space from the JFIF marker's presence.
-            if (s.kept >= 14 && std::memcmp(segment, "JFIF", 5) == 0)
-                jfif = true;
-            return true;
-        case 0xEE:
-            // And from the last Adobe marker's colour transform.
-            if (s.kept >= 12 && std::memcmp(segment, "Adobe", 5) == 0) {
-                adobe = true;
-                adobeTransform = segment[11];
-            }
-            return true;
-        case 0xDC: // DNL, which libjpeg passes over in the headers
-        case 0xFE: // comments
-            return true;
-        case 0xDA: {
-            if (!haveFrame || body < 1)
-                return false;
-            const int count = segment[0];
-            if (count != layout.components || body != 4 + std::size_t(count) * 2)
-                return false;
-            const std::uint8_t* spectral = segment + 1 + count * 2;
-            if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0)
-                return false;
-            int maxH = 1, maxV = 1;
-            for (int c = 0; c < layout.components; ++c) {
-                maxH = std::max(maxH, h[std::size_t(c)]);
-                maxV = std::max(maxV, v[std::size_t(c)]);
-            }
-            layout.blocksPerMcu = 0;
-            for (int sc = 0; sc < count; ++sc) {
-                const int id = segment[1 + sc * 2], tables = segment[2 + sc * 2];
-                // The scan names the frame's components in the frame's order.
-                if (id != ids[std::size_t(sc)] || (tables >> 4) > 3 || (tables & 15) > 3)
-                    return false;
-                const HuffmanTable& dcTable = layout.dc[std::size_t(tables >> 4)];
-                const HuffmanTable& acTable = layout.ac[std::size_t(tables & 15)];
-                if (!dcTable.defined || !acTable.defined)
-                    return false;
-                layout.dcTable[std::size_t(sc)] = &dcTable;
-                layout.acTable[std::size_t(sc)] = &acTable;
-                const int blocks = count == 1 ? 1 : h[std::size_t(sc)] * v[std::size_t(sc)];
-                for (int b = 0; b < blocks; ++b)
-                    layout.blockComponent[std::size_t(layout.blocksPerMcu++)] = sc;
-            }
-            if (count == 1) {
-                layout.mcusPerRow = (layout.width + 7) / 8;
-                layout.mcuRows = (layout.height + 7) / 8;
-                layout.mcuHeight = 8;
-            } else {
-                layout.mcusPerRow = (layout.width + 8 * maxH - 1) / (8 * maxH);
-                layout.mcuRows = (layout.height + 8 * maxV - 1) / (8 * maxV);
-                layout.mcuHeight = 8 * maxV;
-            }
-            PutSegment(scan, s.marker, segment, body);
-            layout.entropyStart = s.end;
-            haveScan = true;
-            return false; // the first scan is the whole picture
-        }
-        default:
-            // Application segments pass; anything else (progressive,
-            // lossless, arithmetic, unknown markers) is not for this decoder.
-            return s.marker >= 0xE1 && s.marker <= 0xEF;
-        }
-    });
-    if (end != JpegMarkerWalk::End::Stopped || !haveScan)
-        return false;
+    std::vector<std::uint8_t> frame, scan; // the segments as the strips get them
+};
 
-    // The strips' headers: canonical JFIF and Adobe markers where the file
-    // has them (libjpeg reads nothing else of them to decode), the tables,
-    // the frame and the scan.
+// The segment readers below take one segment of the walk and return
+// whether the walk goes on: false for anything this decoder does not take,
+// or that libjpeg would refuse.
+
+// The frame (SOF0, SOF1): the picture's size and its components, 8 bits,
+// one or three components sampled 1 or 2 each way, and only one frame.
+bool ReadFrame(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    if (headers.haveFrame || body < 6 || segment[0] != 8)
+        return false;
+    layout.height = Read16(segment + 1);
+    layout.width = Read16(segment + 3);
+    layout.components = segment[5];
+    if ((layout.components != 1 && layout.components != 3) || body != 6 + std::size_t(layout.components) * 3 ||
+        layout.width == 0 || layout.height == 0)
+        return false;
+    for (int c = 0; c < layout.components; ++c) {
+        headers.ids[std::size_t(c)] = segment[6 + c * 3];
+        headers.h[std::size_t(c)] = segment[7 + c * 3] >> 4;
+        headers.v[std::size_t(c)] = segment[7 + c * 3] & 15;
+        if (headers.h[std::size_t(c)] < 1 || headers.h[std::size_t(c)] > 2 || headers.v[std::size_t(c)] < 1 ||
+            headers.v[std::size_t(c)] > 2)
+            return false;
+    }
+    headers.frame.clear();
+    PutSegment(headers.frame, s.marker, segment, body);
+    headers.haveFrame = true;
+    return true;
+}
+
+// Huffman tables (DHT): each built for the first pass into the layout, and
+// kept as it stands for the strips.
+bool ReadHuffmanTables(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    std::size_t p = 0;
+    while (p < body) {
+        if (p + 17 > body)
+            return false;
+        const int tableClass = segment[p] >> 4, id = segment[p] & 15;
+        if (tableClass > 1 || id > 3)
+            return false;
+        int total = 0;
+        for (int i = 0; i < 16; ++i)
+            total += segment[p + 1 + std::size_t(i)];
+        if (total > 256 || p + 17 + std::size_t(total) > body)
+            return false;
+        HuffmanTable& table = tableClass == 0 ? layout.dc[std::size_t(id)] : layout.ac[std::size_t(id)];
+        if (!BuildTable(segment + p + 1, segment + p + 17, total, table))
+            return false;
+        headers.huffman[std::size_t(tableClass * 4 + id)].assign(segment + p, segment + p + 17 + total);
+        p += 17 + std::size_t(total);
+    }
+    return true;
+}
+
+// Quantisation tables (DQT), kept for the strips.
+bool ReadQuantisationTables(const JpegMarkerWalk::Segment& s, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    std::size_t p = 0;
+    while (p < body) {
+        const int precision = segment[p] >> 4, id = segment[p] & 15;
+        const std::size_t bytes = precision == 0 ? 64 : 128;
+        if (precision > 1 || id > 3 || p + 1 + bytes > body)
+            return false;
+        headers.quantisation[std::size_t(id)].assign(segment + p, segment + p + 1 + bytes);
+        p += 1 + bytes;
+    }
+    return true;
+}
+
+// The scan (SOS): one baseline scan of every component in the frame's
+// order, with defined tables; from it the blocks of a unit and the units of
+// the picture. It always ends the walk, as the first scan is the whole
+// picture; haveScan tells whether it was taken.
+bool ReadScan(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    if (!headers.haveFrame || body < 1)
+        return false;
+    const int count = segment[0];
+    if (count != layout.components || body != 4 + std::size_t(count) * 2)
+        return false;
+    const std::uint8_t* spectral = segment + 1 + count * 2;
+    if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0)
+        return false;
+    int maxH = 1, maxV = 1;
+    for (int c = 0; c < layout.components; ++c) {
+        maxH = std::max(maxH, headers.h[std::size_t(c)]);
+        maxV = std::max(maxV, headers.v[std::size_t(c)]);
+    }
+    layout.blocksPerMcu = 0;
+    for (int sc = 0; sc < count; ++sc) {
+        const int id = segment[1 + sc * 2], tables = segment[2 + sc * 2];
+        // The scan names the frame's components in the frame's order.
+        if (id != headers.ids[std::size_t(sc)] || (tables >> 4) > 3 || (tables & 15) > 3)
+            return false;
+        const HuffmanTable& dcTable = layout.dc[std::size_t(tables >> 4)];
+        const HuffmanTable& acTable = layout.ac[std::size_t(tables & 15)];
+        if (!dcTable.defined || !acTable.defined)
+            return false;
+        layout.dcTable[std::size_t(sc)] = &dcTable;
+        layout.acTable[std::size_t(sc)] = &acTable;
+        const int blocks = count == 1 ? 1 : headers.h[std::size_t(sc)] * headers.v[std::size_t(sc)];
+        for (int b = 0; b < blocks; ++b)
+            layout.blockComponent[std::size_t(layout.blocksPerMcu++)] = sc;
+    }
+    if (count == 1) {
+        layout.mcusPerRow = (layout.width + 7) / 8;
+        layout.mcuRows = (layout.height + 7) / 8;
+        layout.mcuHeight = 8;
+    } else {
+        layout.mcusPerRow = (layout.width + 8 * maxH - 1) / (8 * maxH);
+        layout.mcuRows = (layout.height + 8 * maxV - 1) / (8 * maxV);
+        layout.mcuHeight = 8 * maxV;
+    }
+    PutSegment(headers.scan, s.marker, segment, body);
+    layout.entropyStart = s.end;
+    headers.haveScan = true;
+    return false; // the first scan is the whole picture
+}
+
+// Any segment of the walk, by its marker.
+bool ReadSegment(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    if (s.standalone)
+        return s.marker != 0xD8; // RSTn and TEM are passed over; a second SOI is a fault
+    switch (s.marker) {
+    case 0xC0:
+    case 0xC1:
+        return ReadFrame(s, layout, headers);
+    case 0xC4:
+        return ReadHuffmanTables(s, layout, headers);
+    case 0xDB:
+        return ReadQuantisationTables(s, headers);
+    case 0xDD:
+        return body == 2 && Read16(segment) == 0; // restart markers: libjpeg alone
+    case 0xE0:
+        // libjpeg takes the colour space from the JFIF marker's presence.
+        if (s.kept >= 14 && std::memcmp(segment, "JFIF", 5) == 0)
+            headers.jfif = true;
+        return true;
+    case 0xEE:
+        // And from the last Adobe marker's colour transform.
+        if (s.kept >= 12 && std::memcmp(segment, "Adobe", 5) == 0) {
+            headers.adobe = true;
+            headers.adobeTransform = segment[11];
+        }
+        return true;
+    case 0xDC: // DNL, which libjpeg passes over in the headers
+    case 0xFE: // comments
+        return true;
+    case 0xDA:
+        return ReadScan(s, layout, headers);
+    default:
+        // Application segments pass; anything else (progressive,
+        // lossless, arithmetic, unknown markers) is not for this decoder.
+        return s.marker >= 0xE1 && s.marker <= 0xEF;
+    }
+}
+
+// The strips' headers: canonical JFIF and Adobe markers where the file has
+// them (libjpeg reads nothing else of them to decode), the tables, the
+// frame and the scan.
+void PutStripHeaders(const Headers& headers, Layout& layout)
+{
     std::vector<std::uint8_t>& out = layout.headers;
     out = {0xFF, 0xD8};
-    if (jfif) {
+    if (headers.jfif) {
         const std::uint8_t app0[14] = {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
         PutSegment(out, 0xE0, app0, sizeof app0);
     }
-    if (adobe) {
-        const std::uint8_t app14[12] = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, adobeTransform};
+    if (headers.adobe) {
+        const std::uint8_t app14[12] = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, headers.adobeTransform};
         PutSegment(out, 0xEE, app14, sizeof app14);
     }
-    for (const auto& table : quantisation)
+    for (const auto& table : headers.quantisation)
         if (!table.empty())
             PutSegment(out, 0xDB, table.data(), table.size());
-    for (const auto& table : huffman)
+    for (const auto& table : headers.huffman)
         if (!table.empty())
             PutSegment(out, 0xC4, table.data(), table.size());
     layout.sofHeightOffset = out.size() + 5;
-    out.insert(out.end(), frame.begin(), frame.end());
-    out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), headers.frame.begin(), headers.frame.end());
+    out.insert(out.end(), headers.scan.begin(), headers.scan.end());
+}
+
+// The headers up to the scan, by the marker walk that the work budget uses;
+// false for anything this decoder does not take, or that libjpeg would
+// refuse. What the strips are given is rebuilt from them: only what decodes
+// the picture (see PutStripHeaders), so that no application segment is
+// copied or read again per strip, however many megabytes the file holds of
+// them.
+bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
+{
+    Headers headers;
+    JpegMarkerWalk walk(data, size);
+    const JpegMarkerWalk::End end =
+        walk.Run([&](const JpegMarkerWalk::Segment& s) { return ReadSegment(s, layout, headers); });
+    if (end != JpegMarkerWalk::End::Stopped || !headers.haveScan)
+        return false;
+    PutStripHeaders(headers, layout);
     return true;
 }
 
