@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "platform/image/JpegMarkerWalk.h"
+#include "platform/image/jpeg/JpegMarkerWalk.h"
 
 #include <algorithm>
 #include <cstring>

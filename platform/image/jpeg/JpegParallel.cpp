@@ -47,8 +47,8 @@
 
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
-#include "platform/image/JpegMarkerWalk.h"
-#include "platform/image/JpegSource.h"
+#include "platform/image/jpeg/JpegMarkerWalk.h"
+#include "platform/image/jpeg/JpegSource.h"
 #include "platform/image/ParallelRows.h"
 
 namespace ImageCodecs {
@@ -149,13 +149,11 @@ void PutSegment(std::vector<std::uint8_t>& out, int marker, const std::uint8_t* 
     out.insert(out.end(), body, body + length);
 }
 
-// The headers up to the scan, by the marker walk that the work budget uses;
-// false for anything this decoder does not take, or that libjpeg would
-// refuse. What the strips are given is rebuilt from them: only what decodes
-// the picture (see StripHeaders), so that no application segment is copied
-// or read again per strip, however many megabytes the file holds of them.
-bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
+// What the walk over the headers gathers up to the scan, besides the
+// layout itself.
+struct Headers
 {
+    // The frame's components: their ids and sampling factors.
     std::array<int, 3> ids{}, h{}, v{};
     bool haveFrame = false, haveScan = false;
     // The last definition of each table before the scan: those are the ones
@@ -164,161 +162,219 @@ bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
     std::array<std::vector<std::uint8_t>, 8> huffman; // DC 0-3, AC 0-3
     bool jfif = false, adobe = false;
     std::uint8_t adobeTransform = 0;
-    std::vector<std::uint8_t> frame, scan;
-    JpegMarkerWalk walk(data, size);
-    const JpegMarkerWalk::End end = walk.Run([&](const JpegMarkerWalk::Segment& s) {
-        const std::uint8_t* segment = s.body;
-        const std::size_t body = s.bodyLength;
-        if (s.standalone)
-            return s.marker != 0xD8; // RSTn and TEM are passed over; a second SOI is a fault
-        switch (s.marker) {
-        case 0xC0:
-        case 0xC1: {
-            if (haveFrame || body < 6 || segment[0] != 8)
-                return false;
-            layout.height = Read16(segment + 1);
-            layout.width = Read16(segment + 3);
-            layout.components = segment[5];
-            if ((layout.components != 1 && layout.components != 3) || body != 6 + std::size_t(layout.components) * 3 ||
-                layout.width == 0 || layout.height == 0)
-                return false;
-            for (int c = 0; c < layout.components; ++c) {
-                ids[std::size_t(c)] = segment[6 + c * 3];
-                h[std::size_t(c)] = segment[7 + c * 3] >> 4;
-                v[std::size_t(c)] = segment[7 + c * 3] & 15;
-                if (h[std::size_t(c)] < 1 || h[std::size_t(c)] > 2 || v[std::size_t(c)] < 1 || v[std::size_t(c)] > 2)
-                    return false;
-            }
-            frame.clear();
-            PutSegment(frame, s.marker, segment, body);
-            haveFrame = true;
-            return true;
-        }
-        case 0xC4: {
-            std::size_t p = 0;
-            while (p < body) {
-                if (p + 17 > body)
-                    return false;
-                const int tableClass = segment[p] >> 4, id = segment[p] & 15;
-                if (tableClass > 1 || id > 3)
-                    return false;
-                int total = 0;
-                for (int i = 0; i < 16; ++i)
-                    total += segment[p + 1 + std::size_t(i)];
-                if (total > 256 || p + 17 + std::size_t(total) > body)
-                    return false;
-                HuffmanTable& table = tableClass == 0 ? layout.dc[std::size_t(id)] : layout.ac[std::size_t(id)];
-                if (!BuildTable(segment + p + 1, segment + p + 17, total, table))
-                    return false;
-                huffman[std::size_t(tableClass * 4 + id)].assign(segment + p, segment + p + 17 + total);
-                p += 17 + std::size_t(total);
-            }
-            return true;
-        }
-        case 0xDB: {
-            std::size_t p = 0;
-            while (p < body) {
-                const int precision = segment[p] >> 4, id = segment[p] & 15;
-                const std::size_t bytes = precision == 0 ? 64 : 128;
-                if (precision > 1 || id > 3 || p + 1 + bytes > body)
-                    return false;
-                quantisation[std::size_t(id)].assign(segment + p, segment + p + 1 + bytes);
-                p += 1 + bytes;
-            }
-            return true;
-        }
-        case 0xDD:
-            return body == 2 && Read16(segment) == 0; // restart markers: libjpeg alone
-        case 0xE0:
-            // libjpeg takes the colour space from the JFIF marker's presence.
-            if (s.kept >= 14 && std::memcmp(segment, "JFIF", 5) == 0)
-                jfif = true;
-            return true;
-        case 0xEE:
-            // And from the last Adobe marker's colour transform.
-            if (s.kept >= 12 && std::memcmp(segment, "Adobe", 5) == 0) {
-                adobe = true;
-                adobeTransform = segment[11];
-            }
-            return true;
-        case 0xDC: // DNL, which libjpeg passes over in the headers
-        case 0xFE: // comments
-            return true;
-        case 0xDA: {
-            if (!haveFrame || body < 1)
-                return false;
-            const int count = segment[0];
-            if (count != layout.components || body != 4 + std::size_t(count) * 2)
-                return false;
-            const std::uint8_t* spectral = segment + 1 + count * 2;
-            if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0)
-                return false;
-            int maxH = 1, maxV = 1;
-            for (int c = 0; c < layout.components; ++c) {
-                maxH = std::max(maxH, h[std::size_t(c)]);
-                maxV = std::max(maxV, v[std::size_t(c)]);
-            }
-            layout.blocksPerMcu = 0;
-            for (int sc = 0; sc < count; ++sc) {
-                const int id = segment[1 + sc * 2], tables = segment[2 + sc * 2];
-                // The scan names the frame's components in the frame's order.
-                if (id != ids[std::size_t(sc)] || (tables >> 4) > 3 || (tables & 15) > 3)
-                    return false;
-                const HuffmanTable& dcTable = layout.dc[std::size_t(tables >> 4)];
-                const HuffmanTable& acTable = layout.ac[std::size_t(tables & 15)];
-                if (!dcTable.defined || !acTable.defined)
-                    return false;
-                layout.dcTable[std::size_t(sc)] = &dcTable;
-                layout.acTable[std::size_t(sc)] = &acTable;
-                const int blocks = count == 1 ? 1 : h[std::size_t(sc)] * v[std::size_t(sc)];
-                for (int b = 0; b < blocks; ++b)
-                    layout.blockComponent[std::size_t(layout.blocksPerMcu++)] = sc;
-            }
-            if (count == 1) {
-                layout.mcusPerRow = (layout.width + 7) / 8;
-                layout.mcuRows = (layout.height + 7) / 8;
-                layout.mcuHeight = 8;
-            } else {
-                layout.mcusPerRow = (layout.width + 8 * maxH - 1) / (8 * maxH);
-                layout.mcuRows = (layout.height + 8 * maxV - 1) / (8 * maxV);
-                layout.mcuHeight = 8 * maxV;
-            }
-            PutSegment(scan, s.marker, segment, body);
-            layout.entropyStart = s.end;
-            haveScan = true;
-            return false; // the first scan is the whole picture
-        }
-        default:
-            // Application segments pass; anything else (progressive,
-            // lossless, arithmetic, unknown markers) is not for this decoder.
-            return s.marker >= 0xE1 && s.marker <= 0xEF;
-        }
-    });
-    if (end != JpegMarkerWalk::End::Stopped || !haveScan)
-        return false;
+    std::vector<std::uint8_t> frame, scan; // the segments as the strips get them
+};
 
-    // The strips' headers: canonical JFIF and Adobe markers where the file
-    // has them (libjpeg reads nothing else of them to decode), the tables,
-    // the frame and the scan.
+// The segment readers below take one segment of the walk and return
+// whether the walk goes on: false for anything this decoder does not take,
+// or that libjpeg would refuse.
+
+// The frame (SOF0, SOF1): the picture's size and its components, 8 bits,
+// one or three components sampled 1 or 2 each way, and only one frame.
+bool ReadFrame(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    if (headers.haveFrame || body < 6 || segment[0] != 8)
+        return false;
+    layout.height = Read16(segment + 1);
+    layout.width = Read16(segment + 3);
+    layout.components = segment[5];
+    if ((layout.components != 1 && layout.components != 3) || body != 6 + std::size_t(layout.components) * 3 ||
+        layout.width == 0 || layout.height == 0)
+        return false;
+    for (int c = 0; c < layout.components; ++c) {
+        headers.ids[std::size_t(c)] = segment[6 + c * 3];
+        headers.h[std::size_t(c)] = segment[7 + c * 3] >> 4;
+        headers.v[std::size_t(c)] = segment[7 + c * 3] & 15;
+        if (headers.h[std::size_t(c)] < 1 || headers.h[std::size_t(c)] > 2 || headers.v[std::size_t(c)] < 1 ||
+            headers.v[std::size_t(c)] > 2)
+            return false;
+    }
+    headers.frame.clear();
+    PutSegment(headers.frame, s.marker, segment, body);
+    headers.haveFrame = true;
+    return true;
+}
+
+// Huffman tables (DHT): each built for the first pass into the layout, and
+// kept as it stands for the strips.
+bool ReadHuffmanTables(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    std::size_t p = 0;
+    while (p < body) {
+        if (p + 17 > body)
+            return false;
+        const int tableClass = segment[p] >> 4, id = segment[p] & 15;
+        if (tableClass > 1 || id > 3)
+            return false;
+        int total = 0;
+        for (int i = 0; i < 16; ++i)
+            total += segment[p + 1 + std::size_t(i)];
+        if (total > 256 || p + 17 + std::size_t(total) > body)
+            return false;
+        HuffmanTable& table = tableClass == 0 ? layout.dc[std::size_t(id)] : layout.ac[std::size_t(id)];
+        if (!BuildTable(segment + p + 1, segment + p + 17, total, table))
+            return false;
+        headers.huffman[std::size_t(tableClass * 4 + id)].assign(segment + p, segment + p + 17 + total);
+        p += 17 + std::size_t(total);
+    }
+    return true;
+}
+
+// Quantisation tables (DQT), kept for the strips.
+bool ReadQuantisationTables(const JpegMarkerWalk::Segment& s, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    std::size_t p = 0;
+    while (p < body) {
+        const int precision = segment[p] >> 4, id = segment[p] & 15;
+        const std::size_t bytes = precision == 0 ? 64 : 128;
+        if (precision > 1 || id > 3 || p + 1 + bytes > body)
+            return false;
+        headers.quantisation[std::size_t(id)].assign(segment + p, segment + p + 1 + bytes);
+        p += 1 + bytes;
+    }
+    return true;
+}
+
+// The scan (SOS): one baseline scan of every component in the frame's
+// order, with defined tables; from it the blocks of a unit and the units of
+// the picture. It always ends the walk, as the first scan is the whole
+// picture; haveScan tells whether it was taken.
+bool ReadScan(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    if (!headers.haveFrame || body < 1)
+        return false;
+    const int count = segment[0];
+    if (count != layout.components || body != 4 + std::size_t(count) * 2)
+        return false;
+    const std::uint8_t* spectral = segment + 1 + count * 2;
+    if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0)
+        return false;
+    int maxH = 1, maxV = 1;
+    for (int c = 0; c < layout.components; ++c) {
+        maxH = std::max(maxH, headers.h[std::size_t(c)]);
+        maxV = std::max(maxV, headers.v[std::size_t(c)]);
+    }
+    layout.blocksPerMcu = 0;
+    for (int sc = 0; sc < count; ++sc) {
+        const int id = segment[1 + sc * 2], tables = segment[2 + sc * 2];
+        // The scan names the frame's components in the frame's order.
+        if (id != headers.ids[std::size_t(sc)] || (tables >> 4) > 3 || (tables & 15) > 3)
+            return false;
+        const HuffmanTable& dcTable = layout.dc[std::size_t(tables >> 4)];
+        const HuffmanTable& acTable = layout.ac[std::size_t(tables & 15)];
+        if (!dcTable.defined || !acTable.defined)
+            return false;
+        layout.dcTable[std::size_t(sc)] = &dcTable;
+        layout.acTable[std::size_t(sc)] = &acTable;
+        const int blocks = count == 1 ? 1 : headers.h[std::size_t(sc)] * headers.v[std::size_t(sc)];
+        for (int b = 0; b < blocks; ++b)
+            layout.blockComponent[std::size_t(layout.blocksPerMcu++)] = sc;
+    }
+    if (count == 1) {
+        layout.mcusPerRow = (layout.width + 7) / 8;
+        layout.mcuRows = (layout.height + 7) / 8;
+        layout.mcuHeight = 8;
+    } else {
+        layout.mcusPerRow = (layout.width + 8 * maxH - 1) / (8 * maxH);
+        layout.mcuRows = (layout.height + 8 * maxV - 1) / (8 * maxV);
+        layout.mcuHeight = 8 * maxV;
+    }
+    PutSegment(headers.scan, s.marker, segment, body);
+    layout.entropyStart = s.end;
+    headers.haveScan = true;
+    return false; // the first scan is the whole picture
+}
+
+// Any segment of the walk, by its marker.
+bool ReadSegment(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
+{
+    const std::uint8_t* segment = s.body;
+    const std::size_t body = s.bodyLength;
+    if (s.standalone)
+        return s.marker != 0xD8; // RSTn and TEM are passed over; a second SOI is a fault
+    switch (s.marker) {
+    case 0xC0:
+    case 0xC1:
+        return ReadFrame(s, layout, headers);
+    case 0xC4:
+        return ReadHuffmanTables(s, layout, headers);
+    case 0xDB:
+        return ReadQuantisationTables(s, headers);
+    case 0xDD:
+        return body == 2 && Read16(segment) == 0; // restart markers: libjpeg alone
+    case 0xE0:
+        // libjpeg takes the colour space from the JFIF marker's presence.
+        if (s.kept >= 14 && std::memcmp(segment, "JFIF", 5) == 0)
+            headers.jfif = true;
+        return true;
+    case 0xEE:
+        // And from the last Adobe marker's colour transform.
+        if (s.kept >= 12 && std::memcmp(segment, "Adobe", 5) == 0) {
+            headers.adobe = true;
+            headers.adobeTransform = segment[11];
+        }
+        return true;
+    case 0xDC: // DNL, which libjpeg passes over in the headers
+    case 0xFE: // comments
+        return true;
+    case 0xDA:
+        return ReadScan(s, layout, headers);
+    default:
+        // Application segments pass; anything else (progressive,
+        // lossless, arithmetic, unknown markers) is not for this decoder.
+        return s.marker >= 0xE1 && s.marker <= 0xEF;
+    }
+}
+
+// The strips' headers: canonical JFIF and Adobe markers where the file has
+// them (libjpeg reads nothing else of them to decode), the tables, the
+// frame and the scan.
+void PutStripHeaders(const Headers& headers, Layout& layout)
+{
     std::vector<std::uint8_t>& out = layout.headers;
     out = {0xFF, 0xD8};
-    if (jfif) {
+    if (headers.jfif) {
         const std::uint8_t app0[14] = {'J', 'F', 'I', 'F', 0, 1, 1, 0, 0, 1, 0, 1, 0, 0};
         PutSegment(out, 0xE0, app0, sizeof app0);
     }
-    if (adobe) {
-        const std::uint8_t app14[12] = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, adobeTransform};
+    if (headers.adobe) {
+        const std::uint8_t app14[12] = {'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, headers.adobeTransform};
         PutSegment(out, 0xEE, app14, sizeof app14);
     }
-    for (const auto& table : quantisation)
+    for (const auto& table : headers.quantisation)
         if (!table.empty())
             PutSegment(out, 0xDB, table.data(), table.size());
-    for (const auto& table : huffman)
+    for (const auto& table : headers.huffman)
         if (!table.empty())
             PutSegment(out, 0xC4, table.data(), table.size());
     layout.sofHeightOffset = out.size() + 5;
-    out.insert(out.end(), frame.begin(), frame.end());
-    out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), headers.frame.begin(), headers.frame.end());
+    out.insert(out.end(), headers.scan.begin(), headers.scan.end());
+}
+
+// The headers up to the scan, by the marker walk that the work budget uses;
+// false for anything this decoder does not take, or that libjpeg would
+// refuse. What the strips are given is rebuilt from them: only what decodes
+// the picture (see PutStripHeaders), so that no application segment is
+// copied or read again per strip, however many megabytes the file holds of
+// them.
+bool ParseLayout(const std::uint8_t* data, std::size_t size, Layout& layout)
+{
+    Headers headers;
+    JpegMarkerWalk walk(data, size);
+    const JpegMarkerWalk::End end =
+        walk.Run([&](const JpegMarkerWalk::Segment& s) { return ReadSegment(s, layout, headers); });
+    if (end != JpegMarkerWalk::End::Stopped || !headers.haveScan)
+        return false;
+    PutStripHeaders(headers, layout);
     return true;
 }
 
@@ -954,24 +1010,33 @@ std::vector<std::uint8_t> HeadersWithHeight(const Layout& layout, int height)
     return lead;
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// The phases of a decode, in the order DecodeJpegParallel runs them. Each
+// phase that can find the file unfit says so by returning false; the caller
+// then decodes the file on one thread.
 
-bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
-                        std::size_t minBytesPerThread, int maxThreads)
+// How many pieces to cut the scan's data into: one per thread, with at
+// least minBytesPerThread bytes and four rows of units each. Fewer than two
+// are not worth the work.
+int PieceCount(const Layout& layout, std::size_t size, std::size_t minBytesPerThread, int maxThreads)
 {
-    Layout layout;
-    if (!ParseLayout(data, size, layout) || layout.mcusPerRow < 2)
-        return false;
     const std::size_t entropyBytes = size - layout.entropyStart;
     const int threads = std::min<std::size_t>(std::size_t(maxThreads > 0 ? maxThreads : GetImageThreadCount()),
                                               entropyBytes / std::max<std::size_t>(minBytesPerThread, 1));
-    const int count = std::min(threads, layout.mcuRows / 4);
-    if (count < 2)
-        return false;
+    return std::min(threads, layout.mcuRows / 4);
+}
 
-    // The pieces, and where the scan's data ends: its stuffing counted in
-    // parallel, each piece starting past a stuffed zero.
-    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+// Cutting the picture into pieces. Takes the pieces (one per thread, as
+// many as PieceCount gave) and the layout from the headers; cuts the scan's
+// data into byte ranges of about equal length, each starting past a stuffed
+// zero, counts every piece's stuffing in parallel and so hands on each
+// piece's first bit (bitStart), and sets where the scan's data ends
+// (layout.entropyEnd). False when a marker other than the closing EOI
+// stands in the data: not one plain scan.
+bool CutIntoPieces(const std::uint8_t* data, std::size_t size, Layout& layout, std::vector<Piece>& pieces)
+{
+    const int count = int(pieces.size());
+    const std::size_t entropyBytes = size - layout.entropyStart;
     for (int i = 0; i < count; ++i) {
         std::size_t start = layout.entropyStart + entropyBytes * std::size_t(i) / std::size_t(count);
         if (i > 0 && data[start - 1] == 0xFF)
@@ -1015,13 +1080,33 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
         piece.bitStart = 8 * (std::uint64_t(piece.byteStart - layout.entropyStart) - stuffed);
         stuffed += piece.stuffed;
     }
+    return true;
+}
 
-    // First pass: every piece from its own start; then each on into the next.
+// The first pass. Takes the cut pieces; decodes every piece from its own
+// first bit up to the next piece's first bit (the last one to the end of
+// the data), all pieces at once, and hands on in each piece its first
+// states (marks), the invalid codes it met (resets) and where it stopped
+// (end, ranOut).
+void RunFirstPass(const Layout& layout, const std::uint8_t* data, std::vector<Piece>& pieces)
+{
+    const int count = int(pieces.size());
     ParallelRows(count, 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
             FirstPass(layout, data, pieces[std::size_t(i)],
                       i + 1 < count ? pieces[std::size_t(i) + 1].bitStart : UINT64_MAX, i + 1 == count);
     });
+}
+
+// Resynchronisation. Takes the pieces after the first pass; decodes each
+// piece but the last on from where it stopped until its state equals a
+// mark of the next piece, all at once, and hands on in every piece but the
+// first the point from which its own first pass was right (syncMark) and
+// the previous piece's state there (syncCursor). False when a piece ran out
+// of data or found no such state.
+bool ResynchronisePieces(const Layout& layout, std::vector<Piece>& pieces)
+{
+    const int count = int(pieces.size());
     std::atomic<bool> failed{false};
     ParallelRows(count - 1, 1, [&](int begin, int end) {
         for (int i = begin; i < end; ++i)
@@ -1029,10 +1114,19 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
                 !Resynchronise(layout, pieces[std::size_t(i)], pieces[std::size_t(i) + 1]))
                 failed = true;
     });
-    if (failed)
-        return false;
+    return !failed;
+}
 
-    // The counts made absolute, and no invalid code where a piece was right.
+// The counts. Takes the resynchronised pieces; makes their units and DC
+// values absolute from the first piece on (mcuOffset, dcOffset, and the
+// syncCursor of each piece after the first), in order, as each piece's
+// offsets come from the one before. False where the data is damaged: an
+// invalid code from the point where a piece was right (but for one after
+// the picture's last unit, in what follows it), or data that ends before
+// the last unit.
+bool MakeCountsAbsolute(const Layout& layout, std::vector<Piece>& pieces)
+{
+    const int count = int(pieces.size());
     const std::uint32_t units = std::uint32_t(layout.mcusPerRow) * std::uint32_t(layout.mcuRows);
     for (int i = 0; i < count; ++i) {
         Piece& piece = pieces[std::size_t(i)];
@@ -1055,14 +1149,29 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
         if (last && piece.end.mcus + piece.mcuOffset <= units)
             return false; // the data ends before the last unit
     }
+    return true;
+}
 
-    // Each strip from the first row of units after its piece's true start.
-    const int denom = scaleDenom;
-    const int outputHeight = (layout.height + denom - 1) / denom;
-    const int outputWidth = (layout.width + denom - 1) / denom;
-    const int linesPerRow = layout.mcuHeight / denom;
-    std::vector<int> rowOf(static_cast<std::size_t>(count), 0);
-    std::vector<Cursor> rowStart(static_cast<std::size_t>(count));
+// Where the strips start: per piece, the row of units at which its strip's
+// data begins (rowOf) and the true decoder state at that row's start
+// (rowStart); the first piece's strip starts at the picture's top.
+struct StripStarts
+{
+    std::vector<int> rowOf;
+    std::vector<Cursor> rowStart;
+};
+
+// Takes the pieces with absolute counts; finds, for each piece after the
+// first and all at once, the first row of units from its true start on,
+// and hands on those rows (starts). False when a row is not found, when a
+// strip would keep no row of its own, or when the overlap row below the
+// next-to-last strip's rows does not exist.
+bool FindStripStarts(const Layout& layout, const std::vector<Piece>& pieces, StripStarts& starts)
+{
+    const int count = int(pieces.size());
+    starts.rowOf.assign(std::size_t(count), 0);
+    starts.rowStart.assign(std::size_t(count), Cursor{});
+    std::atomic<bool> failed{false};
     ParallelRows(count - 1, 1, [&](int begin, int end) {
         for (int i = begin + 1; i < end + 1; ++i) {
             Cursor cursor = pieces[std::size_t(i)].syncCursor;
@@ -1070,8 +1179,8 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
                 failed = true;
                 continue;
             }
-            rowOf[std::size_t(i)] = int(cursor.mcus / std::uint32_t(layout.mcusPerRow));
-            rowStart[std::size_t(i)] = cursor;
+            starts.rowOf[std::size_t(i)] = int(cursor.mcus / std::uint32_t(layout.mcusPerRow));
+            starts.rowStart[std::size_t(i)] = cursor;
         }
     });
     if (failed)
@@ -1079,62 +1188,90 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
     // Every strip keeps at least one row of its own, and the overlap row
     // below the next-to-last strip's rows exists.
     for (int i = 2; i < count; ++i)
-        if (rowOf[std::size_t(i)] <= rowOf[std::size_t(i) - 1])
+        if (starts.rowOf[std::size_t(i)] <= starts.rowOf[std::size_t(i) - 1])
             return false;
-    if (rowOf.back() + 2 > layout.mcuRows)
-        return false;
+    return starts.rowOf.back() + 2 <= layout.mcuRows;
+}
 
+// One strip, i of the pieces' count: takes where the strips start; hands
+// on the strip's own lines of the output and the stream libjpeg decodes it
+// from. The first strip is the file from its start, told one row of units
+// more than its own; every other is the headers, a made-up row that brings
+// the DC predictors to their values at the strip's start, and the file's
+// data from there: the overlap row above the strip's own rows, and one row
+// below them. False when the file's tables cannot write the made-up row.
+bool PlanStrip(const Layout& layout, const std::uint8_t* data, const std::vector<Piece>& pieces,
+               const StripStarts& starts, int i, int scaleDenom, Strip& strip)
+{
+    const int outputHeight = (layout.height + scaleDenom - 1) / scaleDenom;
+    const int linesPerRow = layout.mcuHeight / scaleDenom;
+    const bool last = i + 1 == int(pieces.size());
+    // The strip's own rows of units: after its overlap row up to and with
+    // the next strip's overlap row.
+    const int firstRow = i == 0 ? 0 : starts.rowOf[std::size_t(i)] + 1;
+    const int endRow = last ? layout.mcuRows : starts.rowOf[std::size_t(i) + 1] + 1;
+    strip.firstLine = firstRow * linesPerRow;
+    strip.lines = (last ? outputHeight : endRow * linesPerRow) - strip.firstLine;
+    if (i == 0) {
+        // From the file's start, one row of units more below.
+        strip.lead = HeadersWithHeight(layout, (endRow + 1) * layout.mcuHeight);
+        strip.originalFrom = layout.entropyStart;
+        return true;
+    }
+    // The made-up row and the overlap row above, one row below.
+    const int pixelRows = last ? 2 * layout.mcuHeight + layout.height - firstRow * layout.mcuHeight
+                               : (endRow - firstRow + 3) * layout.mcuHeight;
+    strip.lead = HeadersWithHeight(layout, pixelRows);
+    strip.skipLines = 2 * linesPerRow;
+    const Cursor& start = starts.rowStart[std::size_t(i)];
+    std::size_t byte = 0;
+    int bit = 0;
+    const Piece* from = &pieces[0];
+    for (const Piece& piece : pieces)
+        if (piece.bitStart <= start.reader.Position())
+            from = &piece;
+    ByteOf(data, *from, start.reader.Position(), byte, bit);
+    std::array<int, 3> target{};
+    for (std::size_t c = 0; c < 3; ++c)
+        target[c] = std::int16_t(start.dc[c]);
+    std::uint64_t pending = 0;
+    int pendingBits = 0;
+    if (!WriteLeadRow(layout, target, bit, strip.lead, pending, pendingBits))
+        return false;
+    strip.originalFrom = byte;
+    if (bit > 0) {
+        // The made-up row's last bits and the rest of the byte.
+        const std::uint8_t original = data[byte];
+        const auto merged = std::uint8_t((pending << (8 - bit)) | (original & ((1u << (8 - bit)) - 1)));
+        strip.lead.push_back(merged);
+        if (merged == 0xFF)
+            strip.lead.push_back(0x00);
+        strip.originalFrom = byte + (original == 0xFF ? 2 : 1);
+    }
+    return true;
+}
+
+// The strips. Takes where they start; makes the image at the output size
+// and has libjpeg decode every strip into its own lines of it, all at once.
+// False, with the image destroyed, when a strip cannot be written or
+// libjpeg finds it other than the first pass did.
+bool DecodeStrips(const Layout& layout, const std::uint8_t* data, std::size_t size, const std::vector<Piece>& pieces,
+                  const StripStarts& starts, int scaleDenom, CxImage& image)
+{
+    const int outputHeight = (layout.height + scaleDenom - 1) / scaleDenom;
+    const int outputWidth = (layout.width + scaleDenom - 1) / scaleDenom;
     if (!image.Create(outputWidth, outputHeight))
         return false;
+    const int count = int(pieces.size());
+    std::atomic<bool> failed{false};
     ParallelRows(count, 1, [&](int begin, int end) {
         for (int i = begin; i < end && !failed; ++i) {
             Strip strip;
-            const bool last = i + 1 == count;
-            // The strip's own rows of units: after its overlap row up to
-            // and with the next strip's overlap row.
-            const int firstRow = i == 0 ? 0 : rowOf[std::size_t(i)] + 1;
-            const int endRow = last ? layout.mcuRows : rowOf[std::size_t(i) + 1] + 1;
-            strip.firstLine = firstRow * linesPerRow;
-            strip.lines = (last ? outputHeight : endRow * linesPerRow) - strip.firstLine;
-            if (i == 0) {
-                // From the file's start, one row of units more below.
-                strip.lead = HeadersWithHeight(layout, (endRow + 1) * layout.mcuHeight);
-                strip.originalFrom = layout.entropyStart;
-            } else {
-                // The made-up row and the overlap row above, one row below.
-                const int pixelRows = last ? 2 * layout.mcuHeight + layout.height - firstRow * layout.mcuHeight
-                                           : (endRow - firstRow + 3) * layout.mcuHeight;
-                strip.lead = HeadersWithHeight(layout, pixelRows);
-                strip.skipLines = 2 * linesPerRow;
-                const Cursor& start = rowStart[std::size_t(i)];
-                std::size_t byte = 0;
-                int bit = 0;
-                const Piece* from = &pieces[0];
-                for (const Piece& piece : pieces)
-                    if (piece.bitStart <= start.reader.Position())
-                        from = &piece;
-                ByteOf(data, *from, start.reader.Position(), byte, bit);
-                std::array<int, 3> target{};
-                for (std::size_t c = 0; c < 3; ++c)
-                    target[c] = std::int16_t(start.dc[c]);
-                std::uint64_t pending = 0;
-                int pendingBits = 0;
-                if (!WriteLeadRow(layout, target, bit, strip.lead, pending, pendingBits)) {
-                    failed = true;
-                    break;
-                }
-                strip.originalFrom = byte;
-                if (bit > 0) {
-                    // The made-up row's last bits and the rest of the byte.
-                    const std::uint8_t original = data[byte];
-                    const auto merged = std::uint8_t((pending << (8 - bit)) | (original & ((1u << (8 - bit)) - 1)));
-                    strip.lead.push_back(merged);
-                    if (merged == 0xFF)
-                        strip.lead.push_back(0x00);
-                    strip.originalFrom = byte + (original == 0xFF ? 2 : 1);
-                }
+            if (!PlanStrip(layout, data, pieces, starts, i, scaleDenom, strip)) {
+                failed = true;
+                break;
             }
-            if (!DecodeStrip(strip, data, size, denom, image))
+            if (!DecodeStrip(strip, data, size, scaleDenom, image))
                 failed = true;
         }
     });
@@ -1143,6 +1280,29 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
+                        std::size_t minBytesPerThread, int maxThreads)
+{
+    Layout layout;
+    if (!ParseLayout(data, size, layout) || layout.mcusPerRow < 2)
+        return false;
+    const int count = PieceCount(layout, size, minBytesPerThread, maxThreads);
+    if (count < 2)
+        return false;
+    std::vector<Piece> pieces(static_cast<std::size_t>(count));
+    if (!CutIntoPieces(data, size, layout, pieces))
+        return false;
+    RunFirstPass(layout, data, pieces);
+    if (!ResynchronisePieces(layout, pieces) || !MakeCountsAbsolute(layout, pieces))
+        return false;
+    StripStarts starts;
+    if (!FindStripStarts(layout, pieces, starts))
+        return false;
+    return DecodeStrips(layout, data, size, pieces, starts, scaleDenom, image);
 }
 
 } // namespace ImageCodecs

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "platform/image/ImageCodecs.h"
-#include "platform/image/JpegMarkerWalk.h"
+#include "platform/image/jpeg/JpegMarkerWalk.h"
 
 namespace ImageCodecs {
 

@@ -19,7 +19,7 @@
 #include <jerror.h>
 
 #include "platform/image/ImageCodecs.h"
-#include "platform/image/JpegSource.h"
+#include "platform/image/jpeg/JpegSource.h"
 #include "platform/image/LargeBlock.h"
 #include "platform/image/ParallelRows.h"
 
@@ -209,8 +209,49 @@ struct WholeFile
 
 namespace {
 
+// The scale to decode at for a caller that needs less than the full size
+// (libjpeg's scale_denom): the smallest of 1/2, 1/4 and 1/8 that still has
+// at least the needed size, else 1. The decoder leaves out the finer
+// frequencies instead of decoding them and averaging them away, so a photo
+// shrunk for the screen costs a fraction of the time and memory.
+unsigned ReducedScale(const ImageSizeNeed& need, JDIMENSION width, JDIMENSION height)
+{
+    const QSize wanted = need(QSize(int(width), int(height)));
+    for (unsigned denom = 8; denom > 1; denom /= 2) {
+        // libjpeg rounds the reduced sizes up.
+        const long long w = (static_cast<long long>(width) + denom - 1) / denom;
+        const long long h = (static_cast<long long>(height) + denom - 1) / denom;
+        if (wanted.width() > 0 && wanted.height() > 0 && w >= wanted.width() && h >= wanted.height())
+            return denom;
+    }
+    return 1;
+}
+
+// One row of libjpeg's CMYK output as BGR. Adobe writes CMYK inverted
+// (255 = no ink), where R = C x K / 255; other files are turned that way
+// first.
+void CmykRowToBgr(const JSAMPLE* cmyk, int width, bool inverted, std::uint8_t* d)
+{
+    for (int x = 0; x < width; ++x, d += 3) {
+        int c = cmyk[std::size_t(x) * 4], m = cmyk[std::size_t(x) * 4 + 1], y = cmyk[std::size_t(x) * 4 + 2],
+            k = cmyk[std::size_t(x) * 4 + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        d[0] = std::uint8_t((y * k + 127) / 255);
+        d[1] = std::uint8_t((m * k + 127) / 255);
+        d[2] = std::uint8_t((c * k + 127) / 255);
+    }
+}
+
 // The source is either a memory block or an open file read in blocks (so a
-// large photo costs no memory beyond its pixels and one block).
+// large photo costs no memory beyond its pixels and one block). Everything
+// from jpeg_create_decompress to jpeg_destroy_decompress stays in this one
+// function: libjpeg's errors jump back to its setjmp, past any frame in
+// between without running its destructors.
 bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage& image,
             const ImageSizeNeed* need = nullptr, QSize* fullSize = nullptr)
 {
@@ -252,24 +293,8 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     const bool isCmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGR;
     cinfo.dct_method = JDCT_ISLOW;
-    // Full size unless the caller needs less: then the smallest of 1/2, 1/4
-    // and 1/8 that still has at least the needed size. The decoder leaves
-    // out the finer frequencies instead of decoding them and averaging them
-    // away, so a photo shrunk for the screen costs a fraction of the time
-    // and memory.
-    cinfo.scale_num = cinfo.scale_denom = 1;
-    if (need && *need) {
-        const QSize wanted = (*need)(QSize(int(cinfo.image_width), int(cinfo.image_height)));
-        for (unsigned denom = 8; denom > 1; denom /= 2) {
-            // libjpeg rounds the reduced sizes up.
-            const long long w = (static_cast<long long>(cinfo.image_width) + denom - 1) / denom;
-            const long long h = (static_cast<long long>(cinfo.image_height) + denom - 1) / denom;
-            if (wanted.width() > 0 && wanted.height() > 0 && w >= wanted.width() && h >= wanted.height()) {
-                cinfo.scale_denom = denom;
-                break;
-            }
-        }
-    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = need && *need ? ReducedScale(*need, cinfo.image_width, cinfo.image_height) : 1;
     if (fullSize)
         *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
     // A large photo on the image threads that have a free core now (each
@@ -296,27 +321,13 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
             jpeg_read_scanlines(&cinfo, rows.data() + cinfo.output_scanline,
                                 cinfo.output_height - cinfo.output_scanline);
     } else {
-        // Adobe writes CMYK inverted (255 = no ink): R = C x K / 255.
         cmyk.resize(std::size_t(w) * 4);
         JSAMPROW row = cmyk.data();
         const bool inverted = cinfo.saw_Adobe_marker;
         while (cinfo.output_scanline < cinfo.output_height) {
             const int line = int(cinfo.output_scanline);
             jpeg_read_scanlines(&cinfo, &row, 1);
-            std::uint8_t* d = image.GetRowBits(h - 1 - line);
-            for (int x = 0; x < w; ++x, d += 3) {
-                int c = cmyk[std::size_t(x) * 4], m = cmyk[std::size_t(x) * 4 + 1], y = cmyk[std::size_t(x) * 4 + 2],
-                    k = cmyk[std::size_t(x) * 4 + 3];
-                if (!inverted) {
-                    c = 255 - c;
-                    m = 255 - m;
-                    y = 255 - y;
-                    k = 255 - k;
-                }
-                d[0] = std::uint8_t((y * k + 127) / 255);
-                d[1] = std::uint8_t((m * k + 127) / 255);
-                d[2] = std::uint8_t((c * k + 127) / 255);
-            }
+            CmykRowToBgr(cmyk.data(), w, inverted, image.GetRowBits(h - 1 - line));
         }
     }
     if (err.reachedEnd && !EveryScanComplete(cinfo)) {
