@@ -6,6 +6,9 @@
 // user, the start at log-on in a later session, a tray that comes up late,
 // the installation found without any record of it, the installation's own
 // screensaver, and the installation step without a display.
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -474,6 +477,47 @@ int RunInstallScript(const QStringList& arguments, QString* output)
 }
 
 } // namespace
+
+// Two installations made at the same time from one build (two prefixes, or
+// two users installing at once): each records the files it installed, so
+// uninstalling one removes its own files and leaves the other whole.
+TEST_F(InstalledProduct, InstallationsMadeAtOnceEachRemoveTheirOwnFiles)
+{
+    constexpr int kInstallations = 4;
+    QTemporaryDir prefixes[kInstallations];
+    std::vector<std::unique_ptr<QProcess>> scripts;
+    for (const QTemporaryDir& prefix : prefixes) {
+        ASSERT_TRUE(prefix.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("DISPLAY");
+        environment.insert("ORVELA_BUILD_DIR", QFileInfo(QStringLiteral(ORVELA_INSTALL_TREE)).absolutePath());
+        auto script = std::make_unique<QProcess>();
+        script->setProcessEnvironment(environment);
+        script->setProcessChannelMode(QProcess::MergedChannels);
+        script->start(QStringLiteral(ORVELA_SOURCE_DIR) + "/scripts/install", {prefix.path()});
+        scripts.push_back(std::move(script));
+    }
+    for (auto& script : scripts) {
+        ASSERT_TRUE(script->waitForFinished(120000));
+        ASSERT_EQ(script->exitCode(), 0) << script->readAll().toStdString();
+    }
+    for (const QTemporaryDir& prefix : prefixes) {
+        const QString manifest = ReadFile(prefix.path() + "/lib/Orvela/install_manifest.txt");
+        EXPECT_TRUE(manifest.contains(prefix.path() + "/lib/Orvela/Orvela\n"));
+        QStringList foreign;
+        for (const QString& line : manifest.split('\n', Qt::SkipEmptyParts))
+            if (!line.startsWith(prefix.path() + "/"))
+                foreign << line;
+        EXPECT_TRUE(foreign.isEmpty()) << "the list of " << prefix.path().toStdString() << " names " << foreign.size()
+                                       << " files elsewhere, such as " << foreign.value(0).toStdString();
+    }
+    QString output;
+    ASSERT_EQ(RunInstallScript({"--uninstall", prefixes[0].path()}, &output), 0) << output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(prefixes[0].path() + "/lib/Orvela/Orvela"));
+    for (int i = 1; i < kInstallations; ++i)
+        EXPECT_TRUE(QFileInfo::exists(prefixes[i].path() + "/lib/Orvela/Orvela"))
+            << "installation " << i << " lost its program";
+}
 
 // Uninstalling while the program sits in the tray and the activator serves
 // the session, as after every log-in: both end before anything is removed,
