@@ -37,8 +37,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
 
-std::atomic<bool> g_bExitRequested{false};
-
 namespace {
 
 // The engine's random numbers all come from the frame's generator on the
@@ -64,7 +62,6 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_router = new CommandRouter(this);
     m_trayIcon.Initialize();
     m_trayIcon.SetTarget(m_router);
-    g_bExitRequested = false;
 
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(LoadResString(IDS_APP_TITLE));
@@ -346,7 +343,7 @@ void CMainFrame::OnShowMainWindowMessage()
 
 void CMainFrame::OnAppExit()
 {
-    g_bExitRequested = true;
+    m_exitRequested = true;
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
 }
@@ -407,7 +404,7 @@ void CMainFrame::SetRandomGenerator(std::unique_ptr<IRandomSource> generator)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!g_bExitRequested) {
+    if (!m_exitRequested) {
         event->ignore();
         // Without an icon in a tray (the desktop has none, or it has not
         // come up yet) a hidden window could not be reached again: it goes

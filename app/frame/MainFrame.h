@@ -20,10 +20,6 @@ class IRandomSource;
 class QMenu;
 class QThread;
 
-// Process-wide flag shared with the workers (no lock: it is one atomic).
-// The program is closing: the update worker sends no start and end messages.
-extern std::atomic<bool> g_bExitRequested;
-
 // The main program's top-level window and the owner of everything that lives
 // as long as the program: menu bar, status bar, tray icon, the schedule,
 // the three worker records, the language in force and the theme-list menus.
@@ -117,6 +113,11 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     // The Exit command: the frame closes for good once the events already
     // queued have run.
     void OnAppExit();
+    // The user chose Exit: workers end what they do without reporting to
+    // the frame, and a download under way is abandoned. Read on any thread.
+    bool IsExitRequested() const { return m_exitRequested.load(); }
+    // The same flag, for a download that polls it to give up.
+    const std::atomic<bool>& ExitRequestedFlag() const { return m_exitRequested; }
     // The active page reloads what it shows (posted to the view).
     void OnRefreshPage();
 
@@ -223,6 +224,7 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     std::unique_ptr<IRandomSource> m_engineRandom;
     QList<QPointer<QThread>> m_threads;
     bool m_exited = false;
+    std::atomic<bool> m_exitRequested{false};
     int m_parametersSaveError = 0; // why the last save of the list's parameters failed; 0: it worked
 };
 

@@ -29,7 +29,7 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperU
 {
     CMainFrame* frame = record.mainWindow;
     UiThreadChannel& channel = UiThreadChannel::Instance();
-    if (!g_bExitRequested)
+    if (!frame->IsExitRequested())
         channel.SendToUiThread([frame] { frame->OnWallpaperUpdateStarted(); });
 
     const bool skip = GetProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning) != 0 &&
@@ -58,7 +58,7 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperU
         }
         SetWallpaperLastUpdateTime(GetCurrentTime());
     }
-    if (!g_bExitRequested) {
+    if (!frame->IsExitRequested()) {
         channel.SendToUiThread([frame] { frame->OnWallpaperUpdateFinished(); });
         QMetaObject::invokeMethod(
             frame, [frame] { frame->OnUpdateDesktopWallpaperCompleted(); }, Qt::QueuedConnection);

@@ -102,7 +102,6 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         theWallpaperManager.Reset();
         SetFrameDialogs({});
         UseEnglishResources();
-        g_bExitRequested = false;
     }
 
     static void SetInstallDir(const QString& folder)

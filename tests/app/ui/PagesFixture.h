@@ -96,7 +96,6 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         theWallpaperManager.Reset();
         SetFrameDialogs({});
         UseEnglishResources();
-        g_bExitRequested = false;
         ClearMessageBoxAnswers();
         theAppData.m_desktopInfo.Rebuild();
     }
