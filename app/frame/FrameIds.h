@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+// The frame's timers (IDT_*) are the wallpaper schedule's.
+#include "app/schedule/ScheduleTimers.h"
+
 // Numbers the main program's windows share that no resource defines: the
 // messages between the frame, its view and its workers (kept under their
 // window-message names, though here they are direct or queued calls), the
@@ -18,12 +21,6 @@ inline constexpr int UWM_WALLPAPER_UPDATE_STARTED = kWmUser + 104;
 inline constexpr int UWM_WALLPAPER_UPDATE_FINISHED = kWmUser + 105;
 inline constexpr int UWM_DESTROY_PAGE = kWmUser + 106;
 inline constexpr int UWM_GET_CURRENT_TAB = kWmUser + 107;
-
-// The frame's timers.
-inline constexpr int IDT_UPDATE_NOW = 1001;
-inline constexpr int IDT_UPDATE_INTERVAL = 1002;
-inline constexpr int IDT_UPDATE_DAILY = 1003;
-inline constexpr int IDT_CHECK_NEW_WALLPAPERS = 1004;
 
 // The help commands the frame answers, though no menu holds them.
 inline constexpr int ID_HELP_FINDER = 57667;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
 // The frame proper: window, menu bar, tray icon, language, the commands of
-// the frame and the exit sequence. The schedule, the workers and the
+// the frame and the exit sequence. The schedule's host, the workers and the
 // theme-list menus live in MainFrameSchedule.cpp, MainFrameWorkers.cpp and
 // MainFrameThemeListMenus.cpp.
 #include "app/frame/MainFrame.h"
@@ -22,6 +22,7 @@
 #include "app/frame/HelpPages.h"
 #include "app/frame/MainView.h"
 #include "app/frame/WebLinks.h"
+#include "app/schedule/QtScheduleTimers.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/common/RandomSource.h"
 #include "engine/screensavers/ScreensaverManager.h"
@@ -35,10 +36,6 @@
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
-
-std::atomic<bool> g_bExitRequested{false};
-std::atomic<bool> g_bReapplyWallpaper{false};
-std::atomic<bool> g_bNextDirection{true};
 
 namespace {
 
@@ -65,14 +62,14 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     m_router = new CommandRouter(this);
     m_trayIcon.Initialize();
     m_trayIcon.SetTarget(m_router);
-    g_bExitRequested = false;
 
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowTitle(LoadResString(IDS_APP_TITLE));
     setMinimumSize(750, 500);
     setCentralWidget(new QWidget(this));
 
-    CreateTimers();
+    IWallpaperScheduleHost& scheduleHost = *this;
+    m_schedule = std::make_unique<CWallpaperSchedule>(scheduleHost, std::make_unique<QtScheduleTimers>());
 
     // Until LoadFrame seeds it with the time, the generator starts as the C
     // library's does.
@@ -103,8 +100,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
-    for (QTimer* timer : m_timers)
-        timer->stop();
+    m_schedule->StopAllTimers();
     // A frame never leaves a worker behind that could still call it.
     WaitForAllWorkers();
     for (const QPointer<QThread>& thread : std::as_const(m_threads)) {
@@ -141,8 +137,7 @@ bool CMainFrame::LoadFrame(bool firstRun)
         // The user has just let the program manage the wallpaper: the first
         // one is shown now, as a scheduled change, rather than one whole
         // interval later on a desktop that may have nothing on it.
-        if (GetWallpaperSchedule() != WallpaperScheduleNever)
-            ArmTimer(IDT_UPDATE_INTERVAL, 0);
+        m_schedule->ArmFirstChange();
     }
 
     CreateTrayIcon();
@@ -150,7 +145,7 @@ bool CMainFrame::LoadFrame(bool firstRun)
     if (auto* generator = dynamic_cast<CRandomGenerator*>(m_random.get()))
         generator->Seed(static_cast<std::uint32_t>(GetCurrentTime()));
 
-    ArmStartupTimers();
+    m_schedule->ArmStartupTimers();
 
     // The automatic version check asks the maker's server: not while the
     // setting still holds the shipped placeholder, which can never answer.
@@ -231,9 +226,9 @@ void CMainFrame::RegisterCommands()
         m_bWallpaperInterfaceActive = false;
     });
     r.On(
-        ID_NEXT_WALLPAPER, [this] { OnNextWallpaper(); }, updateBusy);
+        ID_NEXT_WALLPAPER, [this] { m_schedule->OnNextWallpaper(); }, updateBusy);
     r.On(
-        ID_PREVIOUS_WALLPAPER, [this] { OnPreviousWallpaper(); },
+        ID_PREVIOUS_WALLPAPER, [this] { m_schedule->OnPreviousWallpaper(); },
         [this](CommandUI& ui) {
             // The manager's history is read only while no worker changes it.
             ui.Enable(!m_wallpaperUpdateThread.IsBusy() && GetWallpaperUpdateStyle() != WallpaperUpdateStyleCollage &&
@@ -348,7 +343,7 @@ void CMainFrame::OnShowMainWindowMessage()
 
 void CMainFrame::OnAppExit()
 {
-    g_bExitRequested = true;
+    m_exitRequested = true;
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
 }
@@ -409,7 +404,7 @@ void CMainFrame::SetRandomGenerator(std::unique_ptr<IRandomSource> generator)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (!g_bExitRequested) {
+    if (!m_exitRequested) {
         event->ignore();
         // Without an icon in a tray (the desktop has none, or it has not
         // come up yet) a hidden window could not be reached again: it goes
@@ -438,8 +433,7 @@ void CMainFrame::ExitSequence()
 {
     if (m_exited)
         return;
-    for (QTimer* timer : m_timers)
-        timer->stop();
+    m_schedule->StopAllTimers();
     if (const auto& hook = GetFrameDialogs().showNewWallpapersDialog)
         hook(*this, false);
     m_trayIcon.RemoveIcon();

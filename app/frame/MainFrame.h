@@ -11,6 +11,7 @@
 
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/FrameIds.h"
+#include "app/schedule/WallpaperSchedule.h"
 #include "lib/ui/PZTrayIcon.h"
 #include "platform/ui/CommandRouter.h"
 
@@ -18,18 +19,9 @@ class IMainView;
 class IRandomSource;
 class QMenu;
 class QThread;
-class QTimer;
-
-// Process-wide flags shared with the workers (no locks: each is one atomic).
-// The program is closing: the update worker sends no start and end messages.
-extern std::atomic<bool> g_bExitRequested;
-// The next update re-composes the current image (after a monitor change).
-extern std::atomic<bool> g_bReapplyWallpaper;
-// true: the next update shows the next image; false: the previous one.
-extern std::atomic<bool> g_bNextDirection;
 
 // The main program's top-level window and the owner of everything that lives
-// as long as the program: menu bar, status bar, tray icon, the four timers,
+// as long as the program: menu bar, status bar, tray icon, the schedule,
 // the three worker records, the language in force and the theme-list menus.
 // Closing it only hides it in the tray; the Exit command ends the program.
 //
@@ -38,7 +30,7 @@ extern std::atomic<bool> g_bNextDirection;
 // NewWallpapersThreadProc), which reach the frame only through
 // UiThreadChannel (sent), queued calls (posted), and SetNewWallpapersFound
 // and the Is...Running questions, which touch only atomics.
-class CMainFrame : public QMainWindow
+class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
 {
     Q_OBJECT
   public:
@@ -72,21 +64,23 @@ class CMainFrame : public QMainWindow
     void SetActiveView(IMainView* view) { m_pActiveView = view; }
     IMainView* GetActiveView() const { return m_pActiveView; }
 
-    // ---- Schedule and timers (MainFrameSchedule.cpp) ---------------------
-    void StartScheduleTimer();
-    void KillScheduleTimers();
-    void TriggerWallpaperUpdate();
-    void OnTimer(int id);
-    bool IsTimerArmed(int id) const;
-    int TimerInterval(int id) const;
-    void OnNextWallpaper();
-    void OnPreviousWallpaper();
+    // ---- Schedule (MainFrameSchedule.cpp) ----------------------------------
+    // The wallpaper schedule: its timers, the next change and the daily
+    // check for new wallpapers. The frame serves as its host.
+    CWallpaperSchedule& Schedule() { return *m_schedule; }
+    void StartScheduleTimer() { m_schedule->StartScheduleTimer(); }
+    void KillScheduleTimers() { m_schedule->KillScheduleTimers(); }
+    void OnTimer(int id) { m_schedule->OnTimer(id); }
+    bool IsTimerArmed(int id) const { return m_schedule->IsTimerArmed(id); }
+    int TimerInterval(int id) const { return m_schedule->TimerInterval(id); }
     // A system setting changed; wallpaperChanged when the desktop wallpaper
     // was set by someone. Rebuilds the monitor table after a monitor change.
     void OnSettingChange(bool wallpaperChanged = false);
 
     // ---- Workers (MainFrameWorkers.cpp) ----------------------------------
-    // Each starts its worker unless one of its kind still runs.
+    // Each starts its worker unless one of its kind still runs; the update
+    // does what the schedule holds for it (next, previous or the current
+    // image again).
     void StartWallpaperUpdateThread(bool userInitiated);
     void StartNewWallpapersCheck(bool forced);
 
@@ -119,6 +113,11 @@ class CMainFrame : public QMainWindow
     // The Exit command: the frame closes for good once the events already
     // queued have run.
     void OnAppExit();
+    // The user chose Exit: workers end what they do without reporting to
+    // the frame, and a download under way is abandoned. Read on any thread.
+    bool IsExitRequested() const { return m_exitRequested.load(); }
+    // The same flag, for a download that polls it to give up.
+    const std::atomic<bool>& ExitRequestedFlag() const { return m_exitRequested; }
     // The active page reloads what it shows (posted to the view).
     void OnRefreshPage();
 
@@ -194,14 +193,13 @@ class CMainFrame : public QMainWindow
     void RegisterCommands();
     void RebuildMenuBar();
     void ExitSequence();
-    // The four single-shot timers, each calling OnTimer with its id.
-    void CreateTimers();
-    // The schedule's timer and the new-wallpapers check's, as the settings
-    // ask when the frame loads.
-    void ArmStartupTimers();
-    QTimer* Timer(int id) const;
-    void ArmTimer(int id, int milliseconds);
-    void KillTimer(int id);
+    // The schedule's host (MainFrameSchedule.cpp), with the public
+    // IsWallpaperUpdateRunning and IsWallpaperInterfaceActive above.
+    bool HasPendingWallpaper() const override;
+    void StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind kind) override;
+    void StartDailyNewWallpapersCheck() override;
+    void ShowWallpaperInterfaceActive() override;
+    void StartWallpaperUpdateWorker(bool userInitiated, WallpaperUpdateKind kind);
     void StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body);
     // Saves the active list's parameters; a failure is reported in a box.
     // After a scheduled update, a failure for the same cause as the last one
@@ -220,12 +218,13 @@ class CMainFrame : public QMainWindow
 
     CommandRouter* m_router = nullptr;
     CPZTrayIcon m_trayIcon;
-    QTimer* m_timers[4] = {};
+    std::unique_ptr<CWallpaperSchedule> m_schedule;
     IMainView* m_pActiveView = nullptr;
     std::unique_ptr<IRandomSource> m_random;
     std::unique_ptr<IRandomSource> m_engineRandom;
     QList<QPointer<QThread>> m_threads;
     bool m_exited = false;
+    std::atomic<bool> m_exitRequested{false};
     int m_parametersSaveError = 0; // why the last save of the list's parameters failed; 0: it worked
 };
 

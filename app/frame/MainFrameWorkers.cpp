@@ -33,9 +33,16 @@ void CMainFrame::StartWallpaperUpdateThread(bool userInitiated)
 {
     if (m_wallpaperUpdateThread.IsBusy())
         return;
+    StartWallpaperUpdateWorker(userInitiated, m_schedule->TakeUpdateKind());
+}
+
+void CMainFrame::StartWallpaperUpdateWorker(bool userInitiated, WallpaperUpdateKind kind)
+{
+    if (m_wallpaperUpdateThread.IsBusy())
+        return;
     m_wallpaperUpdateThread.value = static_cast<int>(static_cast<std::uint32_t>(GetCurrentTime()));
     m_wallpaperUpdateThread.userInitiated = userInitiated;
-    StartWorker(m_wallpaperUpdateThread, [this] { WallpaperUpdateThreadProc(m_wallpaperUpdateThread); });
+    StartWorker(m_wallpaperUpdateThread, [this, kind] { WallpaperUpdateThreadProc(m_wallpaperUpdateThread, kind); });
 }
 
 void CMainFrame::StartScreensaverThread()
@@ -94,7 +101,7 @@ void CMainFrame::OnUpdateDesktopWallpaperCompleted()
     if (m_exited)
         return;
     if (GetProfileInt(Setting::Wallpapers::Schedule) != 0)
-        StartScheduleTimer();
+        m_schedule->StartScheduleTimer();
     // The worker that posted this may still be freeing its record, and a
     // command may even have started the next one: the list is saved only
     // while no worker uses the manager.

@@ -25,24 +25,27 @@ void FreeRecord(CMainFrame::WORKER_THREAD_DATA& record)
 
 } // namespace
 
-int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
+int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperUpdateKind kind)
 {
     CMainFrame* frame = record.mainWindow;
     UiThreadChannel& channel = UiThreadChannel::Instance();
-    if (!g_bExitRequested)
+    if (!frame->IsExitRequested())
         channel.SendToUiThread([frame] { frame->OnWallpaperUpdateStarted(); });
 
     const bool skip = GetProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning) != 0 &&
                       (IsScreensaverRunning() || g_bScreensaverRunning);
     if (!skip) {
         bool changed = true;
-        if (g_bReapplyWallpaper) {
+        switch (kind) {
+        case WallpaperUpdateKind::Reapply:
             RenderCurrentWallpaper();
-            g_bReapplyWallpaper = false;
-        } else if (g_bNextDirection) {
+            break;
+        case WallpaperUpdateKind::Next:
             changed = theWallpaperManager.NextWallpaper();
-        } else {
+            break;
+        case WallpaperUpdateKind::Previous:
             changed = theWallpaperManager.PreviousWallpaper();
+            break;
         }
         if (!changed && record.userInitiated) {
             // Shown without holding this worker until the user answers: while
@@ -55,12 +58,7 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
         }
         SetWallpaperLastUpdateTime(GetCurrentTime());
     }
-    // "Previous" holds for one update only, also when a monitor change made
-    // this one re-apply the current wallpaper instead, or it was skipped:
-    // the schedule always goes forward.
-    g_bNextDirection = true;
-
-    if (!g_bExitRequested) {
+    if (!frame->IsExitRequested()) {
         channel.SendToUiThread([frame] { frame->OnWallpaperUpdateFinished(); });
         QMetaObject::invokeMethod(
             frame, [frame] { frame->OnUpdateDesktopWallpaperCompleted(); }, Qt::QueuedConnection);

@@ -10,9 +10,10 @@
 // very last action.
 
 // Chooses the next or previous image (or re-composes the current one after a
-// monitor change), composes and sets the wallpaper, and stores the update
-// time; tells the frame when it starts and ends unless the program is closing.
-int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record);
+// monitor change), as the schedule handed it over, composes and sets the
+// wallpaper, and stores the update time; tells the frame when it starts and
+// ends unless the program is closing.
+int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperUpdateKind kind);
 
 // Runs the screensaver starter, which returns when the screensaver has ended.
 int ScreensaverThreadProc(CMainFrame::WORKER_THREAD_DATA& record);

@@ -66,9 +66,9 @@ void RunNewWallpapersCheck(CMainFrame& frame, bool forced)
 {
     int newest = 0;
     // Exit abandons the download at once, however slow the server is.
-    const bool downloaded = DownloadLatestWallpaperID(newest, GetNewWallpapersCheckUrl(), &g_bExitRequested);
+    const bool downloaded = DownloadLatestWallpaperID(newest, GetNewWallpapersCheckUrl(), &frame.ExitRequestedFlag());
     // After Exit nothing is stored and no window is asked for.
-    if (g_bExitRequested)
+    if (frame.IsExitRequested())
         return;
     const int stored = GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID);
     if (stored < newest || forced) {

@@ -147,7 +147,7 @@ void CNewWallpapersDialog::OnCancel()
 void OnShowNewWallpapersDialogMessage(CMainFrame& frame)
 {
     // A check that ended as the user chose Exit shows nothing.
-    if (g_bExitRequested)
+    if (frame.IsExitRequested())
         return;
     ShowNewWallpapersDialog(frame, true);
 }

@@ -95,7 +95,6 @@ TEST_F(ExitDuringCheckTest, ExitEndsPromptlyWhileTheCheckWaitsOnASlowServerAndSh
 
         m_frame.reset();
         theWallpaperManager.Reset();
-        g_bExitRequested = false;
         m_server.reset();
     }
 }

@@ -73,8 +73,6 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
         m_now = 1773136800; // 2026-03-10
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT")});
         theAppData.m_desktopInfo.Rebuild();
-        g_bNextDirection = true;
-        g_bReapplyWallpaper = false;
 
         // The pictures live elsewhere; only the program's own files are on
         // the small disk.

@@ -93,8 +93,6 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
         theAppData.m_desktopInfo.Rebuild();
-        g_bNextDirection = true;
-        g_bReapplyWallpaper = false;
         m_images = m_env.root() + "/images";
     }
 
@@ -104,7 +102,6 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         theWallpaperManager.Reset();
         SetFrameDialogs({});
         UseEnglishResources();
-        g_bExitRequested = false;
     }
 
     static void SetInstallDir(const QString& folder)
@@ -483,7 +480,7 @@ TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
     EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
     EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
     EXPECT_EQ(m_env.messageBoxLines().size(), 1);
-    EXPECT_TRUE(g_bNextDirection);
+    EXPECT_TRUE(frame.Schedule().IsNextDirection());
 }
 
 TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingForward)
@@ -509,7 +506,7 @@ TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingFor
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[0]);
     EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
-    EXPECT_TRUE(g_bNextDirection);
+    EXPECT_TRUE(frame.Schedule().IsNextDirection());
 }
 
 TEST_F(MainFrameTest, UpdateHandlersFollowTheWorkerTheHistoryAndTheFlags)
@@ -817,7 +814,7 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), current);
-    EXPECT_FALSE(g_bReapplyWallpaper);
+    EXPECT_FALSE(frame.Schedule().IsReapplyRequested());
     EXPECT_EQ(QImage(GetDesktopWallpaperBmpPath()).size(), QSize(50, 30));
 
     // Nothing happens when that setting is off.

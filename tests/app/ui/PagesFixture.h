@@ -87,8 +87,6 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(-40, -10, 40, 30, false, "LEFT"),
                                  FakeMonitorSource::Monitor(0, 0, 60, 40, true, "MAIN")});
         theAppData.m_desktopInfo.Rebuild();
-        g_bNextDirection = true;
-        g_bReapplyWallpaper = false;
         m_images = m_env.root() + "/images";
     }
 
@@ -98,7 +96,6 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         theWallpaperManager.Reset();
         SetFrameDialogs({});
         UseEnglishResources();
-        g_bExitRequested = false;
         ClearMessageBoxAnswers();
         theAppData.m_desktopInfo.Rebuild();
     }
