@@ -16,15 +16,17 @@
 #                    ORVELA_ENGINE_TEXTS: calendar and effect names); they join the modules
 #                    before the program's own
 # The class library's own texts (ORVELA_COMMON_RESOURCE_TEXTS) come first in
-# every module. The English module becomes the object library <name>_resources,
-# compiled into every TARGET (an executable, or a static library that passes the
-# objects on) and into anything that links <name>_resources; they may include
+# every module; a program replaces one by defining its id again. The English
+# module becomes the object library <name>_resources, compiled into every
+# TARGET (an executable, or a static library that passes the objects on) and
+# into anything that links <name>_resources; they may include
 # "<name>ResourceIds.h", the ids the English sources name (NAME=number, see
-# tools/GenerateResourceIds.cmake). The French module is
-# written to ${ORVELA_INSTALL_TREE}/LanguageFrench/<name>.rcc (or
-# FRENCH_DIR/<name>.rcc) and is built whenever the English one is. At run time:
-# InitResources("<name>") and LoadFrenchResources(path)
-# (platform/resources/Resources.h).
+# tools/GenerateResourceIds.cmake). The names of a library's part (given to
+# orvela_add_resource_ids) stay in that library's header, which
+# "<name>ResourceIds.h" includes. The French module is written to
+# ${ORVELA_INSTALL_TREE}/LanguageFrench/<name>.rcc (or FRENCH_DIR/<name>.rcc)
+# and is built whenever the English one is. At run time: InitResources("<name>")
+# and LoadFrenchResources(path) (platform/resources/Resources.h).
 function(orvela_add_resources)
   cmake_parse_arguments(R "" "PROGRAM;DIR;FRENCH_DIR"
                         "TARGET;TEXTS;FRENCH_TEXTS;BITMAPS;ICONS;FRENCH_BITMAPS;FRENCH_ICONS;SHARED_TEXTS;SHARED_FRENCH_TEXTS"
@@ -120,12 +122,34 @@ function(orvela_add_resources)
 
   # <name>ResourceIds.h: the names the English sources give their ids, for
   # everything that links <name>_resources (#include "<name>ResourceIds.h").
+  # The parts of the libraries below (orvela_add_resource_ids) keep their
+  # names in their own headers, which this one includes.
+  set(_includes "")
+  set(_inherited "")
+  get_property(_parts GLOBAL PROPERTY ORVELA_RESOURCE_ID_PARTS)
+  foreach(_part IN LISTS _parts)
+    get_property(_part_files GLOBAL PROPERTY ORVELA_RESOURCE_IDS_${_part}_FILES)
+    get_property(_part_target GLOBAL PROPERTY ORVELA_RESOURCE_IDS_${_part}_TARGET)
+    set(_used FALSE)
+    foreach(_f IN LISTS _en_rc _en_bitmaps _en_icons)
+      get_filename_component(_real "${_f}" REALPATH)
+      if(_real IN_LIST _part_files)
+        set(_used TRUE)
+      endif()
+    endforeach()
+    if(_used)
+      list(APPEND _includes "${_part}ResourceIds.h")
+      list(APPEND _inherited ${_part_files})
+      target_link_libraries(${R_PROGRAM}_resources PUBLIC ${_part_target})
+    endif()
+  endforeach()
   set(_ids "${_out}/include/${R_PROGRAM}ResourceIds.h")
   add_custom_command(
     OUTPUT "${_ids}"
     COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${R_PROGRAM}" "-DOUTPUT=${_ids}" "-DENGLISH=${_en_rc}" "-DFRENCH=${_fr_rc}"
-            "-DBITMAPS=${_en_bitmaps}" "-DICONS=${_en_icons}" -P "${ORVELA_RESOURCE_IDS_SCRIPT}"
-    DEPENDS ${_en_rc} ${_fr_rc} "${ORVELA_RESOURCE_IDS_SCRIPT}"
+            "-DBITMAPS=${_en_bitmaps}" "-DICONS=${_en_icons}" "-DINCLUDES=${_includes}"
+            "-DINHERITED=${_inherited}" -P "${ORVELA_RESOURCE_IDS_SCRIPT}"
+    DEPENDS ${_en_rc} ${_fr_rc} ${_inherited} "${ORVELA_RESOURCE_IDS_SCRIPT}"
     VERBATIM)
   target_sources(${R_PROGRAM}_resources PRIVATE "${_ids}")
   target_include_directories(${R_PROGRAM}_resources INTERFACE "${_out}/include")
@@ -133,6 +157,46 @@ function(orvela_add_resources)
   foreach(_t IN LISTS R_TARGET)
     orvela_link_resources(TARGET ${_t} PROGRAM ${R_PROGRAM})
   endforeach()
+endfunction()
+
+# orvela_add_resource_ids(NAME <name> TARGET <target> TEXTS <file>... [FRENCH_TEXTS <file>...]
+#                         [BITMAPS <file>...])
+# The ids of a library's part of the programs' modules (the class library's
+# texts and bitmaps, the engine's texts), named in <name>ResourceIds.h so that
+# the library's code names them where the part defines them. TARGET is made an
+# interface library that carries the header; the library links it. A program
+# whose module holds these files includes the header from its own (see
+# orvela_add_resources). Files are relative to the current source folder.
+function(orvela_add_resource_ids)
+  cmake_parse_arguments(P "" "NAME;TARGET" "TEXTS;FRENCH_TEXTS;BITMAPS" ${ARGN})
+  if(NOT P_NAME OR NOT P_TARGET OR NOT P_TEXTS)
+    message(FATAL_ERROR "orvela_add_resource_ids: NAME, TARGET and TEXTS are required")
+  endif()
+  set(_registered "")
+  foreach(_list TEXTS FRENCH_TEXTS BITMAPS)
+    set(_${_list} "")
+    foreach(_f IN LISTS P_${_list})
+      get_filename_component(_f "${_f}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      list(APPEND _${_list} "${_f}")
+      if(NOT _list STREQUAL "FRENCH_TEXTS")
+        get_filename_component(_real "${_f}" REALPATH)
+        list(APPEND _registered "${_real}")
+      endif()
+    endforeach()
+  endforeach()
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}-resource-ids/include")
+  set(_ids "${_include}/${P_NAME}ResourceIds.h")
+  add_custom_command(
+    OUTPUT "${_ids}"
+    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${P_NAME}" "-DOUTPUT=${_ids}" "-DENGLISH=${_TEXTS}" "-DFRENCH=${_FRENCH_TEXTS}"
+            "-DBITMAPS=${_BITMAPS}" -P "${ORVELA_RESOURCE_IDS_SCRIPT}"
+    DEPENDS ${_TEXTS} ${_FRENCH_TEXTS} "${ORVELA_RESOURCE_IDS_SCRIPT}"
+    VERBATIM)
+  add_library(${P_TARGET} INTERFACE "${_ids}")
+  target_include_directories(${P_TARGET} INTERFACE "${_include}")
+  set_property(GLOBAL APPEND PROPERTY ORVELA_RESOURCE_ID_PARTS ${P_NAME})
+  set_property(GLOBAL PROPERTY ORVELA_RESOURCE_IDS_${P_NAME}_FILES ${_registered})
+  set_property(GLOBAL PROPERTY ORVELA_RESOURCE_IDS_${P_NAME}_TARGET ${P_TARGET})
 endfunction()
 
 # Name of a text resource inside a module: the class library's files sort
