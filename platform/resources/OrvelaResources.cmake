@@ -4,7 +4,7 @@
 # orvela_add_resources(PROGRAM <name> DIR <resource folder> [TARGET <target>...] [FRENCH_DIR <folder>]
 #                      TEXTS <file>... [FRENCH_TEXTS <file>...] [BITMAPS <file>...] [ICONS <file>...]
 #                      [FRENCH_BITMAPS <file>...] [FRENCH_ICONS <file>...]
-#                      [SHARED_TEXTS <file>...] [SHARED_FRENCH_TEXTS <file>...])
+#                      [SHARED_TEXTS <file>...] [SHARED_FRENCH_TEXTS <file>...] [NO_COMMON_BITMAPS])
 #
 # Builds the two resource modules of one program from plain sources, each
 # file named by the program's CMakeLists.txt (relative to DIR):
@@ -15,12 +15,16 @@
 #   SHARED_TEXTS, SHARED_FRENCH_TEXTS   texts of a library below the program (the engine's
 #                    ORVELA_ENGINE_TEXTS: calendar and effect names); they join the modules
 #                    before the program's own
-# The class library's own texts (ORVELA_COMMON_RESOURCE_TEXTS) come first in
-# every module; a program replaces one by defining its id again. The English
-# module becomes the object library <name>_resources, compiled into every
-# TARGET (an executable, or a static library that passes the objects on) and
-# into anything that links <name>_resources; they may include
-# "<name>ResourceIds.h", the ids the English sources name (NAME=number, see
+# The platform's own part comes first in every module: the class library's
+# texts (ORVELA_COMMON_RESOURCE_TEXTS) and the dialog shell's OK, Cancel and
+# Help bitmaps (ORVELA_COMMON_RESOURCE_BITMAPS). A program replaces a text by
+# defining its id again and a bitmap by giving one with the same id; with
+# NO_COMMON_BITMAPS the module goes without the bitmaps and the program's
+# dialogs keep plain OK, Cancel and Help buttons. The English module becomes
+# the object library <name>_resources, compiled into every TARGET (an
+# executable, or a static library that passes the objects on) and into
+# anything that links <name>_resources; they may include "<name>ResourceIds.h",
+# the ids the English sources name (NAME=number, see
 # tools/GenerateResourceIds.cmake). The names of a library's part (given to
 # orvela_add_resource_ids) stay in that library's header, which
 # "<name>ResourceIds.h" includes. The French module is written to
@@ -28,7 +32,7 @@
 # and is built whenever the English one is. At run time: InitResources("<name>")
 # and LoadFrenchResources(path) (platform/resources/Resources.h).
 function(orvela_add_resources)
-  cmake_parse_arguments(R "" "PROGRAM;DIR;FRENCH_DIR"
+  cmake_parse_arguments(R "NO_COMMON_BITMAPS" "PROGRAM;DIR;FRENCH_DIR"
                         "TARGET;TEXTS;FRENCH_TEXTS;BITMAPS;ICONS;FRENCH_BITMAPS;FRENCH_ICONS;SHARED_TEXTS;SHARED_FRENCH_TEXTS"
                         ${ARGN})
   if(NOT R_PROGRAM OR NOT R_DIR OR NOT R_TEXTS)
@@ -54,7 +58,25 @@ function(orvela_add_resources)
   list(REMOVE_DUPLICATES _shared)
   # The class library's own texts come first, so that a program may replace them.
   set(_en_rc ${ORVELA_COMMON_RESOURCE_TEXTS} ${_SHARED_TEXTS} ${_TEXTS})
-  set(_en_bitmaps ${_BITMAPS})
+  # The platform's button bitmaps, but for those whose id the program gives
+  # itself: one file per id, the program's.
+  set(_en_bitmaps "")
+  if(NOT R_NO_COMMON_BITMAPS)
+    set(_own_ids "")
+    foreach(_f IN LISTS _BITMAPS)
+      get_filename_component(_n "${_f}" NAME)
+      string(REGEX REPLACE "^([0-9]+).*" "\\1" _n "${_n}")
+      list(APPEND _own_ids "${_n}")
+    endforeach()
+    foreach(_f IN LISTS ORVELA_COMMON_RESOURCE_BITMAPS)
+      get_filename_component(_n "${_f}" NAME)
+      string(REGEX REPLACE "^([0-9]+).*" "\\1" _n "${_n}")
+      if(NOT _n IN_LIST _own_ids)
+        list(APPEND _en_bitmaps "${_f}")
+      endif()
+    endforeach()
+  endif()
+  list(APPEND _en_bitmaps ${_BITMAPS})
   set(_en_icons ${_ICONS})
   set(_fr_rc ${ORVELA_COMMON_RESOURCE_FRENCH_TEXTS} ${_SHARED_FRENCH_TEXTS} ${_FRENCH_TEXTS})
   set(_fr_bitmaps ${_FRENCH_BITMAPS})

@@ -85,6 +85,23 @@ TEST_F(ResourcesTest, BitmapByIdFromItsFileName)
     EXPECT_TRUE(LoadResBitmap(3010).isNull());
 }
 
+// The dialog shell's OK, Cancel and Help bitmaps are the platform's part of
+// every module; a program that gives one itself (this one's own help bitmap
+// is green where the platform's is blue) has its own in force.
+TEST_F(ResourcesTest, PlatformButtonBitmapsJoinTheModuleAndTheProgramsOwnWins)
+{
+    for (int id : {IDB_OK, IDB_CANCEL, IDB_HELP}) {
+        SCOPED_TRACE(id);
+        const QImage image = LoadResBitmap(id);
+        ASSERT_EQ(image.size(), QSize(16, 16));
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 255));
+    }
+    EXPECT_EQ(LoadResBitmap(IDB_HELP).pixelColor(3, 3), QColor(0, 128, 0));
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(SAMPLE_FRENCH_RCC)));
+    EXPECT_FALSE(LoadResBitmap(IDB_OK).isNull());
+    EXPECT_EQ(LoadResBitmap(IDB_HELP).pixelColor(3, 3), QColor(0, 128, 0));
+}
+
 TEST_F(ResourcesTest, FrenchModuleSwitchesStringsAndMenusAndBack)
 {
     QString error;
