@@ -39,7 +39,8 @@ class CWallpaperEffect
     int probability = 100;
 };
 
-// The name the user sees (string table 5098..5110), empty for other types.
+// The name the user sees (the engine's texts IDS_EFFECT_BLUR..IDS_EFFECT_WEAVE),
+// empty for other types.
 QString GetEffectDisplayName(int type);
 // The word stored in Effects.xml, empty for other types.
 QString GetEffectStoredName(int type);

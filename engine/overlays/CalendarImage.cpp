@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include "EngineResourceIds.h"
 #include "platform/resources/Resources.h"
 
 namespace {
@@ -23,8 +24,11 @@ const QColor FrameColor = QColor(255, 255, 255, 128);
 const QColor TextColor = QColor(255, 255, 255, 255);
 const QColor DimTextColor = QColor(255, 255, 255, 128);
 
-constexpr int MonthStringIds[12] = {5014, 5013, 5017, 5010, 5018, 5016, 5015, 5011, 5021, 5020, 5019, 5012};
-constexpr int WeekdayStringIds[7] = {5025, 5023, 5027, 5028, 5026, 5022, 5024};
+constexpr int MonthStringIds[12] = {IDS_JANUARY, IDS_FEBRUARY, IDS_MARCH,     IDS_APRIL,   IDS_MAY,      IDS_JUNE,
+                                    IDS_JULY,    IDS_AUGUST,   IDS_SEPTEMBER, IDS_OCTOBER, IDS_NOVEMBER, IDS_DECEMBER};
+// Sunday first, as the calendar's columns.
+constexpr int WeekdayStringIds[7] = {IDS_SUNDAY,   IDS_MONDAY, IDS_TUESDAY, IDS_WEDNESDAY,
+                                     IDS_THURSDAY, IDS_FRIDAY, IDS_SATURDAY};
 
 // A font of the calendar's face with an em size of `pixels` (fractions kept)
 // on the picture.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 
+#include "CommonResourceIds.h"
 #include "platform/resources/Resources.h"
 
 bool CPZDirDialog::DoBrowse(QWidget* owner, const QString& title)
@@ -12,7 +13,7 @@ bool CPZDirDialog::DoBrowse(QWidget* owner, const QString& title)
     m_strTitle = title;
     QString shownTitle = m_strTitle;
     if (shownTitle.isEmpty()) {
-        shownTitle = LoadResString(kStrOpen);
+        shownTitle = LoadResString(IDS_OPEN);
         if (shownTitle.isEmpty())
             shownTitle = QStringLiteral("Open");
     }

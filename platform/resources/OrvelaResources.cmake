@@ -4,7 +4,7 @@
 # orvela_add_resources(PROGRAM <name> DIR <resource folder> [TARGET <target>...] [FRENCH_DIR <folder>]
 #                      TEXTS <file>... [FRENCH_TEXTS <file>...] [BITMAPS <file>...] [ICONS <file>...]
 #                      [FRENCH_BITMAPS <file>...] [FRENCH_ICONS <file>...]
-#                      [SHARED_TEXTS <file>...] [SHARED_FRENCH_TEXTS <file>...])
+#                      [SHARED_TEXTS <file>...] [SHARED_FRENCH_TEXTS <file>...] [NO_COMMON_BITMAPS])
 #
 # Builds the two resource modules of one program from plain sources, each
 # file named by the program's CMakeLists.txt (relative to DIR):
@@ -15,18 +15,24 @@
 #   SHARED_TEXTS, SHARED_FRENCH_TEXTS   texts of a library below the program (the engine's
 #                    ORVELA_ENGINE_TEXTS: calendar and effect names); they join the modules
 #                    before the program's own
-# The class library's own texts (ORVELA_COMMON_RESOURCE_TEXTS) come first in
-# every module. The English module becomes the object library <name>_resources,
-# compiled into every TARGET (an executable, or a static library that passes the
-# objects on) and into anything that links <name>_resources; they may include
-# "<name>ResourceIds.h", the ids the English sources name (NAME=number, see
-# tools/GenerateResourceIds.cmake). The French module is
-# written to ${ORVELA_INSTALL_TREE}/LanguageFrench/<name>.rcc (or
-# FRENCH_DIR/<name>.rcc) and is built whenever the English one is. At run time:
-# InitResources("<name>") and LoadFrenchResources(path)
-# (platform/resources/Resources.h).
+# The platform's own part comes first in every module: the class library's
+# texts (ORVELA_COMMON_RESOURCE_TEXTS) and the dialog shell's OK, Cancel and
+# Help bitmaps (ORVELA_COMMON_RESOURCE_BITMAPS). A program replaces a text by
+# defining its id again and a bitmap by giving one with the same id; with
+# NO_COMMON_BITMAPS the module goes without the bitmaps and the program's
+# dialogs keep plain OK, Cancel and Help buttons. The English module becomes
+# the object library <name>_resources, compiled into every TARGET (an
+# executable, or a static library that passes the objects on) and into
+# anything that links <name>_resources; they may include "<name>ResourceIds.h",
+# the ids the English sources name (NAME=number, see
+# tools/GenerateResourceIds.cmake). The names of a library's part (given to
+# orvela_add_resource_ids) stay in that library's header, which
+# "<name>ResourceIds.h" includes. The French module is written to
+# ${ORVELA_INSTALL_TREE}/LanguageFrench/<name>.rcc (or FRENCH_DIR/<name>.rcc)
+# and is built whenever the English one is. At run time: InitResources("<name>")
+# and LoadFrenchResources(path) (platform/resources/Resources.h).
 function(orvela_add_resources)
-  cmake_parse_arguments(R "" "PROGRAM;DIR;FRENCH_DIR"
+  cmake_parse_arguments(R "NO_COMMON_BITMAPS" "PROGRAM;DIR;FRENCH_DIR"
                         "TARGET;TEXTS;FRENCH_TEXTS;BITMAPS;ICONS;FRENCH_BITMAPS;FRENCH_ICONS;SHARED_TEXTS;SHARED_FRENCH_TEXTS"
                         ${ARGN})
   if(NOT R_PROGRAM OR NOT R_DIR OR NOT R_TEXTS)
@@ -52,7 +58,25 @@ function(orvela_add_resources)
   list(REMOVE_DUPLICATES _shared)
   # The class library's own texts come first, so that a program may replace them.
   set(_en_rc ${ORVELA_COMMON_RESOURCE_TEXTS} ${_SHARED_TEXTS} ${_TEXTS})
-  set(_en_bitmaps ${_BITMAPS})
+  # The platform's button bitmaps, but for those whose id the program gives
+  # itself: one file per id, the program's.
+  set(_en_bitmaps "")
+  if(NOT R_NO_COMMON_BITMAPS)
+    set(_own_ids "")
+    foreach(_f IN LISTS _BITMAPS)
+      get_filename_component(_n "${_f}" NAME)
+      string(REGEX REPLACE "^([0-9]+).*" "\\1" _n "${_n}")
+      list(APPEND _own_ids "${_n}")
+    endforeach()
+    foreach(_f IN LISTS ORVELA_COMMON_RESOURCE_BITMAPS)
+      get_filename_component(_n "${_f}" NAME)
+      string(REGEX REPLACE "^([0-9]+).*" "\\1" _n "${_n}")
+      if(NOT _n IN_LIST _own_ids)
+        list(APPEND _en_bitmaps "${_f}")
+      endif()
+    endforeach()
+  endif()
+  list(APPEND _en_bitmaps ${_BITMAPS})
   set(_en_icons ${_ICONS})
   set(_fr_rc ${ORVELA_COMMON_RESOURCE_FRENCH_TEXTS} ${_SHARED_FRENCH_TEXTS} ${_FRENCH_TEXTS})
   set(_fr_bitmaps ${_FRENCH_BITMAPS})
@@ -120,12 +144,34 @@ function(orvela_add_resources)
 
   # <name>ResourceIds.h: the names the English sources give their ids, for
   # everything that links <name>_resources (#include "<name>ResourceIds.h").
+  # The parts of the libraries below (orvela_add_resource_ids) keep their
+  # names in their own headers, which this one includes.
+  set(_includes "")
+  set(_inherited "")
+  get_property(_parts GLOBAL PROPERTY ORVELA_RESOURCE_ID_PARTS)
+  foreach(_part IN LISTS _parts)
+    get_property(_part_files GLOBAL PROPERTY ORVELA_RESOURCE_IDS_${_part}_FILES)
+    get_property(_part_target GLOBAL PROPERTY ORVELA_RESOURCE_IDS_${_part}_TARGET)
+    set(_used FALSE)
+    foreach(_f IN LISTS _en_rc _en_bitmaps _en_icons)
+      get_filename_component(_real "${_f}" REALPATH)
+      if(_real IN_LIST _part_files)
+        set(_used TRUE)
+      endif()
+    endforeach()
+    if(_used)
+      list(APPEND _includes "${_part}ResourceIds.h")
+      list(APPEND _inherited ${_part_files})
+      target_link_libraries(${R_PROGRAM}_resources PUBLIC ${_part_target})
+    endif()
+  endforeach()
   set(_ids "${_out}/include/${R_PROGRAM}ResourceIds.h")
   add_custom_command(
     OUTPUT "${_ids}"
     COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${R_PROGRAM}" "-DOUTPUT=${_ids}" "-DENGLISH=${_en_rc}" "-DFRENCH=${_fr_rc}"
-            "-DBITMAPS=${_en_bitmaps}" "-DICONS=${_en_icons}" -P "${ORVELA_RESOURCE_IDS_SCRIPT}"
-    DEPENDS ${_en_rc} ${_fr_rc} "${ORVELA_RESOURCE_IDS_SCRIPT}"
+            "-DBITMAPS=${_en_bitmaps}" "-DICONS=${_en_icons}" "-DINCLUDES=${_includes}"
+            "-DINHERITED=${_inherited}" -P "${ORVELA_RESOURCE_IDS_SCRIPT}"
+    DEPENDS ${_en_rc} ${_fr_rc} ${_inherited} "${ORVELA_RESOURCE_IDS_SCRIPT}"
     VERBATIM)
   target_sources(${R_PROGRAM}_resources PRIVATE "${_ids}")
   target_include_directories(${R_PROGRAM}_resources INTERFACE "${_out}/include")
@@ -133,6 +179,46 @@ function(orvela_add_resources)
   foreach(_t IN LISTS R_TARGET)
     orvela_link_resources(TARGET ${_t} PROGRAM ${R_PROGRAM})
   endforeach()
+endfunction()
+
+# orvela_add_resource_ids(NAME <name> TARGET <target> TEXTS <file>... [FRENCH_TEXTS <file>...]
+#                         [BITMAPS <file>...])
+# The ids of a library's part of the programs' modules (the class library's
+# texts and bitmaps, the engine's texts), named in <name>ResourceIds.h so that
+# the library's code names them where the part defines them. TARGET is made an
+# interface library that carries the header; the library links it. A program
+# whose module holds these files includes the header from its own (see
+# orvela_add_resources). Files are relative to the current source folder.
+function(orvela_add_resource_ids)
+  cmake_parse_arguments(P "" "NAME;TARGET" "TEXTS;FRENCH_TEXTS;BITMAPS" ${ARGN})
+  if(NOT P_NAME OR NOT P_TARGET OR NOT P_TEXTS)
+    message(FATAL_ERROR "orvela_add_resource_ids: NAME, TARGET and TEXTS are required")
+  endif()
+  set(_registered "")
+  foreach(_list TEXTS FRENCH_TEXTS BITMAPS)
+    set(_${_list} "")
+    foreach(_f IN LISTS P_${_list})
+      get_filename_component(_f "${_f}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      list(APPEND _${_list} "${_f}")
+      if(NOT _list STREQUAL "FRENCH_TEXTS")
+        get_filename_component(_real "${_f}" REALPATH)
+        list(APPEND _registered "${_real}")
+      endif()
+    endforeach()
+  endforeach()
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}-resource-ids/include")
+  set(_ids "${_include}/${P_NAME}ResourceIds.h")
+  add_custom_command(
+    OUTPUT "${_ids}"
+    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=${P_NAME}" "-DOUTPUT=${_ids}" "-DENGLISH=${_TEXTS}" "-DFRENCH=${_FRENCH_TEXTS}"
+            "-DBITMAPS=${_BITMAPS}" -P "${ORVELA_RESOURCE_IDS_SCRIPT}"
+    DEPENDS ${_TEXTS} ${_FRENCH_TEXTS} "${ORVELA_RESOURCE_IDS_SCRIPT}"
+    VERBATIM)
+  add_library(${P_TARGET} INTERFACE "${_ids}")
+  target_include_directories(${P_TARGET} INTERFACE "${_include}")
+  set_property(GLOBAL APPEND PROPERTY ORVELA_RESOURCE_ID_PARTS ${P_NAME})
+  set_property(GLOBAL PROPERTY ORVELA_RESOURCE_IDS_${P_NAME}_FILES ${_registered})
+  set_property(GLOBAL PROPERTY ORVELA_RESOURCE_IDS_${P_NAME}_TARGET ${P_TARGET})
 endfunction()
 
 # Name of a text resource inside a module: the class library's files sort

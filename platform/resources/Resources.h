@@ -52,18 +52,11 @@ std::shared_ptr<const ResourceModule> CurrentResources();
 std::shared_ptr<const ResourceModule> EnglishResources();
 
 // Look-ups in the module in force; an empty string, null pointer or null image
-// when the id is in neither module.
+// when the id is in neither module. The ids of the platform's own part of every
+// module (the class library's texts, the dialog buttons' bitmaps) are named in
+// "CommonResourceIds.h", a program's own in "<Program>ResourceIds.h".
 QString LoadResString(int id);
 std::optional<ResMenu> LoadResMenu(int id);
 std::optional<ResDialog> LoadResDialog(int id);
 QImage LoadResBitmap(int id);
 QImage LoadResIcon(int id);
-
-// Ids of the class library's own texts, present in every program's modules.
-enum ClassLibraryString : int
-{
-    kStrParseInt = 61712,        // "Please enter an integer."
-    kStrParseIntRange = 61714,   // "Please enter an integer between %1 and %2."
-    kStrParseStringSize = 61716, // "Enter no more than %1 characters."
-    kStrOpen = 61800,            // "Open": the folder browser's title when none is given
-};

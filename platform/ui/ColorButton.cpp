@@ -9,11 +9,8 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include "CommonResourceIds.h"
 #include "platform/resources/Resources.h"
-
-namespace {
-constexpr int kStrOther = 61801; // "Other..."
-}
 
 ColorButton::ColorButton(QWidget* parent) : QPushButton(parent)
 {
@@ -77,7 +74,7 @@ void ColorButton::ShowPalette()
     gridAction->setDefaultWidget(grid);
     menu.addAction(gridAction);
     menu.addSeparator();
-    QString other = LoadResString(kStrOther);
+    QString other = LoadResString(IDS_COLOR_OTHER);
     if (other.isEmpty())
         other = QStringLiteral("Other...");
     QAction* otherAction = menu.addAction(other);

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTimeEdit>
 
+#include "CommonResourceIds.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ControlHelpers.h"
 #include "platform/ui/MessageBox.h"
@@ -121,7 +122,7 @@ bool DataExchange::ParseInt(QWidget* control, const QString& text, int* value)
     bool ok = false;
     *value = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        Fail(control, ClassString(kStrParseInt, "Please enter an integer."));
+        Fail(control, ClassString(IDS_PARSE_INT, "Please enter an integer."));
     return ok;
 }
 
@@ -157,7 +158,7 @@ void DataExchange::Text(int id, QString& value, int maxChars)
     }
     const QString text = EditText(control);
     if (maxChars >= 0 && text.size() > maxChars) {
-        Fail(control, ClassString(kStrParseStringSize, "Enter no more than %1 characters.").arg(maxChars));
+        Fail(control, ClassString(IDS_PARSE_STRING_SIZE, "Enter no more than %1 characters.").arg(maxChars));
         return;
     }
     m_writes.append([&value, text] { value = text; });
@@ -195,7 +196,7 @@ void DataExchange::Int(int id, int& value, int min, int max)
     if (!ParseInt(control, EditText(control), &parsed))
         return;
     if (parsed < min || parsed > max) {
-        Fail(control, ClassString(kStrParseIntRange, "Please enter an integer between %1 and %2.")
+        Fail(control, ClassString(IDS_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.")
                           .arg(QString::number(min), QString::number(max)));
         return;
     }

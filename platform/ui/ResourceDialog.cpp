@@ -26,6 +26,7 @@
 #include <QTimeEdit>
 #include <QTreeWidget>
 
+#include "CommonResourceIds.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ClickSlider.h"
 #include "platform/ui/ColorButton.h"
@@ -346,11 +347,11 @@ QWidget* ResourceDialog::CreateControl(const ResDialogControl& control, QWidget*
         const bool plain = control.kind == ResControlKind::PushButton || control.kind == ResControlKind::DefPushButton;
         if (bitmap < 0 && plain) {
             if (control.id == IDOK)
-                bitmap = kBitmapOk;
+                bitmap = IDB_OK;
             else if (control.id == IDCANCEL)
-                bitmap = kBitmapCancel;
+                bitmap = IDB_CANCEL;
             else if (control.id == IDHELP)
-                bitmap = kBitmapHelp;
+                bitmap = IDB_HELP;
         }
         if (bitmap >= 0) {
             const QPixmap image = LoadMaskedBitmap(bitmap);

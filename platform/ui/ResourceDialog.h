@@ -25,18 +25,11 @@ enum StandardDialogId : int
     IDHELP = 9
 };
 
-// Bitmaps of the image buttons (main program's resources).
-enum StandardButtonBitmap : int
-{
-    kBitmapHelp = 3009,
-    kBitmapOk = 3015,
-    kBitmapCancel = 3007
-};
-
 // A dialog built from its template in the resource module in force: every
 // control of the template is made, placed by converting dialog units to
 // pixels from the dialog font as Windows does, and named after its resource
-// id (objectName "1001"; find it with Item(1001)).
+// id (objectName "1001"; find it with Item(IDC_...), the name that the
+// program's "<Program>ResourceIds.h" gives the id).
 //
 // Behaviour shared by every dialog of the programs:
 // - OnInitDialog runs once, just before the dialog first shows; the default
@@ -48,8 +41,9 @@ enum StandardButtonBitmap : int
 // - Enter clicks the focused push button, else the template's default push
 //   button (DEFPUSHBUTTON; no other button becomes the default), else runs
 //   OnOK (SetEnterIsOk(false) makes Enter do nothing there).
-// - Buttons 1, 2 and 9 show the bitmaps 3015, 3007 and 3009 when the module
-//   has them; any push button takes another with the flag BITMAP:<id>.
+// - Buttons 1, 2 and 9 show the bitmaps IDB_OK, IDB_CANCEL and IDB_HELP
+//   (the platform's part of every module, "CommonResourceIds.h") when the
+//   module has them; any push button takes another with the flag BITMAP:<id>.
 // - Group boxes show a bold copy of the dialog font (CPZFont) without making
 //   anything else bold.
 // - The template's STYLE RESIZE makes the dialog resizable (never smaller

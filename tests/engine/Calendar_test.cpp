@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineResourceIds.h"
 #include "engine/overlays/CalendarImage.h"
 #include "platform/image/Image.h"
 #include "platform/resources/Resources.h"
@@ -205,9 +206,9 @@ TEST(CalendarMonth, TitleNamesTheMonthFromTheStringTable)
 {
     TimeZoneGuard zone("Europe/Paris");
     const CalendarMonth m = ComputeCalendarMonth(LocalTime(2015, 3, 10, 9));
-    EXPECT_EQ(m.title, LoadResString(5017) + QStringLiteral(" 2015"));
-    EXPECT_EQ(m.weekdays[0], LoadResString(5025));
-    EXPECT_EQ(m.weekdays[6], LoadResString(5024));
+    EXPECT_EQ(m.title, LoadResString(IDS_MARCH) + QStringLiteral(" 2015"));
+    EXPECT_EQ(m.weekdays[0], LoadResString(IDS_SUNDAY));
+    EXPECT_EQ(m.weekdays[6], LoadResString(IDS_SATURDAY));
 
     if (!InitResources(QStringLiteral("EngineTexts")))
         GTEST_SKIP() << "the engine's texts are not linked into this test program";
@@ -230,12 +231,12 @@ TEST(CalendarMonth, TimeWithoutLocalDateGivesYearZeroAndNoDays)
 
 TEST(CalendarMonth, StringIdsOfNames)
 {
-    EXPECT_EQ(CalendarMonthStringId(1), 5014);
-    EXPECT_EQ(CalendarMonthStringId(4), 5010);
-    EXPECT_EQ(CalendarMonthStringId(12), 5012);
+    EXPECT_EQ(CalendarMonthStringId(1), IDS_JANUARY);
+    EXPECT_EQ(CalendarMonthStringId(4), IDS_APRIL);
+    EXPECT_EQ(CalendarMonthStringId(12), IDS_DECEMBER);
     EXPECT_EQ(CalendarMonthStringId(13), 0);
-    EXPECT_EQ(CalendarWeekdayStringId(0), 5025);
-    EXPECT_EQ(CalendarWeekdayStringId(3), 5028);
+    EXPECT_EQ(CalendarWeekdayStringId(0), IDS_SUNDAY);
+    EXPECT_EQ(CalendarWeekdayStringId(3), IDS_WEDNESDAY);
     EXPECT_EQ(CalendarWeekdayStringId(7), 0);
 }
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-// Draws the main program's button bitmaps and icons into a resource folder:
-//   DrawResourceImages <app/res folder>
+// Draws the main program's button bitmaps and icons into its resource folder,
+// and the dialog shell's OK, Cancel and Help bitmaps (the platform's part of
+// every program's module) into the platform's:
+//   DrawResourceImages <app/res folder> <platform/resources/common folder>
 // Bitmaps are 16 x 16 (3018 is the large monitor frame, 3020 two images side
 // by side) on magenta, the colour the buttons and lists take as transparent;
 // edges are drawn smooth and then flattened onto a light button face, so no
@@ -431,6 +433,13 @@ struct Image
     bool icon;
 };
 
+// The bitmaps of the dialog shell's standard buttons, which every program's
+// module takes from the platform.
+bool IsPlatformBitmap(int id)
+{
+    return id == 3007 || id == 3009 || id == 3015;
+}
+
 const Image kImages[] = {
     {3001, "add", 16, 16, B3001, false},         {3002, "add-screensavers", 16, 16, B3002, false},
     {3003, "add-effects", 16, 16, B3003, false}, {3005, "add-images", 16, 16, B3005, false},
@@ -455,13 +464,15 @@ const Image kImages[] = {
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        qWarning("usage: DrawResourceImages <resource folder>");
+    if (argc != 3) {
+        qWarning("usage: DrawResourceImages <app/res folder> <platform/resources/common folder>");
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    out.mkpath(QStringLiteral("bitmaps"));
-    out.mkpath(QStringLiteral("icons"));
+    const QDir program(QString::fromLocal8Bit(argv[1]));
+    const QDir platform(QString::fromLocal8Bit(argv[2]));
+    program.mkpath(QStringLiteral("bitmaps"));
+    program.mkpath(QStringLiteral("icons"));
+    platform.mkpath(QStringLiteral("bitmaps"));
     for (const Image& image : kImages) {
         QImage canvas = Canvas(image.w, image.h);
         {
@@ -469,6 +480,7 @@ int main(int argc, char** argv)
             p.setRenderHint(QPainter::Antialiasing);
             image.draw(p);
         }
+        const QDir& out = !image.icon && IsPlatformBitmap(image.id) ? platform : program;
         const QString path = out.filePath(QStringLiteral("%1/%2-%3.png")
                                               .arg(image.icon ? QStringLiteral("icons") : QStringLiteral("bitmaps"))
                                               .arg(image.id)

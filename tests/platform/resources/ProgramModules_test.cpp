@@ -43,11 +43,11 @@ struct NamedString
 };
 
 constexpr NamedString kCalendarNames[] = {
-    {5014, "January", "Janvier"},
-    {5012, "December", "Décembre"},
-    {5025, "Sun", "Dim"},
-    {5024, "Sat", "Sam"},
-    {kStrParseIntRange, "Please enter an integer between %1 and %2.",
+    {IDS_JANUARY, "January", "Janvier"},
+    {IDS_DECEMBER, "December", "Décembre"},
+    {IDS_SUNDAY, "Sun", "Dim"},
+    {IDS_SATURDAY, "Sat", "Sam"},
+    {IDS_PARSE_INT_RANGE, "Please enter an integer between %1 and %2.",
      "Veuillez entrer un nombre entier compris entre %1 et %2."},
 };
 

@@ -23,15 +23,15 @@ class ResourcesTest : public ::testing::Test
 
 TEST_F(ResourcesTest, StringsOfSeveralFilesMerge)
 {
-    EXPECT_EQ(LoadResString(100), QStringLiteral("January"));
-    EXPECT_EQ(LoadResString(101), QStringLiteral("Line one\nLine two"));
-    EXPECT_EQ(LoadResString(200), QStringLiteral("February"));
+    EXPECT_EQ(LoadResString(IDS_JANUARY), QStringLiteral("January"));
+    EXPECT_EQ(LoadResString(IDS_TWO_LINES), QStringLiteral("Line one\nLine two"));
+    EXPECT_EQ(LoadResString(IDS_FEBRUARY), QStringLiteral("February"));
     EXPECT_EQ(LoadResString(999), QString());
 }
 
 TEST_F(ResourcesTest, MenuKeepsPopupsSeparatorsFlagsAndShortcutText)
 {
-    const std::optional<ResMenu> menu = LoadResMenu(109);
+    const std::optional<ResMenu> menu = LoadResMenu(IDR_TRAY);
     ASSERT_TRUE(menu);
     ASSERT_EQ(menu->items.size(), 1);
     const ResMenuItem& tray = menu->items[0];
@@ -59,7 +59,7 @@ TEST_F(ResourcesTest, DialogTemplateHoldsControlsInDialogUnits)
     EXPECT_EQ(edit->kind, ResControlKind::Edit);
     EXPECT_EQ(edit->rect, QRect(14, 20, 60, 14));
     EXPECT_TRUE(edit->HasFlag(QStringLiteral("number")));
-    const ResDialogControl* custom = dialog->Control(1005);
+    const ResDialogControl* custom = dialog->Control(IDC_PREVIEW);
     ASSERT_TRUE(custom);
     EXPECT_EQ(custom->kind, ResControlKind::Custom);
     EXPECT_EQ(custom->kindName, QStringLiteral("PreviewBox"));
@@ -77,12 +77,29 @@ TEST_F(ResourcesTest, DialogTemplateHoldsControlsInDialogUnits)
 
 TEST_F(ResourcesTest, BitmapByIdFromItsFileName)
 {
-    const QImage image = LoadResBitmap(3009);
+    const QImage image = LoadResBitmap(IDB_HELP);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(16, 16));
     EXPECT_EQ(image.pixelColor(3, 3), QColor(0, 128, 0));
     EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 255));
     EXPECT_TRUE(LoadResBitmap(3010).isNull());
+}
+
+// The dialog shell's OK, Cancel and Help bitmaps are the platform's part of
+// every module; a program that gives one itself (this one's own help bitmap
+// is green where the platform's is blue) has its own in force.
+TEST_F(ResourcesTest, PlatformButtonBitmapsJoinTheModuleAndTheProgramsOwnWins)
+{
+    for (int id : {IDB_OK, IDB_CANCEL, IDB_HELP}) {
+        SCOPED_TRACE(id);
+        const QImage image = LoadResBitmap(id);
+        ASSERT_EQ(image.size(), QSize(16, 16));
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(255, 0, 255));
+    }
+    EXPECT_EQ(LoadResBitmap(IDB_HELP).pixelColor(3, 3), QColor(0, 128, 0));
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(SAMPLE_FRENCH_RCC)));
+    EXPECT_FALSE(LoadResBitmap(IDB_OK).isNull());
+    EXPECT_EQ(LoadResBitmap(IDB_HELP).pixelColor(3, 3), QColor(0, 128, 0));
 }
 
 TEST_F(ResourcesTest, FrenchModuleSwitchesStringsAndMenusAndBack)
@@ -91,22 +108,22 @@ TEST_F(ResourcesTest, FrenchModuleSwitchesStringsAndMenusAndBack)
     ASSERT_TRUE(LoadFrenchResources(QStringLiteral(SAMPLE_FRENCH_RCC), &error)) << error.toStdString();
     EXPECT_TRUE(FrenchResourcesInForce());
     EXPECT_EQ(ResourceLanguage(), QStringLiteral("french"));
-    EXPECT_EQ(LoadResString(100), QStringLiteral("Janvier"));
-    EXPECT_EQ(LoadResString(200), QStringLiteral("Février"));
+    EXPECT_EQ(LoadResString(IDS_JANUARY), QStringLiteral("Janvier"));
+    EXPECT_EQ(LoadResString(IDS_FEBRUARY), QStringLiteral("Février"));
     // Not translated: the English text rather than nothing.
-    EXPECT_EQ(LoadResString(102), QStringLiteral("Only in English"));
-    EXPECT_EQ(LoadResMenu(109)->items[0].children[3].text, QStringLiteral("&Quitter\tAlt+F4"));
+    EXPECT_EQ(LoadResString(IDS_ONLY_IN_ENGLISH), QStringLiteral("Only in English"));
+    EXPECT_EQ(LoadResMenu(IDR_TRAY)->items[0].children[3].text, QStringLiteral("&Quitter\tAlt+F4"));
     // The French module carries the English bitmaps it does not replace.
-    EXPECT_TRUE(CurrentResources()->HasBitmap(3009));
+    EXPECT_TRUE(CurrentResources()->HasBitmap(IDB_HELP));
 
     UseEnglishResources();
     EXPECT_FALSE(FrenchResourcesInForce());
-    EXPECT_EQ(LoadResString(100), QStringLiteral("January"));
-    EXPECT_EQ(LoadResMenu(109)->items[0].children[3].text, QStringLiteral("E&xit\tAlt+F4"));
+    EXPECT_EQ(LoadResString(IDS_JANUARY), QStringLiteral("January"));
+    EXPECT_EQ(LoadResMenu(IDR_TRAY)->items[0].children[3].text, QStringLiteral("E&xit\tAlt+F4"));
 
     // Switching again works: the file was unregistered and registers anew.
     ASSERT_TRUE(LoadFrenchResources(QStringLiteral(SAMPLE_FRENCH_RCC), &error)) << error.toStdString();
-    EXPECT_EQ(LoadResString(100), QStringLiteral("Janvier"));
+    EXPECT_EQ(LoadResString(IDS_JANUARY), QStringLiteral("Janvier"));
 }
 
 TEST_F(ResourcesTest, MissingOrBadFrenchFileKeepsTheModuleInForce)
@@ -123,7 +140,7 @@ TEST_F(ResourcesTest, MissingOrBadFrenchFileKeepsTheModuleInForce)
         EXPECT_FALSE(LoadFrenchResources(path, &error));
         EXPECT_FALSE(error.isEmpty());
         EXPECT_FALSE(FrenchResourcesInForce());
-        EXPECT_EQ(LoadResString(100), QStringLiteral("January"));
+        EXPECT_EQ(LoadResString(IDS_JANUARY), QStringLiteral("January"));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "TrayHost.h"
+#include "UiSampleResourceIds.h"
 #include "XvfbServer.h"
 #include "lib/ui/PZTrayIcon.h"
 #include "platform/resources/Resources.h"
@@ -179,11 +180,11 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
 
     CommandRouter router;
     int shown = 0;
-    router.On(32058, [&] { ++shown; });
+    router.On(ID_SHOW_MAIN_WINDOW, [&] { ++shown; });
     CPZTrayIcon tray;
     tray.SetTarget(&router);
     ASSERT_TRUE(tray.Create(GreenIcon(), QStringLiteral("Orvela started"), QStringLiteral("Orvela")));
-    tray.SetMenuDefaultItem(32058, false);
+    tray.SetMenuDefaultItem(ID_SHOW_MAIN_WINDOW, false);
     ASSERT_TRUE(tray.ShowIcon());
     EXPECT_FALSE(tray.IsHidden());
     EXPECT_TRUE(tray.TrayIcon()->isVisible());
@@ -221,7 +222,7 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
         WaitUntil([&] { return menus.size() == 1 && tray.ShownMenu() && tray.ShownMenu()->isVisible(); }, 10000));
     QMenu* menu = tray.ShownMenu();
     ASSERT_TRUE(menu->defaultAction());
-    EXPECT_EQ(CommandRouter::CommandId(menu->defaultAction()), 32058);
+    EXPECT_EQ(CommandRouter::CommandId(menu->defaultAction()), ID_SHOW_MAIN_WINDOW);
     menu->close();
     ASSERT_TRUE(WaitUntil([&] { return !tray.ShownMenu(); }, 10000));
     EXPECT_EQ(shown, 0);
@@ -294,7 +295,7 @@ TEST(TrayIconChild, StatusNotifierIconAndBalloon)
 
     CPZTrayIcon tray;
     ASSERT_TRUE(tray.Create(GreenIcon(), QStringLiteral("Orvela started"), QStringLiteral("Orvela")));
-    tray.SetMenuDefaultItem(32058, false);
+    tray.SetMenuDefaultItem(ID_SHOW_MAIN_WINDOW, false);
     ASSERT_TRUE(tray.ShowIcon());
 
     // The panel shows the program's icon (not the information icon) while

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "UiSampleResourceIds.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/CommandRouter.h"
 
@@ -40,33 +41,33 @@ TEST_F(RouterTest, UpdateHandlersRunWhenAMenuOpens)
     int language = 1;
     bool exitAllowed = false;
     router.On(
-        32024, [&] { language = 1; }, [&](CommandUI& ui) { ui.SetCheck(language == 1); });
+        ID_LANGUAGE_ENGLISH, [&] { language = 1; }, [&](CommandUI& ui) { ui.SetCheck(language == 1); });
     router.On(
-        32025, [&] { language = 2; }, [&](CommandUI& ui) { ui.SetCheck(language == 2); });
+        ID_LANGUAGE_FRENCH, [&] { language = 2; }, [&](CommandUI& ui) { ui.SetCheck(language == 2); });
     router.On(
-        57665, [] {},
+        ID_APP_EXIT, [] {},
         [&](CommandUI& ui) {
             ui.Enable(exitAllowed);
             ui.SetText(QStringLiteral("Leave"));
         });
-    router.BuildMenuBar(window.menuBar(), *LoadResMenu(300));
+    router.BuildMenuBar(window.menuBar(), *LoadResMenu(IDR_MAIN_MENU));
     QMenu* file = window.menuBar()->actions().first()->menu();
     QMenu* languageMenu = file->actions().first()->menu();
     ASSERT_TRUE(languageMenu);
 
     emit languageMenu->aboutToShow();
-    EXPECT_TRUE(FindItem(languageMenu, 32024)->isChecked());
-    EXPECT_FALSE(FindItem(languageMenu, 32025)->isChecked());
+    EXPECT_TRUE(FindItem(languageMenu, ID_LANGUAGE_ENGLISH)->isChecked());
+    EXPECT_FALSE(FindItem(languageMenu, ID_LANGUAGE_FRENCH)->isChecked());
     emit file->aboutToShow();
-    EXPECT_FALSE(FindItem(file, 57665)->isEnabled());
-    EXPECT_EQ(FindItem(file, 57665)->text(), QStringLiteral("Leave"));
+    EXPECT_FALSE(FindItem(file, ID_APP_EXIT)->isEnabled());
+    EXPECT_EQ(FindItem(file, ID_APP_EXIT)->text(), QStringLiteral("Leave"));
 
-    FindItem(languageMenu, 32025)->trigger();
+    FindItem(languageMenu, ID_LANGUAGE_FRENCH)->trigger();
     EXPECT_EQ(language, 2);
     emit languageMenu->aboutToShow();
-    EXPECT_FALSE(FindItem(languageMenu, 32024)->isChecked());
-    EXPECT_TRUE(FindItem(languageMenu, 32025)->isChecked());
-    EXPECT_EQ(FindItem(languageMenu, 32024)->statusTip(), QStringLiteral("Show the program in English"));
+    EXPECT_FALSE(FindItem(languageMenu, ID_LANGUAGE_ENGLISH)->isChecked());
+    EXPECT_TRUE(FindItem(languageMenu, ID_LANGUAGE_FRENCH)->isChecked());
+    EXPECT_EQ(FindItem(languageMenu, ID_LANGUAGE_ENGLISH)->statusTip(), QStringLiteral("Show the program in English"));
 }
 
 TEST_F(RouterTest, DisabledCommandDoesNotRunFromAnyRoute)
@@ -90,10 +91,10 @@ TEST_F(RouterTest, PostedCommandRunsOnceAfterTheEventsAlreadyQueued)
 {
     CommandRouter router;
     QList<QString> order;
-    router.On(32058, [&] { order.append(QStringLiteral("command")); });
+    router.On(ID_SHOW_MAIN_WINDOW, [&] { order.append(QStringLiteral("command")); });
     QMetaObject::invokeMethod(
         qApp, [&] { order.append(QStringLiteral("earlier event")); }, Qt::QueuedConnection);
-    router.PostCommand(32058);
+    router.PostCommand(ID_SHOW_MAIN_WINDOW);
     EXPECT_TRUE(order.isEmpty());
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
@@ -105,32 +106,32 @@ TEST_F(RouterTest, MenusShareOneActionPerCommandAndRangesReachTheirHandler)
     QMainWindow window;
     CommandRouter router;
     QList<int> ran;
-    router.On(57665, [&] { ran.append(57665); });
-    router.On(32023, [&] { ran.append(32023); });
+    router.On(ID_APP_EXIT, [&] { ran.append(ID_APP_EXIT); });
+    router.On(ID_HELP_CONTENTS, [&] { ran.append(ID_HELP_CONTENTS); });
     router.OnRange(
         36001, 36500, [&](int id) { ran.append(id); }, [](CommandUI& ui) { ui.SetCheck(ui.Id() == 36002); });
-    router.BuildMenuBar(window.menuBar(), *LoadResMenu(300));
-    QMenu* tray = router.BuildContextMenu(109, 0, &window);
+    router.BuildMenuBar(window.menuBar(), *LoadResMenu(IDR_MAIN_MENU));
+    QMenu* tray = router.BuildContextMenu(IDR_TRAY_MENU, 0, &window);
     ASSERT_TRUE(tray);
     QMenu* file = window.menuBar()->actions().first()->menu();
 
     // Same text: the very same action.
-    EXPECT_EQ(FindItem(tray, 57665), FindItem(file, 57665));
-    EXPECT_EQ(FindItem(tray, 57665), router.Action(57665));
+    EXPECT_EQ(FindItem(tray, ID_APP_EXIT), FindItem(file, ID_APP_EXIT));
+    EXPECT_EQ(FindItem(tray, ID_APP_EXIT), router.Action(ID_APP_EXIT));
     // Another text for the same command: its own action, same handler.
-    QAction* trayHelp = FindItem(tray, 32023);
-    EXPECT_NE(trayHelp, router.Action(32023));
+    QAction* trayHelp = FindItem(tray, ID_HELP_CONTENTS);
+    EXPECT_NE(trayHelp, router.Action(ID_HELP_CONTENTS));
     EXPECT_EQ(trayHelp->text(), QStringLiteral("Help"));
-    EXPECT_EQ(router.Action(32023)->text(), QStringLiteral("Contents\tF1"));
+    EXPECT_EQ(router.Action(ID_HELP_CONTENTS)->text(), QStringLiteral("Contents\tF1"));
     trayHelp->trigger();
     // Default item of the tray menu.
     ASSERT_TRUE(tray->defaultAction());
-    EXPECT_EQ(CommandRouter::CommandId(tray->defaultAction()), 32058);
+    EXPECT_EQ(CommandRouter::CommandId(tray->defaultAction()), ID_SHOW_MAIN_WINDOW);
     EXPECT_EQ(tray->defaultAction()->statusTip(), QStringLiteral("Show main window"));
 
     // A dynamic submenu filled when it opens.
     QObject::connect(&router, &CommandRouter::initMenuPopup, [&](QMenu* menu) {
-        if (CommandRouter::FirstCommandId(menu) != 32066)
+        if (CommandRouter::FirstCommandId(menu) != ID_MANAGE_WALLPAPER_THEME_LISTS)
             return;
         for (QAction* a : menu->actions()) {
             if (CommandRouter::CommandId(a) >= 36001)
@@ -139,7 +140,7 @@ TEST_F(RouterTest, MenusShareOneActionPerCommandAndRangesReachTheirHandler)
         router.AddMenuItem(menu, 36001, QStringLiteral("Holiday"));
         router.AddMenuItem(menu, 36002, QStringLiteral("Beach"));
     });
-    QMenu* lists = qobject_cast<QMenu*>(FindItem(tray, 32066)->parent());
+    QMenu* lists = qobject_cast<QMenu*>(FindItem(tray, ID_MANAGE_WALLPAPER_THEME_LISTS)->parent());
     for (QAction* a : tray->actions()) {
         if (a->menu() && CommandRouter::FirstCommandId(a->menu()) == 32066)
             lists = a->menu();
@@ -150,23 +151,23 @@ TEST_F(RouterTest, MenusShareOneActionPerCommandAndRangesReachTheirHandler)
     EXPECT_TRUE(FindItem(lists, 36002)->isChecked());
     EXPECT_FALSE(FindItem(lists, 36001)->isChecked());
     FindItem(lists, 36002)->trigger();
-    EXPECT_EQ(ran, (QList<int>{32023, 36002}));
+    EXPECT_EQ(ran, (QList<int>{ID_HELP_CONTENTS, 36002}));
 }
 
 TEST_F(RouterTest, FrenchModuleRenamesTheMenuAndBack)
 {
     QMainWindow window;
     CommandRouter router;
-    router.BuildMenuBar(window.menuBar(), *LoadResMenu(300));
-    EXPECT_EQ(router.Action(57665)->text(), QStringLiteral("E&xit"));
+    router.BuildMenuBar(window.menuBar(), *LoadResMenu(IDR_MAIN_MENU));
+    EXPECT_EQ(router.Action(ID_APP_EXIT)->text(), QStringLiteral("E&xit"));
     ASSERT_TRUE(LoadFrenchResources(QStringLiteral(UISAMPLE_FRENCH_RCC)));
-    router.BuildMenuBar(window.menuBar(), *LoadResMenu(300));
+    router.BuildMenuBar(window.menuBar(), *LoadResMenu(IDR_MAIN_MENU));
     EXPECT_EQ(window.menuBar()->actions().first()->text(), QStringLiteral("&Fichier"));
-    EXPECT_EQ(router.Action(57665)->text(), QStringLiteral("&Quitter"));
-    EXPECT_EQ(LoadResString(32024), QStringLiteral("Afficher le programme en anglais"));
+    EXPECT_EQ(router.Action(ID_APP_EXIT)->text(), QStringLiteral("&Quitter"));
+    EXPECT_EQ(LoadResString(ID_LANGUAGE_ENGLISH), QStringLiteral("Afficher le programme en anglais"));
     UseEnglishResources();
-    router.BuildMenuBar(window.menuBar(), *LoadResMenu(300));
-    EXPECT_EQ(router.Action(57665)->text(), QStringLiteral("E&xit"));
+    router.BuildMenuBar(window.menuBar(), *LoadResMenu(IDR_MAIN_MENU));
+    EXPECT_EQ(router.Action(ID_APP_EXIT)->text(), QStringLiteral("E&xit"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "UiSampleResourceIds.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/ControlHelpers.h"
@@ -49,9 +50,9 @@ void ChooseInNextPopup(const QString& text)
 
 TEST_F(ControlsTest, MenuButtonDropsItsMenuOnAClickAndReportsTheChoice)
 {
-    ResourceDialog dialog(202);
+    ResourceDialog dialog(IDD_CONTROLS);
     dialog.show();
-    auto* button = dialog.Item<MenuButton>(3000);
+    auto* button = dialog.Item<MenuButton>(IDC_LISTS_MENU);
     ASSERT_TRUE(button);
     QMenu menu;
     menu.addAction(QStringLiteral("New"))->setData(2066);
@@ -73,9 +74,9 @@ TEST_F(ControlsTest, MenuButtonDropsItsMenuOnAClickAndReportsTheChoice)
 
 TEST_F(ControlsTest, ColorButtonPaletteChoice)
 {
-    ResourceDialog dialog(202);
+    ResourceDialog dialog(IDD_CONTROLS);
     dialog.show();
-    auto* button = dialog.Item<ColorButton>(3001);
+    auto* button = dialog.Item<ColorButton>(IDC_COLOR);
     ASSERT_TRUE(button);
     button->SetColor(Qt::black);
     QSignalSpy changed(button, &ColorButton::colorChanged);
@@ -103,8 +104,8 @@ TEST_F(ControlsTest, ColorButtonPaletteChoice)
 
 TEST_F(ControlsTest, TemplatePictureListTextsAndStates)
 {
-    ResourceDialog dialog(202);
-    auto* picture = dialog.Item<PreviewPicture>(3002);
+    ResourceDialog dialog(IDD_CONTROLS);
+    auto* picture = dialog.Item<PreviewPicture>(IDC_PICTURE);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Picture().size(), QSize(16, 16));
     picture->SetPicture(QImage(40, 30, QImage::Format_RGB32));
@@ -112,10 +113,10 @@ TEST_F(ControlsTest, TemplatePictureListTextsAndStates)
     picture->Clear();
     EXPECT_FALSE(picture->HasPicture());
 
-    EXPECT_EQ(dialog.Item<QLabel>(3004)->text(), QStringLiteral("Tom & Jerry"));
-    EXPECT_FALSE(dialog.Item(3006)->isEnabled());
+    EXPECT_EQ(dialog.Item<QLabel>(IDC_CAPTION_TEXT)->text(), QStringLiteral("Tom & Jerry"));
+    EXPECT_FALSE(dialog.Item(IDC_GO)->isEnabled());
 
-    auto* list = dialog.Item<ReportListView>(3003);
+    auto* list = dialog.Item<ReportListView>(IDC_CHECK_LIST);
     ASSERT_TRUE(list);
     list->InsertColumn(0, QStringLiteral("Name"), 80);
     list->InsertColumn(1, QStringLiteral("Path"), 120);
@@ -146,14 +147,14 @@ TEST_F(ControlsTest, TemplatePictureListTextsAndStates)
 
 TEST_F(ControlsTest, TextMnemonicFocusesTheNextControl)
 {
-    ResourceDialog dialog(200);
+    ResourceDialog dialog(IDD_SAMPLE_SETTINGS);
     QLabel* seconds = nullptr;
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         if (label->text() == QStringLiteral("&Seconds"))
             seconds = label;
     }
     ASSERT_TRUE(seconds);
-    EXPECT_EQ(seconds->buddy(), dialog.Item(1003));
+    EXPECT_EQ(seconds->buddy(), dialog.Item(IDC_NAME));
 }
 
 } // namespace
@@ -164,7 +165,7 @@ namespace {
 TEST_F(ControlsTest, EmbeddedPageIgnoresEscape)
 {
     QWidget window;
-    auto* page = new ResourceDialog(202, &window);
+    auto* page = new ResourceDialog(IDD_CONTROLS, &window);
     page->setWindowFlags(Qt::Widget);
     window.show();
     page->show();
@@ -180,8 +181,8 @@ namespace {
 // select-string search finds a case-insensitive prefix.
 TEST_F(ControlsTest, SortedComboAndPrefixSearch)
 {
-    ResourceDialog dialog(200);
-    auto* combo = dialog.Item<QComboBox>(1021);
+    ResourceDialog dialog(IDD_SAMPLE_SETTINGS);
+    auto* combo = dialog.Item<QComboBox>(IDC_CHOICES);
     ASSERT_TRUE(combo);
     for (const char* name : {"Orvela", "beach", "Autumn", "city"})
         AddComboString(combo, QString::fromLatin1(name));
@@ -193,7 +194,7 @@ TEST_F(ControlsTest, SortedComboAndPrefixSearch)
     EXPECT_EQ(FindComboPrefix(combo, QStringLiteral("x")), -1);
     QString text = QStringLiteral("orv");
     DataExchange load(&dialog, false);
-    load.ComboText(1021, text);
+    load.ComboText(IDC_CHOICES, text);
     EXPECT_EQ(combo->currentIndex(), 3);
 }
 

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "TestEnv.h"
+#include "UiSampleResourceIds.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ClickSlider.h"
 #include "platform/ui/DataExchange.h"
@@ -47,7 +48,7 @@ class UiFixture : public ::testing::Test
 class SampleDialog : public ResourceDialog
 {
   public:
-    SampleDialog() : ResourceDialog(200) {}
+    SampleDialog() : ResourceDialog(IDD_SAMPLE_SETTINGS) {}
     int seconds = 30;
     QString name = QStringLiteral("Holiday");
     bool calendar = true;
@@ -57,23 +58,23 @@ class SampleDialog : public ResourceDialog
   protected:
     bool OnInitDialog() override
     {
-        Item<UpDownControl>(1002)->SetRange(1, 59);
-        Item<QSlider>(1020)->setRange(0, 100);
+        Item<UpDownControl>(IDC_SECONDS_SPIN)->SetRange(1, 59);
+        Item<QSlider>(IDC_OPACITY)->setRange(0, 100);
         return ResourceDialog::OnInitDialog();
     }
     void DoDataExchange(DataExchange& dx) override
     {
-        dx.Text(1003, name, 10);
-        dx.Int(1001, seconds, 1, 59);
-        dx.Check(1004, calendar);
-        dx.Radio(1010, order);
-        dx.Slider(1020, opacity);
+        dx.Text(IDC_NAME, name, 10);
+        dx.Int(IDC_SECONDS, seconds, 1, 59);
+        dx.Check(IDC_SHOW_CALENDAR, calendar);
+        dx.Radio(IDC_RANDOM, order);
+        dx.Slider(IDC_OPACITY, opacity);
     }
 };
 
 TEST_F(UiFixture, TemplateControlsAreNamedByIdAndPlacedInDialogUnits)
 {
-    ResourceDialog dialog(200);
+    ResourceDialog dialog(IDD_SAMPLE_SETTINGS);
     ASSERT_TRUE(dialog.TemplateFound());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sample settings"));
     EXPECT_EQ(dialog.objectName(), QStringLiteral("200"));
@@ -84,42 +85,43 @@ TEST_F(UiFixture, TemplateControlsAreNamedByIdAndPlacedInDialogUnits)
     // Dialog units by the Windows rule: x * base / 4, y * base / 8, rounded.
     auto px = [](int units, int baseUnit, int divisor) { return (units * baseUnit + divisor / 2) / divisor; };
 
-    auto* edit = dialog.Item<QLineEdit>(1001);
+    auto* edit = dialog.Item<QLineEdit>(IDC_SECONDS);
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->objectName(), QStringLiteral("1001"));
-    EXPECT_EQ(ResourceDialog::ControlId(edit), 1001);
+    EXPECT_EQ(ResourceDialog::ControlId(edit), IDC_SECONDS);
     EXPECT_EQ(edit->geometry().x(), px(14, base.width(), 4));
     EXPECT_EQ(edit->geometry().y(), px(20, base.height(), 8));
     EXPECT_EQ(edit->geometry().width(), px(54, base.width(), 4) - px(14, base.width(), 4));
     EXPECT_EQ(dialog.size(), QSize(px(220, base.width(), 4), px(140, base.height(), 8)));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "a dialog without RESIZE keeps its size";
 
-    EXPECT_TRUE(dialog.Item<QCheckBox>(1004));
-    EXPECT_TRUE(dialog.Item<ClickSlider>(1020));
-    EXPECT_TRUE(dialog.Item<QComboBox>(1021));
-    EXPECT_EQ(dialog.RadioGroup(1010).size(), 3);
-    EXPECT_EQ(dialog.Item<UpDownControl>(1002)->Buddy(), edit);
+    EXPECT_TRUE(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR));
+    EXPECT_TRUE(dialog.Item<ClickSlider>(IDC_OPACITY));
+    EXPECT_TRUE(dialog.Item<QComboBox>(IDC_CHOICES));
+    EXPECT_EQ(dialog.RadioGroup(IDC_RANDOM).size(), 3);
+    EXPECT_EQ(dialog.Item<UpDownControl>(IDC_SECONDS_SPIN)->Buddy(), edit);
     EXPECT_EQ(dialog.Item(4242), nullptr);
 
     // Bold group box; the controls inside its frame stay in the dialog font.
-    auto* group = dialog.Item<QGroupBox>(1000);
+    auto* group = dialog.Item<QGroupBox>(IDC_INTERVAL_GROUP);
     ASSERT_TRUE(group);
     EXPECT_EQ(group->font().weight(), QFont::Bold);
     EXPECT_EQ(edit->font().weight(), QFont::Normal);
-    EXPECT_EQ(dialog.Item<QCheckBox>(1004)->font().weight(), QFont::Normal);
+    EXPECT_EQ(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR)->font().weight(), QFont::Normal);
     EXPECT_TRUE(group->geometry().contains(edit->geometry()));
 
     // Image buttons: OK, Cancel and Help by convention, Apply by its flag.
-    for (int id : {1, 2, 9, 1030}) {
+    constexpr int kImageButtons[] = {IDOK, IDCANCEL, IDHELP, IDC_APPLY};
+    for (int id : kImageButtons) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(dialog.Item<QPushButton>(id)->icon().isNull());
     }
-    EXPECT_TRUE(dialog.Item<QPushButton>(1)->isDefault());
+    EXPECT_TRUE(dialog.Item<QPushButton>(IDOK)->isDefault());
 }
 
 TEST_F(UiFixture, ButtonBitmapsTakeMagentaAsTransparent)
 {
-    const QImage image = LoadMaskedBitmap(3015).toImage();
+    const QImage image = LoadMaskedBitmap(IDB_OK).toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
     EXPECT_EQ(image.pixelColor(8, 8), QColor(0, 128, 0));
@@ -127,7 +129,7 @@ TEST_F(UiFixture, ButtonBitmapsTakeMagentaAsTransparent)
 
 TEST_F(UiFixture, ResizableTemplateNeverShrinksBelowItsSize)
 {
-    ResourceDialog dialog(201);
+    ResourceDialog dialog(IDD_RESIZABLE);
     EXPECT_EQ(dialog.minimumSize(), dialog.size());
     EXPECT_GT(dialog.maximumSize().width(), dialog.size().width());
 }
@@ -136,16 +138,16 @@ TEST_F(UiFixture, ValuesReachTheControlsWithoutFiringChangeHandlers)
 {
     SampleDialog dialog;
     int changes = 0;
-    QObject::connect(dialog.Item<QLineEdit>(1001), &QLineEdit::textChanged, [&] { ++changes; });
-    QObject::connect(dialog.Item<QCheckBox>(1004), &QCheckBox::stateChanged, [&] { ++changes; });
-    QObject::connect(dialog.Item<QSlider>(1020), &QSlider::valueChanged, [&] { ++changes; });
+    QObject::connect(dialog.Item<QLineEdit>(IDC_SECONDS), &QLineEdit::textChanged, [&] { ++changes; });
+    QObject::connect(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR), &QCheckBox::stateChanged, [&] { ++changes; });
+    QObject::connect(dialog.Item<QSlider>(IDC_OPACITY), &QSlider::valueChanged, [&] { ++changes; });
     dialog.show();
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(dialog.Item<QLineEdit>(1001)->text(), QStringLiteral("30"));
-    EXPECT_EQ(dialog.Item<QLineEdit>(1003)->text(), QStringLiteral("Holiday"));
-    EXPECT_TRUE(dialog.Item<QCheckBox>(1004)->isChecked());
-    EXPECT_TRUE(dialog.Item<QRadioButton>(1011)->isChecked());
-    EXPECT_EQ(dialog.Item<QSlider>(1020)->value(), 40);
+    EXPECT_EQ(dialog.Item<QLineEdit>(IDC_SECONDS)->text(), QStringLiteral("30"));
+    EXPECT_EQ(dialog.Item<QLineEdit>(IDC_NAME)->text(), QStringLiteral("Holiday"));
+    EXPECT_TRUE(dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR)->isChecked());
+    EXPECT_TRUE(dialog.Item<QRadioButton>(IDC_ASCENDING)->isChecked());
+    EXPECT_EQ(dialog.Item<QSlider>(IDC_OPACITY)->value(), 40);
 }
 
 struct BadEntry
@@ -172,11 +174,11 @@ TEST_F(UiFixture, FailedCheckShowsTheMessageFocusesTheEditAndStoresNothing)
         QFile::remove(env.messageBoxLog());
         SampleDialog dialog;
         dialog.show();
-        dialog.Item<QLineEdit>(1003)->setText(QString::fromUtf8(bad.name));
-        auto* edit = dialog.Item<QLineEdit>(1001);
+        dialog.Item<QLineEdit>(IDC_NAME)->setText(QString::fromUtf8(bad.name));
+        auto* edit = dialog.Item<QLineEdit>(IDC_SECONDS);
         edit->setText(QString::fromUtf8(bad.seconds));
-        dialog.Item<QCheckBox>(1004)->setChecked(false);
-        QTest::mouseClick(dialog.Item<QPushButton>(1), Qt::LeftButton);
+        dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR)->setChecked(false);
+        QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
 
         EXPECT_EQ(env.messageBoxLines(), QStringList{QString::fromUtf8(bad.message)});
         EXPECT_TRUE(dialog.isVisible());
@@ -194,15 +196,15 @@ TEST_F(UiFixture, OverlongTextFailsWithTheLengthMessage)
     dialog.name = QStringLiteral("A stored name of 28 letters");
     dialog.show();
     // A longer stored text is shown whole, and fails the check.
-    EXPECT_EQ(dialog.Item<QLineEdit>(1003)->text(), dialog.name);
+    EXPECT_EQ(dialog.Item<QLineEdit>(IDC_NAME)->text(), dialog.name);
     EXPECT_FALSE(dialog.UpdateData(true));
     EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
-    EXPECT_EQ(dialog.focusWidget(), dialog.Item<QLineEdit>(1003));
+    EXPECT_EQ(dialog.focusWidget(), dialog.Item<QLineEdit>(IDC_NAME));
 
     // A fitting text takes no more than the limit from the keyboard.
     SampleDialog fresh;
     fresh.show();
-    auto* edit = fresh.Item<QLineEdit>(1003);
+    auto* edit = fresh.Item<QLineEdit>(IDC_NAME);
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("abcdefghijklmn"));
     EXPECT_EQ(edit->text(), QStringLiteral("abcdefghij"));
@@ -212,11 +214,11 @@ TEST_F(UiFixture, GoodEntriesAreStoredAndOkEndsTheDialog)
 {
     SampleDialog dialog;
     QTimer::singleShot(0, &dialog, [&] {
-        dialog.Item<QLineEdit>(1001)->setText(QStringLiteral("45"));
-        dialog.Item<QLineEdit>(1003)->setText(QStringLiteral("Beach"));
-        dialog.Item<QRadioButton>(1012)->setChecked(true);
-        dialog.Item<QSlider>(1020)->setValue(70);
-        QTest::keyClick(dialog.Item<QLineEdit>(1001), Qt::Key_Return);
+        dialog.Item<QLineEdit>(IDC_SECONDS)->setText(QStringLiteral("45"));
+        dialog.Item<QLineEdit>(IDC_NAME)->setText(QStringLiteral("Beach"));
+        dialog.Item<QRadioButton>(IDC_DESCENDING)->setChecked(true);
+        dialog.Item<QSlider>(IDC_OPACITY)->setValue(70);
+        QTest::keyClick(dialog.Item<QLineEdit>(IDC_SECONDS), Qt::Key_Return);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.seconds, 45);
@@ -230,8 +232,8 @@ TEST_F(UiFixture, EscapeCancelsAndStoresNothing)
 {
     SampleDialog dialog;
     QTimer::singleShot(0, &dialog, [&] {
-        dialog.Item<QLineEdit>(1001)->setText(QStringLiteral("45"));
-        QTest::keyClick(dialog.Item<QLineEdit>(1001), Qt::Key_Escape);
+        dialog.Item<QLineEdit>(IDC_SECONDS)->setText(QStringLiteral("45"));
+        QTest::keyClick(dialog.Item<QLineEdit>(IDC_SECONDS), Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_EQ(dialog.seconds, 30);
@@ -244,8 +246,8 @@ TEST_F(UiFixture, UpDownStepsInRangeAndLeavesTypedValuesToTheCheck)
     SampleDialog dialog;
     dialog.seconds = 58;
     dialog.show();
-    auto* edit = dialog.Item<QLineEdit>(1001);
-    auto* upDown = dialog.Item<UpDownControl>(1002);
+    auto* edit = dialog.Item<QLineEdit>(IDC_SECONDS);
+    auto* upDown = dialog.Item<UpDownControl>(IDC_SECONDS_SPIN);
     upDown->Step(1);
     EXPECT_EQ(edit->text(), QStringLiteral("59"));
     upDown->Step(1);
@@ -257,9 +259,9 @@ TEST_F(UiFixture, UpDownStepsInRangeAndLeavesTypedValuesToTheCheck)
     edit->clear();
     QTest::keyClicks(edit, QStringLiteral("7x5"));
     EXPECT_EQ(edit->text(), QStringLiteral("75")) << "a number edit takes digits only";
-    dialog.Item<QLineEdit>(1003)->setFocus();
+    dialog.Item<QLineEdit>(IDC_NAME)->setFocus();
     EXPECT_EQ(edit->text(), QStringLiteral("75"));
-    QTest::mouseClick(dialog.Item<QPushButton>(1), Qt::LeftButton);
+    QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
     EXPECT_EQ(env.messageBoxLines(),
               QStringList{QStringLiteral("Sample|warning|Please enter an integer between 1 and 59.")});
     EXPECT_EQ(dialog.seconds, 58);
@@ -271,13 +273,13 @@ TEST_F(UiFixture, HelpButtonAndF1AskForTheDialogsHelpContext)
     ResourceDialog::SetHelpHook([&](int context) { contexts.append(context); });
     SampleDialog dialog;
     dialog.show();
-    QTest::mouseClick(dialog.Item<QPushButton>(9), Qt::LeftButton);
-    QTest::keyClick(dialog.Item<QLineEdit>(1003), Qt::Key_F1);
-    EXPECT_EQ(contexts, (QList<int>{200, 200}));
+    QTest::mouseClick(dialog.Item<QPushButton>(IDHELP), Qt::LeftButton);
+    QTest::keyClick(dialog.Item<QLineEdit>(IDC_NAME), Qt::Key_F1);
+    EXPECT_EQ(contexts, (QList<int>{IDD_SAMPLE_SETTINGS, IDD_SAMPLE_SETTINGS}));
 
     // A dialog without a Help button offers no help on F1.
     contexts.clear();
-    ResourceDialog plain(201);
+    ResourceDialog plain(IDD_RESIZABLE);
     plain.show();
     QTest::keyClick(&plain, Qt::Key_F1);
     EXPECT_TRUE(contexts.isEmpty());
@@ -301,7 +303,7 @@ TEST_F(UiFixture, HelpButtonAndF1AskForTheDialogsHelpContext)
 
     // A help context of its own opens on F1 even without a Help button.
     contexts.clear();
-    ResourceDialog withContext(201);
+    ResourceDialog withContext(IDD_RESIZABLE);
     withContext.SetHelpContext(0);
     withContext.show();
     QTest::keyClick(&withContext, Qt::Key_F1);
@@ -324,13 +326,13 @@ TEST_F(UiFixture, SliderReportsTheReleaseOfAGrooveClick)
 TEST_F(UiFixture, FrenchModuleGivesTheFrenchDialog)
 {
     ASSERT_TRUE(LoadFrenchResources(QStringLiteral(UISAMPLE_FRENCH_RCC)));
-    ResourceDialog french(200);
+    ResourceDialog french(IDD_SAMPLE_SETTINGS);
     EXPECT_EQ(french.windowTitle(), QStringLiteral("Réglages exemple"));
-    EXPECT_EQ(french.Item<QCheckBox>(1004)->text(), QStringLiteral("Afficher le calendrier"));
+    EXPECT_EQ(french.Item<QCheckBox>(IDC_SHOW_CALENDAR)->text(), QStringLiteral("Afficher le calendrier"));
     // Bitmaps not given in French come from the English module.
-    EXPECT_FALSE(french.Item<QPushButton>(1)->icon().isNull());
+    EXPECT_FALSE(french.Item<QPushButton>(IDOK)->icon().isNull());
     UseEnglishResources();
-    ResourceDialog english(200);
+    ResourceDialog english(IDD_SAMPLE_SETTINGS);
     EXPECT_EQ(english.windowTitle(), QStringLiteral("Sample settings"));
 }
 

@@ -80,6 +80,10 @@ TEST_F(PollmateDialog, ANewerVersionShowsItsLinksAndFields)
     EXPECT_FALSE(Shown(dialog, IDC_PROGRESS));
     EXPECT_FALSE(Shown(dialog, IDCANCEL));
     EXPECT_TRUE(Shown(dialog, IDOK));
+    // Pollmate's buttons are plain ones: its module goes without the
+    // platform's button bitmaps.
+    EXPECT_TRUE(dialog.Item<QAbstractButton>(IDOK)->icon().isNull());
+    EXPECT_TRUE(dialog.Item<QAbstractButton>(IDCANCEL)->icon().isNull());
 }
 
 TEST_F(PollmateDialog, FailureAndUpToDateKeepTheCurrentLinks)
