@@ -64,7 +64,7 @@ class InstalledScreensavers : public ::testing::Test
     {
         // Not a first start (no wizard), no schedule and no daily check:
         // nothing but the user's actions changes the screen.
-        ASSERT_TRUE(QDir().mkpath(m_env.dataHome() + "/Kestrune/Orvela"));
+        ASSERT_TRUE(QDir().mkpath(m_env.DataHome() + "/Kestrune/Orvela"));
         RegistryStore user(RegistryHive::CurrentUser);
         ASSERT_TRUE(user.WriteDword(kProductKey + "\\Wallpapers", "Schedule", 0));
         ASSERT_TRUE(user.WriteDword(kProductKey + "\\NewWallpapersDialog", "CheckForNewWallpapers", 0));
@@ -86,8 +86,8 @@ class InstalledScreensavers : public ::testing::Test
     // The stand-in screensaver in the Windows folder, painting `colour`.
     QString InstallColourScreensaver(const QString& name, const QString& colour)
     {
-        const QString path = m_env.windowsDir() + "/" + name;
-        EXPECT_TRUE(QDir().mkpath(m_env.windowsDir()));
+        const QString path = m_env.WindowsDir() + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(m_env.WindowsDir()));
         // A script in front of the painter gives each file its own colour.
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -140,8 +140,8 @@ class InstalledScreensavers : public ::testing::Test
     // The machine's screensaver collection instead of the test's empty one.
     void UseTheCollection()
     {
-        m_env.set("ORVELA_SYSTEM_SCREENSAVERS_DIR", kCollectionPrograms);
-        m_env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", kCollectionConfig);
+        m_env.Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", kCollectionPrograms);
+        m_env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", kCollectionConfig);
         ASSERT_TRUE(QFileInfo(kGreynetic).isExecutable()) << "the screensaver collection is missing: run scripts/setup";
     }
 
@@ -395,7 +395,7 @@ TEST_F(InstalledScreensavers, TheActivationRunsTheCollectionFullScreenUntilTheUs
                            "</DiskPath>\r\n\t</ScreensaverPath>\r\n";
             }
             xml += "</Screensavers>\r\n";
-            const QString folder = m_env.dataHome() + "/Kestrune/Orvela/Screensaver Theme Lists/Orvela";
+            const QString folder = m_env.DataHome() + "/Kestrune/Orvela/Screensaver Theme Lists/Orvela";
             ASSERT_TRUE(QDir().mkpath(folder));
             QFile list(folder + "/DisabledScreensavers.xml");
             ASSERT_TRUE(list.open(QIODevice::WriteOnly));

@@ -44,9 +44,9 @@ class InstalledProduct : public InstalledBuildSuite<>
     {
         // Nothing records the installation: the programs find it themselves.
         // The Windows and System folders are the installation's own.
-        m_env.set("ORVELA_WINDOWS_DIR", QString());
-        m_env.set("ORVELA_SYSTEM_DIR", QString());
-        m_env.set("ORVELA_COMMON_APPDATA", QString());
+        m_env.Set("ORVELA_WINDOWS_DIR", QString());
+        m_env.Set("ORVELA_SYSTEM_DIR", QString());
+        m_env.Set("ORVELA_COMMON_APPDATA", QString());
     }
 
     // The session's environment for a started program.
@@ -115,7 +115,7 @@ class InstalledProduct : public InstalledBuildSuite<>
         return int(output.split('\n', Qt::SkipEmptyParts).size());
     }
 
-    QString DataFolder() const { return m_env.dataHome() + "/Kestrune/Orvela"; }
+    QString DataFolder() const { return m_env.DataHome() + "/Kestrune/Orvela"; }
 
     // A text file in UTF-8, or in UTF-16 with its byte-order mark (the
     // theme-list files).
@@ -239,8 +239,8 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
         TestEnv env;
         SetUp();
         // The pictures folder by its default place, ~/Pictures.
-        env.set("XDG_PICTURES_DIR", QString());
-        const QString pictures = env.home() + "/Pictures";
+        env.Set("XDG_PICTURES_DIR", QString());
+        const QString pictures = env.Home() + "/Pictures";
         ASSERT_TRUE(QDir().mkpath(pictures + "/Holidays"));
         if (c.pictures) {
             ASSERT_TRUE(SolidImage(64, 48, qRgb(10, 120, 30)).save(pictures + "/Holidays/lake.jpg"));
@@ -264,12 +264,12 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
             EXPECT_EQ(during.pixel(corner), before.pixel(corner)) << corner.x() << "," << corner.y();
         EXPECT_FALSE(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "Wallpaper").has_value());
 
-        const QString list = ReadFile(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml");
+        const QString list = ReadFile(env.DataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml");
         const QString expected = c.pictures ? pictures : Folder() + "/Images/Wallpapers";
         EXPECT_TRUE(list.contains("<DiskPath>" + expected + "</DiskPath>")) << list.toStdString();
         EXPECT_TRUE(list.contains("<Type>Folder</Type>")) << list.toStdString();
         // The start at log-on that the setting asks for by default.
-        EXPECT_TRUE(ReadFile(env.configHome() + "/autostart/orvela.desktop")
+        EXPECT_TRUE(ReadFile(env.ConfigHome() + "/autostart/orvela.desktop")
                         .contains("\nExec=" + Folder() + "/Orvela /startup\n"));
         Stop(program);
         Stop(wm);
@@ -282,9 +282,9 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
 TEST_F(InstalledProduct, TheFirstWallpaperFollowsTheWizardsFinishAtOnce)
 {
     const QRgb colour = qRgb(10, 120, 30);
-    m_env.set("XDG_PICTURES_DIR", QString());
-    ASSERT_TRUE(QDir().mkpath(m_env.home() + "/Pictures"));
-    ASSERT_TRUE(SolidImage(64, 48, colour).save(m_env.home() + "/Pictures/lake.png"));
+    m_env.Set("XDG_PICTURES_DIR", QString());
+    ASSERT_TRUE(QDir().mkpath(m_env.Home() + "/Pictures"));
+    ASSERT_TRUE(SolidImage(64, 48, colour).save(m_env.Home() + "/Pictures/lake.png"));
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
     XvfbServer x(1920, 1080);
     ASSERT_TRUE(x.isRunning());
@@ -404,7 +404,7 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
 // system's; run by the system, it starts one of the installed screensavers.
 TEST_F(InstalledProduct, TheOwnScreensaverRunsAnInstalledScreensaver)
 {
-    const QString log = m_env.root() + "/argv.log";
+    const QString log = m_env.Root() + "/argv.log";
     const QString listed = Folder() + "/Windows/listed test.scr";
     {
         QFile file(listed);
@@ -435,7 +435,7 @@ TEST_F(InstalledProduct, TheOwnScreensaverRunsAnInstalledScreensaver)
     run.start(stored, {"/s"});
     ASSERT_TRUE(run.waitForFinished(kDeadlineMs));
     EXPECT_EQ(ReadFile(log), "listed test.scr /s\n");
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty()) << m_env.messageBoxLines().join('\n').toStdString();
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty()) << m_env.MessageBoxLines().join('\n').toStdString();
 }
 
 namespace {
@@ -487,7 +487,7 @@ TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayEras
     ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
 
     // A new user with a picture, changing the wallpaper every second.
-    const QString pictures = m_env.home() + "/Pictures";
+    const QString pictures = m_env.Home() + "/Pictures";
     ASSERT_TRUE(QDir().mkpath(pictures));
     ASSERT_TRUE(SolidImage(64, 48, qRgb(10, 120, 30)).save(pictures + "/lake.jpg"));
     StoreInt("Wallpapers", "UpdateSecondInterval", 1);

@@ -108,7 +108,7 @@ int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
 TEST(OrvelaProcess, RegisterInstallStoresTheInstallationFolder)
 {
     TestEnv env;
-    const QString folder = env.root() + "/opt/Orvela";
+    const QString folder = env.Root() + "/opt/Orvela";
     ASSERT_TRUE(QDir().mkpath(folder));
 
     QProcess registration;
@@ -122,7 +122,7 @@ TEST(OrvelaProcess, RegisterInstallStoresTheInstallationFolder)
     // A folder that does not exist is refused and nothing changes.
     QProcess refused;
     refused.setProcessEnvironment(ProgramEnvironment("offscreen"));
-    refused.start(kProgram, {"--register-install", env.root() + "/missing"});
+    refused.start(kProgram, {"--register-install", env.Root() + "/missing"});
     ASSERT_TRUE(refused.waitForFinished(kDeadlineMs));
     EXPECT_NE(refused.exitCode(), 0);
     EXPECT_FALSE(refused.readAllStandardError().isEmpty());
@@ -143,9 +143,9 @@ TEST(OrvelaProcess, StartingWithTheSessionSwitchedOffEndsAtOnce)
         ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_TRUE(env.messageBoxLines().isEmpty());
+        EXPECT_TRUE(env.MessageBoxLines().isEmpty());
         // It never became the running program.
-        EXPECT_FALSE(QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"));
+        EXPECT_FALSE(QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"));
     }
 }
 
@@ -159,7 +159,7 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     // Started with the session: the program runs hidden in the tray.
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(StartOnXServer(first, {"/startup"}));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs))
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs))
         << "the first program does not listen";
     QTest::qWait(300);
     EXPECT_EQ(VisibleMainWindows(x), 0);
@@ -178,7 +178,7 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     }
     // Only the first program has a window.
     EXPECT_EQ(VisibleMainWindows(x), 1);
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(kDeadlineMs));
@@ -193,7 +193,7 @@ TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
     crashed.setProcessEnvironment(ProgramEnvironment("offscreen"));
     crashed.start(kProgram, {"/startup"});
     ASSERT_TRUE(crashed.waitForStarted(kDeadlineMs));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs));
     crashed.kill();
     ASSERT_TRUE(crashed.waitForFinished(kDeadlineMs));
 
@@ -214,7 +214,7 @@ TEST(OrvelaProcess, AListenerThatDoesNotGiveTheHandshakeIsPassedOver)
     QuietSettings();
     // Another program listens where Orvela would, and answers 0.
     QLocalServer foreign;
-    ASSERT_TRUE(foreign.listen(env.runtimeDir() + "/Orvela.instance"));
+    ASSERT_TRUE(foreign.listen(env.RuntimeDir() + "/Orvela.instance"));
     int questions = 0;
     QObject::connect(&foreign, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* socket = foreign.nextPendingConnection()) {
@@ -262,8 +262,8 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     // The exit saved the active list's parameters.
-    EXPECT_TRUE(QFileInfo::exists(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Parameters.xml"));
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(env.DataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Parameters.xml"));
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 TEST(OrvelaProcess, TheProgramCarriesItsVersionBlock)
@@ -281,11 +281,11 @@ TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
     // FIFOs that nobody writes to: a plain open of either waits for ever.
     TestEnv env;
     QuietSettings();
-    const QString data = env.dataHome() + "/Kestrune/Orvela";
-    const QString pipe = env.root() + "/pictures/pipe.png";
-    ASSERT_TRUE(QDir().mkpath(env.root() + "/pictures"));
+    const QString data = env.DataHome() + "/Kestrune/Orvela";
+    const QString pipe = env.Root() + "/pictures/pipe.png";
+    ASSERT_TRUE(QDir().mkpath(env.Root() + "/pictures"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    env.writeFile("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml",
+    env.WriteFile("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml",
                   "<?xml version=\"1.0\"?>\r\n<Wallpapers>\r\n<WallpaperPath><Type>File</Type><DiskPath>" +
                       QFile::encodeName(pipe) + "</DiskPath></WallpaperPath>\r\n</Wallpapers>\r\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(data + "/Desktop Wallpaper.bmp").constData(), 0600), 0);

@@ -89,7 +89,7 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         theAppData.m_desktopInfo.Rebuild();
         g_bNextDirection = true;
         g_bReapplyWallpaper = false;
-        m_images = m_env.root() + "/images";
+        m_images = m_env.Root() + "/images";
     }
 
     void TearDown() override

@@ -22,7 +22,7 @@ constexpr int kDeadlineMs = 20000;
 
 QSize BitmapSize(const TestEnv& env)
 {
-    QImageReader reader(env.dataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
+    QImageReader reader(env.DataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
     return reader.size();
 }
 

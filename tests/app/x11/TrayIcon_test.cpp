@@ -71,7 +71,7 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     ASSERT_TRUE(x.isRunning());
     // A session bus with neither a StatusNotifier tray nor a notification
     // service: the balloon is Orvela's own.
-    SessionBus bus(env.root() + "/bus");
+    SessionBus bus(env.Root() + "/bus");
     ASSERT_TRUE(bus.isRunning());
 
     QProcess tray;
@@ -156,12 +156,12 @@ TEST(OrvelaTray, OnAStatusNotifierTrayTheIconIsOrvelasFromTheStart)
     ASSERT_FALSE(orvelaIcon.isNull());
     XvfbServer x(800, 600);
     ASSERT_TRUE(x.isRunning());
-    SessionBus bus(env.root() + "/bus", {"org.xfce.Xfconf.service"});
+    SessionBus bus(env.Root() + "/bus", {"org.xfce.Xfconf.service"});
     ASSERT_TRUE(bus.isRunning());
     RecordingNotifications notifications(bus.address());
     ASSERT_TRUE(notifications.isRegistered());
 
-    ASSERT_TRUE(WriteXfcePanelSettings(env.configHome()));
+    ASSERT_TRUE(WriteXfcePanelSettings(env.ConfigHome()));
     QProcess panel;
     StartXfcePanel(panel, bus.address());
     ASSERT_TRUE(panel.waitForStarted(kDeadlineMs));

@@ -43,15 +43,15 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
         }
     } restore;
     restore.setter = SetCurrentWallpaperSetter(
-        std::make_shared<SystemWallpaperSetter>(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links"));
+        std::make_shared<SystemWallpaperSetter>(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links"));
 
     // A picture whose every pixel differs, centred on each monitor.
     QImage picture(20, 10, QImage::Format_RGB888);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             picture.setPixel(x, y, qRgb(x * 12, y * 25, 77));
-    const QString picturePath = env.root() + "/pictures/pattern.png";
-    QDir().mkpath(env.root() + "/pictures");
+    const QString picturePath = env.Root() + "/pictures/pattern.png";
+    QDir().mkpath(env.Root() + "/pictures");
     ASSERT_TRUE(picture.save(picturePath, "PNG"));
     CWallpaperThemeList list;
     list.paths = {{WallpaperPathTypeFile, picturePath}};
@@ -161,8 +161,8 @@ TEST(DesktopWallpaperX11, EveryMonitorArrangementShowsItsPartOfThePicture)
             }
         } restore;
         restore.setter = SetCurrentWallpaperSetter(std::make_shared<SystemWallpaperSetter>(
-            std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links"));
-        const QString picturePath = env.root() + "/quarters.png";
+            std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links"));
+        const QString picturePath = env.Root() + "/quarters.png";
         ASSERT_TRUE(picture.save(picturePath, "PNG"));
 
         CDesktopInfo table;

@@ -71,10 +71,10 @@ TEST(DesktopBackground, DetectsTheDesktopFromXdgCurrentDesktop)
 class ToolStandIns
 {
   public:
-    explicit ToolStandIns(TestEnv& env) : m_dir(env.root() + "/tools")
+    explicit ToolStandIns(TestEnv& env) : m_dir(env.Root() + "/tools")
     {
         QDir().mkpath(m_dir);
-        env.set("PATH", m_dir);
+        env.Set("PATH", m_dir);
     }
 
     void add(const QString& tool) const
@@ -141,14 +141,14 @@ class DesktopToolsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        env.set("DISPLAY", ""); // no X server: only the desktop's own settings
+        env.Set("DISPLAY", ""); // no X server: only the desktop's own settings
         previous = SetCurrentMonitorSource(monitors);
         // Two monitors, the second lower and smaller, no monitor at (0, 0):
         // the canvas is 64 + 40 wide and 10 + 30 high from the screen's (0, 0).
         monitors->SetMonitors({FakeMonitorSource::Monitor(16, 0, 48, 24, true, "DP-1"),
                                FakeMonitorSource::Monitor(64, 10, 40, 30, false, "HDMI-1")});
         image = numbered(104, 40);
-        bmp = env.root() + "/Desktop Wallpaper.bmp";
+        bmp = env.Root() + "/Desktop Wallpaper.bmp";
         ASSERT_TRUE(image.save(bmp, "BMP"));
     }
     void TearDown() override { SetCurrentMonitorSource(previous); }
@@ -165,7 +165,7 @@ class DesktopToolsTest : public ::testing::Test
     std::shared_ptr<IMonitorSource> previous;
     QImage image;
     QString bmp;
-    QString links = env.root() + "/links";
+    QString links = env.Root() + "/links";
 };
 
 TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
@@ -246,7 +246,7 @@ TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
 // failing or missing gsettings as a failure naming the desktop.
 TEST_F(DesktopToolsTest, GnomeFamilySetsThePictureSpannedAndReadsItBack)
 {
-    const QString dir = env.root() + "/tools";
+    const QString dir = env.Root() + "/tools";
     const QString script =
         QString("#!/bin/sh\n"
                 "d='%1'\n"
@@ -380,11 +380,11 @@ TEST_F(DesktopToolsTest, LxqtAndLxdeWithoutTheirDesktopGetTheirFilesOnly)
 {
     tools.add("pcmanfm-qt");
     tools.add("pcmanfm");
-    const QString lxqtProfile = env.configHome() + "/pcmanfm-qt/lxqt/settings.conf";
-    env.writeFile("home/.config/pcmanfm-qt/lxqt/settings.conf",
+    const QString lxqtProfile = env.ConfigHome() + "/pcmanfm-qt/lxqt/settings.conf";
+    env.WriteFile("home/.config/pcmanfm-qt/lxqt/settings.conf",
                   "[Desktop]\nWallpaperMode=none\nDesktopIconSize=64\n\n[System]\nTerminal=xterm\n");
-    const QString lxde = env.configHome() + "/pcmanfm/LXDE";
-    env.writeFile("home/.config/pcmanfm/LXDE/desktop-items-0.conf",
+    const QString lxde = env.ConfigHome() + "/pcmanfm/LXDE";
+    env.WriteFile("home/.config/pcmanfm/LXDE/desktop-items-0.conf",
                   "[*]\nwallpaper_mode=color\ndesktop_bg=#000000\n\n[notes.txt]\nx=10\ny=20\n");
 
     const SystemResult lxqt = show("LXQt");
@@ -439,8 +439,8 @@ TEST_F(DesktopToolsTest, LxqtAndLxdeWithoutTheirDesktopGetTheirFilesOnly)
 // error; that is a failure, not a wallpaper.
 TEST_F(DesktopToolsTest, GsettingsThatStoresNothingIsAFailure)
 {
-    env.set("PATH", "/usr/bin:/bin");
-    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.root() + "/no-bus");
+    env.Set("PATH", "/usr/bin:/bin");
+    env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.Root() + "/no-bus");
     const SystemResult result = show("GNOME");
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.startsWith("GNOME: ")) << result.message.toStdString();
@@ -490,8 +490,8 @@ void answerLikeGsettings(FakeProcessStarter& starter)
 TEST(WallpaperLinkFolder, NeverHandsOutANameTwice)
 {
     TestEnv env;
-    const QString picture = env.writeFile("Desktop Wallpaper.bmp", "BM");
-    const WallpaperLinkFolder folder(env.root() + "/links");
+    const QString picture = env.WriteFile("Desktop Wallpaper.bmp", "BM");
+    const WallpaperLinkFolder folder(env.Root() + "/links");
     QSet<QString> given;
     for (int update = 0; update < 200; ++update) {
         const bool asLink = update % 2 == 0;
@@ -509,7 +509,7 @@ class SystemWallpaperSetterTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        env.set("DISPLAY", ""); // no X server: only the desktop's settings
+        env.Set("DISPLAY", ""); // no X server: only the desktop's settings
         previous = SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>());
     }
     void TearDown() override { SetCurrentMonitorSource(previous); }
@@ -522,8 +522,8 @@ class SystemWallpaperSetterTest : public ::testing::Test
 
 TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
 {
-    const QString bmp = writeBmp(env.root() + "/Desktop Wallpaper.bmp", Qt::red);
-    const QString links = env.root() + "/cache/links";
+    const QString bmp = writeBmp(env.Root() + "/Desktop Wallpaper.bmp", Qt::red);
+    const QString links = env.Root() + "/cache/links";
     auto starter = std::make_shared<FakeProcessStarter>();
     answerLikeGsettings(*starter);
     SystemWallpaperSetter setter(starter, "MATE", links, installed);
@@ -554,10 +554,10 @@ TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
 
 TEST_F(SystemWallpaperSetterTest, RefusesAFileThatIsNoBitmap)
 {
-    const QString broken = env.writeFile("broken.bmp", "BM this is not a bitmap");
+    const QString broken = env.WriteFile("broken.bmp", "BM this is not a bitmap");
     auto starter = std::make_shared<FakeProcessStarter>();
-    SystemWallpaperSetter setter(starter, "MATE", env.root() + "/links", installed);
-    for (const QString& path : {broken, env.root() + "/missing.bmp"}) {
+    SystemWallpaperSetter setter(starter, "MATE", env.Root() + "/links", installed);
+    for (const QString& path : {broken, env.Root() + "/missing.bmp"}) {
         SCOPED_TRACE(path.toStdString());
         const SystemResult result = setter.ShowWallpaper(path);
         EXPECT_FALSE(result.ok);
@@ -568,20 +568,20 @@ TEST_F(SystemWallpaperSetterTest, RefusesAFileThatIsNoBitmap)
 
 TEST_F(SystemWallpaperSetterTest, FailsWithoutDisplayOrDesktop)
 {
-    const QString bmp = writeBmp(env.root() + "/w.bmp", Qt::red);
+    const QString bmp = writeBmp(env.Root() + "/w.bmp", Qt::red);
     auto starter = std::make_shared<FakeProcessStarter>();
-    EXPECT_FALSE(SystemWallpaperSetter(starter, "i3", env.root() + "/links").ShowWallpaper(bmp).ok);
+    EXPECT_FALSE(SystemWallpaperSetter(starter, "i3", env.Root() + "/links").ShowWallpaper(bmp).ok);
 
     // A desktop whose tool fails: the failure is reported and the previous
     // name (which the desktop still shows) stays.
     starter->SetStartSucceeds(true);
     answerLikeGsettings(*starter);
-    SystemWallpaperSetter gnome(starter, "MATE", env.root() + "/links", installed);
+    SystemWallpaperSetter gnome(starter, "MATE", env.Root() + "/links", installed);
     ASSERT_TRUE(gnome.ShowWallpaper(bmp).ok);
-    const QStringList before = QDir(env.root() + "/links").entryList(QDir::Files | QDir::System);
+    const QStringList before = QDir(env.Root() + "/links").entryList(QDir::Files | QDir::System);
     starter->SetStartSucceeds(false);
     EXPECT_FALSE(gnome.ShowWallpaper(bmp).ok);
-    EXPECT_EQ(QDir(env.root() + "/links").entryList(QDir::Files | QDir::System), before);
+    EXPECT_EQ(QDir(env.Root() + "/links").entryList(QDir::Files | QDir::System), before);
 }
 
 } // namespace

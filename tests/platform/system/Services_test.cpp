@@ -85,12 +85,12 @@ TEST_F(DesktopOpeners, UrlsGoToXdgOpenAsOneArgument)
 TEST_F(DesktopOpeners, HelpOpensItsPageWithTheDesktopsHandler)
 {
     TestEnv env;
-    const QString page = env.writeFile("Help/english/Wallpaper images 1021.html", "<html></html>");
+    const QString page = env.WriteFile("Help/english/Wallpaper images 1021.html", "<html></html>");
     DesktopHelpViewer viewer;
 
     EXPECT_TRUE(viewer.ShowHelp(page, 1021));
-    EXPECT_FALSE(viewer.ShowHelp(env.root() + "/Help/english/missing.html", 1021));
-    EXPECT_FALSE(viewer.ShowHelp(env.root() + "/Help/english", 0));
+    EXPECT_FALSE(viewer.ShowHelp(env.Root() + "/Help/english/missing.html", 1021));
+    EXPECT_FALSE(viewer.ShowHelp(env.Root() + "/Help/english", 0));
 
     const auto c = calls();
     ASSERT_EQ(c.size(), 1);
@@ -143,13 +143,13 @@ TEST(VersionBlockParse, ReadsKeysAndRefusesDamage)
 TEST(VersionBlockParse, FilesWithoutABlockGiveNothing)
 {
     TestEnv env;
-    const QString script = env.writeFile("saver.scr", "#!/bin/sh\necho ORVELA-VERSION-1\n");
-    const QString empty = env.writeFile("empty.scr", "");
+    const QString script = env.WriteFile("saver.scr", "#!/bin/sh\necho ORVELA-VERSION-1\n");
+    const QString empty = env.WriteFile("empty.scr", "");
     QByteArray fakeElf = bytesOf("\x7f"
                                  "ELF\x02\x01\x01");
     fakeElf.append(200, '\xff'); // section table far outside the file
-    const QString damaged = env.writeFile("damaged.scr", fakeElf);
-    for (const QString& path : {script, empty, damaged, env.root() + "/missing.scr", env.root()}) {
+    const QString damaged = env.WriteFile("damaged.scr", fakeElf);
+    for (const QString& path : {script, empty, damaged, env.Root() + "/missing.scr", env.Root()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_FALSE(ReadVersionBlock(path).has_value());
     }

@@ -95,7 +95,7 @@ TEST(ScreensaverPreview, DrawsABlackChildFillingTheGivenWindow)
         }
     }
     EXPECT_TRUE(created);
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 TEST(ScreensaverPreview, WithoutAnIdItPreviewsInTheActiveWindow)
@@ -110,7 +110,7 @@ TEST(ScreensaverPreview, WithoutAnIdItPreviewsInTheActiveWindow)
 
     // A bare X server has no active window: a preview without parent fails.
     ASSERT_EQ(RunProgram({"/p"}), 0);
-    EXPECT_EQ(env.messageBoxLines(), QStringList({"Orvela|error|Orvela could not be initialized."}));
+    EXPECT_EQ(env.MessageBoxLines(), QStringList({"Orvela|error|Orvela could not be initialized."}));
     EXPECT_EQ(host.count(0xFFFFFF, w, h), w * h);
 
     const unsigned long active = host.window;
@@ -119,7 +119,7 @@ TEST(ScreensaverPreview, WithoutAnIdItPreviewsInTheActiveWindow)
     XSync(x.GetDisplay(), False);
     ASSERT_EQ(RunProgram({"-p"}), 0);
     EXPECT_EQ(host.count(0x000000, w, h), w * h);
-    EXPECT_EQ(env.messageBoxLines().size(), 1);
+    EXPECT_EQ(env.MessageBoxLines().size(), 1);
 }
 
 TEST(ScreensaverPreview, ABadWindowIdEndsSilently)
@@ -131,7 +131,7 @@ TEST(ScreensaverPreview, ABadWindowIdEndsSilently)
         SCOPED_TRACE(id);
         EXPECT_EQ(RunProgram({"/p", id}), 0);
     }
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 } // namespace

@@ -263,7 +263,7 @@ TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
     ASSERT_TRUE(server.isRunning());
     // A session bus without a StatusNotifier host or notification service,
     // as on a desktop with only an XEmbed tray.
-    SessionBus bus(testEnv.root() + QStringLiteral("/bus"));
+    SessionBus bus(testEnv.Root() + QStringLiteral("/bus"));
     ASSERT_TRUE(bus.isRunning());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), server.display());
@@ -357,7 +357,7 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
     TestEnv testEnv;
     XvfbServer server(800, 600);
     ASSERT_TRUE(server.isRunning());
-    SessionBus bus(testEnv.root() + QStringLiteral("/bus"), {QStringLiteral("org.xfce.Xfconf.service")});
+    SessionBus bus(testEnv.Root() + QStringLiteral("/bus"), {QStringLiteral("org.xfce.Xfconf.service")});
     ASSERT_TRUE(bus.isRunning());
     QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-test"));
     ASSERT_TRUE(connection.isConnected());
@@ -379,7 +379,7 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
         }));
     }
 
-    ASSERT_TRUE(WriteXfcePanelSettings(testEnv.configHome()));
+    ASSERT_TRUE(WriteXfcePanelSettings(testEnv.ConfigHome()));
     QProcess panel;
     StartXfcePanel(panel, bus.address());
     ASSERT_TRUE(panel.waitForStarted(10000));

@@ -34,7 +34,7 @@ class SessionBus
             return;
         m_address = lines[0].trimmed();
         m_pid = lines[1].trimmed().toLongLong();
-        env.set("DBUS_SESSION_BUS_ADDRESS", m_address);
+        env.Set("DBUS_SESSION_BUS_ADDRESS", m_address);
     }
     ~SessionBus()
     {
@@ -60,8 +60,8 @@ QString gsettingsGet(const QString& schema, const QString& key)
 TEST(GnomeBackground, GsettingsOnARealSessionStoresTheSpannedPicture)
 {
     TestEnv env;
-    env.set("DISPLAY", ""); // the settings only
-    env.set("GSETTINGS_BACKEND", "dconf");
+    env.Set("DISPLAY", ""); // the settings only
+    env.Set("GSETTINGS_BACKEND", "dconf");
     SessionBus bus(env);
     ASSERT_TRUE(bus.isRunning());
     auto monitors =
@@ -70,9 +70,9 @@ TEST(GnomeBackground, GsettingsOnARealSessionStoresTheSpannedPicture)
 
     QImage image(16, 8, QImage::Format_RGB888);
     image.fill(Qt::darkCyan);
-    const QString bmp = env.root() + "/Desktop Wallpaper.bmp";
+    const QString bmp = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(image.save(bmp, "BMP"));
-    const QString links = env.root() + "/links with 'quote";
+    const QString links = env.Root() + "/links with 'quote";
     SystemWallpaperSetter setter(std::make_shared<PosixProcessStarter>(), "ubuntu:GNOME", links);
     const SystemResult result = setter.ShowWallpaper(bmp);
     SetCurrentMonitorSource(previous);

@@ -25,7 +25,7 @@ class Processes : public ::testing::Test
     // A shell script in a folder with blanks in its name.
     QString script(const QString& name, const QByteArray& body)
     {
-        const QString path = env.writeFile("folder with blanks/" + name, "#!/bin/sh\n" + body);
+        const QString path = env.WriteFile("folder with blanks/" + name, "#!/bin/sh\n" + body);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
@@ -42,7 +42,7 @@ class Processes : public ::testing::Test
         return result;
     }
 
-    QString argvFile() const { return env.root() + "/argv.bin"; }
+    QString argvFile() const { return env.Root() + "/argv.bin"; }
 
     TestEnv env;
     PosixProcessStarter starter;
@@ -51,7 +51,7 @@ class Processes : public ::testing::Test
 TEST_F(Processes, RunsTheProgramWithoutAShell)
 {
     const QString saver = script("my saver.scr", "printf '%s\\0' \"$0\" \"$@\" > \"$ARGV_OUT\"\n");
-    env.set("ARGV_OUT", argvFile());
+    env.Set("ARGV_OUT", argvFile());
     const struct
     {
         const char* tail;
@@ -92,11 +92,11 @@ TEST_F(Processes, ReportsExitCodesAndStartFailures)
     // Reaped: waiting again fails instead of hanging.
     EXPECT_EQ(starter.Wait(id, 100).state, ProcessWait::State::Failed);
 
-    EXPECT_FALSE(starter.Start(env.root() + "/missing.scr", "\"" + env.root() + "/missing.scr\" /s").IsValid());
+    EXPECT_FALSE(starter.Start(env.Root() + "/missing.scr", "\"" + env.Root() + "/missing.scr\" /s").IsValid());
     EXPECT_FALSE(starter.Start({}, "").IsValid());
     // A program file without a folder is not looked up on PATH.
     EXPECT_FALSE(starter.Start("printf", "printf x").IsValid());
-    const QString notExecutable = env.writeFile("plain.txt", "text");
+    const QString notExecutable = env.WriteFile("plain.txt", "text");
     EXPECT_FALSE(starter.StartArgs(notExecutable, {}).IsValid());
     EXPECT_FALSE(starter.Wait({}, 100).Finished());
 }
@@ -142,13 +142,13 @@ TEST_F(Processes, EndsAProgramThatIgnoresTermination)
 {
     const QString stubborn = script("stubborn.sh", "trap '' TERM\necho started > \"$READY\"\n"
                                                    "while :; do sleep 0.05; done\n");
-    env.set("READY", env.root() + "/ready");
+    env.Set("READY", env.Root() + "/ready");
     const ProcessId id = starter.StartArgs(stubborn, {});
     ASSERT_TRUE(id.IsValid());
     // Let it install its trap first.
-    for (int i = 0; i < 500 && !QFile::exists(env.root() + "/ready"); ++i)
+    for (int i = 0; i < 500 && !QFile::exists(env.Root() + "/ready"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(QFile::exists(env.root() + "/ready"));
+    ASSERT_TRUE(QFile::exists(env.Root() + "/ready"));
     EXPECT_EQ(starter.Wait(id, 300).state, ProcessWait::State::TimedOut);
     ::kill(static_cast<pid_t>(id.value), SIGTERM);
     EXPECT_EQ(starter.Wait(id, 200).state, ProcessWait::State::TimedOut); // really ignores it
@@ -172,7 +172,7 @@ TEST_F(Processes, CollectsTheOutputOfATool)
               std::optional<QByteArray>("hello a b"));
     EXPECT_EQ(starter.RunForOutput(script("fails.sh", "echo partial; exit 1\n"), {}), std::nullopt);
     EXPECT_EQ(starter.RunForOutput(script("hangs.sh", "sleep 30\n"), {}, 200), std::nullopt);
-    EXPECT_EQ(starter.RunForOutput(env.root() + "/missing", {}), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(env.Root() + "/missing", {}), std::nullopt);
     // Searched on PATH when given without a folder.
     EXPECT_EQ(starter.RunForOutput("printf", {"%s", "x"}), std::optional<QByteArray>("x"));
 }
@@ -181,7 +181,7 @@ TEST_F(Processes, CollectsTheOutputOfATool)
 // tool with it: the tool never goes on with a request nobody waits for.
 TEST_F(Processes, AToolEndsWithItsCaller)
 {
-    const QString pidFile = env.root() + "/tool.pid";
+    const QString pidFile = env.Root() + "/tool.pid";
     const QString tool = script("waits.sh", "echo $$ > \"$1.part\" && mv \"$1.part\" \"$1\"\nexec sleep 60\n");
     const pid_t caller = ::fork();
     ASSERT_GE(caller, 0);

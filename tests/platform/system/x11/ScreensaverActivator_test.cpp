@@ -61,8 +61,8 @@ class Activator : public ::testing::Test
         ASSERT_TRUE(server.isRunning());
         activatorPath = QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator";
         ASSERT_TRUE(QFile::exists(activatorPath));
-        env.set("SAVER_LOG", env.root() + "/saver.log");
-        env.set("SAVER_RELEASE", env.root() + "/release");
+        env.Set("SAVER_LOG", env.Root() + "/saver.log");
+        env.Set("SAVER_RELEASE", env.Root() + "/release");
     }
 
     void TearDown() override
@@ -77,7 +77,7 @@ class Activator : public ::testing::Test
     // then runs until the test releases it.
     QString saver(const QString& name)
     {
-        const QString path = env.writeFile(
+        const QString path = env.WriteFile(
             "Screen Savers/" + name, "#!/bin/sh\n"
                                      "printf '%s|%s|%s\\n' \"$(basename \"$0\")\" \"$#\" \"$1\" >> \"$SAVER_LOG\"\n"
                                      "i=0\n"
@@ -90,13 +90,13 @@ class Activator : public ::testing::Test
 
     QStringList log() const
     {
-        QFile file(env.root() + "/saver.log");
+        QFile file(env.Root() + "/saver.log");
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
-    void release() { env.writeFile("release", "go"); }
+    void release() { env.WriteFile("release", "go"); }
 
     void setValues(const QString& active, const QString& timeout, const QString& program)
     {
@@ -117,7 +117,7 @@ class Activator : public ::testing::Test
                                   "echo \"$$ $!\" >> \"$SAVER_LOG\"\n"
                                   "trap '' " +
                                   ignoredSignals.toUtf8() + "\nwait\n";
-        const QString path = env.writeFile("Screen Savers/stubborn.scr", script);
+        const QString path = env.WriteFile("Screen Savers/stubborn.scr", script);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         setValues("1", QString::number(timeoutSeconds), path);
         activator = starter.StartArgs(activatorPath, {});
@@ -168,7 +168,7 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
 
 TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
 {
-    setValues("1", "601", env.root() + "/missing.scr");
+    setValues("1", "601", env.Root() + "/missing.scr");
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
     // It listens once it has applied the stored idle time.
@@ -242,7 +242,7 @@ TEST_F(Activator, CarriesAVersionBlock)
 TEST(ActivatorWithoutDisplay, EndsAtOnceWithAnError)
 {
     TestEnv env;
-    env.set("DISPLAY", "");
+    env.Set("DISPLAY", "");
     PosixProcessStarter starter;
     const ProcessId id = starter.StartArgs(QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator", {});
     ASSERT_TRUE(id.IsValid());
@@ -318,14 +318,14 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
     for (const Case& c : {Case{"a *.scr", false}, Case{"a program of the collection", true}}) {
         SCOPED_TRACE(c.name);
         // A collection of one program that logs its window and runs on.
-        env.set("ORVELA_SYSTEM_SCREENSAVERS_DIR", env.root() + "/collection");
-        env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.root() + "/collection-config");
-        env.writeFile("collection-config/stays.xml", "<screensaver name=\"stays\" _label=\"Stays\"/>\n");
+        env.Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", env.Root() + "/collection");
+        env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.Root() + "/collection-config");
+        env.WriteFile("collection-config/stays.xml", "<screensaver name=\"stays\" _label=\"Stays\"/>\n");
         const QString script = "#!/bin/sh\necho \"$$ $*\" >> \"$SAVER_LOG\"\ntrap '' HUP\nsleep 120 &\nwait\n";
-        const QString path = c.collection ? env.writeFile("collection/stays", script.toUtf8())
-                                          : env.writeFile("Screen Savers/stays.scr", script.toUtf8());
+        const QString path = c.collection ? env.WriteFile("collection/stays", script.toUtf8())
+                                          : env.WriteFile("Screen Savers/stays.scr", script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::remove(env.root() + "/saver.log");
+        QFile::remove(env.Root() + "/saver.log");
         setValues("1", "600", path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());

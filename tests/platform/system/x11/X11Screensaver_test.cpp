@@ -65,7 +65,7 @@ TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
 TEST(X11Screensaver, WithoutADisplayNothingIsApplied)
 {
     TestEnv env;
-    env.set("DISPLAY", "");
+    env.Set("DISPLAY", "");
     X11ScreensaverControl control;
     const SystemResult result = control.ApplySettings(true, 60);
     EXPECT_FALSE(result.ok);

@@ -75,10 +75,10 @@ class X11Wallpaper : public ::testing::Test
 
     SystemResult show(const QImage& image)
     {
-        const QString path = env.root() + "/Desktop Wallpaper.bmp";
+        const QString path = env.Root() + "/Desktop Wallpaper.bmp";
         EXPECT_TRUE(image.save(path, "BMP"));
         // No desktop that paints its own background: the root window only.
-        return SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links")
+        return SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links")
             .ShowWallpaper(path);
     }
 
@@ -126,12 +126,12 @@ TEST_F(X11Wallpaper, ASmallerBitmapIsTiledFromTheTopLeft)
 TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
 {
     const QImage image = pattern(96, 64, 3);
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(image.save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     AnswerLikeGsettings(*starter);
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
-    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links", installed).ShowWallpaper(path).ok);
+    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.Root() + "/links", installed).ShowWallpaper(path).ok);
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
     ASSERT_FALSE(starter->Calls().isEmpty());
     EXPECT_EQ(starter->Calls()[0].arguments.mid(0, 3),
@@ -227,13 +227,13 @@ TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
     XMapWindow(x.GetDisplay(), window);
     ASSERT_EQ(x.SyncAndTakeError(), 0);
 
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(pattern(96, 64, 13).save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     AnswerLikeGsettings(*starter);
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
     const SystemResult result =
-        SystemWallpaperSetter(starter, "MATE", env.root() + "/links", installed).ShowWallpaper(path);
+        SystemWallpaperSetter(starter, "MATE", env.Root() + "/links", installed).ShowWallpaper(path);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_FALSE(starter->Calls().isEmpty());
     EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), left);
@@ -253,16 +253,16 @@ TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
 TEST_F(X11Wallpaper, LxdeWithoutItsDesktopSetsTheRootAndNeverRunsPcmanfm)
 {
     const QImage image = pattern(96, 64, 14);
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(image.save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
     const SystemResult result =
-        SystemWallpaperSetter(starter, "LXDE", env.root() + "/links", installed).ShowWallpaper(path);
+        SystemWallpaperSetter(starter, "LXDE", env.Root() + "/links", installed).ShowWallpaper(path);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_TRUE(starter->Calls().isEmpty());
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
-    QFile settings(env.configHome() + "/pcmanfm/LXDE/desktop-items-0.conf");
+    QFile settings(env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-0.conf");
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("\nwallpaper_mode=screen\n"));
 }
@@ -286,8 +286,8 @@ TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
     ASSERT_EQ(x.SyncAndTakeError(), 0);
     // A stand-in for pcmanfm's desktop process, as /proc shows it: its name,
     // --desktop and this display.
-    const QString pcmanfm = env.root() + "/bin/pcmanfm";
-    ASSERT_TRUE(QDir().mkpath(env.root() + "/bin"));
+    const QString pcmanfm = env.Root() + "/bin/pcmanfm";
+    ASSERT_TRUE(QDir().mkpath(env.Root() + "/bin"));
     ASSERT_TRUE(QFile::link(QStringLiteral(ORVELA_TEST_WINDOW_PROGRAM), pcmanfm));
     const auto startDesktop = [&](QProcess& process) {
         process.start(pcmanfm, {"--desktop", "--profile", "LXDE"});
@@ -296,20 +296,20 @@ TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
     QProcess desktop;
     ASSERT_NO_FATAL_FAILURE(startDesktop(desktop));
 
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(pattern(96, 64, 15).save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
-    SystemWallpaperSetter setter(starter, "LXDE", env.root() + "/links", installed);
+    SystemWallpaperSetter setter(starter, "LXDE", env.Root() + "/links", installed);
     const SystemResult first = setter.ShowWallpaper(path);
     EXPECT_FALSE(first.ok);
     EXPECT_TRUE(first.message.startsWith("LXDE: ")) << first.message.toStdString();
     EXPECT_TRUE(first.message.contains("monitor 2 ")) << first.message.toStdString();
     ASSERT_EQ(starter->Calls().size(), 1);
-    const QString screen = env.root() + "/links/screen.bmp";
+    const QString screen = env.Root() + "/links/screen.bmp";
     EXPECT_EQ(starter->Calls()[0].arguments,
               QStringList({"--profile=LXDE", "--set-wallpaper=" + screen, "--wallpaper-mode=screen"}));
-    QFile second(env.configHome() + "/pcmanfm/LXDE/desktop-items-1.conf");
+    QFile second(env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-1.conf");
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_TRUE(second.readAll().contains("\nwallpaper=" + screen.toUtf8() + "\n"));
 
@@ -317,7 +317,7 @@ TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
     desktop.kill();
     desktop.waitForFinished(10000);
     const qint64 marked =
-        QFileInfo(env.root() + "/links/pcmanfm-LXDE-monitor1.changed").lastModified().toMSecsSinceEpoch();
+        QFileInfo(env.Root() + "/links/pcmanfm-LXDE-monitor1.changed").lastModified().toMSecsSinceEpoch();
     ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentMSecsSinceEpoch() > marked + 20; }));
     QProcess again;
     ASSERT_NO_FATAL_FAILURE(startDesktop(again));
@@ -336,12 +336,12 @@ TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
     const QImage image = pattern(96, 64, 7);
     ASSERT_TRUE(show(image).ok);
     const unsigned long id = pixmapProperty("_XROOTPMAP_ID");
-    const QString truncated = env.root() + "/truncated.bmp";
+    const QString truncated = env.Root() + "/truncated.bmp";
     QFile file(truncated);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("BM\x36\x00\x00\x00", 6);
     file.close();
-    EXPECT_FALSE(SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links")
+    EXPECT_FALSE(SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links")
                      .ShowWallpaper(truncated)
                      .ok);
     EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), id);
@@ -356,8 +356,8 @@ TEST(X11WallpaperStrips, EveryWayToTheRootWindowGivesTheSamePixels)
     TestEnv env;
     XvfbServer server(320, 300);
     ASSERT_TRUE(server.isRunning());
-    SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links");
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links");
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     for (const QSize size : {QSize(320, 300), QSize(150, 140)}) {
         SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
         const QImage image = pattern(size.width(), size.height(), size.width() % 97);

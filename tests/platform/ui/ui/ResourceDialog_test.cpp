@@ -169,7 +169,7 @@ TEST_F(UiFixture, FailedCheckShowsTheMessageFocusesTheEditAndStoresNothing)
 {
     for (const BadEntry& bad : kBadEntries) {
         SCOPED_TRACE(bad.seconds);
-        QFile::remove(env.messageBoxLog());
+        QFile::remove(env.MessageBoxLog());
         SampleDialog dialog;
         dialog.show();
         dialog.Item<QLineEdit>(1003)->setText(QString::fromUtf8(bad.name));
@@ -178,7 +178,7 @@ TEST_F(UiFixture, FailedCheckShowsTheMessageFocusesTheEditAndStoresNothing)
         dialog.Item<QCheckBox>(1004)->setChecked(false);
         QTest::mouseClick(dialog.Item<QPushButton>(1), Qt::LeftButton);
 
-        EXPECT_EQ(env.messageBoxLines(), QStringList{QString::fromUtf8(bad.message)});
+        EXPECT_EQ(env.MessageBoxLines(), QStringList{QString::fromUtf8(bad.message)});
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.focusWidget(), edit);
         EXPECT_EQ(edit->selectedText(), edit->text());
@@ -196,7 +196,7 @@ TEST_F(UiFixture, OverlongTextFailsWithTheLengthMessage)
     // A longer stored text is shown whole, and fails the check.
     EXPECT_EQ(dialog.Item<QLineEdit>(1003)->text(), dialog.name);
     EXPECT_FALSE(dialog.UpdateData(true));
-    EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
+    EXPECT_EQ(env.MessageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
     EXPECT_EQ(dialog.focusWidget(), dialog.Item<QLineEdit>(1003));
 
     // A fitting text takes no more than the limit from the keyboard.
@@ -223,7 +223,7 @@ TEST_F(UiFixture, GoodEntriesAreStoredAndOkEndsTheDialog)
     EXPECT_EQ(dialog.name, QStringLiteral("Beach"));
     EXPECT_EQ(dialog.order, 2);
     EXPECT_EQ(dialog.opacity, 70);
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(UiFixture, EscapeCancelsAndStoresNothing)
@@ -260,7 +260,7 @@ TEST_F(UiFixture, UpDownStepsInRangeAndLeavesTypedValuesToTheCheck)
     dialog.Item<QLineEdit>(1003)->setFocus();
     EXPECT_EQ(edit->text(), QStringLiteral("75"));
     QTest::mouseClick(dialog.Item<QPushButton>(1), Qt::LeftButton);
-    EXPECT_EQ(env.messageBoxLines(),
+    EXPECT_EQ(env.MessageBoxLines(),
               QStringList{QStringLiteral("Sample|warning|Please enter an integer between 1 and 59.")});
     EXPECT_EQ(dialog.seconds, 58);
 }
@@ -366,7 +366,7 @@ TEST_F(UiFixture, MultiLineEditLimit)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->toPlainText(), dialog.text);
     EXPECT_FALSE(dialog.UpdateData(true));
-    EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
+    EXPECT_EQ(env.MessageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
 
     box->clear();
     QTest::keyClicks(box, QStringLiteral("abcdefghijklmnop"));
