@@ -275,8 +275,8 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
     else
         m_env.Set("XDG_CURRENT_DESKTOP", c.currentDesktop);
     XorgDummyServer x(c.monitors);
-    ASSERT_TRUE(x.isRunning()) << x.failure().toStdString();
-    ASSERT_TRUE(x.failure().isEmpty()) << x.failure().toStdString();
+    ASSERT_TRUE(x.IsRunning()) << x.Failure().toStdString();
+    ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
     ASSERT_NO_FATAL_FAILURE(StartSessionBus());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
     const bool hasDesktop = !c.desktop.program.isEmpty();

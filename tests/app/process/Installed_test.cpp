@@ -88,7 +88,7 @@ class InstalledProduct : public InstalledBuildSuite<>
         // It runs once it has announced itself on the root window.
         ASSERT_TRUE(WaitUntil([&] {
             QString output;
-            x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
+            x.Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
             return output.contains("window id");
         }));
     }
@@ -111,7 +111,7 @@ class InstalledProduct : public InstalledBuildSuite<>
     static int Windows(const XvfbServer& x, const QString& name)
     {
         QString output;
-        x.run("xdotool", {"search", "--onlyvisible", "--name", name}, &output);
+        x.Run("xdotool", {"search", "--onlyvisible", "--name", name}, &output);
         return int(output.split('\n', Qt::SkipEmptyParts).size());
     }
 
@@ -246,7 +246,7 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
             ASSERT_TRUE(SolidImage(64, 48, qRgb(10, 120, 30)).save(pictures + "/Holidays/lake.jpg"));
         }
         XvfbServer x(800, 600);
-        ASSERT_TRUE(x.isRunning());
+        ASSERT_TRUE(x.IsRunning());
         QProcess wm;
         StartWindowManager(wm, x);
         const QImage before = SettledRoot();
@@ -287,7 +287,7 @@ TEST_F(InstalledProduct, TheFirstWallpaperFollowsTheWizardsFinishAtOnce)
     ASSERT_TRUE(SolidImage(64, 48, colour).save(m_env.Home() + "/Pictures/lake.png"));
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
     XvfbServer x(1920, 1080);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     QProcess wm;
     StartWindowManager(wm, x);
 
@@ -299,11 +299,11 @@ TEST_F(InstalledProduct, TheFirstWallpaperFollowsTheWizardsFinishAtOnce)
         QString window;
         ASSERT_TRUE(WaitUntil([&] {
             window.clear();
-            x.run("xdotool", {"search", "--onlyvisible", "--name", "^New installation setup: " + title + "$"}, &window);
+            x.Run("xdotool", {"search", "--onlyvisible", "--name", "^New installation setup: " + title + "$"}, &window);
             return !window.trimmed().isEmpty();
         }));
-        x.run("xdotool", {"windowactivate", "--sync", window.trimmed()});
-        x.run("xdotool", {"key", "Return"});
+        x.Run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+        x.Run("xdotool", {"key", "Return"});
     }
     EXPECT_TRUE(WaitUntil([&] { return Windows(x, "New installation setup") == 0; }))
         << "Finish did not end the wizard";
@@ -332,7 +332,7 @@ TEST_F(InstalledProduct, AStartAtLogOnShowsTheStoredWallpaperAtOnce)
     NoScheduleNoCheck();
 
     XvfbServer x(640, 480);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     QProcess wm;
     StartWindowManager(wm, x);
     QProcess program;
@@ -357,7 +357,7 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     ASSERT_TRUE(QDir().mkpath(DataFolder()));
     NoScheduleNoCheck();
     XvfbServer x(1024, 768);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     QProcess wm;
     StartWindowManager(wm, x);
 
@@ -366,14 +366,14 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     ASSERT_TRUE(WaitUntil([&] { return Windows(x, "^Orvela$") == 1; }));
     // No tray yet: closing the window must not leave the program out of reach.
     QString window;
-    x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
+    x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
     // Alt+F4, which the window manager turns into a close request.
-    x.run("xdotool", {"windowactivate", "--sync", window.trimmed()});
-    x.run("xdotool", {"key", "alt+F4"});
+    x.Run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+    x.Run("xdotool", {"key", "alt+F4"});
     QString state;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            x.run("xprop", {"-id", window.trimmed(), "WM_STATE"}, &state);
+            x.Run("xprop", {"-id", window.trimmed(), "WM_STATE"}, &state);
             return state.contains("Iconic");
         },
         10000))
@@ -494,7 +494,7 @@ TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayEras
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
 
     XvfbServer x(320, 240);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     QProcess program;
     program.setProcessEnvironment(Session());
     program.start(folder + "/Orvela", {"/startup"});

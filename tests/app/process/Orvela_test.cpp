@@ -58,7 +58,7 @@ void QuietSettings()
 QStringList VisibleMainWindowIds(const XvfbServer& x)
 {
     QString output;
-    x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
+    x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
     return output.split('\n', Qt::SkipEmptyParts);
 }
 
@@ -99,7 +99,7 @@ void StartAndFindMainWindow(const XvfbServer& x, QProcess& program, QString& win
 int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
 {
     QString output;
-    x.run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
+    x.Run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
     return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
@@ -154,7 +154,7 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     TestEnv env;
     QuietSettings();
     XvfbServer x(800, 600);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
 
     // Started with the session: the program runs hidden in the tray.
     QProcess first;
@@ -245,19 +245,19 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
     TestEnv env;
     QuietSettings();
     XvfbServer x(800, 600);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
 
     QProcess program;
     QString window;
     ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
     // File > Exit with the keyboard, as the user reaches it.
-    x.run("xdotool", {"windowfocus", "--sync", window});
+    x.Run("xdotool", {"windowfocus", "--sync", window});
     const int windows = VisibleWindowsOf(x, program.processId());
-    x.run("xdotool", {"key", "alt+f"});
+    x.Run("xdotool", {"key", "alt+f"});
     ASSERT_TRUE(WaitUntil([&] { return VisibleWindowsOf(x, program.processId()) > windows; }, kDeadlineMs))
         << "the File menu did not open";
-    x.run("xdotool", {"key", "x"});
+    x.Run("xdotool", {"key", "x"});
     ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -290,17 +290,17 @@ TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
                       QFile::encodeName(pipe) + "</DiskPath></WallpaperPath>\r\n</Wallpapers>\r\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(data + "/Desktop Wallpaper.bmp").constData(), 0600), 0);
     XvfbServer x(800, 600);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
 
     QProcess program;
     QString window;
     ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
     // File > Exit waits for the update worker: it must return.
-    x.run("xdotool", {"windowfocus", "--sync", window});
-    x.run("xdotool", {"key", "alt+f"});
+    x.Run("xdotool", {"windowfocus", "--sync", window});
+    x.Run("xdotool", {"key", "alt+f"});
     QTest::qWait(300);
-    x.run("xdotool", {"key", "x"});
+    x.Run("xdotool", {"key", "x"});
     const bool ended = program.waitForFinished(kDeadlineMs);
     if (!ended) {
         program.kill();

@@ -266,9 +266,9 @@ TEST(ScreensaverPreview, RunsInsideOurWindowsOnAnXServer)
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP();
     XvfbServer server(800, 600);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("DISPLAY"), server.DisplayName());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     QProcess child;

@@ -27,9 +27,9 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
 {
     TestEnv env;
     XvfbServer server(96, 64);
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_TRUE(server.addMonitor("*LEFT", 64, 64, 0, 0, "screen"));
-    ASSERT_TRUE(server.addMonitor("RIGHT", 32, 32, 64, 16));
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(server.AddMonitor("*LEFT", 64, 64, 0, 0, "screen"));
+    ASSERT_TRUE(server.AddMonitor("RIGHT", 32, 32, 64, 16));
     // The real monitor source; no desktop that paints its own background, so
     // the root window only. Both are put back however the test ends.
     struct Restore
@@ -142,11 +142,11 @@ TEST(DesktopWallpaperX11, EveryMonitorArrangementShowsItsPartOfThePicture)
         SCOPED_TRACE(arrangement.what);
         TestEnv env;
         XvfbServer server(128, 64);
-        ASSERT_TRUE(server.isRunning());
+        ASSERT_TRUE(server.IsRunning());
         bool first = true;
         for (const RandrMonitor& m : arrangement.monitors) {
             // The first replaces the server's own monitor of the whole screen.
-            ASSERT_TRUE(server.addMonitor(m.name, m.rect.width(), m.rect.height(), m.rect.x(), m.rect.y(),
+            ASSERT_TRUE(server.AddMonitor(m.name, m.rect.width(), m.rect.height(), m.rect.x(), m.rect.y(),
                                           first ? "screen" : "none"));
             first = false;
         }

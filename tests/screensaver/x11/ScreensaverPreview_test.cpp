@@ -70,7 +70,7 @@ TEST(ScreensaverPreview, DrawsABlackChildFillingTheGivenWindow)
 {
     TestEnv env;
     XvfbServer server(640, 480);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     ASSERT_TRUE(QFileInfo(kProgram).isExecutable());
     X11Connection x;
     ASSERT_TRUE(x);
@@ -102,7 +102,7 @@ TEST(ScreensaverPreview, WithoutAnIdItPreviewsInTheActiveWindow)
 {
     TestEnv env;
     XvfbServer server(640, 480);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     X11Connection x;
     ASSERT_TRUE(x);
     constexpr int w = 60, h = 40;
@@ -126,7 +126,7 @@ TEST(ScreensaverPreview, ABadWindowIdEndsSilently)
 {
     TestEnv env;
     XvfbServer server(320, 240);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     for (const char* id : {"1", "4242", "123456789", "4294967295", "99999999999999999999"}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(RunProgram({"/p", id}), 0);

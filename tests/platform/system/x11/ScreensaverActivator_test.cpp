@@ -58,7 +58,7 @@ class Activator : public ::testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.isRunning());
+        ASSERT_TRUE(server.IsRunning());
         activatorPath = QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator";
         ASSERT_TRUE(QFile::exists(activatorPath));
         env.Set("SAVER_LOG", env.Root() + "/saver.log");
@@ -123,7 +123,7 @@ class Activator : public ::testing::Test
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
         ASSERT_TRUE(waitFor([&] { return serverTimeout() == timeoutSeconds; }, 10000));
-        ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+        ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
         ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
         pids = log().at(0).split(' ');
         ASSERT_EQ(pids.size(), 2);
@@ -154,7 +154,7 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
     // The values are read again at the next activation.
     const QString second = saver("second.scr");
     setValues("1", "600", second);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     ASSERT_TRUE(waitFor([&] { return log().size() == 2; }, 15000)) << log().join(';').toStdString();
     EXPECT_EQ(log().at(1), "second.scr|1|/s");
     release();
@@ -162,7 +162,7 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
 
     // Switched off: an activation starts nothing.
     setValues("0", "600", second);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     EXPECT_FALSE(waitFor([&] { return log().size() > 2; }, 1500));
 }
 
@@ -173,13 +173,13 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
     ASSERT_TRUE(activator.IsValid());
     // It listens once it has applied the stored idle time.
     ASSERT_TRUE(waitFor([] { return serverTimeout() == 601; }, 10000));
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     // Still alive and still serving afterwards.
     EXPECT_EQ(starter.Wait(activator, 1000).state, ProcessWait::State::TimedOut);
     const QString late = saver("late.scr");
     setValues("1", "600", late);
-    ASSERT_EQ(server.run("xset", {"s", "reset"}), 0);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "reset"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
     release();
 }
@@ -207,7 +207,7 @@ TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
         user.DeleteKey(kDesktopKey);
         for (const auto& [name, value] : c.stored)
             ASSERT_TRUE(user.WriteString(kDesktopKey, name, value));
-        ASSERT_EQ(server.run("xset", {"s", "default"}), 0);
+        ASSERT_EQ(server.Run("xset", {"s", "default"}), 0);
         ASSERT_EQ(serverTimeout(), 600);
 
         activator = starter.StartArgs(activatorPath, {});
@@ -275,8 +275,8 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
     // It is not ended while the user stays away.
     EXPECT_FALSE(waitFor([&] { return !isAlive(saverPid); }, 1500));
 
-    ASSERT_EQ(server.run("xdotool", {"mousemove", "10", "10"}), 0);
-    ASSERT_EQ(server.run("xdotool", {"mousemove", "30", "20"}), 0);
+    ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
+    ASSERT_EQ(server.Run("xdotool", {"mousemove", "30", "20"}), 0);
     EXPECT_TRUE(waitFor([&] { return !isAlive(saverPid) && !isAlive(helperPid); }, 10000))
         << "the screensaver or its helper still runs";
     EXPECT_TRUE(waitFor([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
@@ -330,9 +330,9 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
         ASSERT_TRUE(waitFor([] { return serverTimeout() == 600; }, 10000));
-        ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+        ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
         ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
-        ASSERT_EQ(server.run("xdotool", {"mousemove", "20", "20"}), 0);
+        ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "20"}), 0);
         const QStringList words = log().at(0).split(' ');
         const qint64 saverPid = words.value(0).toLongLong();
         if (c.collection) {
@@ -370,7 +370,7 @@ TEST_F(Activator, OneActivatorServesADisplay)
     EXPECT_EQ(starter.Wait(activator, 0).state, ProcessWait::State::TimedOut);
 
     // One activation, one screensaver.
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
     EXPECT_FALSE(waitFor([&] { return log().size() > 1; }, 1500)) << log().join(';').toStdString();
     release();
@@ -380,8 +380,8 @@ TEST_F(Activator, StartedWhileTheServersSaverIsOnItRunsTheScreensaver)
 {
     const QString path = saver("late start.scr");
     setValues("1", "600", path);
-    ASSERT_EQ(server.run("xset", {"s", "600"}), 0);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "600"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
     ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000)) << "the screensaver did not start";
@@ -395,7 +395,7 @@ TEST_F(Activator, StartedWhileTheServersSaverIsOnItRunsTheScreensaver)
 TEST_F(Activator, AMarkWhoseScreensaverIsGoneIsIgnored)
 {
     auto setMark = [&](qint64 pid) {
-        return server.run("xprop", {"-root", "-f", "_ORVELA_SCREENSAVER_RUNNING", "32c", "-set",
+        return server.Run("xprop", {"-root", "-f", "_ORVELA_SCREENSAVER_RUNNING", "32c", "-set",
                                     "_ORVELA_SCREENSAVER_RUNNING", QString::number(pid)});
     };
     // A process that has ended: its number is free again.

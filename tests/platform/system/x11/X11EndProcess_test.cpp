@@ -34,7 +34,7 @@ class EndWindowedProgram : public ::testing::Test
 
 TEST_F(EndWindowedProgram, AsksItsWindowToCloseFirst)
 {
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     const ProcessId id = startWindow();
     ASSERT_TRUE(id.IsValid());
     // It ignores SIGTERM, so only the close request can end it gently.
@@ -45,7 +45,7 @@ TEST_F(EndWindowedProgram, AsksItsWindowToCloseFirst)
 
 TEST_F(EndWindowedProgram, EndsAProgramThatIgnoresTheRequestAndSigterm)
 {
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     const ProcessId id = startWindow({"--stubborn"});
     ASSERT_TRUE(id.IsValid());
     EXPECT_TRUE(starter.End(id, 200));

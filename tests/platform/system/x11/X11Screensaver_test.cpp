@@ -38,16 +38,16 @@ int serverTimeout()
 TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
 {
     XvfbServer server(64, 48);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     X11ScreensaverControl control;
-    ASSERT_TRUE(server.run("xset", {"s", "off"}) == 0);
+    ASSERT_TRUE(server.Run("xset", {"s", "off"}) == 0);
     EXPECT_FALSE(control.IsServerScreensaverOn());
 
     ASSERT_TRUE(control.ApplySettings(true, 600).ok);
     EXPECT_EQ(serverTimeout(), 600);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     EXPECT_TRUE(waitForState(control, true, 5000));
-    ASSERT_EQ(server.run("xset", {"s", "reset"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "reset"}), 0);
     EXPECT_TRUE(waitForState(control, false, 5000));
 
     // A short idle time turns it on by itself.

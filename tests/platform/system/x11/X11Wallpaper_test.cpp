@@ -71,7 +71,7 @@ bool pixmapExists(unsigned long id)
 class X11Wallpaper : public ::testing::Test
 {
   protected:
-    void SetUp() override { ASSERT_TRUE(server.isRunning()); }
+    void SetUp() override { ASSERT_TRUE(server.IsRunning()); }
 
     SystemResult show(const QImage& image)
     {
@@ -355,7 +355,7 @@ TEST(X11WallpaperStrips, EveryWayToTheRootWindowGivesTheSamePixels)
 {
     TestEnv env;
     XvfbServer server(320, 300);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links");
     const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     for (const QSize size : {QSize(320, 300), QSize(150, 140)}) {
