@@ -159,7 +159,7 @@ TEST(OrvelaTray, OnAStatusNotifierTrayTheIconIsOrvelasFromTheStart)
     SessionBus bus(env.Root() + "/bus", {"org.xfce.Xfconf.service"});
     ASSERT_TRUE(bus.IsRunning());
     RecordingNotifications notifications(bus.Address());
-    ASSERT_TRUE(notifications.isRegistered());
+    ASSERT_TRUE(notifications.IsRegistered());
 
     ASSERT_TRUE(WriteXfcePanelSettings(env.ConfigHome()));
     QProcess panel;

@@ -366,7 +366,7 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
     QProcess daemon;
     if (GetParam() == Notifier::Recording || GetParam() == Notifier::Refusing) {
         recording.emplace(bus.Address(), GetParam() == Notifier::Refusing);
-        ASSERT_TRUE(recording->isRegistered());
+        ASSERT_TRUE(recording->IsRegistered());
     } else if (GetParam() == Notifier::Daemon) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
