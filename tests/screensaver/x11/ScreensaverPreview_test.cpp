@@ -37,7 +37,7 @@ struct HostWindow
     ~HostWindow() { XDestroyWindow(x.GetDisplay(), window); }
 
     // Counts the pixels of the window that have the colour.
-    int count(unsigned long pixel, int width, int height) const
+    int Count(unsigned long pixel, int width, int height) const
     {
         XImage* image = XGetImage(x.GetDisplay(), window, 0, 0, width, height, AllPlanes, ZPixmap);
         int n = 0;
@@ -76,11 +76,11 @@ TEST(ScreensaverPreview, DrawsABlackChildFillingTheGivenWindow)
     ASSERT_TRUE(x);
     constexpr int w = 152, h = 112;
     HostWindow host(x, w, h);
-    ASSERT_EQ(host.count(0xFFFFFF, w, h), w * h);
+    ASSERT_EQ(host.Count(0xFFFFFF, w, h), w * h);
 
     ASSERT_EQ(RunProgram({"/p", QString::number(host.window)}), 0);
 
-    EXPECT_EQ(host.count(0x000000, w, h), w * h);
+    EXPECT_EQ(host.Count(0x000000, w, h), w * h);
     // The preview was a child of exactly the window's size.
     bool created = false;
     while (XPending(x.GetDisplay())) {
@@ -111,14 +111,14 @@ TEST(ScreensaverPreview, WithoutAnIdItPreviewsInTheActiveWindow)
     // A bare X server has no active window: a preview without parent fails.
     ASSERT_EQ(RunProgram({"/p"}), 0);
     EXPECT_EQ(env.MessageBoxLines(), QStringList({"Orvela|error|Orvela could not be initialized."}));
-    EXPECT_EQ(host.count(0xFFFFFF, w, h), w * h);
+    EXPECT_EQ(host.Count(0xFFFFFF, w, h), w * h);
 
     const unsigned long active = host.window;
     XChangeProperty(x.GetDisplay(), x.Root(), x.GetAtom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&active), 1);
     XSync(x.GetDisplay(), False);
     ASSERT_EQ(RunProgram({"-p"}), 0);
-    EXPECT_EQ(host.count(0x000000, w, h), w * h);
+    EXPECT_EQ(host.Count(0x000000, w, h), w * h);
     EXPECT_EQ(env.MessageBoxLines().size(), 1);
 }
 

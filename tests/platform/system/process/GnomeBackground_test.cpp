@@ -42,14 +42,14 @@ class SessionBus
         if (m_pid > 0)
             ::kill(pid_t(m_pid), SIGTERM);
     }
-    bool isRunning() const { return m_pid > 0; }
+    bool IsRunning() const { return m_pid > 0; }
 
   private:
     QString m_address;
     qint64 m_pid = -1;
 };
 
-QString gsettingsGet(const QString& schema, const QString& key)
+QString GsettingsGet(const QString& schema, const QString& key)
 {
     QProcess process;
     process.start("gsettings", {"get", schema, key});
@@ -63,7 +63,7 @@ TEST(GnomeBackground, GsettingsOnARealSessionStoresTheSpannedPicture)
     env.Set("DISPLAY", ""); // the settings only
     env.Set("GSETTINGS_BACKEND", "dconf");
     SessionBus bus(env);
-    ASSERT_TRUE(bus.isRunning());
+    ASSERT_TRUE(bus.IsRunning());
     auto monitors =
         std::make_shared<FakeMonitorSource>(QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 16, 8, true, "DP-1")});
     const auto previous = SetCurrentMonitorSource(monitors);
@@ -84,9 +84,9 @@ TEST(GnomeBackground, GsettingsOnARealSessionStoresTheSpannedPicture)
     // GVariant prints a string with a single quote in double quotes.
     const QString printed = uri.contains('\'') ? '"' + uri + '"' : "'" + uri + "'";
     const QString schema = "org.gnome.desktop.background";
-    EXPECT_EQ(gsettingsGet(schema, "picture-uri"), printed);
-    EXPECT_EQ(gsettingsGet(schema, "picture-uri-dark"), printed);
-    EXPECT_EQ(gsettingsGet(schema, "picture-options"), "'spanned'");
+    EXPECT_EQ(GsettingsGet(schema, "picture-uri"), printed);
+    EXPECT_EQ(GsettingsGet(schema, "picture-uri-dark"), printed);
+    EXPECT_EQ(GsettingsGet(schema, "picture-options"), "'spanned'");
     // The file the desktop reads shows the picture.
     EXPECT_EQ(QImage(links + "/" + names.first()).pixelColor(3, 3), QColor(Qt::darkCyan));
 }

@@ -23,16 +23,16 @@ class Processes : public ::testing::Test
 {
   protected:
     // A shell script in a folder with blanks in its name.
-    QString script(const QString& name, const QByteArray& body)
+    QString Script(const QString& name, const QByteArray& body)
     {
         const QString path = env.WriteFile("folder with blanks/" + name, "#!/bin/sh\n" + body);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
 
-    QStringList argvWritten() const
+    QStringList ArgvWritten() const
     {
-        QFile file(argvFile());
+        QFile file(ArgvFile());
         if (!file.open(QIODevice::ReadOnly))
             return {"<no argv file>"};
         QStringList result;
@@ -42,7 +42,7 @@ class Processes : public ::testing::Test
         return result;
     }
 
-    QString argvFile() const { return env.Root() + "/argv.bin"; }
+    QString ArgvFile() const { return env.Root() + "/argv.bin"; }
 
     TestEnv env;
     PosixProcessStarter starter;
@@ -50,8 +50,8 @@ class Processes : public ::testing::Test
 
 TEST_F(Processes, RunsTheProgramWithoutAShell)
 {
-    const QString saver = script("my saver.scr", "printf '%s\\0' \"$0\" \"$@\" > \"$ARGV_OUT\"\n");
-    env.Set("ARGV_OUT", argvFile());
+    const QString saver = Script("my saver.scr", "printf '%s\\0' \"$0\" \"$@\" > \"$ARGV_OUT\"\n");
+    env.Set("ARGV_OUT", ArgvFile());
     const struct
     {
         const char* tail;
@@ -65,26 +65,26 @@ TEST_F(Processes, RunsTheProgramWithoutAShell)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
-        QFile::remove(argvFile());
+        QFile::remove(ArgvFile());
         const QString line = "\"" + saver + "\"" + QString::fromUtf8(c.tail);
         const ProcessId id = starter.Start(saver, line);
         ASSERT_TRUE(id.IsValid());
         const ProcessWait result = starter.Wait(id, 10000);
         EXPECT_EQ(result.state, ProcessWait::State::Exited);
         EXPECT_EQ(result.code, 0);
-        EXPECT_EQ(argvWritten(), QStringList{saver} + c.expected);
+        EXPECT_EQ(ArgvWritten(), QStringList{saver} + c.expected);
     }
     // Without a separate program, the first token of the line is run.
-    QFile::remove(argvFile());
+    QFile::remove(ArgvFile());
     const ProcessId id = starter.Start({}, JoinWindowsCommandLine({saver, "/s"}));
     ASSERT_TRUE(id.IsValid());
     EXPECT_TRUE(starter.Wait(id, 10000).Finished());
-    EXPECT_EQ(argvWritten(), QStringList({saver, "/s"}));
+    EXPECT_EQ(ArgvWritten(), QStringList({saver, "/s"}));
 }
 
 TEST_F(Processes, ReportsExitCodesAndStartFailures)
 {
-    const ProcessId id = starter.StartArgs(script("seven.sh", "exit 7\n"), {});
+    const ProcessId id = starter.StartArgs(Script("seven.sh", "exit 7\n"), {});
     ASSERT_TRUE(id.IsValid());
     const ProcessWait result = starter.Wait(id);
     EXPECT_EQ(result.state, ProcessWait::State::Exited);
@@ -103,7 +103,7 @@ TEST_F(Processes, ReportsExitCodesAndStartFailures)
 
 TEST_F(Processes, WaitsWithATimeLimit)
 {
-    const ProcessId id = starter.StartArgs(script("long.sh", "sleep 30\n"), {});
+    const ProcessId id = starter.StartArgs(Script("long.sh", "sleep 30\n"), {});
     ASSERT_TRUE(id.IsValid());
     EXPECT_EQ(starter.Wait(id, 50).state, ProcessWait::State::TimedOut);
     EXPECT_EQ(starter.Wait(id, 0).state, ProcessWait::State::TimedOut);
@@ -111,16 +111,16 @@ TEST_F(Processes, WaitsWithATimeLimit)
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
 }
 
-void ignoreSignal(int) {}
+void IgnoreSignal(int) {}
 
 TEST_F(Processes, WaitGoesOnWhenASignalInterruptsIt)
 {
     struct sigaction action = {};
-    action.sa_handler = ignoreSignal; // without SA_RESTART: waitpid returns EINTR
+    action.sa_handler = IgnoreSignal; // without SA_RESTART: waitpid returns EINTR
     struct sigaction old = {};
     sigaction(SIGUSR1, &action, &old);
 
-    const ProcessId id = starter.StartArgs(script("short.sh", "sleep 0.3\nexit 3\n"), {});
+    const ProcessId id = starter.StartArgs(Script("short.sh", "sleep 0.3\nexit 3\n"), {});
     ASSERT_TRUE(id.IsValid());
     std::atomic<bool> done{false};
     const pthread_t waiter = pthread_self();
@@ -140,7 +140,7 @@ TEST_F(Processes, WaitGoesOnWhenASignalInterruptsIt)
 
 TEST_F(Processes, EndsAProgramThatIgnoresTermination)
 {
-    const QString stubborn = script("stubborn.sh", "trap '' TERM\necho started > \"$READY\"\n"
+    const QString stubborn = Script("stubborn.sh", "trap '' TERM\necho started > \"$READY\"\n"
                                                    "while :; do sleep 0.05; done\n");
     env.Set("READY", env.Root() + "/ready");
     const ProcessId id = starter.StartArgs(stubborn, {});
@@ -168,10 +168,10 @@ TEST_F(Processes, EndsAProgramThatIgnoresTermination)
 
 TEST_F(Processes, CollectsTheOutputOfATool)
 {
-    EXPECT_EQ(starter.RunForOutput(script("hello.sh", "printf 'hello %s' \"$1\"\n"), {"a b"}),
+    EXPECT_EQ(starter.RunForOutput(Script("hello.sh", "printf 'hello %s' \"$1\"\n"), {"a b"}),
               std::optional<QByteArray>("hello a b"));
-    EXPECT_EQ(starter.RunForOutput(script("fails.sh", "echo partial; exit 1\n"), {}), std::nullopt);
-    EXPECT_EQ(starter.RunForOutput(script("hangs.sh", "sleep 30\n"), {}, 200), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(Script("fails.sh", "echo partial; exit 1\n"), {}), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(Script("hangs.sh", "sleep 30\n"), {}, 200), std::nullopt);
     EXPECT_EQ(starter.RunForOutput(env.Root() + "/missing", {}), std::nullopt);
     // Searched on PATH when given without a folder.
     EXPECT_EQ(starter.RunForOutput("printf", {"%s", "x"}), std::optional<QByteArray>("x"));
@@ -182,7 +182,7 @@ TEST_F(Processes, CollectsTheOutputOfATool)
 TEST_F(Processes, AToolEndsWithItsCaller)
 {
     const QString pidFile = env.Root() + "/tool.pid";
-    const QString tool = script("waits.sh", "echo $$ > \"$1.part\" && mv \"$1.part\" \"$1\"\nexec sleep 60\n");
+    const QString tool = Script("waits.sh", "echo $$ > \"$1.part\" && mv \"$1.part\" \"$1\"\nexec sleep 60\n");
     const pid_t caller = ::fork();
     ASSERT_GE(caller, 0);
     if (caller == 0) {

@@ -17,7 +17,7 @@ namespace {
 class EndWindowedProgram : public ::testing::Test
 {
   protected:
-    ProcessId startWindow(const QStringList& extra = {})
+    ProcessId StartWindow(const QStringList& extra = {})
     {
         const ProcessId id = starter.StartArgs(ORVELA_TEST_WINDOW_PROGRAM, QStringList{env.Root()} + extra);
         QDeadlineTimer deadline(10000);
@@ -35,7 +35,7 @@ class EndWindowedProgram : public ::testing::Test
 TEST_F(EndWindowedProgram, AsksItsWindowToCloseFirst)
 {
     ASSERT_TRUE(server.IsRunning());
-    const ProcessId id = startWindow();
+    const ProcessId id = StartWindow();
     ASSERT_TRUE(id.IsValid());
     // It ignores SIGTERM, so only the close request can end it gently.
     EXPECT_TRUE(starter.End(id, 5000));
@@ -46,7 +46,7 @@ TEST_F(EndWindowedProgram, AsksItsWindowToCloseFirst)
 TEST_F(EndWindowedProgram, EndsAProgramThatIgnoresTheRequestAndSigterm)
 {
     ASSERT_TRUE(server.IsRunning());
-    const ProcessId id = startWindow({"--stubborn"});
+    const ProcessId id = StartWindow({"--stubborn"});
     ASSERT_TRUE(id.IsValid());
     EXPECT_TRUE(starter.End(id, 200));
     EXPECT_TRUE(QFile::exists(env.Root() + "/asked"));

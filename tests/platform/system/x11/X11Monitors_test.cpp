@@ -10,7 +10,7 @@
 
 namespace {
 
-void setWorkArea(const QList<long>& values)
+void SetWorkArea(const QList<long>& values)
 {
     X11Connection x;
     ASSERT_TRUE(x);
@@ -40,7 +40,7 @@ TEST(X11Monitors, ReadsRandrMonitorsWithPrimaryNamesAndWorkAreas)
 
     // A panel of 30 pixels along the bottom of the virtual screen, on the
     // second of two desktops.
-    setWorkArea({0, 0, 2944, 1080, 0, 0, 2944, 1050});
+    SetWorkArea({0, 0, 2944, 1080, 0, 0, 2944, 1050});
     {
         X11Connection x;
         const long desktop = 1;
