@@ -120,7 +120,7 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
     }
 
     static QString Program() { return Prefix() + "/lib/Orvela/Orvela"; }
-    QString Bitmap() const { return m_env.dataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp"; }
+    QString Bitmap() const { return m_env.DataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp"; }
 
     static void StoreInt(const QString& section, const QString& name, uint32_t value)
     {
@@ -130,9 +130,9 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
     // The user's pictures, a change every few seconds, nothing from outside.
     void PrepareUser()
     {
-        m_env.set("XDG_PICTURES_DIR", QString());
-        m_env.set("XDG_CACHE_HOME", m_env.home() + "/.cache");
-        const QString pictures = m_env.home() + "/Pictures";
+        m_env.Set("XDG_PICTURES_DIR", QString());
+        m_env.Set("XDG_CACHE_HOME", m_env.Home() + "/.cache");
+        const QString pictures = m_env.Home() + "/Pictures";
         ASSERT_TRUE(QDir().mkpath(pictures));
         for (int n = 0; n < 4; ++n)
             ASSERT_TRUE(Picture(n).save(pictures + QString("/picture%1.png").arg(n)));
@@ -142,13 +142,13 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
         StoreInt("Settings", "NewVersionsCheckAuto", 0);
         // GTK programs would look for an accessibility bus; Qt programs draw
         // on the X server, not off screen as the tests' own Qt does.
-        m_env.set("NO_AT_BRIDGE", "1");
-        m_env.set("QT_QPA_PLATFORM", "xcb");
+        m_env.Set("NO_AT_BRIDGE", "1");
+        m_env.Set("QT_QPA_PLATFORM", "xcb");
         // xfdesktop draws its icons (Trash, File System, Home) over the
         // first monitor's wallpaper by default; how far they are from the
         // picture below depends on the picture. The user here shows none, so
         // that the screen is the wallpaper alone whatever picture is shown.
-        const QString xfconf = m_env.configHome() + "/xfce4/xfconf/xfce-perchannel-xml";
+        const QString xfconf = m_env.ConfigHome() + "/xfce4/xfconf/xfce-perchannel-xml";
         ASSERT_TRUE(QDir().mkpath(xfconf));
         QFile desktop(xfconf + "/xfce4-desktop.xml");
         ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
@@ -167,7 +167,7 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
         ASSERT_TRUE(m_bus.waitForReadyRead(kDeadlineMs));
         const QString address = QString::fromUtf8(m_bus.readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty());
-        m_env.set("DBUS_SESSION_BUS_ADDRESS", address);
+        m_env.Set("DBUS_SESSION_BUS_ADDRESS", address);
     }
 
     void StartWindowManager()
@@ -271,12 +271,12 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
         GTEST_SKIP() << c.desktop.program.toStdString() << " is not installed (scripts/setup installs it)";
     ASSERT_NO_FATAL_FAILURE(PrepareUser());
     if (c.currentDesktop.isEmpty())
-        m_env.set("XDG_CURRENT_DESKTOP", QString());
+        m_env.Set("XDG_CURRENT_DESKTOP", QString());
     else
-        m_env.set("XDG_CURRENT_DESKTOP", c.currentDesktop);
+        m_env.Set("XDG_CURRENT_DESKTOP", c.currentDesktop);
     XorgDummyServer x(c.monitors);
-    ASSERT_TRUE(x.isRunning()) << x.failure().toStdString();
-    ASSERT_TRUE(x.failure().isEmpty()) << x.failure().toStdString();
+    ASSERT_TRUE(x.IsRunning()) << x.Failure().toStdString();
+    ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
     ASSERT_NO_FATAL_FAILURE(StartSessionBus());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
     const bool hasDesktop = !c.desktop.program.isEmpty();
@@ -291,7 +291,7 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
         // the session ends and a new one begins.
         ASSERT_TRUE(WaitUntil(
             [&] {
-                QFile last(m_env.configHome() + "/pcmanfm/LXDE/desktop-items-" +
+                QFile last(m_env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-" +
                            QString::number(c.monitors.size() - 1) + ".conf");
                 return last.open(QIODevice::ReadOnly) && last.readAll().contains("\nwallpaper_mode=screen\n");
             },
@@ -309,9 +309,9 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
     if (!c.lxqtProfile.isEmpty()) {
         EXPECT_TRUE(WaitUntil([&] {
             // The update's own pictures: only the newest is left once it has ended.
-            const QDir links(m_env.home() + "/.cache/Orvela/Wallpaper");
+            const QDir links(m_env.Home() + "/.cache/Orvela/Wallpaper");
             const QStringList pictures = links.entryList({"wallpaper-*"}, QDir::Files | QDir::System);
-            QFile file(m_env.configHome() + "/" + c.lxqtProfile);
+            QFile file(m_env.ConfigHome() + "/" + c.lxqtProfile);
             if (pictures.size() != 1 || !file.open(QIODevice::ReadOnly))
                 return false;
             const QList<QByteArray> lines = file.readAll().split('\n');

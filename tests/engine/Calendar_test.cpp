@@ -77,7 +77,7 @@ struct Ink
     int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
     int right = -1, bottom = -1; // inclusive
     int brightest = 0;
-    bool found() const { return right >= 0; }
+    bool Found() const { return right >= 0; }
 };
 
 Ink FindInk(const CxImage& image, const ImageRect& r, int level, const ImageRect& insideFrame)
@@ -278,7 +278,7 @@ TEST(CalendarDrawing, PanelFrameAndTextsLieInTheirPlaces)
     const int e = 27, f = 34, cw = 30;
     const int level = panel.r + 20;
     const Ink title = FindInk(canvas, ImageRect{r.left + 1, r.top + 1, r.right - 1, r.top + e}, level, r);
-    ASSERT_TRUE(title.found());
+    ASSERT_TRUE(title.Found());
     EXPECT_NEAR((title.left + title.right) / 2, (r.left + r.right) / 2, 4);
     EXPECT_GT(title.right - title.left, names ? 60 : 20) << "a month name and a year";
     EXPECT_GT(title.brightest, 240);
@@ -287,7 +287,7 @@ TEST(CalendarDrawing, PanelFrameAndTextsLieInTheirPlaces)
         SCOPED_TRACE(::testing::Message() << "weekday column " << k);
         const ImageRect cell{r.left + k * 216 / 7, r.top + e, r.left + k * 216 / 7 + cw, r.top + e + f};
         const Ink ink = FindInk(canvas, cell, level, r);
-        ASSERT_TRUE(ink.found());
+        ASSERT_TRUE(ink.Found());
         EXPECT_NEAR((ink.left + ink.right) / 2, (cell.left + cell.right) / 2, 3);
         // The title's descenders may reach into this band: the names' lower
         // edge lies in the lower half of the row.
@@ -303,7 +303,7 @@ TEST(CalendarDrawing, PanelFrameAndTextsLieInTheirPlaces)
             const ImageRect cell{r.left + k * cw, r.top + e + f + row * f, r.left + (k + 1) * cw,
                                  r.top + e + f + (row + 1) * f};
             const Ink ink = FindInk(canvas, cell, level, r);
-            ASSERT_TRUE(ink.found());
+            ASSERT_TRUE(ink.Found());
             EXPECT_NEAR((ink.left + ink.right) / 2, (cell.left + cell.right) / 2, 3);
             EXPECT_GT(ink.top, cell.top);
             EXPECT_LT(ink.bottom, cell.bottom - 1);

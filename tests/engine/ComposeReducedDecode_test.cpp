@@ -61,7 +61,7 @@ class ComposeReducedDecodeTest : public ::testing::Test
             QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 300, 200, true, "LEFT"),
                                FakeMonitorSource::Monitor(300, 0, 200, 150, false, "RIGHT")}));
         m_desktop.Rebuild();
-        m_image = m_env.root() + "/photo.jpg";
+        m_image = m_env.Root() + "/photo.jpg";
         ASSERT_TRUE(ColourQuadrants(1600, 900).save(m_image, "JPG", 95));
         m_object.m_pDesktopInfo = &m_desktop;
         m_object.m_sourceImagePath = m_image;

@@ -513,7 +513,7 @@ class CompositorObjectTest : public ::testing::Test
             QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 300, 200, true, "LEFT"),
                                FakeMonitorSource::Monitor(300, 0, 200, 150, false, "RIGHT")}));
         m_desktop.Rebuild();
-        m_image = m_env.root() + "/grey.png";
+        m_image = m_env.Root() + "/grey.png";
         QImage grey(10, 10, QImage::Format_RGB888);
         grey.fill(qRgb(128, 128, 128));
         ASSERT_TRUE(grey.save(m_image, "PNG"));
@@ -674,7 +674,7 @@ TEST_F(CompositorObjectTest, PreviewWritesNothingAndDrawsNoOverlay)
     EXPECT_EQ(PixelTop(m_object.m_canvas, 0, 0), MakeColorRef(1, 2, 3));
     EXPECT_EQ(PixelTop(m_object.m_canvas, 250, 100), MakeColorRef(128, 128, 128));
     EXPECT_EQ(PixelTop(m_object.m_canvas, 499, 199), MakeColorRef(1, 2, 3));
-    EXPECT_TRUE(QDir(m_env.dataHome()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_TRUE(QDir(m_env.DataHome()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 // The theme list's effects through the object: with two mirrored monitors a

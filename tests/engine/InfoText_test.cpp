@@ -41,7 +41,7 @@ struct Box
 {
     int left = std::numeric_limits<int>::max(), top = std::numeric_limits<int>::max();
     int right = -1, bottom = -1;
-    bool found() const { return right >= 0; }
+    bool Found() const { return right >= 0; }
 };
 
 Box Changed(const CxImage& image, Rgb background, const ImageRect& within)
@@ -141,7 +141,7 @@ TEST(InfoTextBlock, LandsOnItsAnchorByAlignment)
         const int y = 60, m = 1, tb = 21;
         ASSERT_EQ(DrawTextOnImage(canvas, c.x, y, info), 1);
         const Box box = Changed(canvas, grey, ImageRect{0, 0, 400, 100});
-        ASSERT_TRUE(box.found());
+        ASSERT_TRUE(box.Found());
         // Text rows are the block's first tb rows: y - tb - m + 1 .. y - m.
         EXPECT_GE(box.top, y - tb - m + 1);
         EXPECT_LE(box.bottom, y - m);
@@ -210,7 +210,7 @@ TEST(InfoTextBlock, VeryLongTextAndFaceNameAreCut)
     ImageTextInfo info = Record(QString(6000, u'W'), 12);
     info.font.faceName = QString(80, u'A');
     EXPECT_EQ(DrawTextOnImage(canvas, 0, 40, info), 1);
-    EXPECT_TRUE(Changed(canvas, Rgb{}, ImageRect{0, 0, 200, 60}).found());
+    EXPECT_TRUE(Changed(canvas, Rgb{}, ImageRect{0, 0, 200, 60}).Found());
 }
 
 // ---------------------------------------------------------------------------
@@ -286,7 +286,7 @@ TEST(InfoTextOverlay, BarOpacityBlendsAndZeroOrHiddenLeavesItOut)
                      ImageTextAlignCenter, c.shown, c.opacity, MakeColorRef(200, 0, 120), 0.1f);
         EXPECT_EQ(At(canvas, 2, 110), c.expected);
         // The outline and the text are drawn either way.
-        EXPECT_TRUE(Changed(canvas, c.expected, ImageRect{150, 100, 250, 124}).found());
+        EXPECT_TRUE(Changed(canvas, c.expected, ImageRect{150, 100, 250, 124}).Found());
     }
 }
 
@@ -298,7 +298,7 @@ TEST(InfoTextOverlay, TextAndOutlineAreCentredOnTheMonitor)
     DrawInfoText(monitor, QStringLiteral("Autumn forest"), canvas, QStringLiteral("Arial"), 3.0f, ImageTextAlignCenter,
                  false, 0.0f, 0, 0.5f);
     const Box box = Changed(canvas, grey, ImageRect{0, 0, 1000, 600});
-    ASSERT_TRUE(box.found());
+    ASSERT_TRUE(box.Found());
     EXPECT_NEAR((box.left + box.right) / 2, 500, 4);
     bool white = false, black = false;
     for (int y = box.top; y <= box.bottom; ++y)
@@ -321,14 +321,14 @@ TEST(InfoTextOverlay, StaysOnItsMonitorWhenMonitorsAreStacked)
         CxImage canvas = SolidCanvas(800, 1200, grey);
         DrawInfoText(lower, QStringLiteral("Dunes"), canvas, QStringLiteral("Arial"), 1.0f, ImageTextAlignLeft, true,
                      1.0f, MakeColorRef(0, 0, 255), 0.1f);
-        EXPECT_FALSE(Changed(canvas, grey, upper).found());
+        EXPECT_FALSE(Changed(canvas, grey, upper).Found());
         // 600 rows: font 10, block 10, overhang 5, y = 69: bar rows 53..72 of
         // the monitor.
         const RowSpan span = BarRows(canvas, 799, grey);
         EXPECT_EQ(span.first, 653);
         EXPECT_EQ(span.last, 672);
         const Box box = Changed(canvas, Rgb{0, 0, 255}, ImageRect{0, 653, 800, 673});
-        ASSERT_TRUE(box.found());
+        ASSERT_TRUE(box.Found());
         EXPECT_GE(box.left, 9);
         EXPECT_LE(box.left, 13);
     }
@@ -337,8 +337,8 @@ TEST(InfoTextOverlay, StaysOnItsMonitorWhenMonitorsAreStacked)
         CxImage canvas = SolidCanvas(800, 1200, grey);
         DrawInfoText(upper, QStringLiteral("Dunes gypsy"), canvas, QStringLiteral("Arial"), 4.0f, ImageTextAlignRight,
                      true, 0.5f, MakeColorRef(0, 0, 255), 1.0f);
-        EXPECT_FALSE(Changed(canvas, grey, lower).found());
-        EXPECT_TRUE(Changed(canvas, grey, upper).found());
+        EXPECT_FALSE(Changed(canvas, grey, lower).Found());
+        EXPECT_TRUE(Changed(canvas, grey, upper).Found());
     }
 }
 
@@ -349,8 +349,8 @@ TEST(InfoTextOverlay, MonitorRightOfAnotherKeepsItsTextAndBar)
     const ImageRect right{800, 0, 1600, 400};
     DrawInfoText(right, QStringLiteral("A very long name of a picture that does not fit at all on one monitor"), canvas,
                  QStringLiteral("Arial"), 6.0f, ImageTextAlignRight, true, 0.5f, 0, 0.5f);
-    EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 800, 400}).found());
-    EXPECT_TRUE(Changed(canvas, grey, right).found());
+    EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 800, 400}).Found());
+    EXPECT_TRUE(Changed(canvas, grey, right).Found());
 }
 
 // A font far larger than the monitor (size 10000 %) and a long line draw only
@@ -364,8 +364,8 @@ TEST(InfoTextOverlay, HugeFontIsCutToTheMonitor)
         const ImageRect monitor{300, 0, 600, 300};
         DrawInfoText(monitor, QString(300, u'W'), canvas, QStringLiteral("Arial"), size, ImageTextAlignCenter, false,
                      0.0f, 0, 0.5f);
-        EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 300, 300}).found());
-        EXPECT_FALSE(Changed(canvas, grey, ImageRect{600, 0, 900, 300}).found());
+        EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 300, 300}).Found());
+        EXPECT_FALSE(Changed(canvas, grey, ImageRect{600, 0, 900, 300}).Found());
     }
 }
 

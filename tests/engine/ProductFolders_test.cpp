@@ -35,8 +35,8 @@ TEST_F(EngineProductFoldersTest, IdentityAndPlaces)
 {
     EXPECT_EQ(GetAppVersion(), "1.00");
     EXPECT_EQ(GetAppReleaseDate(), "2015/11/10");
-    EXPECT_EQ(GetDataFolder(), env.dataHome() + "/Kestrune/Orvela");
-    EXPECT_EQ(GetDesktopWallpaperBmpPath(), env.dataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
+    EXPECT_EQ(GetDataFolder(), env.DataHome() + "/Kestrune/Orvela");
+    EXPECT_EQ(GetDesktopWallpaperBmpPath(), env.DataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
     // Asking never creates the data folder.
     EXPECT_FALSE(QFile::exists(GetDataFolder()));
     EXPECT_EQ(AppendBackslash("a"), "a/");
@@ -86,10 +86,10 @@ TEST_F(EngineProductFoldersTest, ShowHelpOpensThePageOfTheContextInTheLanguage)
 
 TEST_F(EngineProductFoldersTest, ImageFilesDepthFirstSortedWithoutCase)
 {
-    const QString root = env.root() + "/pictures";
+    const QString root = env.Root() + "/pictures";
     for (const char* name : {"b.png", "PHOTO.JPEG", "notes.txt", "a.tif", "c.tiff", "d.bmpx", "Apple.bmp", "sub/c.gif",
                              "sub/deeper/z.jpg", "Another/x.JPG", "noext"})
-        env.writeFile(QString("pictures/") + name, "x");
+        env.WriteFile(QString("pictures/") + name, "x");
 
     QStringList files{"kept"};
     EnumerateImageFiles(files, root);
@@ -103,7 +103,7 @@ TEST_F(EngineProductFoldersTest, ImageFilesDepthFirstSortedWithoutCase)
     EXPECT_EQ(files, expected);
 
     QStringList none;
-    EnumerateImageFiles(none, env.root() + "/missing");
+    EnumerateImageFiles(none, env.Root() + "/missing");
     EnumerateImageFiles(none, "");
     EXPECT_TRUE(none.isEmpty());
 }
@@ -113,10 +113,10 @@ TEST_F(EngineProductFoldersTest, ImageFilesDepthFirstSortedWithoutCase)
 // listed path.
 TEST_F(EngineProductFoldersTest, ImageFilesSkipHiddenNamesAndKeepNonUtf8Names)
 {
-    const QString root = env.root() + "/pictures";
+    const QString root = env.Root() + "/pictures";
     for (const char* name : {"a.png", ".hidden.png", ".thumbnails/normal/t.png", ".Trash-1000/files/old.jpg",
                              "sub/.cache/c.gif", "sub/b.bmp"})
-        env.writeFile(QString("pictures/") + name, "x");
+        env.WriteFile(QString("pictures/") + name, "x");
     const QByteArray odd = QFile::encodeName(root) + "/caf\xE9";
     ASSERT_EQ(::mkdir(odd.constData(), 0700), 0);
     QImage picture(6, 4, QImage::Format_RGB888);
@@ -148,13 +148,13 @@ TEST_F(EngineProductFoldersTest, ImageFilesSkipHiddenNamesAndKeepNonUtf8Names)
 
 TEST_F(EngineProductFoldersTest, ImageFilesFollowNoLinkLoop)
 {
-    const QString root = env.root() + "/pictures";
-    env.writeFile("pictures/a.jpg", "x");
-    env.writeFile("pictures/sub/b.jpg", "x");
-    env.writeFile("elsewhere/c.png", "x");
+    const QString root = env.Root() + "/pictures";
+    env.WriteFile("pictures/a.jpg", "x");
+    env.WriteFile("pictures/sub/b.jpg", "x");
+    env.WriteFile("elsewhere/c.png", "x");
     // A link back to an ancestor, and a link to a folder outside the tree.
     ASSERT_TRUE(QFile::link(root, root + "/sub/back"));
-    ASSERT_TRUE(QFile::link(env.root() + "/elsewhere", root + "/outside"));
+    ASSERT_TRUE(QFile::link(env.Root() + "/elsewhere", root + "/outside"));
 
     QStringList files;
     EnumerateImageFiles(files, root);

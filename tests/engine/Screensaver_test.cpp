@@ -314,7 +314,7 @@ TEST_F(ScreensaverTest, DisplayNameComesFromTheVersionBlock)
         {"inner.scr", false, {{"InternalName", " inner name "}}, "inner name"},
         {" blank .scr", false, {}, "blank"}, // a block without texts: the title, trimmed
     };
-    const QString folder = env.windowsDir();
+    const QString folder = env.WindowsDir();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString path =
@@ -325,8 +325,8 @@ TEST_F(ScreensaverTest, DisplayNameComesFromTheVersionBlock)
 
 TEST_F(ScreensaverTest, EnumerationListsBothFoldersWithoutOurOwnSortedByName)
 {
-    const QString win = env.windowsDir();
-    const QString sys = env.systemDir();
+    const QString win = env.WindowsDir();
+    const QString sys = env.SystemDir();
     MakeScript(win, "beta.scr");
     MakeScript(win, "Alpha.SCR");
     MakeScript(win, "Orvela.scr");
@@ -364,9 +364,9 @@ TEST_F(ScreensaverTest, EnumerationListsBothFoldersWithoutOurOwnSortedByName)
 // read in the encoding its file declares.
 TEST_F(ScreensaverTest, TheDesktopsCollectionIsListedByItsLabelsBesideTheScrFiles)
 {
-    const QString programs = env.systemScreensaversDir();
-    const QString config = env.systemScreensaversConfigDir();
-    const QString scr = MakeScript(env.windowsDir(), "Lake.scr");
+    const QString programs = env.SystemScreensaversDir();
+    const QString config = env.SystemScreensaversConfigDir();
+    const QString scr = MakeScript(env.WindowsDir(), "Lake.scr");
     const QString deco = MakeScript(programs, "deco");
     const QString moire = MakeScript(programs, "moire");
     const QString bare = MakeScript(programs, "bare");
@@ -420,15 +420,15 @@ TEST_F(ScreensaverTest, TheDesktopsCollectionIsListedByItsLabelsBesideTheScrFile
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOther);
 
     // The collection moved away: nothing of it is listed.
-    env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.root() + "/nowhere");
+    env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.Root() + "/nowhere");
     EnumerateInstalledScreensavers(entries);
     EXPECT_EQ(Paths(entries), QStringList({scr}));
 }
 
 TEST_F(ScreensaverTest, NoFoldersNoScreensavers)
 {
-    env.set("ORVELA_WINDOWS_DIR", env.root() + "/missing");
-    env.set("ORVELA_SYSTEM_DIR", env.root() + "/missing2");
+    env.Set("ORVELA_WINDOWS_DIR", env.Root() + "/missing");
+    env.Set("ORVELA_SYSTEM_DIR", env.Root() + "/missing2");
     CScreensaverPathArray entries;
     EnumerateInstalledScreensavers(entries);
     EXPECT_TRUE(entries.isEmpty());
@@ -486,7 +486,7 @@ TEST_F(ScreensaverTest, CreateDeleteRenameKeepTheRules)
 TEST_F(ScreensaverTest, DeletingAListNeverFollowsALinkOutOfIt)
 {
     const CScreensaverManager& manager = GetScreensaverManager();
-    const QString outside = env.root() + "/precious";
+    const QString outside = env.Root() + "/precious";
     WriteBytes(outside + "/keep.txt", "keep");
 
     // A link inside the list folder.
@@ -565,12 +565,12 @@ class ScreensaverStarterTest : public ScreensaverTest
     void SetUp() override
     {
         ScreensaverTest::SetUp();
-        ownProgram = MakeScript(env.root() + "/install", "Orvela.scr");
+        ownProgram = MakeScript(env.Root() + "/install", "Orvela.scr");
     }
 
     void MakeOwnTheSystemScreensaver()
     {
-        const QString own = MakeScript(env.windowsDir(), "Orvela.scr");
+        const QString own = MakeScript(env.WindowsDir(), "Orvela.scr");
         SetSystemScreensaverPath(own);
         ASSERT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
     }
@@ -604,9 +604,9 @@ class ScreensaverStarterTest : public ScreensaverTest
 TEST_F(ScreensaverStarterTest, OwnModePicksAtRandomAmongTheActiveOnesOfTheActiveList)
 {
     MakeOwnTheSystemScreensaver();
-    const QString a = MakeScript(env.windowsDir(), "a.scr");
-    const QString b = MakeScript(env.windowsDir(), "b.scr");
-    const QString c = MakeScript(env.systemDir(), "c.scr");
+    const QString a = MakeScript(env.WindowsDir(), "a.scr");
+    const QString b = MakeScript(env.WindowsDir(), "b.scr");
+    const QString c = MakeScript(env.SystemDir(), "c.scr");
     Disable("Evening", {b});
     GetScreensaverManager().SetActiveThemeListName("evening");
 
@@ -638,8 +638,8 @@ TEST_F(ScreensaverStarterTest, OwnModeWithNothingActiveStartsAndShowsNothing)
 {
     MakeOwnTheSystemScreensaver();
     Start(); // no screensaver installed at all
-    const QString a = MakeScript(env.windowsDir(), "a.scr");
-    const QString b = MakeScript(env.systemDir(), "b.scr");
+    const QString a = MakeScript(env.WindowsDir(), "a.scr");
+    const QString b = MakeScript(env.SystemDir(), "b.scr");
     Disable("Orvela", {a, b});
     Start();
     EXPECT_TRUE(starter.Calls().isEmpty());
@@ -650,9 +650,9 @@ TEST_F(ScreensaverStarterTest, OwnModeWithNothingActiveStartsAndShowsNothing)
 TEST_F(ScreensaverStarterTest, OwnModeWithOneActiveAlwaysStartsThatOne)
 {
     MakeOwnTheSystemScreensaver();
-    MakeScript(env.windowsDir(), "a.scr");
-    const QString b = MakeScript(env.windowsDir(), "b.scr");
-    Disable("Orvela", {env.windowsDir() + "/a.scr"});
+    MakeScript(env.WindowsDir(), "a.scr");
+    const QString b = MakeScript(env.WindowsDir(), "b.scr");
+    Disable("Orvela", {env.WindowsDir() + "/a.scr"});
     for (int second : {0, 1, 7, 32767}) {
         CSequenceRandomSource random({3, second});
         Start(&random);
@@ -664,7 +664,7 @@ TEST_F(ScreensaverStarterTest, OwnModeWithOneActiveAlwaysStartsThatOne)
 
 TEST_F(ScreensaverStarterTest, OtherModeStartsTheSystemScreensaverWithItsWholePath)
 {
-    const QString saver = MakeScript(env.root() + "/My Savers", "Deep Space.scr");
+    const QString saver = MakeScript(env.Root() + "/My Savers", "Deep Space.scr");
     SetSystemScreensaverPath(saver);
     ASSERT_EQ(GetScreensaverMode(), ScreensaverModeOther);
     Start();
@@ -680,7 +680,7 @@ TEST_F(ScreensaverStarterTest, OtherModeStartsTheSystemScreensaverWithItsWholePa
 TEST_F(ScreensaverStarterTest, NoSystemScreensaverShowsTheMessage)
 {
     Start(); // nothing stored
-    RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", env.root() + "/deleted.scr");
+    RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", env.Root() + "/deleted.scr");
     Start(); // names a file that is gone
     EXPECT_TRUE(starter.Calls().isEmpty());
     EXPECT_EQ(messages, QStringList({"No screensaver", "No screensaver"}));
@@ -690,9 +690,9 @@ TEST_F(ScreensaverStarterTest, NeverStartsTheRunningProgramItself)
 {
     // By its own path, through a symbolic link, and through a hard link, in
     // Other mode; and as the only active screensaver of Own mode.
-    const QString symlink = env.windowsDir() + "/saver.scr";
+    const QString symlink = env.WindowsDir() + "/saver.scr";
     ASSERT_TRUE(QFile::link(ownProgram, symlink));
-    const QString hardlink = env.root() + "/hard.scr";
+    const QString hardlink = env.Root() + "/hard.scr";
     ASSERT_TRUE(QProcess::execute("ln", {ownProgram, hardlink}) == 0);
     for (const QString& path : {ownProgram, symlink, hardlink}) {
         SCOPED_TRACE(path.toStdString());
@@ -732,7 +732,7 @@ TEST_F(ScreensaverStarterTest, AStartUnderWayIsNotStartedAgain)
     reentrant.random = &sequence;
     reentrant.own = ownProgram;
 
-    SetSystemScreensaverPath(MakeScript(env.windowsDir(), "a.scr"));
+    SetSystemScreensaverPath(MakeScript(env.WindowsDir(), "a.scr"));
     GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{&sequence, &reentrant, {}, ownProgram});
     EXPECT_EQ(reentrant.Calls().size(), 1);
     EXPECT_TRUE(reentrant.flagWhileStarting);
@@ -748,7 +748,7 @@ TEST_F(ScreensaverStarterTest, AStartUnderWayIsNotStartedAgain)
 
 TEST_F(ScreensaverStarterTest, AStartThatFailsWaitsForNothing)
 {
-    SetSystemScreensaverPath(MakeScript(env.windowsDir(), "a.scr"));
+    SetSystemScreensaverPath(MakeScript(env.WindowsDir(), "a.scr"));
     starter.SetStartSucceeds(false);
     Start();
     EXPECT_EQ(starter.Calls().size(), 1);
@@ -761,8 +761,8 @@ TEST_F(ScreensaverStarterTest, TheStartUsesTheTextsOfItsBeginning)
     // The active list is switched while the screensaver runs: the start in
     // progress is not affected, the next one uses the new list.
     MakeOwnTheSystemScreensaver();
-    const QString a = MakeScript(env.windowsDir(), "a.scr");
-    const QString b = MakeScript(env.windowsDir(), "b.scr");
+    const QString a = MakeScript(env.WindowsDir(), "a.scr");
+    const QString b = MakeScript(env.WindowsDir(), "b.scr");
     Disable("OnlyA", {b});
     Disable("OnlyB", {a});
     GetScreensaverManager().SetActiveThemeListName("OnlyA");

@@ -85,7 +85,7 @@ TEST_F(EngineSettingsTest, FreshUserReadsEveryDefault)
     EXPECT_EQ(GetWallpaperSchedule(), 1);
     EXPECT_EQ(GetUpdateSecondInterval(), 60);
     EXPECT_EQ(GetNewWallpapersDailyCheckTime(), 360);
-    EXPECT_EQ(GetBackupTargetFolderLastPath(), env.home() + "/Desktop");
+    EXPECT_EQ(GetBackupTargetFolderLastPath(), env.Home() + "/Desktop");
     EXPECT_EQ(GetDownloadServer(), "download.kestrune.example");
     EXPECT_EQ(GetWebServer(), "www.kestrune.example");
 
@@ -130,7 +130,7 @@ TEST_F(EngineSettingsTest, FreshUserReadsEveryDefault)
         EXPECT_EQ(GetProfileInt(expected.setting), expected.value);
     }
     // Reading never writes: the user's hive is still not there.
-    EXPECT_FALSE(QFile::exists(env.userHive()));
+    EXPECT_FALSE(QFile::exists(env.UserHive()));
 }
 
 TEST_F(EngineSettingsTest, ProfileFunctionsUseTheSectionsOfTheSettingsKey)
@@ -346,8 +346,8 @@ TEST_F(EngineSettingsTest, SystemScreensaverPathAndMode)
     EXPECT_EQ(GetSystemScreensaverPath(), "");
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOther);
 
-    const QString own = env.writeFile("windows/Orvela.scr", "#!/bin/sh\n");
-    const QString other = env.writeFile("system/Bubbles.scr", "#!/bin/sh\n");
+    const QString own = env.WriteFile("windows/Orvela.scr", "#!/bin/sh\n");
+    const QString other = env.WriteFile("system/Bubbles.scr", "#!/bin/sh\n");
 
     SetSystemScreensaverPath(own);
     EXPECT_EQ(user.ReadString(kDesktopKey, "SCRNSAVE.EXE"), own);
@@ -355,7 +355,7 @@ TEST_F(EngineSettingsTest, SystemScreensaverPathAndMode)
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
 
     // The program's own screensaver named in another case is still ours.
-    const QString ownUpper = env.writeFile("windows/ORVELA.SCR", "#!/bin/sh\n");
+    const QString ownUpper = env.WriteFile("windows/ORVELA.SCR", "#!/bin/sh\n");
     user.WriteString(kDesktopKey, "SCRNSAVE.EXE", ownUpper);
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOwn);
 
@@ -369,7 +369,7 @@ TEST_F(EngineSettingsTest, SystemScreensaverPathAndMode)
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOther);
 
     // Only an existing file is written; anything else writes an empty text.
-    SetSystemScreensaverPath(env.root() + "/missing.scr");
+    SetSystemScreensaverPath(env.Root() + "/missing.scr");
     EXPECT_EQ(user.ReadString(kDesktopKey, "SCRNSAVE.EXE"), QString(""));
     SetSystemScreensaverPath(own);
     SetSystemScreensaverPath("");
@@ -377,8 +377,8 @@ TEST_F(EngineSettingsTest, SystemScreensaverPathAndMode)
 
     // Without a Windows folder nothing is our own screensaver.
     user.WriteString(kDesktopKey, "SCRNSAVE.EXE", own);
-    env.set("ORVELA_WINDOWS_DIR", "");
-    env.set("ORVELA_MACHINE_HIVE", env.root() + "/no-such.reg");
+    env.Set("ORVELA_WINDOWS_DIR", "");
+    env.Set("ORVELA_MACHINE_HIVE", env.Root() + "/no-such.reg");
     EXPECT_EQ(GetScreensaverMode(), ScreensaverModeOther);
 }
 
@@ -386,19 +386,19 @@ TEST_F(EngineSettingsTest, SystemScreensaverPathAndMode)
 // the Windows folder's Orvela.scr is a link to the installation folder's.
 TEST_F(EngineSettingsTest, TheOwnScreensaverIsRecognisedByTheFileItself)
 {
-    const QString install = env.root() + "/opt/Orvela";
-    const QString program = env.writeFile("opt/Orvela/Orvela.scr", "#!/bin/sh\n");
-    env.writeFile("opt/Orvela/Orvela", "#!/bin/sh\n");
+    const QString install = env.Root() + "/opt/Orvela";
+    const QString program = env.WriteFile("opt/Orvela/Orvela.scr", "#!/bin/sh\n");
+    env.WriteFile("opt/Orvela/Orvela", "#!/bin/sh\n");
     QFile::setPermissions(install + "/Orvela", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
     RegistryStore(RegistryHive::LocalMachine).WriteString("Software\\Kestrune\\Orvela", "InstallDir", install);
-    const QString inWindows = env.windowsDir() + "/Orvela.scr";
+    const QString inWindows = env.WindowsDir() + "/Orvela.scr";
     ASSERT_TRUE(QFile::link(program, inWindows));
-    const QString otherLink = env.root() + "/links/saver.scr";
-    ASSERT_TRUE(QDir().mkpath(env.root() + "/links"));
+    const QString otherLink = env.Root() + "/links/saver.scr";
+    ASSERT_TRUE(QDir().mkpath(env.Root() + "/links"));
     ASSERT_TRUE(QFile::link(program, otherLink));
-    const QString copy = env.writeFile("copies/Orvela.scr", "#!/bin/sh\n");
-    const QString foreign = env.writeFile("system/Foreign.scr", "#!/bin/sh\n");
+    const QString copy = env.WriteFile("copies/Orvela.scr", "#!/bin/sh\n");
+    const QString foreign = env.WriteFile("system/Foreign.scr", "#!/bin/sh\n");
 
     // Nothing there yet: the page's choice is the Windows folder's file.
     EXPECT_EQ(GetOwnScreensaverPath(), inWindows);

@@ -55,7 +55,7 @@ class WallpaperManagerTest : public ::testing::Test
         m_manager->SetRandomSource(&m_random);
         m_manager->m_wallpaper.m_pRandom = &m_random;
         m_manager->m_wallpaper.m_pDesktopInfo = &m_desktop;
-        m_images = m_env.root() + "/images";
+        m_images = m_env.Root() + "/images";
         QDir().mkpath(m_images);
     }
     void TearDown() override
@@ -564,7 +564,7 @@ TEST_F(WallpaperManagerTest, AFailedUpdateLeavesTheWallpaperUnmanagedAndSaysWhy)
     ASSERT_TRUE(IsDesktopWallpaperManaged());
 
     m_setter->SetResult(SystemResult::Failure("KDE Plasma: qdbus could not run the wallpaper script in plasmashell."));
-    const QString errors = m_env.root() + "/stderr.txt";
+    const QString errors = m_env.Root() + "/stderr.txt";
     std::fflush(stderr);
     const int saved = ::dup(2);
     const int file = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -39,12 +39,12 @@ QByteArray ReadBytes(const QString& path)
 class EngineWallpaperThemeListTest : public ::testing::Test
 {
   protected:
-    QString ListsFolder() const { return env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists"; }
+    QString ListsFolder() const { return env.DataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists"; }
     QString ListFile(const QString& list, const QString& file) const { return ListsFolder() + "/" + list + "/" + file; }
     // Puts a list file in place as 8-bit text (what a hand-edited file holds).
     void WriteListFile(const QString& list, const QString& file, const QString& text)
     {
-        env.writeFile(QString("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists/%1/%2").arg(list, file),
+        env.WriteFile(QString("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists/%1/%2").arg(list, file),
                       text.toUtf8());
     }
 
@@ -371,8 +371,8 @@ TEST_F(EngineWallpaperThemeListTest, CreateRefusesUnsafeNamesAndCaseClashes)
         SCOPED_TRACE(name);
         EXPECT_FALSE(CreateWallpaperThemeList(QString::fromLatin1(name)));
     }
-    EXPECT_FALSE(QFile::exists(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/a"));
-    EXPECT_FALSE(QFile::exists(env.dataHome() + "/Kestrune/Orvela/x"));
+    EXPECT_FALSE(QFile::exists(env.DataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/a"));
+    EXPECT_FALSE(QFile::exists(env.DataHome() + "/Kestrune/Orvela/x"));
 
     EXPECT_TRUE(CreateWallpaperThemeList("Travel"));
     EXPECT_TRUE(QFileInfo(ListsFolder() + "/Travel").isDir());
@@ -447,7 +447,7 @@ TEST_F(EngineWallpaperThemeListTest, DeleteNeverReachesTheFolderOfAllLists)
 TEST_F(EngineWallpaperThemeListTest, SaveFailsWhereNoFolderCanBeMade)
 {
     // A plain file where the folder of the lists belongs.
-    env.writeFile("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists", "not a folder");
+    env.WriteFile("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists", "not a folder");
     CWallpaperThemeList list;
     EXPECT_FALSE(list.SavePaths("Travel"));
     EXPECT_FALSE(list.SaveEffects("Travel"));
@@ -483,7 +483,7 @@ QList<QByteArray> RawNames(const QString& folder)
 // images, and what is added to it is written into that same folder.
 TEST_F(EngineWallpaperThemeListTest, AListFolderWhoseNameIsNotUtf8KeepsItsFolder)
 {
-    const QString images = env.root() + "/pictures";
+    const QString images = env.Root() + "/pictures";
     QDir().mkpath(images);
     CWallpaperThemeList made;
     made.paths = {{WallpaperPathTypeFile, images + "/sea.png"}, {WallpaperPathTypeFolder, images}};

@@ -7,12 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString path = FuzzFolder::Get().write(QStringLiteral("Uninstall.xml"), data, size);
+    const QString path = FuzzFolder::Get().Write(QStringLiteral("Uninstall.xml"), data, size);
     CUninstallInfo info;
     if (ReadUninstallDescription(path, info)) {
         (void)info.IsFrench();
         for (const QString& name : info.appDataFolders)
-            (void)ResolveDataFolder(FuzzFolder::Get().path(), name);
+            (void)ResolveDataFolder(FuzzFolder::Get().Path(), name);
         (void)BuildFeedbackUrl(QStringLiteral("www.kestrune.example"), info.AppID, info.IsFrench());
     }
     QStringList tokens;

@@ -21,9 +21,9 @@ class FuzzFolder
         static FuzzFolder folder;
         return folder;
     }
-    QString path() const { return m_dir.path(); }
+    QString Path() const { return m_dir.path(); }
     // Writes the input to a file of that name in the folder; its path.
-    QString write(const QString& name, const std::uint8_t* data, std::size_t size) const
+    QString Write(const QString& name, const std::uint8_t* data, std::size_t size) const
     {
         const QString file = m_dir.filePath(name);
         QFile out(file);

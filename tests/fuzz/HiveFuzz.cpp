@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString path = FuzzFolder::Get().write(QStringLiteral("hive.reg"), data, size);
+    const QString path = FuzzFolder::Get().Write(QStringLiteral("hive.reg"), data, size);
     RegistryStore hive(RegistryHive::CurrentUser, path);
     const QString key = QStringLiteral("Software\\Kestrune\\Orvela");
     (void)hive.ReadString(key, QStringLiteral("ActiveThemeList"));

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QString path = FuzzFolder::Get().write(QStringLiteral("text.txt"), data, size);
+    const QString path = FuzzFolder::Get().Write(QStringLiteral("text.txt"), data, size);
     QString text;
     if (ReadTextFile(path, text))
         WriteTextFile(path, text);

@@ -266,9 +266,9 @@ TEST(Folders, MoveFileWithRetryNeverReplacesATarget)
 TEST(Folders, AppDataFolderFollowsTheEnvironment)
 {
     TestEnv env;
-    EXPECT_EQ(GetAppDataFolder(), env.dataHome());
-    env.set("XDG_DATA_HOME", env.root() + "/data//");
-    EXPECT_EQ(GetAppDataFolder(), env.root() + "/data");
-    env.set("XDG_DATA_HOME", "relative/ignored");
-    EXPECT_EQ(GetAppDataFolder(), env.home() + "/.local/share");
+    EXPECT_EQ(GetAppDataFolder(), env.DataHome());
+    env.Set("XDG_DATA_HOME", env.Root() + "/data//");
+    EXPECT_EQ(GetAppDataFolder(), env.Root() + "/data");
+    env.Set("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(GetAppDataFolder(), env.Home() + "/.local/share");
 }

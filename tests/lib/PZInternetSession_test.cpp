@@ -91,10 +91,10 @@ TEST_F(FakeNetwork, RequestCarriesTheProgramNameTheCapAndTheCancelFlag)
 TEST(PZInternetSessionOverHttp, ReadsDocumentsFromALocalServer)
 {
     TestEnv env;
-    env.set("http_proxy", QString());
-    env.set("HTTP_PROXY", QString());
-    env.set("all_proxy", QString());
-    env.set("ALL_PROXY", QString());
+    env.Set("http_proxy", QString());
+    env.Set("HTTP_PROXY", QString());
+    env.Set("all_proxy", QString());
+    env.Set("ALL_PROXY", QString());
     TestHttpServer server([](const std::string& target) -> TestHttpServer::Reply {
         if (target == "/versions")
             return {TestHttpServer::Answer("200 OK", "<Versions></Versions>")};

@@ -170,7 +170,7 @@ TEST(ScreensaverInstall, WritesNothingWhenItsOwnPathIsUnknown)
     COrvelaScreensaverApp app;
     app.SetProgramPath("");
     EXPECT_FALSE(app.InitInstance({"/install"}));
-    EXPECT_EQ(env.messageBoxLines(), QStringList({"Orvela|error|Orvela could not be initialized."}));
+    EXPECT_EQ(env.MessageBoxLines(), QStringList({"Orvela|error|Orvela could not be initialized."}));
     EXPECT_FALSE(store.KeyExists("Control Panel\\Desktop"));
 }
 

@@ -31,7 +31,7 @@ class RecordingNotifications : public QObject, protected QDBusContext
     explicit RecordingNotifications(const QString& busAddress, bool refuse = false);
     ~RecordingNotifications() override;
 
-    bool isRegistered() const { return m_registered; }
+    bool IsRegistered() const { return m_registered; }
     QList<Shown> shown;
 
   public slots:

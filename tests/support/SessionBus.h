@@ -19,9 +19,9 @@ class SessionBus
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
 
-    bool isRunning() const { return !m_address.isEmpty(); }
+    bool IsRunning() const { return !m_address.isEmpty(); }
     // The address for DBUS_SESSION_BUS_ADDRESS.
-    QString address() const { return m_address; }
+    QString Address() const { return m_address; }
 
   private:
     QProcess m_daemon;

@@ -12,31 +12,31 @@ TestEnv::TestEnv()
 {
     for (const char* sub : {"home/.local/share", "home/.config", "home/Desktop", "etc/xdg", "run", "hives", "common",
                             "windows", "system", "tmp"})
-        QDir(root()).mkpath(sub);
-    QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir(Root()).mkpath(sub);
+    QFile::setPermissions(RuntimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    set("HOME", home());
-    set("XDG_DATA_HOME", dataHome());
-    set("XDG_CONFIG_HOME", configHome());
-    set("XDG_CONFIG_DIRS", root() + "/etc/xdg");
-    set("XDG_RUNTIME_DIR", runtimeDir());
-    set("XDG_DESKTOP_DIR", home() + "/Desktop");
-    set("ORVELA_USER_HIVE", userHive());
-    set("ORVELA_MACHINE_HIVE", machineHive());
-    set("ORVELA_COMMON_APPDATA", commonAppData());
-    set("ORVELA_WINDOWS_DIR", windowsDir());
-    set("ORVELA_SYSTEM_DIR", systemDir());
+    Set("HOME", Home());
+    Set("XDG_DATA_HOME", DataHome());
+    Set("XDG_CONFIG_HOME", ConfigHome());
+    Set("XDG_CONFIG_DIRS", Root() + "/etc/xdg");
+    Set("XDG_RUNTIME_DIR", RuntimeDir());
+    Set("XDG_DESKTOP_DIR", Home() + "/Desktop");
+    Set("ORVELA_USER_HIVE", UserHive());
+    Set("ORVELA_MACHINE_HIVE", MachineHive());
+    Set("ORVELA_COMMON_APPDATA", CommonAppData());
+    Set("ORVELA_WINDOWS_DIR", WindowsDir());
+    Set("ORVELA_SYSTEM_DIR", SystemDir());
     // The machine's own screensaver collection only where a test asks for it.
-    set("ORVELA_SYSTEM_SCREENSAVERS_DIR", systemScreensaversDir());
-    set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", systemScreensaversConfigDir());
-    set("ORVELA_MSGBOX_LOG", messageBoxLog());
-    set("TMPDIR", root() + "/tmp");
+    Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", SystemScreensaversDir());
+    Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", SystemScreensaversConfigDir());
+    Set("ORVELA_MSGBOX_LOG", MessageBoxLog());
+    Set("TMPDIR", Root() + "/tmp");
     // A proxy from the machine's environment must never see the tests' own
     // servers on 127.0.0.1.
     for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-        set(proxy, QString());
-    set("no_proxy", "127.0.0.1,localhost");
-    set("NO_PROXY", "127.0.0.1,localhost");
+        Set(proxy, QString());
+    Set("no_proxy", "127.0.0.1,localhost");
+    Set("NO_PROXY", "127.0.0.1,localhost");
 }
 
 TestEnv::~TestEnv()
@@ -49,7 +49,7 @@ TestEnv::~TestEnv()
     }
 }
 
-void TestEnv::set(const char* name, const QString& value)
+void TestEnv::Set(const char* name, const QString& value)
 {
     if (!m_saved.contains(name))
         m_saved.insert(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
@@ -59,9 +59,9 @@ void TestEnv::set(const char* name, const QString& value)
         qputenv(name, value.toLocal8Bit());
 }
 
-QStringList TestEnv::messageBoxLines() const
+QStringList TestEnv::MessageBoxLines() const
 {
-    QFile f(messageBoxLog());
+    QFile f(MessageBoxLog());
     if (!f.open(QIODevice::ReadOnly))
         return {};
     QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
@@ -70,9 +70,9 @@ QStringList TestEnv::messageBoxLines() const
     return lines;
 }
 
-QString TestEnv::writeFile(const QString& relativePath, const QByteArray& bytes) const
+QString TestEnv::WriteFile(const QString& relativePath, const QByteArray& bytes) const
 {
-    const QString path = root() + "/" + relativePath;
+    const QString path = Root() + "/" + relativePath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -24,30 +24,30 @@ class TestEnv
     TestEnv(const TestEnv&) = delete;
     TestEnv& operator=(const TestEnv&) = delete;
 
-    QString root() const { return m_dir.path(); }
-    QString home() const { return root() + "/home"; }
-    QString dataHome() const { return root() + "/home/.local/share"; }
-    QString configHome() const { return root() + "/home/.config"; }
-    QString runtimeDir() const { return root() + "/run"; }
-    QString userHive() const { return root() + "/hives/HKEY_CURRENT_USER.reg"; }
-    QString machineHive() const { return root() + "/hives/HKEY_LOCAL_MACHINE.reg"; }
-    QString commonAppData() const { return root() + "/common"; }
-    QString windowsDir() const { return root() + "/windows"; }
-    QString systemDir() const { return root() + "/system"; }
+    QString Root() const { return m_dir.path(); }
+    QString Home() const { return Root() + "/home"; }
+    QString DataHome() const { return Root() + "/home/.local/share"; }
+    QString ConfigHome() const { return Root() + "/home/.config"; }
+    QString RuntimeDir() const { return Root() + "/run"; }
+    QString UserHive() const { return Root() + "/hives/HKEY_CURRENT_USER.reg"; }
+    QString MachineHive() const { return Root() + "/hives/HKEY_LOCAL_MACHINE.reg"; }
+    QString CommonAppData() const { return Root() + "/common"; }
+    QString WindowsDir() const { return Root() + "/windows"; }
+    QString SystemDir() const { return Root() + "/system"; }
     // The desktop's screensaver collection: its programs and descriptions.
-    QString systemScreensaversDir() const { return root() + "/xscreensaver"; }
-    QString systemScreensaversConfigDir() const { return root() + "/xscreensaver-config"; }
-    QString messageBoxLog() const { return root() + "/msgbox.log"; }
+    QString SystemScreensaversDir() const { return Root() + "/xscreensaver"; }
+    QString SystemScreensaversConfigDir() const { return Root() + "/xscreensaver-config"; }
+    QString MessageBoxLog() const { return Root() + "/msgbox.log"; }
 
     // Sets (or, with an empty value, removes) one variable for the life of
     // this object.
-    void set(const char* name, const QString& value);
+    void Set(const char* name, const QString& value);
 
     // Lines appended to the message-box log so far.
-    QStringList messageBoxLines() const;
+    QStringList MessageBoxLines() const;
 
-    // Writes text into a file below root(), creating folders; returns the path.
-    QString writeFile(const QString& relativePath, const QByteArray& bytes) const;
+    // Writes text into a file below Root(), creating folders; returns the path.
+    QString WriteFile(const QString& relativePath, const QByteArray& bytes) const;
 
   private:
     QTemporaryDir m_dir;

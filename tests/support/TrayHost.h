@@ -24,10 +24,10 @@
 inline std::optional<QPoint> TrayIconPosition(const XvfbServer& x)
 {
     QString panels;
-    x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
+    x.Run("xdotool", {"search", "--name", "^panel$"}, &panels);
     for (const QString& panel : panels.split('\n', Qt::SkipEmptyParts)) {
         QString tree;
-        x.run("xwininfo", {"-tree", "-id", panel.trimmed()}, &tree);
+        x.Run("xwininfo", {"-tree", "-id", panel.trimmed()}, &tree);
         static const QRegularExpression icon(
             R"re("Orvela":.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)re",
             QRegularExpression::MultilineOption);
@@ -119,13 +119,13 @@ inline std::optional<QRect> ColourBox(const QImage& screen, QRgb colour, const Q
 inline std::optional<QRect> ShownWindowArea(const XvfbServer& x, const QString& nameRegex)
 {
     QString ids;
-    x.run(QStringLiteral("xdotool"),
+    x.Run(QStringLiteral("xdotool"),
           {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), nameRegex}, &ids);
     const QString id = ids.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (id.isEmpty())
         return std::nullopt;
     QString info;
-    x.run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &info);
+    x.Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &info);
     static const QRegularExpression field(R"((Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+))");
     int values[4] = {0, 0, 0, 0};
     int found = 0;

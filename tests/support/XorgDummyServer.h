@@ -24,10 +24,10 @@ class XorgDummyServer
     // True when Xorg and its dummy driver are installed at all.
     static bool Installed();
 
-    bool isRunning() const { return m_pid > 0; }
-    QString display() const { return m_display; }
+    bool IsRunning() const { return m_pid > 0; }
+    QString DisplayName() const { return m_display; }
     // Why the server is not running (its log's end), for a failing test.
-    QString failure() const { return m_failure; }
+    QString Failure() const { return m_failure; }
 
   private:
     long m_pid = -1;

@@ -37,7 +37,7 @@ XvfbServer::~XvfbServer()
     EndServer(m_pid, 3000, m_hadDisplay, m_previousDisplay);
 }
 
-int XvfbServer::run(const QString& program, const QStringList& args, QString* output) const
+int XvfbServer::Run(const QString& program, const QStringList& args, QString* output) const
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -52,12 +52,12 @@ int XvfbServer::run(const QString& program, const QStringList& args, QString* ou
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-bool XvfbServer::addMonitor(const QString& name, int w, int h, int x, int y, const QString& output) const
+bool XvfbServer::AddMonitor(const QString& name, int w, int h, int x, int y, const QString& output) const
 {
     // Physical size at about 96 dpi, which is all xrandr asks of it.
     const QString geometry =
         QString("%1/%2x%3/%4+%5+%6").arg(w).arg(w * 254 / 960).arg(h).arg(h * 254 / 960).arg(x).arg(y);
-    return run("xrandr", {"--setmonitor", name, geometry, output}) == 0;
+    return Run("xrandr", {"--setmonitor", name, geometry, output}) == 0;
 }
 
 QImage XvfbServer::GrabRootWindow()

@@ -18,18 +18,18 @@ class XvfbServer
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    bool isRunning() const { return m_pid > 0; }
-    QString display() const { return m_display; }
+    bool IsRunning() const { return m_pid > 0; }
+    QString DisplayName() const { return m_display; }
 
     // Runs a program (xrandr, xset, xdotool ...) against this server and
     // returns its exit code; output goes to *output when given.
-    int run(const QString& program, const QStringList& args, QString* output = nullptr) const;
+    int Run(const QString& program, const QStringList& args, QString* output = nullptr) const;
 
     // The root window's pixels as another client sees them (XGetImage).
     static QImage GrabRootWindow();
 
-    // Defines a RandR monitor, e.g. addMonitor("*LEFT", 1920, 1080, 0, 0, "screen").
-    bool addMonitor(const QString& name, int w, int h, int x, int y, const QString& output = "none") const;
+    // Defines a RandR monitor, e.g. AddMonitor("*LEFT", 1920, 1080, 0, 0, "screen").
+    bool AddMonitor(const QString& name, int w, int h, int x, int y, const QString& output = "none") const;
 
   private:
     long m_pid = -1;

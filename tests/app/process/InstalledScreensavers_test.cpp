@@ -64,7 +64,7 @@ class InstalledScreensavers : public ::testing::Test
     {
         // Not a first start (no wizard), no schedule and no daily check:
         // nothing but the user's actions changes the screen.
-        ASSERT_TRUE(QDir().mkpath(m_env.dataHome() + "/Kestrune/Orvela"));
+        ASSERT_TRUE(QDir().mkpath(m_env.DataHome() + "/Kestrune/Orvela"));
         RegistryStore user(RegistryHive::CurrentUser);
         ASSERT_TRUE(user.WriteDword(kProductKey + "\\Wallpapers", "Schedule", 0));
         ASSERT_TRUE(user.WriteDword(kProductKey + "\\NewWallpapersDialog", "CheckForNewWallpapers", 0));
@@ -86,8 +86,8 @@ class InstalledScreensavers : public ::testing::Test
     // The stand-in screensaver in the Windows folder, painting `colour`.
     QString InstallColourScreensaver(const QString& name, const QString& colour)
     {
-        const QString path = m_env.windowsDir() + "/" + name;
-        EXPECT_TRUE(QDir().mkpath(m_env.windowsDir()));
+        const QString path = m_env.WindowsDir() + "/" + name;
+        EXPECT_TRUE(QDir().mkpath(m_env.WindowsDir()));
         // A script in front of the painter gives each file its own colour.
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -100,12 +100,12 @@ class InstalledScreensavers : public ::testing::Test
 
     void StartSession(XvfbServer& x)
     {
-        ASSERT_TRUE(x.isRunning());
+        ASSERT_TRUE(x.IsRunning());
         m_wm.start("openbox", {"--sm-disable"});
         ASSERT_TRUE(m_wm.waitForStarted());
         ASSERT_TRUE(WaitUntil([&] {
             QString output;
-            x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
+            x.Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
             return output.contains("window id");
         }));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -115,13 +115,13 @@ class InstalledScreensavers : public ::testing::Test
         m_program.start(Program("Orvela"), {});
         ASSERT_TRUE(m_program.waitForStarted());
         ASSERT_TRUE(WaitUntil([&] { return MainWindow(x) != 0; })) << "the main window did not come up";
-        ASSERT_EQ(x.run("xdotool", {"windowactivate", "--sync", QString::number(MainWindow(x))}), 0);
+        ASSERT_EQ(x.Run("xdotool", {"windowactivate", "--sync", QString::number(MainWindow(x))}), 0);
     }
 
     static quint64 MainWindow(const XvfbServer& x)
     {
         QString output;
-        x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
+        x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
         const QStringList ids = output.split('\n', Qt::SkipEmptyParts);
         return ids.size() == 1 ? ids.first().toULongLong() : 0;
     }
@@ -129,7 +129,7 @@ class InstalledScreensavers : public ::testing::Test
     static void Keys(const XvfbServer& x, const QStringList& keys)
     {
         for (const QString& key : keys)
-            ASSERT_EQ(x.run("xdotool", {"key", key}), 0) << key.toStdString();
+            ASSERT_EQ(x.Run("xdotool", {"key", key}), 0) << key.toStdString();
     }
 
     static QString StoredScreensaver()
@@ -140,8 +140,8 @@ class InstalledScreensavers : public ::testing::Test
     // The machine's screensaver collection instead of the test's empty one.
     void UseTheCollection()
     {
-        m_env.set("ORVELA_SYSTEM_SCREENSAVERS_DIR", kCollectionPrograms);
-        m_env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", kCollectionConfig);
+        m_env.Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", kCollectionPrograms);
+        m_env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", kCollectionConfig);
         ASSERT_TRUE(QFileInfo(kGreynetic).isExecutable()) << "the screensaver collection is missing: run scripts/setup";
     }
 
@@ -395,7 +395,7 @@ TEST_F(InstalledScreensavers, TheActivationRunsTheCollectionFullScreenUntilTheUs
                            "</DiskPath>\r\n\t</ScreensaverPath>\r\n";
             }
             xml += "</Screensavers>\r\n";
-            const QString folder = m_env.dataHome() + "/Kestrune/Orvela/Screensaver Theme Lists/Orvela";
+            const QString folder = m_env.DataHome() + "/Kestrune/Orvela/Screensaver Theme Lists/Orvela";
             ASSERT_TRUE(QDir().mkpath(folder));
             QFile list(folder + "/DisabledScreensavers.xml");
             ASSERT_TRUE(list.open(QIODevice::WriteOnly));
@@ -403,9 +403,9 @@ TEST_F(InstalledScreensavers, TheActivationRunsTheCollectionFullScreenUntilTheUs
         }
 
         XvfbServer x(1280, 800);
-        ASSERT_TRUE(x.isRunning());
-        ASSERT_TRUE(x.addMonitor("*LEFT", 640, 800, 0, 0, "screen"));
-        ASSERT_TRUE(x.addMonitor("RIGHT", 640, 800, 640, 0));
+        ASSERT_TRUE(x.IsRunning());
+        ASSERT_TRUE(x.AddMonitor("*LEFT", 640, 800, 0, 0, "screen"));
+        ASSERT_TRUE(x.AddMonitor("RIGHT", 640, 800, 640, 0));
         QProcess activator;
         activator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         activator.start(Program("orvela-screensaver-activator"), {});
@@ -413,10 +413,10 @@ TEST_F(InstalledScreensavers, TheActivationRunsTheCollectionFullScreenUntilTheUs
         // The activator has taken the stored idle time over.
         ASSERT_TRUE(WaitUntil([&] {
             QString output;
-            x.run("xset", {"q"}, &output);
+            x.Run("xset", {"q"}, &output);
             return output.contains("timeout:  600");
         })) << "the activator did not come up";
-        ASSERT_EQ(x.run("xset", {"s", "activate"}), 0);
+        ASSERT_EQ(x.Run("xset", {"s", "activate"}), 0);
 
         ASSERT_TRUE(WaitUntil([] { return Running(kGreynetic).size() == 1; })) << "no screensaver runs";
         const RunningProcess saver = Running(kGreynetic).first();
@@ -436,8 +436,8 @@ TEST_F(InstalledScreensavers, TheActivationRunsTheCollectionFullScreenUntilTheUs
                 << "a monitor is not covered: " << monitor.x() << " " << ColouredShare(monitor);
         }
 
-        ASSERT_EQ(x.run("xdotool", {"mousemove", "10", "10"}), 0);
-        ASSERT_EQ(x.run("xdotool", {"mousemove", "300", "200"}), 0);
+        ASSERT_EQ(x.Run("xdotool", {"mousemove", "10", "10"}), 0);
+        ASSERT_EQ(x.Run("xdotool", {"mousemove", "300", "200"}), 0);
         const unsigned long idleAfterInput = ServerIdleMs();
         EXPECT_TRUE(WaitUntil([] { return Running(kGreynetic).isEmpty(); }, 10000))
             << "the screensaver runs on; idle " << idleAfterInput << " ms after the input";

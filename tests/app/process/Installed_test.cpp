@@ -47,9 +47,9 @@ class InstalledProduct : public InstalledBuildSuite<>
     {
         // Nothing records the installation: the programs find it themselves.
         // The Windows and System folders are the installation's own.
-        m_env.set("ORVELA_WINDOWS_DIR", QString());
-        m_env.set("ORVELA_SYSTEM_DIR", QString());
-        m_env.set("ORVELA_COMMON_APPDATA", QString());
+        m_env.Set("ORVELA_WINDOWS_DIR", QString());
+        m_env.Set("ORVELA_SYSTEM_DIR", QString());
+        m_env.Set("ORVELA_COMMON_APPDATA", QString());
     }
 
     // The session's environment for a started program.
@@ -91,7 +91,7 @@ class InstalledProduct : public InstalledBuildSuite<>
         // It runs once it has announced itself on the root window.
         ASSERT_TRUE(WaitUntil([&] {
             QString output;
-            x.run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
+            x.Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, &output);
             return output.contains("window id");
         }));
     }
@@ -114,11 +114,11 @@ class InstalledProduct : public InstalledBuildSuite<>
     static int Windows(const XvfbServer& x, const QString& name)
     {
         QString output;
-        x.run("xdotool", {"search", "--onlyvisible", "--name", name}, &output);
+        x.Run("xdotool", {"search", "--onlyvisible", "--name", name}, &output);
         return int(output.split('\n', Qt::SkipEmptyParts).size());
     }
 
-    QString DataFolder() const { return m_env.dataHome() + "/Kestrune/Orvela"; }
+    QString DataFolder() const { return m_env.DataHome() + "/Kestrune/Orvela"; }
 
     // A text file in UTF-8, or in UTF-16 with its byte-order mark (the
     // theme-list files).
@@ -242,14 +242,14 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
         TestEnv env;
         SetUp();
         // The pictures folder by its default place, ~/Pictures.
-        env.set("XDG_PICTURES_DIR", QString());
-        const QString pictures = env.home() + "/Pictures";
+        env.Set("XDG_PICTURES_DIR", QString());
+        const QString pictures = env.Home() + "/Pictures";
         ASSERT_TRUE(QDir().mkpath(pictures + "/Holidays"));
         if (c.pictures) {
             ASSERT_TRUE(SolidImage(64, 48, qRgb(10, 120, 30)).save(pictures + "/Holidays/lake.jpg"));
         }
         XvfbServer x(800, 600);
-        ASSERT_TRUE(x.isRunning());
+        ASSERT_TRUE(x.IsRunning());
         QProcess wm;
         StartWindowManager(wm, x);
         const QImage before = SettledRoot();
@@ -267,12 +267,12 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
             EXPECT_EQ(during.pixel(corner), before.pixel(corner)) << corner.x() << "," << corner.y();
         EXPECT_FALSE(RegistryStore(RegistryHive::CurrentUser).ReadString(kDesktopKey, "Wallpaper").has_value());
 
-        const QString list = ReadFile(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml");
+        const QString list = ReadFile(env.DataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml");
         const QString expected = c.pictures ? pictures : Folder() + "/Images/Wallpapers";
         EXPECT_TRUE(list.contains("<DiskPath>" + expected + "</DiskPath>")) << list.toStdString();
         EXPECT_TRUE(list.contains("<Type>Folder</Type>")) << list.toStdString();
         // The start at log-on that the setting asks for by default.
-        EXPECT_TRUE(ReadFile(env.configHome() + "/autostart/orvela.desktop")
+        EXPECT_TRUE(ReadFile(env.ConfigHome() + "/autostart/orvela.desktop")
                         .contains("\nExec=" + Folder() + "/Orvela /startup\n"));
         Stop(program);
         Stop(wm);
@@ -285,12 +285,12 @@ TEST_F(InstalledProduct, TheFirstStartShowsTheWizardAndListsTheUsersPictures)
 TEST_F(InstalledProduct, TheFirstWallpaperFollowsTheWizardsFinishAtOnce)
 {
     const QRgb colour = qRgb(10, 120, 30);
-    m_env.set("XDG_PICTURES_DIR", QString());
-    ASSERT_TRUE(QDir().mkpath(m_env.home() + "/Pictures"));
-    ASSERT_TRUE(SolidImage(64, 48, colour).save(m_env.home() + "/Pictures/lake.png"));
+    m_env.Set("XDG_PICTURES_DIR", QString());
+    ASSERT_TRUE(QDir().mkpath(m_env.Home() + "/Pictures"));
+    ASSERT_TRUE(SolidImage(64, 48, colour).save(m_env.Home() + "/Pictures/lake.png"));
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
     XvfbServer x(1920, 1080);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     QProcess wm;
     StartWindowManager(wm, x);
 
@@ -302,11 +302,11 @@ TEST_F(InstalledProduct, TheFirstWallpaperFollowsTheWizardsFinishAtOnce)
         QString window;
         ASSERT_TRUE(WaitUntil([&] {
             window.clear();
-            x.run("xdotool", {"search", "--onlyvisible", "--name", "^New installation setup: " + title + "$"}, &window);
+            x.Run("xdotool", {"search", "--onlyvisible", "--name", "^New installation setup: " + title + "$"}, &window);
             return !window.trimmed().isEmpty();
         }));
-        x.run("xdotool", {"windowactivate", "--sync", window.trimmed()});
-        x.run("xdotool", {"key", "Return"});
+        x.Run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+        x.Run("xdotool", {"key", "Return"});
     }
     EXPECT_TRUE(WaitUntil([&] { return Windows(x, "New installation setup") == 0; }))
         << "Finish did not end the wizard";
@@ -335,7 +335,7 @@ TEST_F(InstalledProduct, AStartAtLogOnShowsTheStoredWallpaperAtOnce)
     NoScheduleNoCheck();
 
     XvfbServer x(640, 480);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     QProcess wm;
     StartWindowManager(wm, x);
     QProcess program;
@@ -360,7 +360,7 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     ASSERT_TRUE(QDir().mkpath(DataFolder()));
     NoScheduleNoCheck();
     XvfbServer x(1024, 768);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     QProcess wm;
     StartWindowManager(wm, x);
 
@@ -369,14 +369,14 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     ASSERT_TRUE(WaitUntil([&] { return Windows(x, "^Orvela$") == 1; }));
     // No tray yet: closing the window must not leave the program out of reach.
     QString window;
-    x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
+    x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
     // Alt+F4, which the window manager turns into a close request.
-    x.run("xdotool", {"windowactivate", "--sync", window.trimmed()});
-    x.run("xdotool", {"key", "alt+F4"});
+    x.Run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+    x.Run("xdotool", {"key", "alt+F4"});
     QString state;
     EXPECT_TRUE(WaitUntil(
         [&] {
-            x.run("xprop", {"-id", window.trimmed(), "WM_STATE"}, &state);
+            x.Run("xprop", {"-id", window.trimmed(), "WM_STATE"}, &state);
             return state.contains("Iconic");
         },
         10000))
@@ -407,7 +407,7 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
 // system's; run by the system, it starts one of the installed screensavers.
 TEST_F(InstalledProduct, TheOwnScreensaverRunsAnInstalledScreensaver)
 {
-    const QString log = m_env.root() + "/argv.log";
+    const QString log = m_env.Root() + "/argv.log";
     const QString listed = Folder() + "/Windows/listed test.scr";
     {
         QFile file(listed);
@@ -438,7 +438,7 @@ TEST_F(InstalledProduct, TheOwnScreensaverRunsAnInstalledScreensaver)
     run.start(stored, {"/s"});
     ASSERT_TRUE(run.waitForFinished(kDeadlineMs));
     EXPECT_EQ(ReadFile(log), "listed test.scr /s\n");
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty()) << m_env.messageBoxLines().join('\n').toStdString();
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty()) << m_env.MessageBoxLines().join('\n').toStdString();
 }
 
 namespace {
@@ -531,14 +531,14 @@ TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayEras
     ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
 
     // A new user with a picture, changing the wallpaper every second.
-    const QString pictures = m_env.home() + "/Pictures";
+    const QString pictures = m_env.Home() + "/Pictures";
     ASSERT_TRUE(QDir().mkpath(pictures));
     ASSERT_TRUE(SolidImage(64, 48, qRgb(10, 120, 30)).save(pictures + "/lake.jpg"));
     StoreInt("Wallpapers", "UpdateSecondInterval", 1);
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
 
     XvfbServer x(320, 240);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     QProcess program;
     program.setProcessEnvironment(Session());
     program.start(folder + "/Orvela", {"/startup"});

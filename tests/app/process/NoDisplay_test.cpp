@@ -28,9 +28,9 @@ TEST(WithoutADisplay, EveryProgramAnswersOnTheTerminalAndEnds)
     TestEnv env;
     // The system screensaver names a file that is gone: the run says so.
     ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser)
-                    .WriteString("Control Panel\\Desktop", "SCRNSAVE.EXE", env.root() + "/gone.scr"));
+                    .WriteString("Control Panel\\Desktop", "SCRNSAVE.EXE", env.Root() + "/gone.scr"));
     const QString description =
-        env.writeFile("Uninstall.xml", "<?xml version=\"1.0\"?>\r\n"
+        env.WriteFile("Uninstall.xml", "<?xml version=\"1.0\"?>\r\n"
                                        "<UninstallInfo>\r\n"
                                        "\t<AppData><FolderName>Orvela</FolderName></AppData>\r\n"
                                        "\t<Language>English</Language>\r\n"
@@ -59,7 +59,7 @@ TEST(WithoutADisplay, EveryProgramAnswersOnTheTerminalAndEnds)
         {"Pollmate", pollmate, 1, "^$", "^Pollmate: no display"},
         {"Farlo", {"--help"}, 0, "Usage: Farlo", "^$"},
         {"Farlo", {"--version"}, 0, "^Farlo \\d", "^$"},
-        {"Farlo", {"/udescfilepath", env.root() + "/missing.xml"}, 0, "^$", "could not find the uninstall description"},
+        {"Farlo", {"/udescfilepath", env.Root() + "/missing.xml"}, 0, "^$", "could not find the uninstall description"},
         {"Farlo", {"/udescfilepath", description}, 1, "^$", "^Farlo: no display"},
         {"orvela-screensaver-activator", {"--help"}, 0, "Usage: orvela-screensaver-activator", "^$"},
         {"orvela-screensaver-activator", {"--version"}, 0, "^orvela-screensaver-activator \\d", "^$"},
@@ -70,7 +70,7 @@ TEST(WithoutADisplay, EveryProgramAnswersOnTheTerminalAndEnds)
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ORVELA_MSGBOX_LOG"})
         console.remove(name);
     // Qt's own remark about the runtime folder is no concern here.
-    console.insert("XDG_RUNTIME_DIR", env.runtimeDir());
+    console.insert("XDG_RUNTIME_DIR", env.RuntimeDir());
     for (const Case& c : cases) {
         SCOPED_TRACE((QString(c.program) + " " + c.arguments.join(' ')).toStdString());
         QProcess program;

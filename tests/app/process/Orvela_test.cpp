@@ -58,7 +58,7 @@ void QuietSettings()
 QStringList VisibleMainWindowIds(const XvfbServer& x)
 {
     QString output;
-    x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
+    x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
     return output.split('\n', Qt::SkipEmptyParts);
 }
 
@@ -99,7 +99,7 @@ void StartAndFindMainWindow(const XvfbServer& x, QProcess& program, QString& win
 int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
 {
     QString output;
-    x.run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
+    x.Run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
     return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
@@ -108,7 +108,7 @@ int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
 TEST(OrvelaProcess, RegisterInstallStoresTheInstallationFolder)
 {
     TestEnv env;
-    const QString folder = env.root() + "/opt/Orvela";
+    const QString folder = env.Root() + "/opt/Orvela";
     ASSERT_TRUE(QDir().mkpath(folder));
 
     QProcess registration;
@@ -122,7 +122,7 @@ TEST(OrvelaProcess, RegisterInstallStoresTheInstallationFolder)
     // A folder that does not exist is refused and nothing changes.
     QProcess refused;
     refused.setProcessEnvironment(ProgramEnvironment("offscreen"));
-    refused.start(kProgram, {"--register-install", env.root() + "/missing"});
+    refused.start(kProgram, {"--register-install", env.Root() + "/missing"});
     ASSERT_TRUE(refused.waitForFinished(kDeadlineMs));
     EXPECT_NE(refused.exitCode(), 0);
     EXPECT_FALSE(refused.readAllStandardError().isEmpty());
@@ -143,9 +143,9 @@ TEST(OrvelaProcess, StartingWithTheSessionSwitchedOffEndsAtOnce)
         ASSERT_TRUE(program.waitForFinished(kDeadlineMs));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_TRUE(env.messageBoxLines().isEmpty());
+        EXPECT_TRUE(env.MessageBoxLines().isEmpty());
         // It never became the running program.
-        EXPECT_FALSE(QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"));
+        EXPECT_FALSE(QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"));
     }
 }
 
@@ -154,12 +154,12 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     TestEnv env;
     QuietSettings();
     XvfbServer x(800, 600);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
 
     // Started with the session: the program runs hidden in the tray.
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(StartOnXServer(first, {"/startup"}));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs))
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs))
         << "the first program does not listen";
     QTest::qWait(300);
     EXPECT_EQ(VisibleMainWindows(x), 0);
@@ -178,7 +178,7 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     }
     // Only the first program has a window.
     EXPECT_EQ(VisibleMainWindows(x), 1);
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(kDeadlineMs));
@@ -193,7 +193,7 @@ TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
     crashed.setProcessEnvironment(ProgramEnvironment("offscreen"));
     crashed.start(kProgram, {"/startup"});
     ASSERT_TRUE(crashed.waitForStarted(kDeadlineMs));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs));
     crashed.kill();
     ASSERT_TRUE(crashed.waitForFinished(kDeadlineMs));
 
@@ -214,7 +214,7 @@ TEST(OrvelaProcess, AListenerThatDoesNotGiveTheHandshakeIsPassedOver)
     QuietSettings();
     // Another program listens where Orvela would, and answers 0.
     QLocalServer foreign;
-    ASSERT_TRUE(foreign.listen(env.runtimeDir() + "/Orvela.instance"));
+    ASSERT_TRUE(foreign.listen(env.RuntimeDir() + "/Orvela.instance"));
     int questions = 0;
     QObject::connect(&foreign, &QLocalServer::newConnection, [&] {
         while (QLocalSocket* socket = foreign.nextPendingConnection()) {
@@ -245,25 +245,25 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
     TestEnv env;
     QuietSettings();
     XvfbServer x(800, 600);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
 
     QProcess program;
     QString window;
     ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
     // File > Exit with the keyboard, as the user reaches it.
-    x.run("xdotool", {"windowfocus", "--sync", window});
+    x.Run("xdotool", {"windowfocus", "--sync", window});
     const int windows = VisibleWindowsOf(x, program.processId());
-    x.run("xdotool", {"key", "alt+f"});
+    x.Run("xdotool", {"key", "alt+f"});
     ASSERT_TRUE(WaitUntil([&] { return VisibleWindowsOf(x, program.processId()) > windows; }, kDeadlineMs))
         << "the File menu did not open";
-    x.run("xdotool", {"key", "x"});
+    x.Run("xdotool", {"key", "x"});
     ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     // The exit saved the active list's parameters.
-    EXPECT_TRUE(QFileInfo::exists(env.dataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Parameters.xml"));
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(env.DataHome() + "/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Parameters.xml"));
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 TEST(OrvelaProcess, TheProgramCarriesItsVersionBlock)
@@ -281,26 +281,26 @@ TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
     // FIFOs that nobody writes to: a plain open of either waits for ever.
     TestEnv env;
     QuietSettings();
-    const QString data = env.dataHome() + "/Kestrune/Orvela";
-    const QString pipe = env.root() + "/pictures/pipe.png";
-    ASSERT_TRUE(QDir().mkpath(env.root() + "/pictures"));
+    const QString data = env.DataHome() + "/Kestrune/Orvela";
+    const QString pipe = env.Root() + "/pictures/pipe.png";
+    ASSERT_TRUE(QDir().mkpath(env.Root() + "/pictures"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    env.writeFile("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml",
+    env.WriteFile("home/.local/share/Kestrune/Orvela/Wallpaper Theme Lists/Orvela/Wallpapers.xml",
                   "<?xml version=\"1.0\"?>\r\n<Wallpapers>\r\n<WallpaperPath><Type>File</Type><DiskPath>" +
                       QFile::encodeName(pipe) + "</DiskPath></WallpaperPath>\r\n</Wallpapers>\r\n");
     ASSERT_EQ(::mkfifo(QFile::encodeName(data + "/Desktop Wallpaper.bmp").constData(), 0600), 0);
     XvfbServer x(800, 600);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
 
     QProcess program;
     QString window;
     ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
     // File > Exit waits for the update worker: it must return.
-    x.run("xdotool", {"windowfocus", "--sync", window});
-    x.run("xdotool", {"key", "alt+f"});
+    x.Run("xdotool", {"windowfocus", "--sync", window});
+    x.Run("xdotool", {"key", "alt+f"});
     QTest::qWait(300);
-    x.run("xdotool", {"key", "x"});
+    x.Run("xdotool", {"key", "x"});
     const bool ended = program.waitForFinished(kDeadlineMs);
     if (!ended) {
         program.kill();

@@ -55,7 +55,7 @@ class SingleInstanceTest : public ::testing::Test
     {
         QuietSettings();
         Start(m_first);
-        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(m_env.runtimeDir() + "/Orvela.instance"); }, kDeadlineMs))
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(m_env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs))
             << "the first program does not listen";
         // Stopped: its socket still accepts connections, but nobody answers.
         ASSERT_EQ(::kill(pid_t(m_first.processId()), SIGSTOP), 0);
@@ -80,7 +80,7 @@ TEST_F(SingleInstanceTest, ASecondStartWhileTheFirstIsStoppedEndsWithAMessageAnd
     Start(second);
     ASSERT_TRUE(second.waitForFinished(kDeadlineMs)) << "the second start runs beside the stopped one";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    const QStringList boxes = m_env.messageBoxLines();
+    const QStringList boxes = m_env.MessageBoxLines();
     ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.first().contains("already running but does not respond")) << boxes.first().toStdString();
 
@@ -91,7 +91,7 @@ TEST_F(SingleInstanceTest, ASecondStartWhileTheFirstIsStoppedEndsWithAMessageAnd
     Start(third);
     ASSERT_TRUE(third.waitForFinished(kDeadlineMs));
     EXPECT_EQ(third.exitCode(), 0);
-    EXPECT_EQ(m_env.messageBoxLines().size(), 1) << "the third start did not reach the first program";
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 1) << "the third start did not reach the first program";
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
 
@@ -108,7 +108,7 @@ TEST_F(SingleInstanceTest, AStartThatWaitsOnASilentProgramTakesOverWhenItEnds)
     // the next start, and showed no message.
     ASSERT_TRUE(WaitUntil(
         [&] {
-            QLockFile marker(m_env.runtimeDir() + "/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock");
+            QLockFile marker(m_env.RuntimeDir() + "/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock");
             qint64 pid = 0;
             QString host, application;
             return marker.getLockInfo(&pid, &host, &application) && pid == second.processId();
@@ -120,7 +120,7 @@ TEST_F(SingleInstanceTest, AStartThatWaitsOnASilentProgramTakesOverWhenItEnds)
     ASSERT_TRUE(third.waitForFinished(kDeadlineMs));
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_EQ(second.state(), QProcess::Running);
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
     second.terminate();
     ASSERT_TRUE(second.waitForFinished(kDeadlineMs));
 }
@@ -159,12 +159,12 @@ TEST(SingleInstanceWithoutRuntimeFolder, AFolderOfSomeoneElseIsNotUsed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestEnv env;
-        env.set("XDG_RUNTIME_DIR", QString());
-        env.set("XDG_CACHE_HOME", env.home() + "/.cache");
-        const QString tmp = env.root() + "/tmp";
+        env.Set("XDG_RUNTIME_DIR", QString());
+        env.Set("XDG_CACHE_HOME", env.Home() + "/.cache");
+        const QString tmp = env.Root() + "/tmp";
         ASSERT_TRUE(QDir().mkpath(tmp));
         const QString guessed = tmp + "/orvela-home";
-        const QString fallback = env.home() + "/.cache/orvela-runtime";
+        const QString fallback = env.Home() + "/.cache/orvela-runtime";
         QuietSettings();
 
         // The other user's program, listening in the guessed folder.
@@ -210,7 +210,7 @@ TEST(SingleInstanceWithoutRuntimeFolder, AFolderOfSomeoneElseIsNotUsed)
         ASSERT_TRUE(again.waitForFinished(kDeadlineMs)) << "two of this user's programs run at once";
         EXPECT_EQ(again.exitCode(), 0);
         EXPECT_EQ(mine.state(), QProcess::Running);
-        EXPECT_TRUE(env.messageBoxLines().isEmpty()) << env.messageBoxLines().join('\n').toStdString();
+        EXPECT_TRUE(env.MessageBoxLines().isEmpty()) << env.MessageBoxLines().join('\n').toStdString();
 
         for (QProcess* program : {&mine, &other}) {
             program->terminate();

@@ -109,7 +109,7 @@ class BackupRestoreTest : public ::testing::Test
         ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
         theAppData.m_desktopInfo.Rebuild();
         m_data = GetDataFolder();
-        m_target = m_env.root() + "/Saves";
+        m_target = m_env.Root() + "/Saves";
         ASSERT_TRUE(QDir().mkpath(m_target));
     }
 
@@ -138,7 +138,7 @@ class BackupRestoreTest : public ::testing::Test
     {
         for (const QString& name : {QStringLiteral("Orvela"), QStringLiteral("Beach")}) {
             CWallpaperThemeList list;
-            list.paths = {CWallpaperPath(WallpaperPathTypeFolder, m_env.root() + "/pictures/" + name)};
+            list.paths = {CWallpaperPath(WallpaperPathTypeFolder, m_env.Root() + "/pictures/" + name)};
             list.wallpaperCycle = WallpaperCycleAscending;
             ASSERT_TRUE(list.SavePaths(name));
             ASSERT_TRUE(list.SaveParameters(name));
@@ -198,7 +198,7 @@ TEST_F(BackupRestoreTest, OpensOnTheDesktopFolderAndTheChosenTargetIsKept)
     auto* target = dialog->Item<QLineEdit>(IDC_TARGET_FOLDER);
     EXPECT_TRUE(target->isReadOnly());
     EXPECT_EQ(target->text(), Locations::DesktopFolder());
-    EXPECT_TRUE(target->text().startsWith(m_env.home()));
+    EXPECT_TRUE(target->text().startsWith(m_env.Home()));
     EXPECT_TRUE(dialog->Item<QLabel>(IDC_WARNING)->text().startsWith("WARNING: Restoring"));
 
     QString title;
@@ -221,7 +221,7 @@ TEST_F(BackupRestoreTest, OpensOnTheDesktopFolderAndTheChosenTargetIsKept)
     ASSERT_EQ(m_help->Calls().size(), 2);
     EXPECT_EQ(m_help->Calls()[0].context, IDD_BACKUP_RESTORE);
     EXPECT_EQ(m_help->Calls()[1].context, IDD_BACKUP_RESTORE);
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefaultOne)
@@ -239,7 +239,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
     const QString backup = MakeBackup(*dialog);
     EXPECT_EQ(QFileInfo(backup).fileName(), QStringLiteral("Orvela - Backup 2015-11-10-093005"));
     EXPECT_EQ(dialog->m_strTargetFolder, m_target) << "trailing slash removed";
-    EXPECT_EQ(m_env.messageBoxLines(),
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{"Backup|information|The backup folder \"Orvela - Backup 2015-11-10-093005\" has been "
                           "created successfully."});
     EXPECT_EQ(Tree(backup + "/" + kWallpaperLists), wallpapers);
@@ -249,10 +249,10 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
     ASSERT_TRUE(QDir(m_data + "/" + kWallpaperLists + "/Beach").removeRecursively());
     WriteData(kWallpaperLists + "/Junk/Wallpapers.xml", "junk");
     WriteData(kScreensaverLists + "/Calm/DisabledScreensavers.xml", "changed");
-    QFile::remove(m_env.messageBoxLog());
+    QFile::remove(m_env.MessageBoxLog());
     Restore(*dialog, backup);
 
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
                                                    "The files have been added to your database."});
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapers);
     EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
@@ -284,19 +284,19 @@ TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const QString folder = m_env.root() + "/" + c.name;
+        const QString folder = m_env.Root() + "/" + c.name;
         ASSERT_TRUE(QDir().mkpath(folder));
         if (c.wallpapers)
-            m_env.writeFile(QString(c.name) + "/" + kWallpaperLists + "/Trips/Wallpapers.xml", "trips");
+            m_env.WriteFile(QString(c.name) + "/" + kWallpaperLists + "/Trips/Wallpapers.xml", "trips");
         if (c.screensavers)
-            m_env.writeFile(QString(c.name) + "/" + kScreensaverLists + "/Night/DisabledScreensavers.xml", "night");
+            m_env.WriteFile(QString(c.name) + "/" + kScreensaverLists + "/Night/DisabledScreensavers.xml", "night");
         const auto wallpapersBefore = Tree(m_data + "/" + kWallpaperLists);
         const auto screensaversBefore = Tree(m_data + "/" + kScreensaverLists);
         ASSERT_FALSE(screensaversBefore.isEmpty());
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open();
         Restore(*dialog, folder);
-        EXPECT_EQ(m_env.messageBoxLines(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(m_env.MessageBoxLines(), QStringList{QString::fromUtf8(c.message)});
         // A list folder the backup does not hold keeps every file it had
         // (the default list may have had its parameters saved meanwhile).
         const auto wallpapers = Tree(m_data + "/" + kWallpaperLists);
@@ -339,9 +339,9 @@ TEST_F(BackupRestoreTest, TheRestoredListsAreTheBackupsOwn)
     file.write(handWritten);
     file.close();
 
-    QFile::remove(m_env.messageBoxLog());
+    QFile::remove(m_env.MessageBoxLog());
     Restore(*dialog, backup);
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
                                                    "The files have been added to your database."});
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), Tree(backup + "/" + kWallpaperLists));
     EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), Tree(backup + "/" + kScreensaverLists));
@@ -354,7 +354,7 @@ TEST_F(BackupRestoreTest, TheRestoredListsAreTheBackupsOwn)
 TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
 {
     MakeLists();
-    ASSERT_TRUE(QFile::link(m_data + "/" + kWallpaperLists, m_env.root() + "/lists-link"));
+    ASSERT_TRUE(QFile::link(m_data + "/" + kWallpaperLists, m_env.Root() + "/lists-link"));
     const QString targets[] = {
         m_data,
         m_data + "/",
@@ -362,17 +362,17 @@ TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
         m_data + "/" + kWallpaperLists + "/Beach",
         m_data + "/" + kScreensaverLists + "/Calm",
         m_data + "/Saves/not yet made",
-        m_env.root() + "/lists-link",
-        m_env.root() + "/lists-link/Orvela/new",
+        m_env.Root() + "/lists-link",
+        m_env.Root() + "/lists-link/Orvela/new",
     };
     const auto before = Tree(m_data);
     for (const QString& target : targets) {
         SCOPED_TRACE(target.toStdString());
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open();
         dialog->m_strTargetFolder = target;
         ClickId(dialog.get(), IDC_MAKE_BACKUP);
-        EXPECT_EQ(m_env.messageBoxLines(),
+        EXPECT_EQ(m_env.MessageBoxLines(),
                   QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be "
                               "created correctly."});
         EXPECT_EQ(Tree(m_data), before);
@@ -381,12 +381,12 @@ TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
     // not inside it.
     const QString beside = m_data + " copies";
     ASSERT_TRUE(QDir().mkpath(beside));
-    QFile::remove(m_env.messageBoxLog());
+    QFile::remove(m_env.MessageBoxLog());
     auto dialog = Open();
     dialog->m_strTargetFolder = beside;
     const QString backup = beside + "/" + BackupFolderName(m_now);
     ClickId(dialog.get(), IDC_MAKE_BACKUP);
-    EXPECT_EQ(m_env.messageBoxLines(),
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{"Backup|information|The backup folder \"Orvela - Backup 2015-11-10-093005\" has been "
                           "created successfully."});
     EXPECT_EQ(Tree(backup + "/" + kWallpaperLists), Tree(m_data + "/" + kWallpaperLists));
@@ -415,21 +415,21 @@ TEST_F(BackupRestoreTest, ARestoreThatFailsHalfwayLosesNothing)
          }},
         {"a list inside is a link",
          [this](const QString& backup) {
-             m_env.writeFile("outside-list/Parameters.xml", "<WallpaperParameters/>");
+             m_env.WriteFile("outside-list/Parameters.xml", "<WallpaperParameters/>");
              ASSERT_TRUE(QDir(backup + "/" + kWallpaperLists + "/Orvela").removeRecursively());
-             ASSERT_TRUE(QFile::link(m_env.root() + "/outside-list", backup + "/" + kWallpaperLists + "/Orvela"));
+             ASSERT_TRUE(QFile::link(m_env.Root() + "/outside-list", backup + "/" + kWallpaperLists + "/Orvela"));
          }},
         {"a file deep inside is a link",
          [this](const QString& backup) {
              const QString file = backup + "/" + kWallpaperLists + "/Beach/Parameters.xml";
-             const QString outside = m_env.writeFile("outside-file.xml", "<WallpaperParameters/>");
+             const QString outside = m_env.WriteFile("outside-file.xml", "<WallpaperParameters/>");
              ASSERT_TRUE(QFile::remove(file));
              ASSERT_TRUE(QFile::link(outside, file));
          }},
         {"wallpaper lists folder is a link",
          [this](const QString& backup) {
-             const QString outside = m_env.root() + "/outside";
-             m_env.writeFile("outside/Secret/Wallpapers.xml", "secret");
+             const QString outside = m_env.Root() + "/outside";
+             m_env.WriteFile("outside/Secret/Wallpapers.xml", "secret");
              ASSERT_TRUE(QDir(backup + "/" + kWallpaperLists).removeRecursively());
              ASSERT_TRUE(QFile::link(outside, backup + "/" + kWallpaperLists));
          }},
@@ -441,12 +441,12 @@ TEST_F(BackupRestoreTest, ARestoreThatFailsHalfwayLosesNothing)
         dialog->m_strTargetFolder = m_target;
         const QString backup = MakeBackup(*dialog);
         // The backup also holds a list the user no longer has.
-        m_env.writeFile(QDir(m_env.root()).relativeFilePath(backup + "/" + kWallpaperLists) + "/Extra/Wallpapers.xml",
+        m_env.WriteFile(QDir(m_env.Root()).relativeFilePath(backup + "/" + kWallpaperLists) + "/Extra/Wallpapers.xml",
                         "x");
         c.spoil(backup);
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         Restore(*dialog, backup);
-        EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Backup|error|The data could not be restored properly."});
+        EXPECT_EQ(m_env.MessageBoxLines(), QStringList{"Backup|error|The data could not be restored properly."});
         EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapers);
         EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
         EXPECT_EQ(DataFolderEntries(), entries);
@@ -464,9 +464,9 @@ TEST_F(BackupRestoreTest, ALeftoverFolderOfAnEarlierRestoreIsLeftAlone)
     const QString backup = MakeBackup(*dialog);
     WriteData(kWallpaperLists + ".TODELETE/Old/Wallpapers.xml", "old");
     WriteData(kWallpaperLists + "/New/Wallpapers.xml", "new");
-    QFile::remove(m_env.messageBoxLog());
+    QFile::remove(m_env.MessageBoxLog());
     Restore(*dialog, backup);
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList{"Backup|information|The data has been restored successfully. "
                                                    "The files have been added to your database."});
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), Tree(backup + "/" + kWallpaperLists));
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists + ".TODELETE").value("Old/Wallpapers.xml"), QByteArray("old"));
@@ -477,13 +477,13 @@ TEST_F(BackupRestoreTest, ALeftoverFolderOfAnEarlierRestoreIsLeftAlone)
 TEST_F(BackupRestoreTest, ListsHoldingALinkAreNotBackedUp)
 {
     MakeLists();
-    m_env.writeFile("outside/big.bin", QByteArray(1000, 'x'));
-    ASSERT_TRUE(QFile::link(m_env.root() + "/outside", m_data + "/" + kWallpaperLists + "/Beach/pictures"));
+    m_env.WriteFile("outside/big.bin", QByteArray(1000, 'x'));
+    ASSERT_TRUE(QFile::link(m_env.Root() + "/outside", m_data + "/" + kWallpaperLists + "/Beach/pictures"));
     auto dialog = Open();
     dialog->m_strTargetFolder = m_target;
-    QFile::remove(m_env.messageBoxLog());
+    QFile::remove(m_env.MessageBoxLog());
     const QString backup = MakeBackup(*dialog);
-    EXPECT_EQ(m_env.messageBoxLines(),
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be created "
                           "correctly."});
     EXPECT_FALSE(QFileInfo::exists(backup));
@@ -492,12 +492,12 @@ TEST_F(BackupRestoreTest, ListsHoldingALinkAreNotBackedUp)
 
     // The data folder's list folder itself a link: not followed, reported.
     const QString lists = m_data + "/" + kScreensaverLists;
-    ASSERT_TRUE(QDir().rename(lists, m_env.root() + "/elsewhere"));
-    ASSERT_TRUE(QFile::link(m_env.root() + "/elsewhere", lists));
+    ASSERT_TRUE(QDir().rename(lists, m_env.Root() + "/elsewhere"));
+    ASSERT_TRUE(QFile::link(m_env.Root() + "/elsewhere", lists));
     m_now += 1;
-    QFile::remove(m_env.messageBoxLog());
+    QFile::remove(m_env.MessageBoxLog());
     const QString second = MakeBackup(*dialog);
-    EXPECT_EQ(m_env.messageBoxLines(),
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093006\" could not be created "
                           "correctly."});
     EXPECT_FALSE(QFileInfo::exists(second));
@@ -585,12 +585,12 @@ TEST_F(BackupRestoreTest, ABackupCutShortLeavesNothingARestoreAccepts)
     };
     const Case kCases[] = {
         {"file size limit", std::make_shared<FileSizeLimit>(m_target)},
-        {"full file system", std::make_shared<FullFileSystem>(m_env.root() + "/small")},
+        {"full file system", std::make_shared<FullFileSystem>(m_env.Root() + "/small")},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_now += 60;
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open();
         const QString target = c.limit->Target();
         if (target.isEmpty()) {
@@ -601,7 +601,7 @@ TEST_F(BackupRestoreTest, ABackupCutShortLeavesNothingARestoreAccepts)
         ClickId(dialog.get(), IDC_MAKE_BACKUP);
         c.limit->Lift();
         const QString name = BackupFolderName(m_now);
-        EXPECT_EQ(m_env.messageBoxLines(),
+        EXPECT_EQ(m_env.MessageBoxLines(),
                   QStringList{"Backup|error|The backup folder \"" + name + "\" could not be created correctly."});
         // No folder there is one that a restore accepts.
         EXPECT_FALSE(IsBackupFolder(target));
@@ -623,18 +623,18 @@ TEST_F(BackupRestoreTest, ABackupThatCannotBeCreatedIsReported)
         const char* name;
         QString target;
     };
-    m_env.writeFile("a-file", "not a folder");
+    m_env.WriteFile("a-file", "not a folder");
     const Case kCases[] = {
-        {"target is a file", m_env.root() + "/a-file"},
+        {"target is a file", m_env.Root() + "/a-file"},
         {"no target", QString()},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open();
         dialog->m_strTargetFolder = c.target;
         ClickId(dialog.get(), IDC_MAKE_BACKUP);
-        EXPECT_EQ(m_env.messageBoxLines(),
+        EXPECT_EQ(m_env.MessageBoxLines(),
                   QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be "
                               "created correctly."});
     }
@@ -650,7 +650,7 @@ TEST_F(BackupRestoreTest, CancellingTheBrowserDoesNothing)
     driver.Then([](QWidget* window) { QMetaObject::invokeMethod(window, "reject"); });
     ClickId(dialog.get(), IDC_RESTORE);
     EXPECT_TRUE(driver.AllUsed());
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
     EXPECT_EQ(Tree(m_data), before);
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
 }

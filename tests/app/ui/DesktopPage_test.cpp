@@ -157,7 +157,7 @@ TEST_F(DesktopPageTest, AMonitorAwayFromTheOriginShowsItsOwnPart)
 TEST_F(DesktopPageTest, AnotherWallpaperOnTheDesktopShowsBlackMonitorsAndSaysSo)
 {
     WriteLastWallpaper();
-    const QString other = m_env.writeFile("elsewhere/beach.bmp", "BM");
+    const QString other = m_env.WriteFile("elsewhere/beach.bmp", "BM");
     SetDesktopWallpaperValue(other);
     StartFrame();
     CPropPageDesktopDialog* page = Page();

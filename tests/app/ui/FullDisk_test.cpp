@@ -56,15 +56,15 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
   protected:
     void SetUp() override
     {
-        m_disk = m_env.root() + "/small-disk";
+        m_disk = m_env.Root() + "/small-disk";
         ASSERT_TRUE(QDir().mkpath(m_disk));
         if (::mount("tmpfs", QFile::encodeName(m_disk).constData(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
             GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno)
                          << "); the full-disk test needs root or CAP_SYS_ADMIN";
         }
         m_mounted = true;
-        m_env.set("XDG_DATA_HOME", m_disk + "/data");
-        m_env.set("ORVELA_USER_HIVE", m_disk + "/hives/HKEY_CURRENT_USER.reg");
+        m_env.Set("XDG_DATA_HOME", m_disk + "/data");
+        m_env.Set("ORVELA_USER_HIVE", m_disk + "/hives/HKEY_CURRENT_USER.reg");
 
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
@@ -76,7 +76,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
 
         // The pictures live elsewhere; only the program's own files are on
         // the small disk.
-        const QString images = m_env.root() + "/images";
+        const QString images = m_env.Root() + "/images";
         ASSERT_TRUE(QDir().mkpath(images));
         for (int i = 0; i < 3; ++i) {
             QImage image(6, 4, QImage::Format_RGB888);
@@ -144,7 +144,7 @@ TEST_F(FullDiskTest, EachFailedSaveIsReportedOnceAndNothingIsDamaged)
 {
     StartFrame();
     ScheduledUpdate();
-    ASSERT_TRUE(m_env.messageBoxLines().isEmpty()) << m_env.messageBoxLines().join('\n').toStdString();
+    ASSERT_TRUE(m_env.MessageBoxLines().isEmpty()) << m_env.MessageBoxLines().join('\n').toStdString();
     const QByteArray bitmap = ReadBytes(Bitmap());
     const QByteArray parameters = ReadBytes(Parameters());
     const QByteArray hive = ReadBytes(Hive());
@@ -158,7 +158,7 @@ TEST_F(FullDiskTest, EachFailedSaveIsReportedOnceAndNothingIsDamaged)
 
     // One box for the list, one line for the bitmap and one for the
     // settings, each saying the disk is full.
-    const QStringList boxes = m_env.messageBoxLines();
+    const QStringList boxes = m_env.MessageBoxLines();
     ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.first().contains("The wallpaper theme list could not be saved.")) << boxes.first().toStdString();
     EXPECT_EQ(CountLines(said, "Desktop Wallpaper.bmp"), 1) << said.toStdString();
@@ -173,14 +173,14 @@ TEST_F(FullDiskTest, EachFailedSaveIsReportedOnceAndNothingIsDamaged)
     // Room again: the saves work, quietly; full again: said again, once.
     FreeDisk();
     ScheduledUpdate();
-    EXPECT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
     EXPECT_NE(ReadBytes(Bitmap()), bitmap);
     FillDisk();
     testing::internal::CaptureStderr();
     ScheduledUpdate();
     ScheduledUpdate();
     const QString saidAgain = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
-    EXPECT_EQ(m_env.messageBoxLines().size(), 2);
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 2);
     EXPECT_EQ(CountLines(saidAgain, "Desktop Wallpaper.bmp"), 1) << saidAgain.toStdString();
     EXPECT_EQ(CountLines(saidAgain, "HKEY_CURRENT_USER.reg"), 1) << saidAgain.toStdString();
 }

@@ -115,7 +115,7 @@ TEST_F(HelpPagesTest, EveryHelpButtonOpensThePageOfItsWindowInBothLanguages)
             QTest::mouseClick(dialog.Item<QAbstractButton>(dialog.Item(IDC_HELP_BUTTON) ? IDC_HELP_BUTTON : IDHELP),
                               Qt::LeftButton);
             QTest::keyClick(&dialog, Qt::Key_F1);
-            ASSERT_EQ(m_opener->Opened().size(), before + 2) << m_env.messageBoxLines().join('\n').toStdString();
+            ASSERT_EQ(m_opener->Opened().size(), before + 2) << m_env.MessageBoxLines().join('\n').toStdString();
             EXPECT_EQ(m_opener->Opened()[before], m_opener->Opened()[before + 1]);
             const QString page = ExpectPageOpened(language, QString::number(id) + ".html", dialog.windowTitle());
             // The start page leads to every window's page.
@@ -127,7 +127,7 @@ TEST_F(HelpPagesTest, EveryHelpButtonOpensThePageOfItsWindowInBothLanguages)
         OpenHelpPage(nullptr, 0);
         ExpectPageOpened(language, "index.html", language == "french" ? "Aide d'Orvela" : "Orvela Help");
     }
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 // A help page that is not there (here: a language without pages) is said,
@@ -141,11 +141,11 @@ TEST_F(HelpPagesTest, APageThatIsNotThereIsReported)
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_F1);
     EXPECT_TRUE(m_opener->Opened().isEmpty());
-    EXPECT_EQ(m_env.messageBoxLines(),
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList(
                   {"Orvela|warning|The help page could not be opened: " ORVELA_INSTALL_TREE "/Help/german/index.html",
                    "Orvela|warning|The help page could not be opened: " ORVELA_INSTALL_TREE "/Help/german/1014.html"}))
-        << m_env.messageBoxLines().join('\n').toStdString();
+        << m_env.MessageBoxLines().join('\n').toStdString();
 }
 
 } // namespace

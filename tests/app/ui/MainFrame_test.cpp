@@ -93,7 +93,7 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
         theAppData.m_desktopInfo.Rebuild();
-        m_images = m_env.root() + "/images";
+        m_images = m_env.Root() + "/images";
     }
 
     void TearDown() override
@@ -333,7 +333,7 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
 
 TEST_F(MainFrameTest, FrenchWithoutItsLibraryChangesNothing)
 {
-    const QString empty = m_env.root() + "/install";
+    const QString empty = m_env.Root() + "/install";
     QDir().mkpath(empty);
     SetInstallDir(empty);
     CMainFrame& frame = StartFrame();
@@ -348,7 +348,7 @@ TEST_F(MainFrameTest, FrenchChosenAgainAfterItsLibraryWentKeepsWhatIsShownAndChe
 {
     // An installation of its own, whose French library the test can take
     // away or spoil.
-    const QString install = m_env.root() + "/install";
+    const QString install = m_env.Root() + "/install";
     const QString library = install + "/LanguageFrench/Orvela.rcc";
     ASSERT_TRUE(QDir().mkpath(install + "/LanguageFrench"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc"), library));
@@ -415,7 +415,7 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
     CWallpaperThemeList saved;
     ASSERT_TRUE(saved.LoadParameters("Orvela"));
     EXPECT_EQ(saved.lastWallpaperImagePath.toLower(), theWallpaperManager.GetCurrentWallpaperPath().toLower());
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(MainFrameTest, TheScheduleTimerChangesTheWallpaperAfterTheInterval)
@@ -452,12 +452,12 @@ TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
         "Orvela", MsgIcon::Information,
         "The wallpaper interface is active and the desktop wallpaper cannot be updated. Please close the "
         "interface and try again.");
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{refusal});
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList{refusal});
 
     // With a pending image Next goes through, Previous still does not.
     theWallpaperManager.SetPendingWallpaperPath(images[2]);
     EXPECT_FALSE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER)) << "no history yet";
-    EXPECT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     EXPECT_TRUE(frame.IsTimerArmed(IDT_UPDATE_NOW));
     ASSERT_TRUE(WaitForUpdate(frame));
@@ -479,7 +479,7 @@ TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
     theWallpaperManager.SetPendingWallpaperPath(images[0]);
     EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
     EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
-    EXPECT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
     EXPECT_TRUE(frame.Schedule().IsNextDirection());
 }
 
@@ -763,7 +763,7 @@ TEST_F(MainFrameTest, ExitChosenAsAnUpdateEndsLeavesNoErrorAndNoTimerBehind)
     QTest::qWait(300);
 
     EXPECT_EQ(completed.size(), 0);
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty()) << m_env.messageBoxLines().join('\n').toStdString();
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty()) << m_env.MessageBoxLines().join('\n').toStdString();
     for (int id : {IDT_UPDATE_NOW, IDT_UPDATE_INTERVAL, IDT_UPDATE_DAILY, IDT_CHECK_NEW_WALLPAPERS})
         EXPECT_FALSE(frame.IsTimerArmed(id)) << id;
     CWallpaperThemeList saved;
@@ -925,11 +925,11 @@ TEST_F(MainFrameTest, AnEmptyListIsReportedOnlyWhenTheUserAskedForTheChange)
     CMainFrame& frame = StartFrame();
     frame.OnTimer(IDT_UPDATE_INTERVAL);
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_EQ(m_env.messageBoxLines(),
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{MessageBoxLogLine(
                   "Orvela", MsgIcon::Error,
                   "The desktop wallpaper could not be updated because there are no images in the list.")});
@@ -1105,15 +1105,15 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
 
     // None selected: the user is told, in the program's language.
     EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
-    waitForScreensaverWorker([&] { return !m_env.messageBoxLines().isEmpty(); });
-    EXPECT_EQ(m_env.messageBoxLines(),
+    waitForScreensaverWorker([&] { return !m_env.MessageBoxLines().isEmpty(); });
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{MessageBoxLogLine("Orvela", MsgIcon::Information,
                                             "The screensaver cannot be run because there is no screensaver "
                                             "selected. Select a screensaver from the main interface.")});
     EXPECT_TRUE(m_starter->Calls().isEmpty());
 
     // A system screensaver is started with /s and waited for.
-    const QString saver = m_env.writeFile("windows/Stars.scr", "#!/bin/sh\n");
+    const QString saver = m_env.WriteFile("windows/Stars.scr", "#!/bin/sh\n");
     ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", saver));
     EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
     waitForScreensaverWorker([&] { return !m_starter->Calls().isEmpty(); });
@@ -1139,7 +1139,7 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
 TEST_F(MainFrameTest, NoScreensaverStartsOnceTheProgramHasExited)
 {
     WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, 0);
-    const QString saver = m_env.writeFile("windows/Stars.scr", "#!/bin/sh\n");
+    const QString saver = m_env.WriteFile("windows/Stars.scr", "#!/bin/sh\n");
     ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", saver));
     CMainFrame& frame = StartFrame();
     EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));

@@ -180,7 +180,7 @@ TEST_P(ManageThemeListsTest, AddCreatesTheListFolder)
     EXPECT_EQ(Rows(*dialog), (QStringList{"Beach", "Mountains", "Orvela"}));
     EXPECT_TRUE(dialog->m_bChanged);
     EXPECT_EQ(dialog->GetActiveThemeListName(), QStringLiteral("Orvela"));
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 // Names that cannot be a list: taken in another case (the default one too),
@@ -195,7 +195,7 @@ TEST_P(ManageThemeListsTest, RefusedNamesAreReportedAndOfferedAgain)
                                     "   ",   "Orvela ", "Beach ", " Sea", "Sea\u00a0"};
     for (const char* refused : kRefused) {
         SCOPED_TRACE(refused);
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open(QStringLiteral("Orvela"));
         QString shownAgain;
         ModalDriver driver;
@@ -203,7 +203,7 @@ TEST_P(ManageThemeListsTest, RefusedNamesAreReportedAndOfferedAgain)
         ClickId(dialog.get(), IDC_ADD_LIST);
         EXPECT_TRUE(driver.AllUsed());
         EXPECT_EQ(shownAgain, QString::fromUtf8(refused));
-        EXPECT_EQ(m_env.messageBoxLines(), QStringList{ErrorLine(GetParam().notCreated)});
+        EXPECT_EQ(m_env.MessageBoxLines(), QStringList{ErrorLine(GetParam().notCreated)});
         EXPECT_EQ(Folders(), QStringList{"Beach"});
         EXPECT_FALSE(dialog->m_bChanged);
     }
@@ -239,13 +239,13 @@ TEST_P(ManageThemeListsTest, DeleteAsksAndMovesTheActiveNameToTheDefaultList)
     };
     for (const DeleteCase& c : kCases) {
         SCOPED_TRACE(c.foldersAfter);
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open(QString::fromUtf8(c.active));
         const QString name = Rows(*dialog).at(c.row);
         ClickRow(List(*dialog), c.row);
         PushMessageBoxAnswer(c.answer);
         ClickId(dialog.get(), IDC_DELETE_LIST);
-        EXPECT_EQ(m_env.messageBoxLines(), QStringList{QString::fromUtf8(GetParam().confirmCaption) + "|question|" +
+        EXPECT_EQ(m_env.MessageBoxLines(), QStringList{QString::fromUtf8(GetParam().confirmCaption) + "|question|" +
                                                        QString::fromUtf8(GetParam().confirmText).arg(name)});
         EXPECT_EQ(Folders().join(','), QString::fromUtf8(c.foldersAfter));
         EXPECT_EQ(dialog->GetActiveThemeListName(), QString::fromUtf8(c.activeAfter));
@@ -280,7 +280,7 @@ TEST_P(ManageThemeListsTest, AFailedDeleteIsReportedAndChangesNothing)
     ASSERT_TRUE(QDir(m_lists + "/Beach").removeRecursively());
     PushMessageBoxAnswer(MsgResult::Yes);
     ClickId(dialog.get(), IDC_DELETE_LIST);
-    const QStringList lines = m_env.messageBoxLines();
+    const QStringList lines = m_env.MessageBoxLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], ErrorLine(GetParam().notDeleted));
     EXPECT_EQ(Rows(*dialog), (QStringList{"Beach", "Orvela"}));
@@ -291,7 +291,7 @@ TEST_P(ManageThemeListsTest, AFailedDeleteIsReportedAndChangesNothing)
 TEST_P(ManageThemeListsTest, RenameKeepsTheFilesAndFollowsTheActiveList)
 {
     MakeLists({"Beach", "City"});
-    m_env.writeFile(QString(m_lists + "/Beach/keep.xml").mid(m_env.root().size() + 1), "<x/>");
+    m_env.WriteFile(QString(m_lists + "/Beach/keep.xml").mid(m_env.Root().size() + 1), "<x/>");
     struct RenameCase
     {
         const char* active;
@@ -328,7 +328,7 @@ TEST_P(ManageThemeListsTest, RenameOntoATakenNameIsReportedAndOfferedAgain)
     MakeLists({"Beach", "City"});
     for (const char* refused : {"CITY", "City ", " Sea", "Beach "}) {
         SCOPED_TRACE(refused);
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open(QStringLiteral("Beach"));
         ClickRow(List(*dialog), 0);
         QString offeredAgain;
@@ -337,7 +337,7 @@ TEST_P(ManageThemeListsTest, RenameOntoATakenNameIsReportedAndOfferedAgain)
         ClickId(dialog.get(), IDC_RENAME_LIST);
         EXPECT_TRUE(driver.AllUsed());
         EXPECT_EQ(offeredAgain, QString::fromUtf8(refused));
-        EXPECT_EQ(m_env.messageBoxLines(), QStringList{ErrorLine(GetParam().notRenamed)});
+        EXPECT_EQ(m_env.MessageBoxLines(), QStringList{ErrorLine(GetParam().notRenamed)});
         EXPECT_EQ(Folders(), (QStringList{"Beach", "City"}));
         EXPECT_EQ(dialog->GetActiveThemeListName(), QStringLiteral("Beach"));
         EXPECT_FALSE(dialog->m_bChanged);

@@ -87,7 +87,7 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(-40, -10, 40, 30, false, "LEFT"),
                                  FakeMonitorSource::Monitor(0, 0, 60, 40, true, "MAIN")});
         theAppData.m_desktopInfo.Rebuild();
-        m_images = m_env.root() + "/images";
+        m_images = m_env.Root() + "/images";
     }
 
     void TearDown() override

@@ -44,9 +44,9 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
         m_previousStarter = SetCurrentProcessStarter(m_starter);
         GetScreensaverManager().SetDataFolder(GetDataFolder());
         GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
-        m_a = MakeScreensaver(m_env.windowsDir(), "a.scr");
-        m_b = MakeScreensaver(m_env.systemDir(), "b.scr");
-        MakeScreensaver(m_env.windowsDir(), "Orvela.scr");
+        m_a = MakeScreensaver(m_env.WindowsDir(), "a.scr");
+        m_b = MakeScreensaver(m_env.SystemDir(), "b.scr");
+        MakeScreensaver(m_env.WindowsDir(), "Orvela.scr");
     }
 
     void TearDown() override
@@ -171,7 +171,7 @@ TEST_F(ScreensaverSelectionDialogTest, EachCheckBoxChangeRewritesTheListFile)
     EXPECT_EQ(Rows(), QStringList({"a+", "b+"}));
     EXPECT_TRUE(QFile::exists(ListFile("Orvela")));
     EXPECT_EQ(DisabledIn("Orvela"), QStringList());
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
     // The dialog edits lists; the active one stays.
     EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
 }
@@ -294,11 +294,11 @@ TEST_F(ScreensaverSelectionDialogTest, AListThatCannotBeSavedIsReportedAndTheRow
 {
     // A file where the list's folder should be: neither folder nor file can be made.
     const QString folder = GetScreensaverThemeListFolder(GetScreensaverManager(), "Orvela");
-    m_env.writeFile(QDir(m_env.root()).relativeFilePath(folder), "in the way");
+    m_env.WriteFile(QDir(m_env.Root()).relativeFilePath(folder), "in the way");
     Open();
     SelectRow(0);
     ToggleCurrentRow();
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList({"Error|error|The screensaver theme list could not be saved."}));
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList({"Error|error|The screensaver theme list could not be saved."}));
     EXPECT_EQ(Rows(), QStringList({"a-", "b+"}));
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
@@ -307,7 +307,7 @@ TEST_F(ScreensaverSelectionDialogTest, AListThatCannotBeSavedIsReportedAndTheRow
 
 TEST_F(ScreensaverSelectionDialogTest, TheSameFileInBothFoldersIsTwoRows)
 {
-    const QString twin = MakeScreensaver(m_env.systemDir(), "a.scr");
+    const QString twin = MakeScreensaver(m_env.SystemDir(), "a.scr");
     Open();
     EXPECT_EQ(Rows(), QStringList({"a+", "a+", "b+"}));
     const QString first = m_dialog->InstalledScreensavers()[0].path;
@@ -320,7 +320,7 @@ TEST_F(ScreensaverSelectionDialogTest, TheSameFileInBothFoldersIsTwoRows)
 
 TEST_F(ScreensaverSelectionDialogTest, AnUninstalledScreensaverLeavesTheFileAtTheNextChange)
 {
-    const QString gone = m_env.root() + "/gone/x.scr";
+    const QString gone = m_env.Root() + "/gone/x.scr";
     SaveList("Orvela", {gone, m_a});
     Open();
     EXPECT_EQ(Rows(), QStringList({"a-", "b+"}));

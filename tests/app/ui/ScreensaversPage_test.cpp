@@ -96,9 +96,9 @@ class ScreensaversPageTest : public ::testing::Test
         m_previousControl = SetCurrentScreensaverControl(m_control);
         GetScreensaverManager().SetDataFolder(GetDataFolder());
         GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
-        m_a = MakeScreensaver(m_env.windowsDir(), "a.scr");
-        m_b = MakeScreensaver(m_env.systemDir(), "b.scr");
-        m_own = MakeScreensaver(m_env.windowsDir(), "Orvela.scr");
+        m_a = MakeScreensaver(m_env.WindowsDir(), "a.scr");
+        m_b = MakeScreensaver(m_env.SystemDir(), "b.scr");
+        m_own = MakeScreensaver(m_env.WindowsDir(), "Orvela.scr");
         Desktop().WriteString(kDesktopKey, QStringLiteral("ScreenSaveActive"), QStringLiteral("1"));
         Desktop().WriteString(kDesktopKey, QStringLiteral("ScreenSaveTimeOut"), QStringLiteral("600"));
         // A modal window that nobody answers would hold the test forever:
@@ -134,7 +134,7 @@ class ScreensaversPageTest : public ::testing::Test
         QDir().mkpath(folder);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\necho \"$0 $*\" >> \"" + (m_env.root() + "/argv.log").toUtf8() + "\"\n");
+        file.write("#!/bin/sh\necho \"$0 $*\" >> \"" + (m_env.Root() + "/argv.log").toUtf8() + "\"\n");
         file.close();
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
         return path;
@@ -306,7 +306,7 @@ TEST_F(ScreensaversPageTest, AScreensaverChosenByHandIsPreviewedInTheMonitorPict
 
 TEST_F(ScreensaversPageTest, ASystemScreensaverOutsideTheFoldersShowsNone)
 {
-    const QString elsewhere = MakeScreensaver(m_env.root() + "/elsewhere", "c.scr");
+    const QString elsewhere = MakeScreensaver(m_env.Root() + "/elsewhere", "c.scr");
     SetSystemScreensaverPath(elsewhere);
     OpenPage();
     EXPECT_TRUE(Control<QAbstractButton>(IDC_SELECT_MANUALLY)->isChecked());
@@ -399,7 +399,7 @@ TEST_F(ScreensaversPageTest, AFailedStartShowsNothing)
     Click(IDC_SCREENSAVER_SETTINGS);
     Click(IDC_PREVIEW_BUTTON);
     EXPECT_EQ(Calls().size(), 3);
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
     m_page.reset();
     QTest::qWait(50);
     EXPECT_TRUE(m_starter->Ended().isEmpty());
@@ -432,7 +432,7 @@ TEST_F(ScreensaversPageTest, TheIdleTimeIsStoredInSecondsWithinItsRange)
         EXPECT_TRUE(m_control->AppliedSettings().last().active);
         EXPECT_EQ(m_control->AppliedSettings().last().timeoutSeconds, QString::fromLatin1(c.stored).toInt());
     }
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(ScreensaversPageTest, TheArrowsStoreTheIdleTimeAndAWrongTextStoresNothing)
@@ -454,11 +454,11 @@ TEST_F(ScreensaversPageTest, TheArrowsStoreTheIdleTimeAndAWrongTextStoresNothing
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     EXPECT_EQ(StoredTimeOut(), "660");
-    ASSERT_EQ(m_env.messageBoxLines().size(), 1);
-    EXPECT_TRUE(m_env.messageBoxLines()[0].startsWith("Orvela|"));
+    ASSERT_EQ(m_env.MessageBoxLines().size(), 1);
+    EXPECT_TRUE(m_env.MessageBoxLines()[0].startsWith("Orvela|"));
     QTest::keyClicks(edit, "x");
     EXPECT_EQ(StoredTimeOut(), "660");
-    EXPECT_EQ(m_env.messageBoxLines().size(), 2);
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 2);
 }
 
 TEST_F(ScreensaversPageTest, SelectingAListMakesItActiveAndCountsItsScreensavers)
@@ -495,7 +495,7 @@ TEST_F(ScreensaversPageTest, DeletingTheActiveListAsksAndFallsBackToTheDefault)
 
     // No (the default button) changes nothing.
     ChooseMenuCommand(ID_DELETE_SCREENSAVER_THEME_LIST);
-    ASSERT_EQ(m_env.messageBoxLines(),
+    ASSERT_EQ(m_env.MessageBoxLines(),
               QStringList({"Delete screensaver theme list|question|Are you sure you want to delete the screensaver "
                            "theme list 'Work'"}));
     EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
@@ -520,12 +520,12 @@ TEST_F(ScreensaversPageTest, AFailedDeletionIsReported)
     GetScreensaverManager().SetActiveThemeListName("Work");
     OpenPage();
     ASSERT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).removeRecursively());
-    m_env.writeFile(QDir(m_env.root()).relativeFilePath(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")),
+    m_env.WriteFile(QDir(m_env.Root()).relativeFilePath(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")),
                     "not a folder");
     PushMessageBoxAnswer(MsgResult::Yes);
     ChooseMenuCommand(ID_DELETE_SCREENSAVER_THEME_LIST);
-    ASSERT_EQ(m_env.messageBoxLines().size(), 2);
-    EXPECT_EQ(m_env.messageBoxLines()[1], "Error|error|The screensaver theme list could not be deleted.");
+    ASSERT_EQ(m_env.MessageBoxLines().size(), 2);
+    EXPECT_EQ(m_env.MessageBoxLines()[1], "Error|error|The screensaver theme list could not be deleted.");
     EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Work");
 }
 
@@ -543,7 +543,7 @@ TEST_F(ScreensaversPageTest, AddingAListKeepsTheActiveOneAndAsksAgainForANameInU
     ChooseMenuCommand(ID_ADD_SCREENSAVER_THEME_LIST);
     // The name in use (in another case) is refused and offered again.
     EXPECT_EQ(shown, QStringList({"", "work"}));
-    EXPECT_EQ(m_env.messageBoxLines(),
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList({"Error|error|The screensaver theme list could not be created. Verify that the name is "
                            "unique and compatible with the characters allowed for a directory."}));
     EXPECT_EQ(Lists()->count(), 2);
@@ -570,8 +570,8 @@ TEST_F(ScreensaversPageTest, RenamingTheSelectedListKeepsItActive)
     AnswerNameDialog("Office", true, &shown);
     ChooseMenuCommand(ID_RENAME_SCREENSAVER_THEME_LIST);
     EXPECT_EQ(shown, QStringList({"Work", "Night"}));
-    ASSERT_EQ(m_env.messageBoxLines().size(), 1);
-    EXPECT_TRUE(m_env.messageBoxLines()[0].startsWith("Error|error|The screensaver theme list could not be renamed."));
+    ASSERT_EQ(m_env.MessageBoxLines().size(), 1);
+    EXPECT_TRUE(m_env.MessageBoxLines()[0].startsWith("Error|error|The screensaver theme list could not be renamed."));
     EXPECT_FALSE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
     EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Office")).exists());
     EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Office");
@@ -679,11 +679,11 @@ TEST_F(ScreensaversPageTest, TheOwnScreensaverChosenHereRunsAnInstalledOne)
     run.start(StoredScreensaver(), {"/s"});
     ASSERT_TRUE(run.waitForFinished(20000));
     EXPECT_EQ(run.exitCode(), 0);
-    QFile log(m_env.root() + "/argv.log");
+    QFile log(m_env.Root() + "/argv.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "no screensaver was started";
     const QString started = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(started == m_a + " /s\n" || started == m_b + " /s\n") << started.toStdString();
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 namespace {
@@ -709,8 +709,8 @@ int CollectionSize()
 // the button says so in the user's language and starts nothing.
 TEST_F(ScreensaversPageTest, TheDesktopsCollectionIsListedByNameAndHasNoSettings)
 {
-    m_env.set("ORVELA_SYSTEM_SCREENSAVERS_DIR", kCollectionPrograms);
-    m_env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", kCollectionConfig);
+    m_env.Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", kCollectionPrograms);
+    m_env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", kCollectionConfig);
     const QString deco = kCollectionPrograms + "/deco";
     ASSERT_TRUE(QFileInfo(deco).isExecutable()) << "the screensaver collection is missing: run scripts/setup";
     const int collection = CollectionSize();
@@ -731,7 +731,7 @@ TEST_F(ScreensaversPageTest, TheDesktopsCollectionIsListedByNameAndHasNoSettings
     const qsizetype started = Calls().size();
     Click(IDC_SCREENSAVER_SETTINGS);
     EXPECT_EQ(Calls().size(), started);
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Orvela|information|This screensaver has no settings of its own."});
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList{"Orvela|information|This screensaver has no settings of its own."});
 
     // Opened again, the page shows the stored choice.
     m_page.reset();
@@ -739,7 +739,7 @@ TEST_F(ScreensaversPageTest, TheDesktopsCollectionIsListedByNameAndHasNoSettings
     OpenPage();
     EXPECT_EQ(Screensavers()->currentText(), "Deco");
     Click(IDC_SCREENSAVER_SETTINGS);
-    EXPECT_EQ(m_env.messageBoxLines().value(1),
+    EXPECT_EQ(m_env.MessageBoxLines().value(1),
               QString::fromUtf8("Orvela|information|Cet écran de veille n'a pas de paramètres propres."));
 }
 

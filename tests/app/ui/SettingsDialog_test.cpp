@@ -312,7 +312,7 @@ TEST_F(SettingsDialogTest, FrameHookRunsTheDialogModally)
 TEST_F(SettingsDialogTest, StartAtLogOnWritesAndRemovesTheSessionsAutostartEntry)
 {
     TestEnv env;
-    const QString entry = env.configHome() + "/autostart/orvela.desktop";
+    const QString entry = env.ConfigHome() + "/autostart/orvela.desktop";
     struct Step
     {
         int stored;   // the value before the dialog opens

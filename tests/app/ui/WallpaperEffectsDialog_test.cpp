@@ -166,7 +166,7 @@ TEST_F(WallpaperEffectsDialogTest, OpensOnTheActiveListWithNamesAndProbabilities
     EXPECT_FALSE(Button(*dialog, IDC_MOVE_UP)->isEnabled());
     EXPECT_FALSE(Button(*dialog, IDC_MOVE_DOWN)->isEnabled());
     EXPECT_TRUE(Button(*dialog, IDC_ADD_EFFECT)->isEnabled());
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList()) << "the start-up's 0 in the edit stores nothing";
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList()) << "the start-up's 0 in the edit stores nothing";
     EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Pixelate:30", "Blur:100", "Weave:0"}));
 }
 
@@ -286,21 +286,21 @@ TEST_F(WallpaperEffectsDialogTest, ProbabilityIsStoredAsTypedWithinZeroToHundred
     int current = 50;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
-        const int messages = int(m_env.messageBoxLines().size());
+        const int messages = int(m_env.MessageBoxLines().size());
         PasteProbability(*dialog, c.text);
         if (c.stored < 0) {
-            const QStringList lines = m_env.messageBoxLines().mid(messages);
+            const QStringList lines = m_env.MessageBoxLines().mid(messages);
             ASSERT_EQ(lines.size(), 1);
             EXPECT_TRUE(lines.first().startsWith("Orvela|warning|Please enter an integer"))
                 << lines.first().toStdString();
         } else {
             current = c.stored;
-            EXPECT_EQ(int(m_env.messageBoxLines().size()), messages);
+            EXPECT_EQ(int(m_env.MessageBoxLines().size()), messages);
         }
         EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{QStringLiteral("Blur:%1").arg(current), "Mirror:20"}));
         EXPECT_EQ(Rows(*dialog)->GetItemText(0, 1), QString::number(current) + "%");
     }
-    EXPECT_TRUE(m_env.messageBoxLines().contains(kOutOfRange));
+    EXPECT_TRUE(m_env.MessageBoxLines().contains(kOutOfRange));
 
     // Typing: every keystroke that leaves a number stores it.
     PasteProbability(*dialog, "");
@@ -337,7 +337,7 @@ TEST_F(WallpaperEffectsDialogTest, TypingAnOutOfRangeNumberLeavesTheStoredProbab
     edit->selectAll();
     // "1" and "15" are numbers on the way to "150", which is refused.
     QTest::keyClicks(edit, "150");
-    const QStringList lines = m_env.messageBoxLines();
+    const QStringList lines = m_env.MessageBoxLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines.first(), kOutOfRange);
     EXPECT_EQ(Describe(LoadEffects("Beach")), (QStringList{"Blur:50", "Mirror:20"}));
@@ -398,7 +398,7 @@ TEST_F(WallpaperEffectsDialogTest, FailedSaveIsReportedAndTheRowsKeepTheChange)
     ASSERT_TRUE(QDir().mkpath(ListFile("Beach", "Effects.xml")));
     auto dialog = Open();
     AddEffect(*dialog, ID_EFFECT_CHESSBOARD);
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{kSaveFailed});
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList{kSaveFailed});
     EXPECT_EQ(RowTexts(*dialog), QStringList{"Chessboard 100%"});
     EXPECT_TRUE(dialog->ActiveListEdited());
     EXPECT_TRUE(QFileInfo(ListFile("Beach", "Effects.xml")).isDir());
@@ -411,10 +411,10 @@ TEST_F(WallpaperEffectsDialogTest, EnterChecksTheProbabilityBeforeClosing)
     auto dialog = Open();
     ClickRow(*dialog, 0);
     PasteProbability(*dialog, "250");
-    const int messages = int(m_env.messageBoxLines().size());
+    const int messages = int(m_env.MessageBoxLines().size());
     QTest::keyClick(Probability(*dialog), Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible()) << "a bad number keeps the dialog open";
-    EXPECT_EQ(m_env.messageBoxLines().mid(messages), QStringList{kOutOfRange});
+    EXPECT_EQ(m_env.MessageBoxLines().mid(messages), QStringList{kOutOfRange});
     EXPECT_EQ(Describe(LoadEffects("Beach")), QStringList{"Blur:10"});
 
     PasteProbability(*dialog, "25");

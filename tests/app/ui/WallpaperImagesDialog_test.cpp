@@ -112,7 +112,7 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
     void SetUp() override
     {
         ThemeListDialogTest::SetUp();
-        m_pictures = m_env.root() + "/pictures";
+        m_pictures = m_env.Root() + "/pictures";
         QDir().mkpath(m_pictures);
         m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "ONLY")});
@@ -608,7 +608,7 @@ TEST_F(WallpaperImagesDialogTest, TheOrderAndTheShownImageSurviveEachOthersSaves
     saved = LoadList("Orvela");
     EXPECT_EQ(saved.wallpaperCycle, WallpaperCycleDescending);
     EXPECT_EQ(saved.lastWallpaperImagePath, b);
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(WallpaperImagesDialogTest, SwitchingListsKeepsTheSelectedRowPosition)
@@ -654,13 +654,13 @@ TEST_F(WallpaperImagesDialogTest, FailedSavesAreReportedAndTheRowsKeepTheChange)
     const QString folder = m_pictures;
     ChooseInNextMenu(ID_ADD_IMAGE_FOLDER, [folder] { AnswerFolderBrowser(folder); });
     Click(*dialog, IDC_ADD_IMAGES);
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{kSaveFailed});
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList{kSaveFailed});
     EXPECT_EQ(RowTexts(*dialog), QStringList{folder});
     EXPECT_TRUE(dialog->ActiveListEdited());
 
     Order(*dialog)->setFocus();
     QTest::keyClick(Order(*dialog), Qt::Key_Down);
-    EXPECT_EQ(m_env.messageBoxLines(), (QStringList{kSaveFailed, kSaveFailed}));
+    EXPECT_EQ(m_env.MessageBoxLines(), (QStringList{kSaveFailed, kSaveFailed}));
     EXPECT_TRUE(QFileInfo(ListFile("Beach", "Parameters.xml")).isDir());
 }
 
@@ -773,7 +773,7 @@ TEST_F(WallpaperImagesDialogTest, SetAsWallpaperShowsTheImageNextWithoutChanging
     ASSERT_FALSE(composed.isNull());
     EXPECT_EQ(composed.pixel(composed.width() / 2, composed.height() / 2), qRgb(255, 0, 0));
     EXPECT_FALSE(dialog->ActiveListEdited());
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList()) << "the frame took the change although a dialog is open";
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList()) << "the frame took the change although a dialog is open";
 }
 
 TEST_F(WallpaperImagesDialogTest, HelpOpensTheTopicOfTheDialog)

@@ -160,7 +160,7 @@ TEST_F(WallpaperInfoDialogTest, OpensOnTheStoredSettings)
     EXPECT_EQ(dialog.Item<ColorButton>(IDC_BAR_COLOR)->Color(), QColor(255, 0, 0));
     EXPECT_EQ(dialog.Item<ClickSlider>(IDC_INFO_POSITION)->value(), 100);
     EXPECT_EQ(dialog.Item<UpDownControl>(IDC_OPACITY_SPIN)->Maximum(), 100);
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(WallpaperInfoDialogTest, StoredValuesWithoutTheirRowOpenOnTheDefaultRow)
@@ -408,7 +408,7 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         Stored s;
         s.opacity = c.opacity;
         Store(s);
@@ -418,8 +418,8 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
         CWallpaperInfoDialog dialog;
         Open(dialog);
         // Shown as soon as the dialog reads its data.
-        ASSERT_FALSE(m_env.messageBoxLines().isEmpty());
-        EXPECT_EQ(m_env.messageBoxLines().first(), c.message);
+        ASSERT_FALSE(m_env.MessageBoxLines().isEmpty());
+        EXPECT_EQ(m_env.MessageBoxLines().first(), c.message);
 
         Choose(dialog.Item<QComboBox>(IDC_ALIGN), 0);
         QTest::mouseClick(dialog.Item<QPushButton>(IDC_APPLY), Qt::LeftButton);
@@ -428,7 +428,7 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
         EXPECT_EQ(GetProfileString(Setting::Wallpapers::InfoTextAlign), "Center");
         EXPECT_EQ(GetProfileInt(Setting::Wallpapers::InfoBarOpacity), c.opacity);
         EXPECT_EQ(m_setter->Calls().size(), setCalls);
-        EXPECT_EQ(m_env.messageBoxLines().last(), c.message);
+        EXPECT_EQ(m_env.MessageBoxLines().last(), c.message);
     }
 }
 
@@ -437,13 +437,13 @@ TEST_F(WallpaperInfoDialogTest, AnInvalidOpacityIsReportedOncePerChangeAndLeaves
     Store(Stored{});
     CWallpaperInfoDialog dialog;
     Open(dialog);
-    ASSERT_TRUE(m_env.messageBoxLines().isEmpty());
+    ASSERT_TRUE(m_env.MessageBoxLines().isEmpty());
     auto* opacity = dialog.Item<QLineEdit>(IDC_OPACITY);
     opacity->setFocus();
     opacity->selectAll();
     QTest::keyClick(opacity, Qt::Key_0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_env.messageBoxLines(), QStringList{"Orvela|warning|Please enter an integer between 1 and 100."});
+    EXPECT_EQ(m_env.MessageBoxLines(), QStringList{"Orvela|warning|Please enter an integer between 1 and 100."});
 
     // The information text is typed whole, in its own field, with no
     // message about the opacity.
@@ -454,7 +454,7 @@ TEST_F(WallpaperInfoDialogTest, AnInvalidOpacityIsReportedOncePerChangeAndLeaves
     QCoreApplication::processEvents();
     EXPECT_EQ(text->toPlainText(), "short");
     EXPECT_EQ(dialog.focusWidget(), text);
-    EXPECT_EQ(m_env.messageBoxLines().size(), 1) << m_env.messageBoxLines().join('\n').toStdString();
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 1) << m_env.MessageBoxLines().join('\n').toStdString();
 }
 
 TEST_F(WallpaperInfoDialogTest, TheFontListNamesEachFamilyOnceWithoutItsFoundry)

@@ -39,7 +39,7 @@ class WallpaperLayoutDialogTest : public ::testing::Test
         UseMonitors(2);
         // A small sample picture in the installation's Images folder: a
         // 16 x 10 white card, so a centred image leaves space to fill.
-        const QString install = m_env.root() + "/install";
+        const QString install = m_env.Root() + "/install";
         QDir().mkpath(install + "/Images");
         QImage sample(16, 10, QImage::Format_RGB32);
         sample.fill(Qt::white);
@@ -290,7 +290,7 @@ TEST_F(WallpaperLayoutDialogTest, MissingSamplePictureShowsBlackMonitors)
 {
     RegistryStore(RegistryHive::LocalMachine)
         .WriteString(QStringLiteral("Software\\Kestrune\\Orvela"), QStringLiteral("InstallDir"),
-                     m_env.root() + "/nowhere");
+                     m_env.Root() + "/nowhere");
     for (const char* style : {"Cycle", "Collage"}) {
         SCOPED_TRACE(style);
         Store(style, "Extend", "Center", "CustomColor", 0xFFFFFF);
@@ -300,7 +300,7 @@ TEST_F(WallpaperLayoutDialogTest, MissingSamplePictureShowsBlackMonitors)
         const QImage picture = Picture(dialog);
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2), QColor(Qt::black));
-        EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+        EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
     }
 }
 
@@ -308,7 +308,7 @@ TEST_F(WallpaperLayoutDialogTest, ShippedSamplePictureFillsTheMonitors)
 {
     // The picture the product installs as Images/WallpaperPreview.jpg.
     const QString shipped = QStringLiteral(ORVELA_TEST_DATA_DIR "/../../app/res/images/WallpaperPreview.jpg");
-    const QString target = m_env.root() + "/install/Images/WallpaperPreview.jpg";
+    const QString target = m_env.Root() + "/install/Images/WallpaperPreview.jpg";
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(shipped, target));
     Store("Cycle", "Mirror", "StretchFillScreen", "GlobalTint", 0);

@@ -88,7 +88,7 @@ TEST_F(WallpaperScheduleDialogTest, OpensOnTheStoredSchedule)
         EXPECT_EQ(dialog.Item(IDC_TIME)->isEnabled(), c.checked == IDC_DAILY);
         EXPECT_EQ(dialog.windowTitle(), "When to update the desktop wallpaper");
     }
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(WallpaperScheduleDialogTest, OptionsEnableTheirFields)
@@ -134,7 +134,7 @@ TEST_F(WallpaperScheduleDialogTest, IntervalNeverDropsBelowFiveSeconds)
     EXPECT_EQ(seconds->text(), "45");
     QTest::keyClick(seconds, Qt::Key_Tab);
     EXPECT_EQ(seconds->text(), "45");
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 
     // OK corrects a short interval still in the field before storing it.
     Type(seconds, "1");
@@ -177,7 +177,7 @@ TEST_F(WallpaperScheduleDialogTest, OkStoresAllThreeValuesWhateverTheMode)
         EXPECT_EQ(GetProfileInt(Setting::Wallpapers::UpdateSecondInterval), c.interval);
         EXPECT_EQ(GetProfileInt(Setting::Wallpapers::UpdateEveryDayAt), c.everyDayAt);
     }
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(WallpaperScheduleDialogTest, UnknownStoredModeIsWrittenBackAsNever)
@@ -207,7 +207,7 @@ TEST_F(WallpaperScheduleDialogTest, BadEntriesAreReportedAndNothingIsStored)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        QFile::remove(m_env.messageBoxLog());
+        QFile::remove(m_env.MessageBoxLog());
         Store(1, 120, 360);
         CWallpaperScheduleDialog dialog;
         dialog.show();
@@ -219,12 +219,12 @@ TEST_F(WallpaperScheduleDialogTest, BadEntriesAreReportedAndNothingIsStored)
         else
             QTest::keyClick(edit, Qt::Key_Backspace);
         // Reported while typing...
-        ASSERT_FALSE(m_env.messageBoxLines().isEmpty());
-        EXPECT_EQ(m_env.messageBoxLines().last(), c.message);
+        ASSERT_FALSE(m_env.MessageBoxLines().isEmpty());
+        EXPECT_EQ(m_env.MessageBoxLines().last(), c.message);
         // ...and again on OK, which stores nothing and keeps the dialog open.
-        const qsizetype before = m_env.messageBoxLines().size();
+        const qsizetype before = m_env.MessageBoxLines().size();
         QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
-        EXPECT_EQ(m_env.messageBoxLines().size(), before + 1);
+        EXPECT_EQ(m_env.MessageBoxLines().size(), before + 1);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.focusWidget(), edit);
         EXPECT_EQ(GetProfileInt(Setting::Wallpapers::Schedule), 1);
@@ -240,17 +240,17 @@ TEST_F(WallpaperScheduleDialogTest, ABadEntryIsReportedOncePerChange)
     auto* minutes = dialog.Item<QLineEdit>(IDC_MINUTES);
     auto* seconds = dialog.Item<QLineEdit>(IDC_SECONDS);
     Type(minutes, "1441");
-    EXPECT_EQ(m_env.messageBoxLines().size(), 1);
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
     // Leaving the field reports nothing more.
     QTest::keyClick(minutes, Qt::Key_Tab);
-    EXPECT_EQ(m_env.messageBoxLines().size(), 1) << m_env.messageBoxLines().join('\n').toStdString();
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 1) << m_env.MessageBoxLines().join('\n').toStdString();
     // Typing in the other field reports nothing about the first.
     Type(seconds, "30");
     QTest::keyClick(seconds, Qt::Key_Tab);
-    EXPECT_EQ(m_env.messageBoxLines().size(), 1) << m_env.messageBoxLines().join('\n').toStdString();
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 1) << m_env.MessageBoxLines().join('\n').toStdString();
     // OK reports it once more and stores nothing.
     QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
-    EXPECT_EQ(m_env.messageBoxLines().size(), 2);
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 2);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::UpdateSecondInterval), 120);
 
@@ -258,7 +258,7 @@ TEST_F(WallpaperScheduleDialogTest, ABadEntryIsReportedOncePerChange)
     Type(minutes, "0");
     Type(seconds, "2");
     QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
-    EXPECT_EQ(m_env.messageBoxLines().size(), 2);
+    EXPECT_EQ(m_env.MessageBoxLines().size(), 2);
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::UpdateSecondInterval), 5);
 }
 

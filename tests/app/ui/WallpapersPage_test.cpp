@@ -158,7 +158,7 @@ TEST_F(WallpapersPageTest, ChoosingAListActivatesItAndSetsTheWallpaperFromIt)
     // A page made later shows the same state.
     page = OpenPage();
     EXPECT_EQ(page->GetSelectedThemeListName(), "Autumn");
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
@@ -190,7 +190,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
         RunMenuCommand(page, user);
     }
     EXPECT_EQ(shown, (QStringList{"", "", "summer"}));
-    EXPECT_EQ(m_env.messageBoxLines(),
+    EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{kError + "The wallpaper theme list could not be created. Verify that the name is unique and "
                                    "compatible with the characters allowed for a directory."});
     EXPECT_FALSE(ListFolderExists("summer"));
@@ -222,7 +222,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
         RunMenuCommand(page, user);
     }
     EXPECT_EQ(shown, (QStringList{"Winter", "autumn"}));
-    EXPECT_EQ(m_env.messageBoxLines().last(),
+    EXPECT_EQ(m_env.MessageBoxLines().last(),
               kError + "The wallpaper theme list could not be renamed. Verify that the name is unique and compatible "
                        "with the characters allowed for a directory.");
     EXPECT_TRUE(ListFolderExists("Winter"));
@@ -234,7 +234,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
         user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_DELETE_WALLPAPER_THEME_LIST); });
         RunMenuCommand(page, user);
     }
-    EXPECT_EQ(m_env.messageBoxLines().last(),
+    EXPECT_EQ(m_env.MessageBoxLines().last(),
               "Delete wallpaper theme list|question|Are you sure you want to delete the wallpaper theme list 'Winter'");
     EXPECT_TRUE(ListFolderExists("Winter"));
 
@@ -270,7 +270,7 @@ TEST_F(WallpapersPageTest, AListThatCannotBeDeletedIsReportedAndStays)
         user.Then([](QWidget* menu) { ChooseMenuItem(menu, ID_DELETE_WALLPAPER_THEME_LIST); });
         RunMenuCommand(page, user);
     }
-    EXPECT_EQ(m_env.messageBoxLines().last(), kError + "The wallpaper theme list could not be deleted.");
+    EXPECT_EQ(m_env.MessageBoxLines().last(), kError + "The wallpaper theme list could not be deleted.");
     EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Autumn");
     EXPECT_EQ(page->GetSelectedThemeListName(), "Autumn");
 }
@@ -427,7 +427,7 @@ TEST_F(WallpapersPageTest, ARedrawAfterTheCurrentImageWasDeletedShowsTheNextImag
         ASSERT_FALSE(composed.isNull());
         EXPECT_EQ(composed.pixel(40 + 30, 10 + 20), colors[i]);
     }
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogEditedIt)
@@ -466,7 +466,7 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
     // Nothing is composed: the changes show at the next wallpaper change.
     EXPECT_EQ(m_setter->Calls().size(), sets);
-    EXPECT_TRUE(m_env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(WallpapersPageTest, EachButtonOpensItsDialog)

@@ -22,7 +22,7 @@ constexpr int kDeadlineMs = 20000;
 
 QSize BitmapSize(const TestEnv& env)
 {
-    QImageReader reader(env.dataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
+    QImageReader reader(env.DataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp");
     return reader.size();
 }
 
@@ -39,8 +39,8 @@ TEST(OrvelaMonitors, AnAddedMonitorRecomposesTheWallpaperOverTheNewDesktop)
         ASSERT_TRUE(
             user.WriteDword(kSettingsKey + "\\Wallpapers", "UpdateResolutionChanged", updateAfterChange ? 1 : 0));
         XvfbServer x(2944, 1080);
-        ASSERT_TRUE(x.isRunning());
-        ASSERT_TRUE(x.addMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
+        ASSERT_TRUE(x.IsRunning());
+        ASSERT_TRUE(x.AddMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
@@ -52,7 +52,7 @@ TEST(OrvelaMonitors, AnAddedMonitorRecomposesTheWallpaperOverTheNewDesktop)
         ASSERT_TRUE(WaitUntil([&] { return BitmapSize(env) == QSize(1920, 1080); }, kDeadlineMs))
             << "no wallpaper at start";
 
-        ASSERT_TRUE(x.addMonitor("RIGHT", 1024, 768, 1920, 312));
+        ASSERT_TRUE(x.AddMonitor("RIGHT", 1024, 768, 1920, 312));
         if (updateAfterChange) {
             EXPECT_TRUE(WaitUntil([&] { return BitmapSize(env) == QSize(2944, 1080); }, kDeadlineMs));
         } else {

@@ -50,7 +50,7 @@ struct Start
 class ScriptedScreensavers
 {
   public:
-    explicit ScriptedScreensavers(const TestEnv& env) : m_log(env.root() + "/starts.log") {}
+    explicit ScriptedScreensavers(const TestEnv& env) : m_log(env.Root() + "/starts.log") {}
 
     // A screensaver that notes each start; a preview stays until it is
     // ended, unless it is one that ends by itself.
@@ -167,8 +167,8 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
     GetScreensaverManager().SetDataFolder(GetDataFolder());
     GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
     ScriptedScreensavers savers(env);
-    const QString a = savers.Make(env.windowsDir(), "a.scr");
-    savers.Make(env.systemDir(), "b.scr");
+    const QString a = savers.Make(env.WindowsDir(), "a.scr");
+    savers.Make(env.SystemDir(), "b.scr");
     SetSystemScreensaverPath(a);
 
     {
@@ -239,7 +239,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
 
     {
         // A preview that has already ended is only collected when it stops.
-        savers.Make(env.windowsDir(), "quick.scr", false);
+        savers.Make(env.WindowsDir(), "quick.scr", false);
         CScreensaverSelectionDialog dialog;
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -258,7 +258,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         dialog.close();
         EXPECT_TRUE(WaitGone(next.pid));
     }
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 TEST(ScreensaverPreview, RunsInsideOurWindowsOnAnXServer)
@@ -266,9 +266,9 @@ TEST(ScreensaverPreview, RunsInsideOurWindowsOnAnXServer)
     if (qEnvironmentVariableIsSet(kChildVariable))
         GTEST_SKIP();
     XvfbServer server(800, 600);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), server.display());
+    env.insert(QStringLiteral("DISPLAY"), server.DisplayName());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     QProcess child;

@@ -33,7 +33,7 @@ constexpr int kDeadlineMs = 20000;
 int VisibleMainWindows(const XvfbServer& x)
 {
     QString output;
-    x.run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
+    x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
     return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
@@ -43,7 +43,7 @@ int VisibleMainWindows(const XvfbServer& x)
 int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
 {
     QString output;
-    x.run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
+    x.Run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
     return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
@@ -68,11 +68,11 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Settings", "NewVersionsCheckAuto", 0));
     ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Wallpapers", "Schedule", 0));
     XvfbServer x(1024, 768);
-    ASSERT_TRUE(x.isRunning());
+    ASSERT_TRUE(x.IsRunning());
     // A session bus with neither a StatusNotifier tray nor a notification
     // service: the balloon is Orvela's own.
-    SessionBus bus(env.root() + "/bus");
-    ASSERT_TRUE(bus.isRunning());
+    SessionBus bus(env.Root() + "/bus");
+    ASSERT_TRUE(bus.IsRunning());
 
     QProcess tray;
     tray.start("trayer",
@@ -81,13 +81,13 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     ASSERT_TRUE(WaitUntil(
         [&] {
             QString panels;
-            x.run("xdotool", {"search", "--name", "^panel$"}, &panels);
+            x.Run("xdotool", {"search", "--name", "^panel$"}, &panels);
             return !panels.trimmed().isEmpty();
         },
         kDeadlineMs));
 
     QProcess program;
-    StartAtLogOn(program, bus.address());
+    StartAtLogOn(program, bus.Address());
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 
     ASSERT_TRUE(WaitUntil([&] { return TrayIconPosition(x).has_value(); }, kDeadlineMs)) << "no icon in the tray";
@@ -104,7 +104,7 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     EXPECT_LE(iconMiddle->x(), balloon->right());
     EXPECT_GT(balloon->top(), iconMiddle->y());
     EXPECT_LE(balloon->top(), iconMiddle->y() + 48);
-    x.run("xdotool",
+    x.Run("xdotool",
           {"mousemove", QString::number(balloon->center().x()), QString::number(balloon->center().y()), "click", "1"});
     EXPECT_TRUE(WaitUntil([&] { return !ShownWindowArea(x, "^Orvela started$").has_value(); }, kDeadlineMs))
         << "a click did not close the balloon";
@@ -120,7 +120,7 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     // machine may come too slowly for a double click: the user tries again.
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        x.run("xdotool", moveToIcon() + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
+        x.Run("xdotool", moveToIcon() + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
         shown = WaitUntil([&] { return VisibleMainWindows(x) == 1; }, 5000);
     }
     EXPECT_TRUE(shown) << "the main window was not shown";
@@ -129,11 +129,11 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
         const int windows = VisibleWindowsOf(x, program.processId());
-        x.run("xdotool", moveToIcon() + QStringList{"click", "3"});
+        x.Run("xdotool", moveToIcon() + QStringList{"click", "3"});
         if (!WaitUntil([&] { return VisibleWindowsOf(x, program.processId()) > windows; }, 5000))
             continue; // the menu did not open: the user clicks again
-        x.run("xdotool", {"key", "Up"});
-        x.run("xdotool", {"key", "Return"});
+        x.Run("xdotool", {"key", "Up"});
+        x.Run("xdotool", {"key", "Return"});
         ended = program.waitForFinished(5000);
     }
     ASSERT_TRUE(ended) << "Exit did not end the program";
@@ -155,17 +155,17 @@ TEST(OrvelaTray, OnAStatusNotifierTrayTheIconIsOrvelasFromTheStart)
     const QImage orvelaIcon = LoadResIcon(IDR_MAINFRAME);
     ASSERT_FALSE(orvelaIcon.isNull());
     XvfbServer x(800, 600);
-    ASSERT_TRUE(x.isRunning());
-    SessionBus bus(env.root() + "/bus", {"org.xfce.Xfconf.service"});
-    ASSERT_TRUE(bus.isRunning());
-    RecordingNotifications notifications(bus.address());
-    ASSERT_TRUE(notifications.isRegistered());
+    ASSERT_TRUE(x.IsRunning());
+    SessionBus bus(env.Root() + "/bus", {"org.xfce.Xfconf.service"});
+    ASSERT_TRUE(bus.IsRunning());
+    RecordingNotifications notifications(bus.Address());
+    ASSERT_TRUE(notifications.IsRegistered());
 
-    ASSERT_TRUE(WriteXfcePanelSettings(env.configHome()));
+    ASSERT_TRUE(WriteXfcePanelSettings(env.ConfigHome()));
     QProcess panel;
-    StartXfcePanel(panel, bus.address());
+    StartXfcePanel(panel, bus.Address());
     ASSERT_TRUE(panel.waitForStarted(kDeadlineMs));
-    QDBusConnection watcher = QDBusConnection::connectToBus(bus.address(), "orvela-tray-test");
+    QDBusConnection watcher = QDBusConnection::connectToBus(bus.Address(), "orvela-tray-test");
     ASSERT_TRUE(WaitUntil([&] {
         return watcher.interface()->isServiceRegistered("org.kde.StatusNotifierWatcher").value();
     })) << "xfce4-panel's notification area did not come up";
@@ -175,7 +175,7 @@ TEST(OrvelaTray, OnAStatusNotifierTrayTheIconIsOrvelasFromTheStart)
     const double emptyDifference = IconDifference(XvfbServer::GrabRootWindow(), orvelaIcon, trayArea);
 
     QProcess program;
-    StartAtLogOn(program, bus.address());
+    StartAtLogOn(program, bus.Address());
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 
     // Orvela's icon shows in the panel within moments (not the information

@@ -27,9 +27,9 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
 {
     TestEnv env;
     XvfbServer server(96, 64);
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_TRUE(server.addMonitor("*LEFT", 64, 64, 0, 0, "screen"));
-    ASSERT_TRUE(server.addMonitor("RIGHT", 32, 32, 64, 16));
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(server.AddMonitor("*LEFT", 64, 64, 0, 0, "screen"));
+    ASSERT_TRUE(server.AddMonitor("RIGHT", 32, 32, 64, 16));
     // The real monitor source; no desktop that paints its own background, so
     // the root window only. Both are put back however the test ends.
     struct Restore
@@ -43,15 +43,15 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
         }
     } restore;
     restore.setter = SetCurrentWallpaperSetter(
-        std::make_shared<SystemWallpaperSetter>(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links"));
+        std::make_shared<SystemWallpaperSetter>(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links"));
 
     // A picture whose every pixel differs, centred on each monitor.
     QImage picture(20, 10, QImage::Format_RGB888);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x)
             picture.setPixel(x, y, qRgb(x * 12, y * 25, 77));
-    const QString picturePath = env.root() + "/pictures/pattern.png";
-    QDir().mkpath(env.root() + "/pictures");
+    const QString picturePath = env.Root() + "/pictures/pattern.png";
+    QDir().mkpath(env.Root() + "/pictures");
     ASSERT_TRUE(picture.save(picturePath, "PNG"));
     CWallpaperThemeList list;
     list.paths = {{WallpaperPathTypeFile, picturePath}};
@@ -142,11 +142,11 @@ TEST(DesktopWallpaperX11, EveryMonitorArrangementShowsItsPartOfThePicture)
         SCOPED_TRACE(arrangement.what);
         TestEnv env;
         XvfbServer server(128, 64);
-        ASSERT_TRUE(server.isRunning());
+        ASSERT_TRUE(server.IsRunning());
         bool first = true;
         for (const RandrMonitor& m : arrangement.monitors) {
             // The first replaces the server's own monitor of the whole screen.
-            ASSERT_TRUE(server.addMonitor(m.name, m.rect.width(), m.rect.height(), m.rect.x(), m.rect.y(),
+            ASSERT_TRUE(server.AddMonitor(m.name, m.rect.width(), m.rect.height(), m.rect.x(), m.rect.y(),
                                           first ? "screen" : "none"));
             first = false;
         }
@@ -161,8 +161,8 @@ TEST(DesktopWallpaperX11, EveryMonitorArrangementShowsItsPartOfThePicture)
             }
         } restore;
         restore.setter = SetCurrentWallpaperSetter(std::make_shared<SystemWallpaperSetter>(
-            std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links"));
-        const QString picturePath = env.root() + "/quarters.png";
+            std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links"));
+        const QString picturePath = env.Root() + "/quarters.png";
         ASSERT_TRUE(picture.save(picturePath, "PNG"));
 
         CDesktopInfo table;

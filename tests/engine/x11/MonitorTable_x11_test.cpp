@@ -25,9 +25,9 @@ class EngineMonitorTableX11Test : public ::testing::Test
 TEST_F(EngineMonitorTableX11Test, TwoMonitorsOfARealServer)
 {
     XvfbServer server(2944, 1080);
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_TRUE(server.addMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
-    ASSERT_TRUE(server.addMonitor("RIGHT", 1024, 768, 1920, 312));
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(server.AddMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
+    ASSERT_TRUE(server.AddMonitor("RIGHT", 1024, 768, 1920, 312));
 
     CDesktopInfo table;
     table.Rebuild();
@@ -45,8 +45,8 @@ TEST_F(EngineMonitorTableX11Test, TwoMonitorsOfARealServer)
     EXPECT_FALSE(table.HasChanged());
 
     // The user moves the second monitor: a change.
-    ASSERT_EQ(server.run("xrandr", {"--delmonitor", "RIGHT"}), 0);
-    ASSERT_TRUE(server.addMonitor("RIGHT", 1024, 768, 1920, 0));
+    ASSERT_EQ(server.Run("xrandr", {"--delmonitor", "RIGHT"}), 0);
+    ASSERT_TRUE(server.AddMonitor("RIGHT", 1024, 768, 1920, 0));
     EXPECT_TRUE(table.HasChanged());
     table.Rebuild();
     EXPECT_FALSE(table.HasChanged());
@@ -55,10 +55,10 @@ TEST_F(EngineMonitorTableX11Test, TwoMonitorsOfARealServer)
 TEST_F(EngineMonitorTableX11Test, WithoutAPrimaryFlagTheMonitorAtTheOriginIsPrimary)
 {
     XvfbServer server(2944, 1080);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     // No monitor carries the primary mark ("*"), and RandR lists RIGHT first.
-    ASSERT_TRUE(server.addMonitor("RIGHT", 1024, 768, 1920, 312));
-    ASSERT_TRUE(server.addMonitor("LEFT", 1920, 1080, 0, 0, "screen"));
+    ASSERT_TRUE(server.AddMonitor("RIGHT", 1024, 768, 1920, 312));
+    ASSERT_TRUE(server.AddMonitor("LEFT", 1920, 1080, 0, 0, "screen"));
 
     CDesktopInfo table;
     table.Rebuild();

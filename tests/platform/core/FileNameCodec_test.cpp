@@ -63,20 +63,20 @@ TEST(FileNameCodec, EveryByteStringComesBackAsItWas)
 TEST(FileNameCodec, AListedNameOpensTheListedFile)
 {
     TestEnv env;
-    const QByteArray folder = QFile::encodeName(env.root()) + "/caf\xE9";
+    const QByteArray folder = QFile::encodeName(env.Root()) + "/caf\xE9";
     ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
     const int fd = ::open((folder + "/\xFFnotes.txt").constData(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "hello", 5), 5);
     ::close(fd);
 
-    const QList<FileSystem::Entry> top = FileSystem::ListFolder(env.root());
+    const QList<FileSystem::Entry> top = FileSystem::ListFolder(env.Root());
     QString listed;
     for (const FileSystem::Entry& entry : top) {
         if (entry.name.startsWith("caf"))
-            listed = env.root() + "/" + entry.name;
+            listed = env.Root() + "/" + entry.name;
     }
-    ASSERT_EQ(listed, env.root() + "/" + Escaped("caf", {0xE9}));
+    ASSERT_EQ(listed, env.Root() + "/" + Escaped("caf", {0xE9}));
     EXPECT_TRUE(FileSystem::IsFolder(listed));
     const QList<FileSystem::Entry> inner = FileSystem::ListFolder(listed);
     ASSERT_EQ(inner.size(), 1);
@@ -87,7 +87,7 @@ TEST(FileNameCodec, AListedNameOpensTheListedFile)
     // Writing by the listed name writes into the same folder, not a new one.
     ASSERT_TRUE(FileSystem::WriteFileAtomic(listed + "/new.txt", "x"));
     EXPECT_EQ(::access((folder + "/new.txt").constData(), F_OK), 0);
-    EXPECT_EQ(FileSystem::ListFolder(env.root()).size(), top.size());
+    EXPECT_EQ(FileSystem::ListFolder(env.Root()).size(), top.size());
 
     // Qt cannot remove these names: the test must.
     ::unlink((folder + "/\xFFnotes.txt").constData());

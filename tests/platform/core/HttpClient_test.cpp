@@ -61,11 +61,11 @@ class Http : public ::testing::Test
     void SetUp() override
     {
         // A proxy from the machine's environment must not see the local server.
-        m_env.set("http_proxy", QString());
-        m_env.set("HTTP_PROXY", QString());
-        m_env.set("all_proxy", QString());
-        m_env.set("ALL_PROXY", QString());
-        m_env.set("no_proxy", "127.0.0.1,localhost");
+        m_env.Set("http_proxy", QString());
+        m_env.Set("HTTP_PROXY", QString());
+        m_env.Set("all_proxy", QString());
+        m_env.Set("ALL_PROXY", QString());
+        m_env.Set("no_proxy", "127.0.0.1,localhost");
     }
 
     HttpResult Get(const char* path, int stallMs = 30000, const std::atomic<bool>* cancel = nullptr)

@@ -32,14 +32,14 @@ TEST(JoinPath, JoinsAsTextInsideTheFolder)
 TEST(Locations, EnvironmentOverridesWin)
 {
     TestEnv env;
-    EXPECT_EQ(Locations::UserHivePath(), env.userHive());
-    EXPECT_EQ(Locations::MachineHivePath(), env.machineHive());
-    EXPECT_EQ(Locations::UserAppDataFolder(), env.dataHome());
-    EXPECT_EQ(Locations::CommonAppDataFolder(), env.commonAppData());
-    EXPECT_EQ(Locations::WindowsFolder(), env.windowsDir());
-    EXPECT_EQ(Locations::SystemFolder(), env.systemDir());
-    EXPECT_EQ(Locations::DesktopFolder(), env.home() + "/Desktop");
-    EXPECT_EQ(Locations::HomeFolder(), env.home());
+    EXPECT_EQ(Locations::UserHivePath(), env.UserHive());
+    EXPECT_EQ(Locations::MachineHivePath(), env.MachineHive());
+    EXPECT_EQ(Locations::UserAppDataFolder(), env.DataHome());
+    EXPECT_EQ(Locations::CommonAppDataFolder(), env.CommonAppData());
+    EXPECT_EQ(Locations::WindowsFolder(), env.WindowsDir());
+    EXPECT_EQ(Locations::SystemFolder(), env.SystemDir());
+    EXPECT_EQ(Locations::DesktopFolder(), env.Home() + "/Desktop");
+    EXPECT_EQ(Locations::HomeFolder(), env.Home());
 }
 
 TEST(Locations, DefaultsFollowXdgAndTheInstallFolder)
@@ -47,20 +47,20 @@ TEST(Locations, DefaultsFollowXdgAndTheInstallFolder)
     TestEnv env;
     for (const char* name : {"ORVELA_USER_HIVE", "ORVELA_MACHINE_HIVE", "ORVELA_COMMON_APPDATA", "ORVELA_WINDOWS_DIR",
                              "ORVELA_SYSTEM_DIR", "XDG_DESKTOP_DIR"})
-        env.set(name, QString());
-    EXPECT_EQ(Locations::UserHivePath(), env.configHome() + "/Kestrune/HKEY_CURRENT_USER.reg");
-    env.set("XDG_CONFIG_HOME", QString());
-    EXPECT_EQ(Locations::UserHivePath(), env.home() + "/.config/Kestrune/HKEY_CURRENT_USER.reg");
-    env.set("XDG_CONFIG_DIRS", env.root() + "/first:" + env.root() + "/second");
-    EXPECT_EQ(Locations::MachineHivePath(), env.root() + "/first/Kestrune/HKEY_LOCAL_MACHINE.reg");
-    env.set("XDG_CONFIG_DIRS", QString());
+        env.Set(name, QString());
+    EXPECT_EQ(Locations::UserHivePath(), env.ConfigHome() + "/Kestrune/HKEY_CURRENT_USER.reg");
+    env.Set("XDG_CONFIG_HOME", QString());
+    EXPECT_EQ(Locations::UserHivePath(), env.Home() + "/.config/Kestrune/HKEY_CURRENT_USER.reg");
+    env.Set("XDG_CONFIG_DIRS", env.Root() + "/first:" + env.Root() + "/second");
+    EXPECT_EQ(Locations::MachineHivePath(), env.Root() + "/first/Kestrune/HKEY_LOCAL_MACHINE.reg");
+    env.Set("XDG_CONFIG_DIRS", QString());
     EXPECT_EQ(Locations::MachineHivePath(), "/etc/xdg/Kestrune/HKEY_LOCAL_MACHINE.reg");
-    env.set("XDG_DATA_HOME", QString());
-    EXPECT_EQ(Locations::UserAppDataFolder(), env.home() + "/.local/share");
-    EXPECT_EQ(Locations::DesktopFolder(), env.home() + "/Desktop");
+    env.Set("XDG_DATA_HOME", QString());
+    EXPECT_EQ(Locations::UserAppDataFolder(), env.Home() + "/.local/share");
+    EXPECT_EQ(Locations::DesktopFolder(), env.Home() + "/Desktop");
 
     // Without InstallDir the folders under the installation are missing.
-    env.set("ORVELA_MACHINE_HIVE", env.machineHive());
+    env.Set("ORVELA_MACHINE_HIVE", env.MachineHive());
     EXPECT_EQ(Locations::InstallFolder(), "");
     EXPECT_EQ(Locations::WindowsFolder(), "");
     RegistryStore machine(RegistryHive::LocalMachine);
@@ -74,17 +74,17 @@ TEST(Locations, DefaultsFollowXdgAndTheInstallFolder)
 TEST(Locations, DesktopFromTheUserDirsFile)
 {
     TestEnv env;
-    env.set("XDG_DESKTOP_DIR", QString());
-    env.writeFile("home/.config/user-dirs.dirs",
+    env.Set("XDG_DESKTOP_DIR", QString());
+    env.WriteFile("home/.config/user-dirs.dirs",
                   "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
-    EXPECT_EQ(Locations::DesktopFolder(), env.home() + "/Bureau");
+    EXPECT_EQ(Locations::DesktopFolder(), env.Home() + "/Bureau");
 }
 
 TEST(Locations, RelativeValuesAreIgnored)
 {
     TestEnv env;
-    env.set("XDG_DATA_HOME", "relative");
-    env.set("ORVELA_WINDOWS_DIR", "also/relative");
-    EXPECT_EQ(Locations::UserAppDataFolder(), env.home() + "/.local/share");
+    env.Set("XDG_DATA_HOME", "relative");
+    env.Set("ORVELA_WINDOWS_DIR", "also/relative");
+    EXPECT_EQ(Locations::UserAppDataFolder(), env.Home() + "/.local/share");
     EXPECT_EQ(Locations::WindowsFolder(), ""); // and no InstallDir
 }

@@ -46,7 +46,7 @@ TEST(RegistryStore, WritesTheRegExportFormat)
     ASSERT_TRUE(user.WriteString(kOrvela + "\\Wallpapers", "ActiveThemeList", "Orvela"));
     ASSERT_TRUE(user.WriteDword(kOrvela + "\\Wallpapers", "UpdateSecondInterval", 60));
     ASSERT_TRUE(user.WriteString("Control Panel\\Desktop", "Wallpaper", "C:\\a \"b\""));
-    EXPECT_EQ(ReadBytes(env.userHive()), "Windows Registry Editor Version 5.00\r\n"
+    EXPECT_EQ(ReadBytes(env.UserHive()), "Windows Registry Editor Version 5.00\r\n"
                                          "\r\n"
                                          "[HKEY_CURRENT_USER\\Control Panel]\r\n"
                                          "\r\n"
@@ -63,7 +63,7 @@ TEST(RegistryStore, WritesTheRegExportFormat)
                                          "\"ActiveThemeList\"=\"Orvela\"\r\n"
                                          "\"UpdateSecondInterval\"=dword:0000003c\r\n"
                                          "\r\n");
-    EXPECT_FALSE(QFileInfo::exists(env.machineHive()));
+    EXPECT_FALSE(QFileInfo::exists(env.MachineHive()));
 }
 
 TEST(RegistryStore, EscapesRoundTripThroughTheFile)
@@ -86,8 +86,8 @@ TEST(RegistryStore, EscapesRoundTripThroughTheFile)
     ASSERT_TRUE(writer.WriteDword(kOrvela, "Zero", 0));
 
     // A copy of the file is read from scratch.
-    const QString copy = env.root() + "/copy.reg";
-    ASSERT_TRUE(QFile::copy(env.userHive(), copy));
+    const QString copy = env.Root() + "/copy.reg";
+    ASSERT_TRUE(QFile::copy(env.UserHive(), copy));
     const RegistryStore reader(RegistryHive::CurrentUser, copy);
     for (int i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(texts[i].toStdString());
@@ -112,8 +112,8 @@ TEST(RegistryStore, KeyAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling)
     EXPECT_EQ(user.EnumValues(kOrvela + "\\Settings"), QStringList{"Language"});
     EXPECT_EQ(user.EnumSubkeys(kOrvela), QStringList{"Settings"});
     EXPECT_TRUE(user.KeyExists("\\Software\\\\Kestrune\\")); // stray separators do no harm
-    EXPECT_TRUE(ReadBytes(env.userHive()).contains("[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Settings]"));
-    EXPECT_TRUE(ReadBytes(env.userHive()).contains("\"Language\"=\"French\""));
+    EXPECT_TRUE(ReadBytes(env.UserHive()).contains("[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Settings]"));
+    EXPECT_TRUE(ReadBytes(env.UserHive()).contains("\"Language\"=\"French\""));
 }
 
 TEST(RegistryStore, KeysValuesAndDeletion)
@@ -131,7 +131,7 @@ TEST(RegistryStore, KeysValuesAndDeletion)
     EXPECT_EQ(user.EnumValues(kOrvela + "\\Wallpapers"), (QStringList{"A", "b", "X"}));
     EXPECT_EQ(user.EnumSubkeys(""), QStringList{"Software"});
     EXPECT_EQ(user.ReadString(kOrvela + "\\Wallpapers\\Deep\\Deeper", ""), "default value");
-    EXPECT_TRUE(ReadBytes(env.userHive()).contains("@=\"default value\""));
+    EXPECT_TRUE(ReadBytes(env.UserHive()).contains("@=\"default value\""));
 
     EXPECT_TRUE(user.DeleteValue(kOrvela + "\\Wallpapers", "a"));
     EXPECT_TRUE(user.DeleteValue(kOrvela + "\\Wallpapers", "a")); // already gone
@@ -160,7 +160,7 @@ TEST(RegistryStore, AValueWrittenAsItStandsLeavesTheFileAlone)
     // The file as it is now: a replacement is made while the old file still
     // exists, so it never gets the old inode number, and a write in place
     // would move the change time.
-    const QByteArray hive = QFile::encodeName(env.userHive());
+    const QByteArray hive = QFile::encodeName(env.UserHive());
     struct stat old
     {
     };
@@ -194,7 +194,7 @@ TEST(RegistryStore, AValueWrittenAsItStandsLeavesTheFileAlone)
 TEST(RegistryStore, DamagedLinesAreSkippedAndKept)
 {
     TestEnv env;
-    WriteBytes(env.userHive(), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+    WriteBytes(env.UserHive(), "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
                                "garbage before any key\n"
                                "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Settings]\n"
                                "\"Language\"=\"French\"\n"
@@ -214,7 +214,7 @@ TEST(RegistryStore, DamagedLinesAreSkippedAndKept)
     EXPECT_EQ(user.ReadString(kOrvela + "\\Settings", "Language"), "French");
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("unreadable"), std::string::npos);
-    EXPECT_NE(message.find(env.userHive().toStdString()), std::string::npos);
+    EXPECT_NE(message.find(env.UserHive().toStdString()), std::string::npos);
     EXPECT_EQ(user.ReadDword(kOrvela + "\\Settings", "Number"), 42u);
     EXPECT_EQ(user.ReadString(kOrvela + "\\Settings", "Broken"), std::nullopt);
     EXPECT_EQ(user.ReadDword(kOrvela + "\\Settings", "TooBig"), std::nullopt);
@@ -226,13 +226,13 @@ TEST(RegistryStore, DamagedLinesAreSkippedAndKept)
     testing::internal::CaptureStderr();
     ASSERT_TRUE(user.WriteString(kOrvela + "\\Settings", "Language", "English"));
     testing::internal::GetCapturedStderr();
-    const QByteArray after = ReadBytes(env.userHive());
+    const QByteArray after = ReadBytes(env.UserHive());
     for (const char* kept : {"garbage before any key", "\"Binary\"=hex:01,02,03", "\"TooBig\"=dword:123456789",
                              "; a comment", "[HKEY_CLASSES_ROOT\\Other]", "\"Elsewhere\"=\"x\"", "\"Lost\"=\"y\""}) {
         SCOPED_TRACE(kept);
         EXPECT_TRUE(after.contains(kept));
     }
-    const RegistryStore reread(RegistryHive::CurrentUser, env.userHive());
+    const RegistryStore reread(RegistryHive::CurrentUser, env.UserHive());
     testing::internal::CaptureStderr();
     EXPECT_EQ(reread.ReadString(kOrvela + "\\Settings", "Language"), "English");
     testing::internal::GetCapturedStderr();
@@ -245,7 +245,7 @@ TEST(RegistryStore, BinaryGarbageNeverStopsTheProgram)
     QByteArray junk;
     for (int i = 0; i < 70000; ++i)
         junk.append(char((i * 7919) % 256));
-    WriteBytes(env.userHive(), junk);
+    WriteBytes(env.UserHive(), junk);
     RegistryStore user(RegistryHive::CurrentUser);
     testing::internal::CaptureStderr();
     EXPECT_EQ(user.ReadString(kOrvela, "X"), std::nullopt);
@@ -261,9 +261,9 @@ TEST(RegistryStore, ReadsSeeChangesMadeByOthersAndUtf16Exports)
     ASSERT_TRUE(user.WriteString(kOrvela, "Language", "English"));
     EXPECT_EQ(user.ReadString(kOrvela, "Language"), "English");
     // Another program rewrites the file in place with the same size.
-    QByteArray bytes = ReadBytes(env.userHive());
+    QByteArray bytes = ReadBytes(env.UserHive());
     bytes.replace("English", "Deutsch");
-    WriteBytes(env.userHive(), bytes);
+    WriteBytes(env.UserHive(), bytes);
     EXPECT_EQ(user.ReadString(kOrvela, "language"), "Deutsch");
 
     // A file exported by the registry editor, in UTF-16 with its mark.
@@ -271,20 +271,20 @@ TEST(RegistryStore, ReadsSeeChangesMadeByOthersAndUtf16Exports)
                              "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n\"Language\"=\"Français\"\r\n";
     QByteArray utf16("\xFF\xFE");
     utf16.append(reinterpret_cast<const char*>(exported.utf16()), exported.size() * 2);
-    WriteBytes(env.userHive(), utf16);
+    WriteBytes(env.UserHive(), utf16);
     EXPECT_EQ(user.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
 }
 
 TEST(RegistryStore, HiveFolderIsCreatedAndAnUnwritableHiveIsReported)
 {
     TestEnv env;
-    const QString nested = env.root() + "/new/folders/HKEY_CURRENT_USER.reg";
+    const QString nested = env.Root() + "/new/folders/HKEY_CURRENT_USER.reg";
     RegistryStore user(RegistryHive::CurrentUser, nested);
     EXPECT_TRUE(user.WriteDword(kOrvela, "X", 1));
     EXPECT_EQ(user.ReadDword(kOrvela, "X"), 1u);
 
-    WriteBytes(env.root() + "/file", "x");
-    RegistryStore blocked(RegistryHive::CurrentUser, env.root() + "/file/HKEY_CURRENT_USER.reg");
+    WriteBytes(env.Root() + "/file", "x");
+    RegistryStore blocked(RegistryHive::CurrentUser, env.Root() + "/file/HKEY_CURRENT_USER.reg");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(blocked.WriteDword(kOrvela, "X", 1));
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
@@ -308,7 +308,7 @@ TEST(RegistryStore, WritersOnSeveralThreadsLoseNothing)
     }
     for (std::thread& thread : threads)
         thread.join();
-    const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
+    const RegistryStore fresh(RegistryHive::CurrentUser, env.UserHive());
     EXPECT_EQ(fresh.EnumValues(kOrvela).size(), kThreads * kValues);
     for (int t = 0; t < kThreads; ++t) {
         for (int i = 0; i < kValues; ++i)
@@ -321,10 +321,10 @@ TEST(RegistryStore, AHiveThatCannotBeReadIsNeverOverwritten)
     TestEnv env;
     const QByteArray saved = "Windows Registry Editor Version 5.00\r\n\r\n"
                              "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n\"Language\"=\"French\"\r\n";
-    WriteBytes(env.userHive(), saved);
+    WriteBytes(env.UserHive(), saved);
     // Grown past what the store reads (a sparse file: no disk space used).
     {
-        QFile file(env.userHive());
+        QFile file(env.UserHive());
         ASSERT_TRUE(file.resize(qint64(65) << 20));
     }
     RegistryStore user(RegistryHive::CurrentUser);
@@ -334,16 +334,16 @@ TEST(RegistryStore, AHiveThatCannotBeReadIsNeverOverwritten)
     EXPECT_FALSE(user.DeleteKey(kOrvela));
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_NE(message.find("cannot be read"), std::string::npos);
-    EXPECT_EQ(QFileInfo(env.userHive()).size(), qint64(65) << 20);
-    EXPECT_TRUE(ReadBytes(env.userHive()).startsWith(saved));
+    EXPECT_EQ(QFileInfo(env.UserHive()).size(), qint64(65) << 20);
+    EXPECT_TRUE(ReadBytes(env.UserHive()).startsWith(saved));
 
     // Once the file can be read again, writes keep what it holds.
     {
-        QFile file(env.userHive());
+        QFile file(env.UserHive());
         ASSERT_TRUE(file.resize(saved.size()));
     }
     ASSERT_TRUE(user.WriteDword(kOrvela, "X", 1));
-    const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
+    const RegistryStore fresh(RegistryHive::CurrentUser, env.UserHive());
     EXPECT_EQ(fresh.ReadString(kOrvela, "Language"), "French");
     EXPECT_EQ(fresh.ReadDword(kOrvela, "X"), 1u);
 }
@@ -352,7 +352,7 @@ TEST(RegistryStore, AHiveEditedInTheWesternCodePageKeepsItsAccents)
 {
     TestEnv env;
     // "Français" and "Zürich" in Windows-1252, as a hand-edited file holds them.
-    WriteBytes(env.userHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
+    WriteBytes(env.UserHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
                                "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n"
                                "\"Language\"=\"Fran\xE7"
                                "ais\"\r\n"
@@ -360,9 +360,9 @@ TEST(RegistryStore, AHiveEditedInTheWesternCodePageKeepsItsAccents)
     RegistryStore user(RegistryHive::CurrentUser);
     EXPECT_EQ(user.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
     ASSERT_TRUE(user.WriteDword(kOrvela, "X", 1));
-    const QByteArray after = ReadBytes(env.userHive());
+    const QByteArray after = ReadBytes(env.UserHive());
     EXPECT_TRUE(after.contains("; Z\xC3\xBCrich")) << after.constData();
-    const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
+    const RegistryStore fresh(RegistryHive::CurrentUser, env.UserHive());
     EXPECT_EQ(fresh.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
 }
 
@@ -382,7 +382,7 @@ TEST(RegistryStore, DeepAndWideHivesCostLittleAndKeepTheirText)
     const QByteArray hive =
         "Windows Registry Editor Version 5.00\r\n\r\n" + deep + "\r\n" + wide + "\r\n" +
         "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Settings]\r\n\"Language\"=dword:00000001\r\n";
-    WriteBytes(env.userHive(), hive);
+    WriteBytes(env.UserHive(), hive);
 
     RegistryStore user(RegistryHive::CurrentUser);
     QElapsedTimer timer;
@@ -403,7 +403,7 @@ TEST(RegistryStore, DeepAndWideHivesCostLittleAndKeepTheirText)
     EXPECT_LT(timer.elapsed(), 20000);
 
     // The deep key is kept in the file as it was, through the writes.
-    const QByteArray after = ReadBytes(env.userHive());
+    const QByteArray after = ReadBytes(env.UserHive());
     EXPECT_TRUE(after.contains(deep)) << "the deep section was not kept";
     EXPECT_TRUE(after.contains("\"Value5\"=dword:00000037\r\n")); // the first spelling stays
 
@@ -423,7 +423,7 @@ TEST(RegistryStore, DeepAndWideHivesCostLittleAndKeepTheirText)
 TEST(RegistryStore, ParentsOfAKeyExistWithoutSectionsOfTheirOwn)
 {
     TestEnv env;
-    WriteBytes(env.userHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
+    WriteBytes(env.UserHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
                                "[HKEY_CURRENT_USER\\Software\\Maker\\Product\\Settings]\r\n\"A\"=\"1\"\r\n\r\n"
                                "[HKEY_CURRENT_USER\\Software\\Maker\\Other]\r\n\r\n"
                                "[HKEY_CURRENT_USER\\Software\\Maker\\Product\\Paths\\Deeper]\r\n\"B\"=\"2\"\r\n");
@@ -449,20 +449,20 @@ TEST(RegistryStore, AHiveKeptInADotfilesFolderStaysLinkedAndKeepsItsMode)
     for (const Case& c : {Case{"symbolic link", true}, Case{"hard link", false}}) {
         SCOPED_TRACE(c.name);
         TestEnv env;
-        const QString kept = env.writeFile("dotfiles/orvela.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
+        const QString kept = env.WriteFile("dotfiles/orvela.reg", "Windows Registry Editor Version 5.00\r\n\r\n"
                                                                   "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n"
                                                                   "\"Language\"=\"en\"\r\n");
         ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0600), 0);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(env.userHive()).path()));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(env.UserHive()).path()));
         const QByteArray from = QFile::encodeName(kept);
-        const QByteArray to = QFile::encodeName(env.userHive());
+        const QByteArray to = QFile::encodeName(env.UserHive());
         ASSERT_EQ(c.symbolic ? ::symlink(from.constData(), to.constData()) : ::link(from.constData(), to.constData()),
                   0);
 
         RegistryStore user(RegistryHive::CurrentUser);
         ASSERT_TRUE(user.WriteString(kOrvela, "Language", "fr"));
 
-        EXPECT_EQ(QFileInfo(env.userHive()).isSymLink(), c.symbolic);
+        EXPECT_EQ(QFileInfo(env.UserHive()).isSymLink(), c.symbolic);
         const RegistryStore fromDotfiles(RegistryHive::CurrentUser, kept);
         EXPECT_EQ(fromDotfiles.ReadString(kOrvela, "Language"), "fr");
         struct stat st
@@ -478,7 +478,7 @@ TEST(RegistryStore, OneWesternByteLeavesTheUtf8ValuesBesideItAlone)
     TestEnv env;
     // A hive the program wrote (UTF-8), then edited by hand in a Western
     // editor that added one line in its own code page.
-    WriteBytes(env.userHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
+    WriteBytes(env.UserHive(), "Windows Registry Editor Version 5.00\r\n\r\n"
                                "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n"
                                "\"Title\"=\"\xC3\x89t\xC3\xA9 \xE2\x82\xAC\"\r\n"
                                "\"Folder\"=\"/home/z\xC3\xBC/Bilder\"\r\n"
@@ -492,12 +492,12 @@ TEST(RegistryStore, OneWesternByteLeavesTheUtf8ValuesBesideItAlone)
     EXPECT_EQ(user.ReadString(kOrvela, "Edited"), QString::fromUtf8("Français"));
 
     ASSERT_TRUE(user.WriteDword(kOrvela, "X", 1));
-    const QByteArray after = ReadBytes(env.userHive());
+    const QByteArray after = ReadBytes(env.UserHive());
     EXPECT_TRUE(after.contains("\"Title\"=\"\xC3\x89t\xC3\xA9 \xE2\x82\xAC\"")) << after.constData();
     EXPECT_TRUE(after.contains("\"Edited\"=\"Fran\xC3\xA7"
                                "ais\""))
         << after.constData();
-    const RegistryStore fresh(RegistryHive::CurrentUser, env.userHive());
+    const RegistryStore fresh(RegistryHive::CurrentUser, env.UserHive());
     EXPECT_EQ(fresh.ReadString(kOrvela, "Title"), title);
     EXPECT_EQ(fresh.ReadString(kOrvela, "Folder"), folder);
 }

@@ -97,9 +97,9 @@ TEST(WholeFileSave, ALinkIsFollowedAndItsTargetReplaced)
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestEnv env;
-        ASSERT_TRUE(QDir().mkpath(env.root() + "/config"));
-        env.writeFile("dotfiles/settings.reg", "old values");
-        const Layout layout = c.make(env.root());
+        ASSERT_TRUE(QDir().mkpath(env.Root() + "/config"));
+        env.WriteFile("dotfiles/settings.reg", "old values");
+        const Layout layout = c.make(env.Root());
         ASSERT_TRUE(::chmod(QFile::encodeName(layout.target).constData(), 0640) == 0);
         const struct stat before = LinkStat(layout.saved);
 
@@ -110,32 +110,32 @@ TEST(WholeFileSave, ALinkIsFollowedAndItsTargetReplaced)
         EXPECT_EQ(ReadBytes(layout.target), "new values");
         EXPECT_EQ(LinkStat(layout.target).st_mode & 07777, 0640u);
         // Nothing left behind beside the link or the target.
-        EXPECT_EQ(QDir(env.root() + "/dotfiles").entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
-                  QDir(env.root() + "/dotfiles").entryList(QDir::Files | QDir::System).size());
+        EXPECT_EQ(QDir(env.Root() + "/dotfiles").entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                  QDir(env.Root() + "/dotfiles").entryList(QDir::Files | QDir::System).size());
     }
 }
 
 TEST(WholeFileSave, ADanglingLinkGetsItsTargetCreated)
 {
     TestEnv env;
-    ASSERT_TRUE(QDir().mkpath(env.root() + "/config"));
-    ASSERT_TRUE(QDir().mkpath(env.root() + "/dotfiles"));
-    Link("../dotfiles/lists.xml", env.root() + "/config/lists.xml");
+    ASSERT_TRUE(QDir().mkpath(env.Root() + "/config"));
+    ASSERT_TRUE(QDir().mkpath(env.Root() + "/dotfiles"));
+    Link("../dotfiles/lists.xml", env.Root() + "/config/lists.xml");
 
-    ASSERT_TRUE(FileSystem::WriteFileAtomic(env.root() + "/config/lists.xml", "first"));
+    ASSERT_TRUE(FileSystem::WriteFileAtomic(env.Root() + "/config/lists.xml", "first"));
 
-    EXPECT_TRUE(S_ISLNK(LinkStat(env.root() + "/config/lists.xml").st_mode));
-    EXPECT_EQ(ReadBytes(env.root() + "/dotfiles/lists.xml"), "first");
+    EXPECT_TRUE(S_ISLNK(LinkStat(env.Root() + "/config/lists.xml").st_mode));
+    EXPECT_EQ(ReadBytes(env.Root() + "/dotfiles/lists.xml"), "first");
 }
 
 TEST(WholeFileSave, ALinkLoopIsNotSaved)
 {
     TestEnv env;
-    Link(env.root() + "/b", env.root() + "/a");
-    Link(env.root() + "/a", env.root() + "/b");
-    EXPECT_FALSE(FileSystem::WriteFileAtomic(env.root() + "/a", "x"));
-    EXPECT_TRUE(S_ISLNK(LinkStat(env.root() + "/a").st_mode));
-    EXPECT_TRUE(S_ISLNK(LinkStat(env.root() + "/b").st_mode));
+    Link(env.Root() + "/b", env.Root() + "/a");
+    Link(env.Root() + "/a", env.Root() + "/b");
+    EXPECT_FALSE(FileSystem::WriteFileAtomic(env.Root() + "/a", "x"));
+    EXPECT_TRUE(S_ISLNK(LinkStat(env.Root() + "/a").st_mode));
+    EXPECT_TRUE(S_ISLNK(LinkStat(env.Root() + "/b").st_mode));
 }
 
 // A save killed just before it renamed its finished file leaves that file
@@ -144,16 +144,16 @@ TEST(WholeFileSave, ALinkLoopIsNotSaved)
 TEST(WholeFileSave, TheNextSaveRemovesWhatAKilledSaveLeft)
 {
     TestEnv env;
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(FileSystem::WriteFileAtomic(path, "first"));
     const pid_t gone = ::fork();
     if (gone == 0)
         ::_exit(0);
     ASSERT_GT(gone, 0);
     ::waitpid(gone, nullptr, 0);
-    const QString left = env.root() + QString("/.Desktop Wallpaper.bmp.%1-k2x9.tmp").arg(gone);
-    const QString running = env.root() + QString("/.Desktop Wallpaper.bmp.%1-p7q1.tmp").arg(::getppid());
-    const QString otherFile = env.root() + QString("/.lists.xml.%1-a1b2.tmp").arg(gone);
+    const QString left = env.Root() + QString("/.Desktop Wallpaper.bmp.%1-k2x9.tmp").arg(gone);
+    const QString running = env.Root() + QString("/.Desktop Wallpaper.bmp.%1-p7q1.tmp").arg(::getppid());
+    const QString otherFile = env.Root() + QString("/.lists.xml.%1-a1b2.tmp").arg(gone);
     for (const QString& temp : {left, running, otherFile})
         ASSERT_TRUE(FileSystem::WriteFileAtomic(temp, "partial"));
 
@@ -168,7 +168,7 @@ TEST(WholeFileSave, TheNextSaveRemovesWhatAKilledSaveLeft)
 TEST(WholeFileSave, ModeAndOwnerAreKept)
 {
     TestEnv env;
-    const QString path = env.writeFile("settings.reg", "old");
+    const QString path = env.WriteFile("settings.reg", "old");
     const QByteArray native = QFile::encodeName(path);
     ASSERT_EQ(::chmod(native.constData(), 0604), 0);
     const bool root = ::geteuid() == 0;
@@ -190,8 +190,8 @@ TEST(WholeFileSave, ModeAndOwnerAreKept)
 TEST(WholeFileSave, AHardLinkedFileStaysOneFile)
 {
     TestEnv env;
-    const QString path = env.writeFile("config/settings.reg", "old values, rather long ones");
-    const QString other = env.root() + "/backup-of-settings.reg";
+    const QString path = env.WriteFile("config/settings.reg", "old values, rather long ones");
+    const QString other = env.Root() + "/backup-of-settings.reg";
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
     const ino_t inode = FileStat(path).st_ino;
@@ -204,7 +204,7 @@ TEST(WholeFileSave, AHardLinkedFileStaysOneFile)
         EXPECT_EQ(ReadBytes(other), content);
         EXPECT_EQ(FileStat(path).st_mode & 07777, 0600u);
     }
-    EXPECT_EQ(QDir(env.root() + "/config").entryList(QDir::Files | QDir::Hidden | QDir::System),
+    EXPECT_EQ(QDir(env.Root() + "/config").entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList{"settings.reg"});
 }
 
@@ -218,11 +218,11 @@ TEST(WholeFileSave, AReadOnlyFileIsReportedAndLeftAlone)
     for (const Case& c : {Case{"the file itself", false}, Case{"behind a link", true}}) {
         SCOPED_TRACE(c.name);
         TestEnv env;
-        const QString target = env.writeFile("lists/Orvela.xml", "kept");
+        const QString target = env.WriteFile("lists/Orvela.xml", "kept");
         ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0444), 0);
         QString saved = target;
         if (c.throughLink) {
-            saved = env.root() + "/Orvela.xml";
+            saved = env.Root() + "/Orvela.xml";
             Link(target, saved);
         }
 
@@ -235,7 +235,7 @@ TEST(WholeFileSave, AReadOnlyFileIsReportedAndLeftAlone)
         if (c.throughLink) {
             EXPECT_TRUE(S_ISLNK(LinkStat(saved).st_mode));
         }
-        EXPECT_EQ(QDir(env.root() + "/lists").entryList(QDir::Files | QDir::Hidden | QDir::System),
+        EXPECT_EQ(QDir(env.Root() + "/lists").entryList(QDir::Files | QDir::Hidden | QDir::System),
                   QStringList{"Orvela.xml"});
     }
 }
@@ -248,10 +248,10 @@ TEST(WholeFileSave, ANormalUsersSavesKeepReadOnlyFilesAndOtherOwners)
         GTEST_SKIP() << "needs root to act as another user";
     constexpr uid_t kUser = 65534;
     TestEnv env;
-    const QString folder = env.root() + "/user";
+    const QString folder = env.Root() + "/user";
     ASSERT_TRUE(QDir().mkpath(folder));
     const auto make = [&](const char* name, const QByteArray& bytes, mode_t mode, uid_t owner) {
-        const QByteArray path = QFile::encodeName(env.writeFile(QString("user/") + name, bytes));
+        const QByteArray path = QFile::encodeName(env.WriteFile(QString("user/") + name, bytes));
         ASSERT_EQ(::chown(path.constData(), owner, owner), 0);
         ASSERT_EQ(::chmod(path.constData(), mode), 0);
     };

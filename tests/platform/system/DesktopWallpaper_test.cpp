@@ -29,7 +29,7 @@ namespace {
 
 using Desktop = DesktopBackgroundSettings::Desktop;
 
-QString writeBmp(const QString& path, QColor color, int w = 8, int h = 4)
+QString WriteBmp(const QString& path, QColor color, int w = 8, int h = 4)
 {
     QImage image(w, h, QImage::Format_RGB888);
     image.fill(color);
@@ -71,13 +71,13 @@ TEST(DesktopBackground, DetectsTheDesktopFromXdgCurrentDesktop)
 class ToolStandIns
 {
   public:
-    explicit ToolStandIns(TestEnv& env) : m_dir(env.root() + "/tools")
+    explicit ToolStandIns(TestEnv& env) : m_dir(env.Root() + "/tools")
     {
         QDir().mkpath(m_dir);
-        env.set("PATH", m_dir);
+        env.Set("PATH", m_dir);
     }
 
-    void add(const QString& tool) const
+    void Add(const QString& tool) const
     {
         const QString script = QString("#!/bin/sh\n"
                                        "d='%1'\n"
@@ -95,12 +95,12 @@ class ToolStandIns
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
-    void answer(const QString& tool, const QByteArray& output) const { write(tool + ".out", output); }
-    void failWith(const QString& tool, int code) const { write(tool + ".exit", QByteArray::number(code) + "\n"); }
-    void remove(const QString& tool) const { QFile::remove(m_dir + "/" + tool); }
-    void clearCalls() const { QFile::remove(m_dir + "/calls"); }
+    void Answer(const QString& tool, const QByteArray& output) const { Write(tool + ".out", output); }
+    void FailWith(const QString& tool, int code) const { Write(tool + ".exit", QByteArray::number(code) + "\n"); }
+    void Remove(const QString& tool) const { QFile::remove(m_dir + "/" + tool); }
+    void ClearCalls() const { QFile::remove(m_dir + "/calls"); }
 
-    QList<QStringList> calls() const
+    QList<QStringList> Calls() const
     {
         QFile file(m_dir + "/calls");
         QList<QStringList> result;
@@ -114,7 +114,7 @@ class ToolStandIns
     }
 
   private:
-    void write(const QString& name, const QByteArray& bytes) const
+    void Write(const QString& name, const QByteArray& bytes) const
     {
         QFile file(m_dir + "/" + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -124,7 +124,7 @@ class ToolStandIns
 };
 
 // A picture whose every pixel tells where it came from.
-QImage numbered(int w, int h)
+QImage Numbered(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB888);
     for (int y = 0; y < h; ++y)
@@ -141,23 +141,23 @@ class DesktopToolsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        env.set("DISPLAY", ""); // no X server: only the desktop's own settings
+        env.Set("DISPLAY", ""); // no X server: only the desktop's own settings
         previous = SetCurrentMonitorSource(monitors);
         // Two monitors, the second lower and smaller, no monitor at (0, 0):
         // the canvas is 64 + 40 wide and 10 + 30 high from the screen's (0, 0).
         monitors->SetMonitors({FakeMonitorSource::Monitor(16, 0, 48, 24, true, "DP-1"),
                                FakeMonitorSource::Monitor(64, 10, 40, 30, false, "HDMI-1")});
-        image = numbered(104, 40);
-        bmp = env.root() + "/Desktop Wallpaper.bmp";
+        image = Numbered(104, 40);
+        bmp = env.Root() + "/Desktop Wallpaper.bmp";
         ASSERT_TRUE(image.save(bmp, "BMP"));
     }
     void TearDown() override { SetCurrentMonitorSource(previous); }
 
-    SystemResult show(const QString& desktop)
+    SystemResult Show(const QString& desktop)
     {
         return SystemWallpaperSetter(std::make_shared<PosixProcessStarter>(), desktop, links).ShowWallpaper(bmp);
     }
-    QStringList linkFiles() const { return QDir(links).entryList(QDir::Files | QDir::System, QDir::Name); }
+    QStringList LinkFiles() const { return QDir(links).entryList(QDir::Files | QDir::System, QDir::Name); }
 
     TestEnv env;
     ToolStandIns tools{env};
@@ -165,7 +165,7 @@ class DesktopToolsTest : public ::testing::Test
     std::shared_ptr<IMonitorSource> previous;
     QImage image;
     QString bmp;
-    QString links = env.root() + "/links";
+    QString links = env.Root() + "/links";
 };
 
 TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
@@ -211,32 +211,32 @@ TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktop);
-        tools.add(c.tool);
-        tools.answer(c.tool, c.listing);
-        tools.clearCalls();
-        const SystemResult result = show(c.desktop);
+        tools.Add(c.tool);
+        tools.Answer(c.tool, c.listing);
+        tools.ClearCalls();
+        const SystemResult result = Show(c.desktop);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
-        ASSERT_EQ(linkFiles().size(), 1);
-        const QString link = links + "/" + linkFiles().first();
-        EXPECT_EQ(tools.calls(), c.expected(link));
+        ASSERT_EQ(LinkFiles().size(), 1);
+        const QString link = links + "/" + LinkFiles().first();
+        EXPECT_EQ(tools.Calls(), c.expected(link));
         EXPECT_TRUE(SamePixels(image, QImage(link)));
 
         // The tool ends with an error: the update fails, naming the desktop,
         // and the desktop keeps the name it shows.
-        tools.failWith(c.tool, 1);
-        SystemResult failed = show(c.desktop);
+        tools.FailWith(c.tool, 1);
+        SystemResult failed = Show(c.desktop);
         EXPECT_FALSE(failed.ok);
         EXPECT_TRUE(failed.message.startsWith(
             DesktopBackgroundSettings::DisplayName(DesktopBackgroundSettings::Detect(c.desktop)) + ": "))
             << failed.message.toStdString();
-        EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
+        EXPECT_EQ(LinkFiles(), QStringList{QFileInfo(link).fileName()});
 
         // The tool is not installed: the same.
-        tools.remove(c.tool);
-        failed = show(c.desktop);
+        tools.Remove(c.tool);
+        failed = Show(c.desktop);
         EXPECT_FALSE(failed.ok);
         EXPECT_TRUE(failed.message.contains("not installed")) << failed.message.toStdString();
-        EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
+        EXPECT_EQ(LinkFiles(), QStringList{QFileInfo(link).fileName()});
         QDir(links).removeRecursively();
     }
 }
@@ -246,7 +246,7 @@ TEST_F(DesktopToolsTest, SpanningDesktopsGetTheWholePictureOrFail)
 // failing or missing gsettings as a failure naming the desktop.
 TEST_F(DesktopToolsTest, GnomeFamilySetsThePictureSpannedAndReadsItBack)
 {
-    const QString dir = env.root() + "/tools";
+    const QString dir = env.Root() + "/tools";
     const QString script =
         QString("#!/bin/sh\n"
                 "d='%1'\n"
@@ -282,11 +282,11 @@ TEST_F(DesktopToolsTest, GnomeFamilySetsThePictureSpannedAndReadsItBack)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktop);
-        tools.clearCalls();
-        const SystemResult result = show(c.desktop);
+        tools.ClearCalls();
+        const SystemResult result = Show(c.desktop);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
-        ASSERT_EQ(linkFiles().size(), 1);
-        const QString link = links + "/" + linkFiles().first();
+        ASSERT_EQ(LinkFiles().size(), 1);
+        const QString link = links + "/" + LinkFiles().first();
         const QString value = c.uri ? QUrl::fromLocalFile(link).toString(QUrl::FullyEncoded) : link;
         QList<QStringList> expected;
         if (c.dark)
@@ -299,30 +299,30 @@ TEST_F(DesktopToolsTest, GnomeFamilySetsThePictureSpannedAndReadsItBack)
         if (c.dark)
             expected << QStringList{"gsettings", "get", c.schema, "picture-uri-dark"};
         expected << QStringList{"gsettings", "get", c.schema, "picture-options"};
-        EXPECT_EQ(tools.calls(), expected);
+        EXPECT_EQ(tools.Calls(), expected);
 
-        tools.failWith("gsettings", 1);
-        const SystemResult failed = show(c.desktop);
+        tools.FailWith("gsettings", 1);
+        const SystemResult failed = Show(c.desktop);
         EXPECT_FALSE(failed.ok);
         EXPECT_TRUE(failed.message.startsWith(
             DesktopBackgroundSettings::DisplayName(DesktopBackgroundSettings::Detect(c.desktop)) + ": "))
             << failed.message.toStdString();
-        EXPECT_EQ(linkFiles(), QStringList{QFileInfo(link).fileName()});
+        EXPECT_EQ(LinkFiles(), QStringList{QFileInfo(link).fileName()});
         QFile::remove(dir + "/gsettings.exit");
         QDir(links).removeRecursively();
     }
     QFile::remove(dir + "/gsettings");
-    EXPECT_TRUE(show("GNOME").message.contains("not installed"));
+    EXPECT_TRUE(Show("GNOME").message.contains("not installed"));
 }
 
 // Plasma keeps one wallpaper per monitor's desktop: each gets a file that
 // holds exactly its monitor's part of the canvas, shown unscaled.
 TEST_F(DesktopToolsTest, PlasmaGetsOnePictureOfEachMonitor)
 {
-    tools.add("qdbus");
-    const SystemResult result = show("KDE");
+    tools.Add("qdbus");
+    const SystemResult result = Show("KDE");
     ASSERT_TRUE(result.ok) << result.message.toStdString();
-    const QList<QStringList> calls = tools.calls();
+    const QList<QStringList> calls = tools.Calls();
     ASSERT_EQ(calls.size(), 1);
     ASSERT_EQ(calls[0].size(), 5);
     EXPECT_EQ(calls[0].mid(0, 4),
@@ -348,27 +348,27 @@ TEST_F(DesktopToolsTest, PlasmaGetsOnePictureOfEachMonitor)
         EXPECT_TRUE(SamePixels(image.copy(rects[i]), QImage(file)));
     }
     files.sort();
-    EXPECT_EQ(linkFiles(), files);
+    EXPECT_EQ(LinkFiles(), files);
 
     // qdbus fails (plasmashell not running, script refused): a failure that
     // names Plasma, and the new pictures are gone again.
-    tools.failWith("qdbus", 2);
-    const SystemResult failed = show("KDE");
+    tools.FailWith("qdbus", 2);
+    const SystemResult failed = Show("KDE");
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.message.startsWith("KDE Plasma: ")) << failed.message.toStdString();
-    EXPECT_EQ(linkFiles(), files);
+    EXPECT_EQ(LinkFiles(), files);
 
     // Only dbus-send: it must wait for the answer to see a refusal.
-    tools.remove("qdbus");
-    tools.add("dbus-send");
-    tools.clearCalls();
-    ASSERT_TRUE(show("KDE").ok);
-    ASSERT_EQ(tools.calls().size(), 1);
-    EXPECT_EQ(tools.calls()[0].mid(0, 7),
+    tools.Remove("qdbus");
+    tools.Add("dbus-send");
+    tools.ClearCalls();
+    ASSERT_TRUE(Show("KDE").ok);
+    ASSERT_EQ(tools.Calls().size(), 1);
+    EXPECT_EQ(tools.Calls()[0].mid(0, 7),
               QStringList({"dbus-send", "--session", "--print-reply", "--dest=org.kde.plasmashell",
                            "--type=method_call", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript"}));
-    tools.remove("dbus-send");
-    EXPECT_FALSE(show("KDE").ok);
+    tools.Remove("dbus-send");
+    EXPECT_FALSE(Show("KDE").ok);
 }
 
 // Without their desktop program (here: no display at all) LXQt and LXDE get
@@ -378,19 +378,19 @@ TEST_F(DesktopToolsTest, PlasmaGetsOnePictureOfEachMonitor)
 // what else the files hold stays.
 TEST_F(DesktopToolsTest, LxqtAndLxdeWithoutTheirDesktopGetTheirFilesOnly)
 {
-    tools.add("pcmanfm-qt");
-    tools.add("pcmanfm");
-    const QString lxqtProfile = env.configHome() + "/pcmanfm-qt/lxqt/settings.conf";
-    env.writeFile("home/.config/pcmanfm-qt/lxqt/settings.conf",
+    tools.Add("pcmanfm-qt");
+    tools.Add("pcmanfm");
+    const QString lxqtProfile = env.ConfigHome() + "/pcmanfm-qt/lxqt/settings.conf";
+    env.WriteFile("home/.config/pcmanfm-qt/lxqt/settings.conf",
                   "[Desktop]\nWallpaperMode=none\nDesktopIconSize=64\n\n[System]\nTerminal=xterm\n");
-    const QString lxde = env.configHome() + "/pcmanfm/LXDE";
-    env.writeFile("home/.config/pcmanfm/LXDE/desktop-items-0.conf",
+    const QString lxde = env.ConfigHome() + "/pcmanfm/LXDE";
+    env.WriteFile("home/.config/pcmanfm/LXDE/desktop-items-0.conf",
                   "[*]\nwallpaper_mode=color\ndesktop_bg=#000000\n\n[notes.txt]\nx=10\ny=20\n");
 
-    const SystemResult lxqt = show("LXQt");
+    const SystemResult lxqt = Show("LXQt");
     ASSERT_TRUE(lxqt.ok) << lxqt.message.toStdString();
-    ASSERT_EQ(linkFiles().size(), 1);
-    const QString link = links + "/" + linkFiles().first();
+    ASSERT_EQ(LinkFiles().size(), 1);
+    const QString link = links + "/" + LinkFiles().first();
     // pcmanfm-qt stretches the picture over the monitors' bounding box, which
     // starts at (16, 0): it gets that part of the canvas.
     EXPECT_TRUE(SamePixels(image.copy(16, 0, 88, 40), QImage(link)));
@@ -401,9 +401,9 @@ TEST_F(DesktopToolsTest, LxqtAndLxdeWithoutTheirDesktopGetTheirFilesOnly)
     EXPECT_EQ(profile.value("Desktop/DesktopIconSize").toInt(), 64);
     EXPECT_EQ(profile.value("System/Terminal").toString(), "xterm");
 
-    const SystemResult result = show("LXDE");
+    const SystemResult result = Show("LXDE");
     ASSERT_TRUE(result.ok) << result.message.toStdString();
-    EXPECT_TRUE(tools.calls().isEmpty());
+    EXPECT_TRUE(tools.Calls().isEmpty());
     // One picture of the whole screen, from the screen's (0, 0) like the
     // canvas. Every monitor's file names it.
     const QString screen = links + "/screen.bmp";
@@ -428,10 +428,10 @@ TEST_F(DesktopToolsTest, LxqtAndLxdeWithoutTheirDesktopGetTheirFilesOnly)
     const qint64 first = QFileInfo(screen).lastModified().toSecsSinceEpoch();
     image.fill(Qt::yellow);
     ASSERT_TRUE(image.save(bmp, "BMP"));
-    ASSERT_TRUE(show("LXDE").ok);
+    ASSERT_TRUE(Show("LXDE").ok);
     EXPECT_GT(QFileInfo(screen).lastModified().toSecsSinceEpoch(), first);
     EXPECT_EQ(QImage(screen).pixelColor(20, 5), QColor(Qt::yellow));
-    EXPECT_TRUE(tools.calls().isEmpty());
+    EXPECT_TRUE(tools.Calls().isEmpty());
 }
 
 // The GNOME family through the real gsettings: without a session bus the
@@ -439,12 +439,12 @@ TEST_F(DesktopToolsTest, LxqtAndLxdeWithoutTheirDesktopGetTheirFilesOnly)
 // error; that is a failure, not a wallpaper.
 TEST_F(DesktopToolsTest, GsettingsThatStoresNothingIsAFailure)
 {
-    env.set("PATH", "/usr/bin:/bin");
-    env.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.root() + "/no-bus");
-    const SystemResult result = show("GNOME");
+    env.Set("PATH", "/usr/bin:/bin");
+    env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + env.Root() + "/no-bus");
+    const SystemResult result = Show("GNOME");
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.startsWith("GNOME: ")) << result.message.toStdString();
-    EXPECT_TRUE(linkFiles().isEmpty());
+    EXPECT_TRUE(LinkFiles().isEmpty());
 }
 
 TEST(DesktopBackground, KdeScriptKeepsAnyFileNameInsideItsString)
@@ -472,7 +472,7 @@ TEST(DesktopBackground, KdeScriptKeepsAnyFileNameInsideItsString)
 }
 
 // A gsettings that keeps what it is set to and answers it back.
-void answerLikeGsettings(FakeProcessStarter& starter)
+void AnswerLikeGsettings(FakeProcessStarter& starter)
 {
     auto stored = std::make_shared<QMap<QString, QString>>();
     starter.SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
@@ -490,8 +490,8 @@ void answerLikeGsettings(FakeProcessStarter& starter)
 TEST(WallpaperLinkFolder, NeverHandsOutANameTwice)
 {
     TestEnv env;
-    const QString picture = env.writeFile("Desktop Wallpaper.bmp", "BM");
-    const WallpaperLinkFolder folder(env.root() + "/links");
+    const QString picture = env.WriteFile("Desktop Wallpaper.bmp", "BM");
+    const WallpaperLinkFolder folder(env.Root() + "/links");
     QSet<QString> given;
     for (int update = 0; update < 200; ++update) {
         const bool asLink = update % 2 == 0;
@@ -509,7 +509,7 @@ class SystemWallpaperSetterTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        env.set("DISPLAY", ""); // no X server: only the desktop's settings
+        env.Set("DISPLAY", ""); // no X server: only the desktop's settings
         previous = SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>());
     }
     void TearDown() override { SetCurrentMonitorSource(previous); }
@@ -522,15 +522,15 @@ class SystemWallpaperSetterTest : public ::testing::Test
 
 TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
 {
-    const QString bmp = writeBmp(env.root() + "/Desktop Wallpaper.bmp", Qt::red);
-    const QString links = env.root() + "/cache/links";
+    const QString bmp = WriteBmp(env.Root() + "/Desktop Wallpaper.bmp", Qt::red);
+    const QString links = env.Root() + "/cache/links";
     auto starter = std::make_shared<FakeProcessStarter>();
-    answerLikeGsettings(*starter);
+    AnswerLikeGsettings(*starter);
     SystemWallpaperSetter setter(starter, "MATE", links, installed);
 
     QStringList shown;
     for (int i = 0; i < 3; ++i) {
-        writeBmp(bmp, i % 2 ? Qt::blue : Qt::green); // the product rewrites the same file
+        WriteBmp(bmp, i % 2 ? Qt::blue : Qt::green); // the product rewrites the same file
         const SystemResult result = setter.ShowWallpaper(bmp);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
         for (const FakeProcessStarter::Call& call : starter->Calls()) {
@@ -554,10 +554,10 @@ TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
 
 TEST_F(SystemWallpaperSetterTest, RefusesAFileThatIsNoBitmap)
 {
-    const QString broken = env.writeFile("broken.bmp", "BM this is not a bitmap");
+    const QString broken = env.WriteFile("broken.bmp", "BM this is not a bitmap");
     auto starter = std::make_shared<FakeProcessStarter>();
-    SystemWallpaperSetter setter(starter, "MATE", env.root() + "/links", installed);
-    for (const QString& path : {broken, env.root() + "/missing.bmp"}) {
+    SystemWallpaperSetter setter(starter, "MATE", env.Root() + "/links", installed);
+    for (const QString& path : {broken, env.Root() + "/missing.bmp"}) {
         SCOPED_TRACE(path.toStdString());
         const SystemResult result = setter.ShowWallpaper(path);
         EXPECT_FALSE(result.ok);
@@ -568,20 +568,20 @@ TEST_F(SystemWallpaperSetterTest, RefusesAFileThatIsNoBitmap)
 
 TEST_F(SystemWallpaperSetterTest, FailsWithoutDisplayOrDesktop)
 {
-    const QString bmp = writeBmp(env.root() + "/w.bmp", Qt::red);
+    const QString bmp = WriteBmp(env.Root() + "/w.bmp", Qt::red);
     auto starter = std::make_shared<FakeProcessStarter>();
-    EXPECT_FALSE(SystemWallpaperSetter(starter, "i3", env.root() + "/links").ShowWallpaper(bmp).ok);
+    EXPECT_FALSE(SystemWallpaperSetter(starter, "i3", env.Root() + "/links").ShowWallpaper(bmp).ok);
 
     // A desktop whose tool fails: the failure is reported and the previous
     // name (which the desktop still shows) stays.
     starter->SetStartSucceeds(true);
-    answerLikeGsettings(*starter);
-    SystemWallpaperSetter gnome(starter, "MATE", env.root() + "/links", installed);
+    AnswerLikeGsettings(*starter);
+    SystemWallpaperSetter gnome(starter, "MATE", env.Root() + "/links", installed);
     ASSERT_TRUE(gnome.ShowWallpaper(bmp).ok);
-    const QStringList before = QDir(env.root() + "/links").entryList(QDir::Files | QDir::System);
+    const QStringList before = QDir(env.Root() + "/links").entryList(QDir::Files | QDir::System);
     starter->SetStartSucceeds(false);
     EXPECT_FALSE(gnome.ShowWallpaper(bmp).ok);
-    EXPECT_EQ(QDir(env.root() + "/links").entryList(QDir::Files | QDir::System), before);
+    EXPECT_EQ(QDir(env.Root() + "/links").entryList(QDir::Files | QDir::System), before);
 }
 
 } // namespace

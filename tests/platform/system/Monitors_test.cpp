@@ -68,9 +68,9 @@ TEST(Monitors, TestsReplaceTheCurrentSource)
 TEST(Monitors, NoDisplayGivesAnEmptyList)
 {
     TestEnv env;
-    env.set("DISPLAY", "");
+    env.Set("DISPLAY", "");
     EXPECT_TRUE(X11MonitorSource().Monitors().isEmpty());
-    env.set("DISPLAY", ":987"); // no server there
+    env.Set("DISPLAY", ":987"); // no server there
     EXPECT_TRUE(X11MonitorSource().Monitors().isEmpty());
 }
 

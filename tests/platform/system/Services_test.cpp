@@ -16,7 +16,7 @@
 namespace {
 
 // The bytes of a literal with its inner zeros, without the final one.
-template <size_t N> QByteArray bytesOf(const char (&text)[N])
+template <size_t N> QByteArray BytesOf(const char (&text)[N])
 {
     return QByteArray(text, static_cast<qsizetype>(N - 1));
 }
@@ -30,7 +30,7 @@ class WithFakeStarter : public ::testing::Test
 
     // The detached starts are waited for on a thread: by the time a call
     // is recorded, the test may look.
-    QList<FakeProcessStarter::Call> calls() const { return starter->Calls(); }
+    QList<FakeProcessStarter::Call> Calls() const { return starter->Calls(); }
 
     std::shared_ptr<FakeProcessStarter> starter = std::make_shared<FakeProcessStarter>();
     std::shared_ptr<IProcessStarter> previous;
@@ -74,9 +74,9 @@ TEST_F(DesktopOpeners, UrlsGoToXdgOpenAsOneArgument)
     DesktopUrlOpener opener;
     EXPECT_TRUE(opener.OpenUrl(QUrl("https://example.com/a b?x=1;y=2"), UrlOrigin::Outside));
     EXPECT_FALSE(opener.OpenUrl(QUrl("file:///etc/passwd"), UrlOrigin::Outside));
-    ASSERT_EQ(calls().size(), 1);
-    EXPECT_EQ(calls()[0].program, "xdg-open");
-    EXPECT_EQ(calls()[0].arguments, QStringList{"https://example.com/a%20b?x=1;y=2"});
+    ASSERT_EQ(Calls().size(), 1);
+    EXPECT_EQ(Calls()[0].program, "xdg-open");
+    EXPECT_EQ(Calls()[0].arguments, QStringList{"https://example.com/a%20b?x=1;y=2"});
 }
 
 // A help page is a local HTML file, opened with the desktop's handler as a
@@ -85,14 +85,14 @@ TEST_F(DesktopOpeners, UrlsGoToXdgOpenAsOneArgument)
 TEST_F(DesktopOpeners, HelpOpensItsPageWithTheDesktopsHandler)
 {
     TestEnv env;
-    const QString page = env.writeFile("Help/english/Wallpaper images 1021.html", "<html></html>");
+    const QString page = env.WriteFile("Help/english/Wallpaper images 1021.html", "<html></html>");
     DesktopHelpViewer viewer;
 
     EXPECT_TRUE(viewer.ShowHelp(page, 1021));
-    EXPECT_FALSE(viewer.ShowHelp(env.root() + "/Help/english/missing.html", 1021));
-    EXPECT_FALSE(viewer.ShowHelp(env.root() + "/Help/english", 0));
+    EXPECT_FALSE(viewer.ShowHelp(env.Root() + "/Help/english/missing.html", 1021));
+    EXPECT_FALSE(viewer.ShowHelp(env.Root() + "/Help/english", 0));
 
-    const auto c = calls();
+    const auto c = Calls();
     ASSERT_EQ(c.size(), 1);
     EXPECT_EQ(c[0].program, "xdg-open");
     EXPECT_EQ(c[0].arguments, QStringList{QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded)});
@@ -116,7 +116,7 @@ TEST(ScreensaverState, RunningWhileOurStartIsUnderWayOrTheServerSaverIsOn)
 
 TEST(VersionBlockParse, ReadsKeysAndRefusesDamage)
 {
-    const QByteArray good = bytesOf("ORVELA-VERSION-1\0FileDescription\0Orvela Screensaver\0FileVersion\0"
+    const QByteArray good = BytesOf("ORVELA-VERSION-1\0FileDescription\0Orvela Screensaver\0FileVersion\0"
                                     "1.0.0.1\0\0");
     const auto block = ParseVersionBlock(good);
     ASSERT_TRUE(block.has_value());
@@ -130,9 +130,9 @@ TEST(VersionBlockParse, ReadsKeysAndRefusesDamage)
         QByteArray bytes;
     } bad[] = {
         {"empty", QByteArray()},
-        {"other magic", bytesOf("ORVELA-VERSION-2\0\0")},
-        {"no end", bytesOf("ORVELA-VERSION-1\0Key\0Value")},
-        {"key without value", bytesOf("ORVELA-VERSION-1\0Key\0")},
+        {"other magic", BytesOf("ORVELA-VERSION-2\0\0")},
+        {"no end", BytesOf("ORVELA-VERSION-1\0Key\0Value")},
+        {"key without value", BytesOf("ORVELA-VERSION-1\0Key\0")},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.what);
@@ -143,13 +143,13 @@ TEST(VersionBlockParse, ReadsKeysAndRefusesDamage)
 TEST(VersionBlockParse, FilesWithoutABlockGiveNothing)
 {
     TestEnv env;
-    const QString script = env.writeFile("saver.scr", "#!/bin/sh\necho ORVELA-VERSION-1\n");
-    const QString empty = env.writeFile("empty.scr", "");
-    QByteArray fakeElf = bytesOf("\x7f"
+    const QString script = env.WriteFile("saver.scr", "#!/bin/sh\necho ORVELA-VERSION-1\n");
+    const QString empty = env.WriteFile("empty.scr", "");
+    QByteArray fakeElf = BytesOf("\x7f"
                                  "ELF\x02\x01\x01");
     fakeElf.append(200, '\xff'); // section table far outside the file
-    const QString damaged = env.writeFile("damaged.scr", fakeElf);
-    for (const QString& path : {script, empty, damaged, env.root() + "/missing.scr", env.root()}) {
+    const QString damaged = env.WriteFile("damaged.scr", fakeElf);
+    for (const QString& path : {script, empty, damaged, env.Root() + "/missing.scr", env.Root()}) {
         SCOPED_TRACE(path.toStdString());
         EXPECT_FALSE(ReadVersionBlock(path).has_value());
     }

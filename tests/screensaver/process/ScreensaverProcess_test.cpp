@@ -92,13 +92,13 @@ class ScreensaverProcessTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(QFileInfo(kProgram).isExecutable()) << kProgram.toStdString();
-        env.set("DISPLAY", QString()); // no X server: the program must still answer
+        env.Set("DISPLAY", QString()); // no X server: the program must still answer
     }
 
     QStringList TakeMessages()
     {
-        const QStringList lines = env.messageBoxLines();
-        QFile::remove(env.messageBoxLog());
+        const QStringList lines = env.MessageBoxLines();
+        QFile::remove(env.MessageBoxLog());
         return lines;
     }
 
@@ -149,16 +149,16 @@ TEST_F(ScreensaverProcessTest, EverySwitchAnswersInTheUsersLanguage)
 
 TEST_F(ScreensaverProcessTest, RunLaunchesAnActiveScreensaverOfTheActiveListAndWaitsForIt)
 {
-    const QString log = env.root() + "/started.log";
-    const QString release = env.root() + "/release";
-    MakeLoggingScreensaver(env.windowsDir(), "a.scr", log, release);
-    const QString b = MakeLoggingScreensaver(env.systemDir(), "b.scr", log, release);
-    const QString own = CopyProgram(env.windowsDir());
+    const QString log = env.Root() + "/started.log";
+    const QString release = env.Root() + "/release";
+    MakeLoggingScreensaver(env.WindowsDir(), "a.scr", log, release);
+    const QString b = MakeLoggingScreensaver(env.SystemDir(), "b.scr", log, release);
+    const QString own = CopyProgram(env.WindowsDir());
     RegistryStore store(RegistryHive::CurrentUser);
     store.WriteString(kDesktopKey, "SCRNSAVE.EXE", own);
     store.WriteString(kSettingsKey + "\\Screensavers", "ActiveThemeList", "Quiet");
     CScreensaverThemeList list(GetDataFolder());
-    list.AddPath({env.windowsDir() + "/A.SCR", {}, false});
+    list.AddPath({env.WindowsDir() + "/A.SCR", {}, false});
     ASSERT_TRUE(list.Save("Quiet"));
 
     QProcess process;
@@ -177,12 +177,12 @@ TEST_F(ScreensaverProcessTest, RunLaunchesAnActiveScreensaverOfTheActiveListAndW
 
 TEST_F(ScreensaverProcessTest, RunWithNothingActiveStartsNothing)
 {
-    const QString log = env.root() + "/started.log";
-    MakeLoggingScreensaver(env.windowsDir(), "a.scr", log);
-    const QString own = CopyProgram(env.windowsDir());
+    const QString log = env.Root() + "/started.log";
+    MakeLoggingScreensaver(env.WindowsDir(), "a.scr", log);
+    const QString own = CopyProgram(env.WindowsDir());
     RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", own);
     CScreensaverThemeList list(GetDataFolder());
-    list.AddPath({env.windowsDir() + "/a.scr", {}, false});
+    list.AddPath({env.WindowsDir() + "/a.scr", {}, false});
     ASSERT_TRUE(list.Save("Orvela"));
 
     ASSERT_TRUE(RunToEnd(own, {"/s"}));
@@ -192,8 +192,8 @@ TEST_F(ScreensaverProcessTest, RunWithNothingActiveStartsNothing)
 
 TEST_F(ScreensaverProcessTest, RunStartsTheSystemScreensaverOfAnotherFolder)
 {
-    const QString log = env.root() + "/started.log";
-    const QString saver = MakeLoggingScreensaver(env.root() + "/My Savers", "Deep Space.scr", log);
+    const QString log = env.Root() + "/started.log";
+    const QString saver = MakeLoggingScreensaver(env.Root() + "/My Savers", "Deep Space.scr", log);
     RegistryStore(RegistryHive::CurrentUser).WriteString(kDesktopKey, "SCRNSAVE.EXE", saver);
     ASSERT_TRUE(RunToEnd(kProgram, {"/s"}));
     EXPECT_EQ(ReadText(log), "Deep Space.scr /s\n");
@@ -203,8 +203,8 @@ TEST_F(ScreensaverProcessTest, NeverStartsItselfAgainWhateverNamesIt)
 {
     // The system screensaver value names this very program through a link,
     // and the only screensaver of the Windows folder is a link to it.
-    const QString elsewhere = CopyProgram(env.root() + "/install");
-    const QString link = env.windowsDir() + "/link.scr";
+    const QString elsewhere = CopyProgram(env.Root() + "/install");
+    const QString link = env.WindowsDir() + "/link.scr";
     ASSERT_TRUE(QFile::link(elsewhere, link));
     RegistryStore store(RegistryHive::CurrentUser);
     store.WriteString(kDesktopKey, "SCRNSAVE.EXE", link);
@@ -213,7 +213,7 @@ TEST_F(ScreensaverProcessTest, NeverStartsItselfAgainWhateverNamesIt)
     store.WriteString(kDesktopKey, "SCRNSAVE.EXE", elsewhere);
     ASSERT_TRUE(RunToEnd(elsewhere, {"/s"}));
 
-    const QString own = CopyProgram(env.windowsDir());
+    const QString own = CopyProgram(env.WindowsDir());
     QFile::remove(link);
     ASSERT_TRUE(QFile::link(own, link));
     store.WriteString(kDesktopKey, "SCRNSAVE.EXE", own);
@@ -223,7 +223,7 @@ TEST_F(ScreensaverProcessTest, NeverStartsItselfAgainWhateverNamesIt)
 
 TEST_F(ScreensaverProcessTest, InstallMakesItTheSystemScreensaver)
 {
-    const QString program = CopyProgram(env.root() + "/Program Files/Kestrune");
+    const QString program = CopyProgram(env.Root() + "/Program Files/Kestrune");
     ASSERT_TRUE(RunToEnd(program, {"/install"}));
     RegistryStore store(RegistryHive::CurrentUser);
     EXPECT_EQ(store.ReadString(kDesktopKey, "SCRNSAVE.EXE").value_or("missing"),

@@ -37,7 +37,7 @@ struct HostWindow
     ~HostWindow() { XDestroyWindow(x.GetDisplay(), window); }
 
     // Counts the pixels of the window that have the colour.
-    int count(unsigned long pixel, int width, int height) const
+    int Count(unsigned long pixel, int width, int height) const
     {
         XImage* image = XGetImage(x.GetDisplay(), window, 0, 0, width, height, AllPlanes, ZPixmap);
         int n = 0;
@@ -70,17 +70,17 @@ TEST(ScreensaverPreview, DrawsABlackChildFillingTheGivenWindow)
 {
     TestEnv env;
     XvfbServer server(640, 480);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     ASSERT_TRUE(QFileInfo(kProgram).isExecutable());
     X11Connection x;
     ASSERT_TRUE(x);
     constexpr int w = 152, h = 112;
     HostWindow host(x, w, h);
-    ASSERT_EQ(host.count(0xFFFFFF, w, h), w * h);
+    ASSERT_EQ(host.Count(0xFFFFFF, w, h), w * h);
 
     ASSERT_EQ(RunProgram({"/p", QString::number(host.window)}), 0);
 
-    EXPECT_EQ(host.count(0x000000, w, h), w * h);
+    EXPECT_EQ(host.Count(0x000000, w, h), w * h);
     // The preview was a child of exactly the window's size.
     bool created = false;
     while (XPending(x.GetDisplay())) {
@@ -95,14 +95,14 @@ TEST(ScreensaverPreview, DrawsABlackChildFillingTheGivenWindow)
         }
     }
     EXPECT_TRUE(created);
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 TEST(ScreensaverPreview, WithoutAnIdItPreviewsInTheActiveWindow)
 {
     TestEnv env;
     XvfbServer server(640, 480);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     X11Connection x;
     ASSERT_TRUE(x);
     constexpr int w = 60, h = 40;
@@ -110,28 +110,28 @@ TEST(ScreensaverPreview, WithoutAnIdItPreviewsInTheActiveWindow)
 
     // A bare X server has no active window: a preview without parent fails.
     ASSERT_EQ(RunProgram({"/p"}), 0);
-    EXPECT_EQ(env.messageBoxLines(), QStringList({"Orvela|error|Orvela could not be initialized."}));
-    EXPECT_EQ(host.count(0xFFFFFF, w, h), w * h);
+    EXPECT_EQ(env.MessageBoxLines(), QStringList({"Orvela|error|Orvela could not be initialized."}));
+    EXPECT_EQ(host.Count(0xFFFFFF, w, h), w * h);
 
     const unsigned long active = host.window;
     XChangeProperty(x.GetDisplay(), x.Root(), x.GetAtom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&active), 1);
     XSync(x.GetDisplay(), False);
     ASSERT_EQ(RunProgram({"-p"}), 0);
-    EXPECT_EQ(host.count(0x000000, w, h), w * h);
-    EXPECT_EQ(env.messageBoxLines().size(), 1);
+    EXPECT_EQ(host.Count(0x000000, w, h), w * h);
+    EXPECT_EQ(env.MessageBoxLines().size(), 1);
 }
 
 TEST(ScreensaverPreview, ABadWindowIdEndsSilently)
 {
     TestEnv env;
     XvfbServer server(320, 240);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     for (const char* id : {"1", "4242", "123456789", "4294967295", "99999999999999999999"}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(RunProgram({"/p", id}), 0);
     }
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 } // namespace

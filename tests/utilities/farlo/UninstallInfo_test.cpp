@@ -29,13 +29,13 @@ class FarloData : public ::testing::Test
     }
 
     TestEnv env;
-    QString userCompany = env.dataHome() + "/Kestrune";
-    QString commonCompany = env.commonAppData() + "/Kestrune";
+    QString userCompany = env.DataHome() + "/Kestrune";
+    QString commonCompany = env.CommonAppData() + "/Kestrune";
 };
 
 TEST_F(FarloData, ReadsEveryGroupInFileOrder)
 {
-    const QString path = env.root() + "/desc with blanks.xml";
+    const QString path = env.Root() + "/desc with blanks.xml";
     ASSERT_TRUE(WriteTextFile(path,
                               "<?xml version=\"1.0\"?>\r\n"
                               "<UninstallInfo>\r\n"
@@ -65,10 +65,10 @@ TEST_F(FarloData, OnlyAnUnreadableFileFails)
 {
     CUninstallInfo info;
     EXPECT_FALSE(ReadUninstallDescription("", info));
-    EXPECT_FALSE(ReadUninstallDescription(env.root() + "/missing.xml", info));
-    EXPECT_FALSE(ReadUninstallDescription(env.root(), info)); // a folder is not a description
+    EXPECT_FALSE(ReadUninstallDescription(env.Root() + "/missing.xml", info));
+    EXPECT_FALSE(ReadUninstallDescription(env.Root(), info)); // a folder is not a description
 
-    const QString garbage = env.writeFile("garbage.xml", "this is not xml <<<");
+    const QString garbage = env.WriteFile("garbage.xml", "this is not xml <<<");
     EXPECT_TRUE(ReadUninstallDescription(garbage, info));
     EXPECT_TRUE(info.programDataFolders.isEmpty());
     EXPECT_FALSE(info.IsFrench());
@@ -80,7 +80,7 @@ TEST_F(FarloData, DeletesOnlyInsideTheCompanyFolders)
     MakeFolder(commonCompany + "/Orvela");
     MakeFolder(userCompany + "/Orvela");
     MakeFolder(userCompany + "/Keep");
-    const QString outside = MakeFolder(env.root() + "/outside");
+    const QString outside = MakeFolder(env.Root() + "/outside");
     // A link inside the company folder that points outside it.
     ASSERT_TRUE(QFile::link(outside, userCompany + "/Linked"));
 
@@ -108,9 +108,9 @@ TEST_F(FarloData, RefusedNamesResolveToNothing)
     EXPECT_EQ(ResolveDataFolder(userCompany, "Orvela"), userCompany + "/Orvela");
     EXPECT_EQ(ResolveDataFolder(userCompany, "Orvela/Sub/"), userCompany + "/Orvela/Sub");
     // A missing company folder, or one that is a link, deletes nothing.
-    EXPECT_TRUE(ResolveDataFolder(env.root() + "/nowhere/Kestrune", "Orvela").isEmpty());
+    EXPECT_TRUE(ResolveDataFolder(env.Root() + "/nowhere/Kestrune", "Orvela").isEmpty());
     EXPECT_TRUE(ResolveDataFolder(QString(), "Orvela").isEmpty());
-    const QString linkedCompany = env.root() + "/linked-company";
+    const QString linkedCompany = env.Root() + "/linked-company";
     ASSERT_TRUE(QFile::link(userCompany, linkedCompany));
     EXPECT_TRUE(ResolveDataFolder(linkedCompany, "Orvela").isEmpty());
 }

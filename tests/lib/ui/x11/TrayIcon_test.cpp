@@ -261,14 +261,14 @@ TEST(TrayIcon, ShowsMenuAndPostsDefaultCommandOnce)
         GTEST_SKIP();
     TestEnv testEnv;
     XvfbServer server;
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     // A session bus without a StatusNotifier host or notification service,
     // as on a desktop with only an XEmbed tray.
-    SessionBus bus(testEnv.root() + QStringLiteral("/bus"));
-    ASSERT_TRUE(bus.isRunning());
+    SessionBus bus(testEnv.Root() + QStringLiteral("/bus"));
+    ASSERT_TRUE(bus.IsRunning());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), server.display());
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("DISPLAY"), server.DisplayName());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
     QProcess child;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
@@ -357,20 +357,20 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
         GTEST_SKIP();
     TestEnv testEnv;
     XvfbServer server(800, 600);
-    ASSERT_TRUE(server.isRunning());
-    SessionBus bus(testEnv.root() + QStringLiteral("/bus"), {QStringLiteral("org.xfce.Xfconf.service")});
-    ASSERT_TRUE(bus.isRunning());
-    QDBusConnection connection = QDBusConnection::connectToBus(bus.address(), QStringLiteral("tray-test"));
+    ASSERT_TRUE(server.IsRunning());
+    SessionBus bus(testEnv.Root() + QStringLiteral("/bus"), {QStringLiteral("org.xfce.Xfconf.service")});
+    ASSERT_TRUE(bus.IsRunning());
+    QDBusConnection connection = QDBusConnection::connectToBus(bus.Address(), QStringLiteral("tray-test"));
     ASSERT_TRUE(connection.isConnected());
 
     std::optional<RecordingNotifications> recording;
     QProcess daemon;
     if (GetParam() == Notifier::Recording || GetParam() == Notifier::Refusing) {
-        recording.emplace(bus.address(), GetParam() == Notifier::Refusing);
-        ASSERT_TRUE(recording->isRegistered());
+        recording.emplace(bus.Address(), GetParam() == Notifier::Refusing);
+        ASSERT_TRUE(recording->IsRegistered());
     } else if (GetParam() == Notifier::Daemon) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
         environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         daemon.setProcessEnvironment(environment);
         daemon.start(QStringLiteral("/usr/lib/notification-daemon/notification-daemon"), {});
@@ -380,17 +380,17 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
         }));
     }
 
-    ASSERT_TRUE(WriteXfcePanelSettings(testEnv.configHome()));
+    ASSERT_TRUE(WriteXfcePanelSettings(testEnv.ConfigHome()));
     QProcess panel;
-    StartXfcePanel(panel, bus.address());
+    StartXfcePanel(panel, bus.Address());
     ASSERT_TRUE(panel.waitForStarted(10000));
     ASSERT_TRUE(WaitUntil([&] {
         return connection.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
     })) << "xfce4-panel's notification area did not come up";
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), server.display());
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    env.insert(QStringLiteral("DISPLAY"), server.DisplayName());
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     env.insert(QString::fromLatin1(kBalloonVariable), GetParam() == Notifier::None || GetParam() == Notifier::Refusing
@@ -423,7 +423,7 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
         EXPECT_TRUE(WaitUntil(
             [&] {
                 QString windows;
-                server.run(QStringLiteral("xdotool"),
+                server.Run(QStringLiteral("xdotool"),
                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                             QString::number(daemon.processId())},
                            &windows);

@@ -35,7 +35,7 @@ TEST(RegistryWriterChild, Run)
 TEST(RegistryProcesses, TwoWritersAtTheSameTimeLoseNothing)
 {
     TestEnv env;
-    const QString hive = env.root() + "/shared/HKEY_CURRENT_USER.reg";
+    const QString hive = env.Root() + "/shared/HKEY_CURRENT_USER.reg";
     std::vector<std::unique_ptr<QProcess>> writers;
     for (const char* id : {"A", "B"}) {
         auto process = std::make_unique<QProcess>();

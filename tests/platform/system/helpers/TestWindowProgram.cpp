@@ -17,7 +17,7 @@
 
 namespace {
 
-void touch(const std::string& path)
+void Touch(const std::string& path)
 {
     if (FILE* f = std::fopen(path.c_str(), "w"))
         std::fclose(f);
@@ -43,17 +43,17 @@ int main(int argc, char** argv)
     XSetWMProtocols(display, window, &deleteWindow, 1);
     XMapWindow(display, window);
     XSync(display, False);
-    touch(folder + "/ready");
+    Touch(folder + "/ready");
     for (;;) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == ClientMessage && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow) {
             if (!stubborn) {
-                touch(folder + "/closed");
+                Touch(folder + "/closed");
                 XCloseDisplay(display);
                 return 0;
             }
-            touch(folder + "/asked");
+            Touch(folder + "/asked");
         }
     }
 }

@@ -34,7 +34,7 @@ class SessionBus
             return;
         m_address = lines[0].trimmed();
         m_pid = lines[1].trimmed().toLongLong();
-        env.set("DBUS_SESSION_BUS_ADDRESS", m_address);
+        env.Set("DBUS_SESSION_BUS_ADDRESS", m_address);
     }
     ~SessionBus()
     {
@@ -42,14 +42,14 @@ class SessionBus
         if (m_pid > 0)
             ::kill(pid_t(m_pid), SIGTERM);
     }
-    bool isRunning() const { return m_pid > 0; }
+    bool IsRunning() const { return m_pid > 0; }
 
   private:
     QString m_address;
     qint64 m_pid = -1;
 };
 
-QString gsettingsGet(const QString& schema, const QString& key)
+QString GsettingsGet(const QString& schema, const QString& key)
 {
     QProcess process;
     process.start("gsettings", {"get", schema, key});
@@ -60,19 +60,19 @@ QString gsettingsGet(const QString& schema, const QString& key)
 TEST(GnomeBackground, GsettingsOnARealSessionStoresTheSpannedPicture)
 {
     TestEnv env;
-    env.set("DISPLAY", ""); // the settings only
-    env.set("GSETTINGS_BACKEND", "dconf");
+    env.Set("DISPLAY", ""); // the settings only
+    env.Set("GSETTINGS_BACKEND", "dconf");
     SessionBus bus(env);
-    ASSERT_TRUE(bus.isRunning());
+    ASSERT_TRUE(bus.IsRunning());
     auto monitors =
         std::make_shared<FakeMonitorSource>(QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 16, 8, true, "DP-1")});
     const auto previous = SetCurrentMonitorSource(monitors);
 
     QImage image(16, 8, QImage::Format_RGB888);
     image.fill(Qt::darkCyan);
-    const QString bmp = env.root() + "/Desktop Wallpaper.bmp";
+    const QString bmp = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(image.save(bmp, "BMP"));
-    const QString links = env.root() + "/links with 'quote";
+    const QString links = env.Root() + "/links with 'quote";
     SystemWallpaperSetter setter(std::make_shared<PosixProcessStarter>(), "ubuntu:GNOME", links);
     const SystemResult result = setter.ShowWallpaper(bmp);
     SetCurrentMonitorSource(previous);
@@ -84,9 +84,9 @@ TEST(GnomeBackground, GsettingsOnARealSessionStoresTheSpannedPicture)
     // GVariant prints a string with a single quote in double quotes.
     const QString printed = uri.contains('\'') ? '"' + uri + '"' : "'" + uri + "'";
     const QString schema = "org.gnome.desktop.background";
-    EXPECT_EQ(gsettingsGet(schema, "picture-uri"), printed);
-    EXPECT_EQ(gsettingsGet(schema, "picture-uri-dark"), printed);
-    EXPECT_EQ(gsettingsGet(schema, "picture-options"), "'spanned'");
+    EXPECT_EQ(GsettingsGet(schema, "picture-uri"), printed);
+    EXPECT_EQ(GsettingsGet(schema, "picture-uri-dark"), printed);
+    EXPECT_EQ(GsettingsGet(schema, "picture-options"), "'spanned'");
     // The file the desktop reads shows the picture.
     EXPECT_EQ(QImage(links + "/" + names.first()).pixelColor(3, 3), QColor(Qt::darkCyan));
 }

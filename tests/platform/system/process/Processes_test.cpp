@@ -23,16 +23,16 @@ class Processes : public ::testing::Test
 {
   protected:
     // A shell script in a folder with blanks in its name.
-    QString script(const QString& name, const QByteArray& body)
+    QString Script(const QString& name, const QByteArray& body)
     {
-        const QString path = env.writeFile("folder with blanks/" + name, "#!/bin/sh\n" + body);
+        const QString path = env.WriteFile("folder with blanks/" + name, "#!/bin/sh\n" + body);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
 
-    QStringList argvWritten() const
+    QStringList ArgvWritten() const
     {
-        QFile file(argvFile());
+        QFile file(ArgvFile());
         if (!file.open(QIODevice::ReadOnly))
             return {"<no argv file>"};
         QStringList result;
@@ -42,7 +42,7 @@ class Processes : public ::testing::Test
         return result;
     }
 
-    QString argvFile() const { return env.root() + "/argv.bin"; }
+    QString ArgvFile() const { return env.Root() + "/argv.bin"; }
 
     TestEnv env;
     PosixProcessStarter starter;
@@ -50,8 +50,8 @@ class Processes : public ::testing::Test
 
 TEST_F(Processes, RunsTheProgramWithoutAShell)
 {
-    const QString saver = script("my saver.scr", "printf '%s\\0' \"$0\" \"$@\" > \"$ARGV_OUT\"\n");
-    env.set("ARGV_OUT", argvFile());
+    const QString saver = Script("my saver.scr", "printf '%s\\0' \"$0\" \"$@\" > \"$ARGV_OUT\"\n");
+    env.Set("ARGV_OUT", ArgvFile());
     const struct
     {
         const char* tail;
@@ -65,26 +65,26 @@ TEST_F(Processes, RunsTheProgramWithoutAShell)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tail);
-        QFile::remove(argvFile());
+        QFile::remove(ArgvFile());
         const QString line = "\"" + saver + "\"" + QString::fromUtf8(c.tail);
         const ProcessId id = starter.Start(saver, line);
         ASSERT_TRUE(id.IsValid());
         const ProcessWait result = starter.Wait(id, 10000);
         EXPECT_EQ(result.state, ProcessWait::State::Exited);
         EXPECT_EQ(result.code, 0);
-        EXPECT_EQ(argvWritten(), QStringList{saver} + c.expected);
+        EXPECT_EQ(ArgvWritten(), QStringList{saver} + c.expected);
     }
     // Without a separate program, the first token of the line is run.
-    QFile::remove(argvFile());
+    QFile::remove(ArgvFile());
     const ProcessId id = starter.Start({}, JoinWindowsCommandLine({saver, "/s"}));
     ASSERT_TRUE(id.IsValid());
     EXPECT_TRUE(starter.Wait(id, 10000).Finished());
-    EXPECT_EQ(argvWritten(), QStringList({saver, "/s"}));
+    EXPECT_EQ(ArgvWritten(), QStringList({saver, "/s"}));
 }
 
 TEST_F(Processes, ReportsExitCodesAndStartFailures)
 {
-    const ProcessId id = starter.StartArgs(script("seven.sh", "exit 7\n"), {});
+    const ProcessId id = starter.StartArgs(Script("seven.sh", "exit 7\n"), {});
     ASSERT_TRUE(id.IsValid());
     const ProcessWait result = starter.Wait(id);
     EXPECT_EQ(result.state, ProcessWait::State::Exited);
@@ -92,18 +92,18 @@ TEST_F(Processes, ReportsExitCodesAndStartFailures)
     // Reaped: waiting again fails instead of hanging.
     EXPECT_EQ(starter.Wait(id, 100).state, ProcessWait::State::Failed);
 
-    EXPECT_FALSE(starter.Start(env.root() + "/missing.scr", "\"" + env.root() + "/missing.scr\" /s").IsValid());
+    EXPECT_FALSE(starter.Start(env.Root() + "/missing.scr", "\"" + env.Root() + "/missing.scr\" /s").IsValid());
     EXPECT_FALSE(starter.Start({}, "").IsValid());
     // A program file without a folder is not looked up on PATH.
     EXPECT_FALSE(starter.Start("printf", "printf x").IsValid());
-    const QString notExecutable = env.writeFile("plain.txt", "text");
+    const QString notExecutable = env.WriteFile("plain.txt", "text");
     EXPECT_FALSE(starter.StartArgs(notExecutable, {}).IsValid());
     EXPECT_FALSE(starter.Wait({}, 100).Finished());
 }
 
 TEST_F(Processes, WaitsWithATimeLimit)
 {
-    const ProcessId id = starter.StartArgs(script("long.sh", "sleep 30\n"), {});
+    const ProcessId id = starter.StartArgs(Script("long.sh", "sleep 30\n"), {});
     ASSERT_TRUE(id.IsValid());
     EXPECT_EQ(starter.Wait(id, 50).state, ProcessWait::State::TimedOut);
     EXPECT_EQ(starter.Wait(id, 0).state, ProcessWait::State::TimedOut);
@@ -111,16 +111,16 @@ TEST_F(Processes, WaitsWithATimeLimit)
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
 }
 
-void ignoreSignal(int) {}
+void IgnoreSignal(int) {}
 
 TEST_F(Processes, WaitGoesOnWhenASignalInterruptsIt)
 {
     struct sigaction action = {};
-    action.sa_handler = ignoreSignal; // without SA_RESTART: waitpid returns EINTR
+    action.sa_handler = IgnoreSignal; // without SA_RESTART: waitpid returns EINTR
     struct sigaction old = {};
     sigaction(SIGUSR1, &action, &old);
 
-    const ProcessId id = starter.StartArgs(script("short.sh", "sleep 0.3\nexit 3\n"), {});
+    const ProcessId id = starter.StartArgs(Script("short.sh", "sleep 0.3\nexit 3\n"), {});
     ASSERT_TRUE(id.IsValid());
     std::atomic<bool> done{false};
     const pthread_t waiter = pthread_self();
@@ -140,15 +140,15 @@ TEST_F(Processes, WaitGoesOnWhenASignalInterruptsIt)
 
 TEST_F(Processes, EndsAProgramThatIgnoresTermination)
 {
-    const QString stubborn = script("stubborn.sh", "trap '' TERM\necho started > \"$READY\"\n"
+    const QString stubborn = Script("stubborn.sh", "trap '' TERM\necho started > \"$READY\"\n"
                                                    "while :; do sleep 0.05; done\n");
-    env.set("READY", env.root() + "/ready");
+    env.Set("READY", env.Root() + "/ready");
     const ProcessId id = starter.StartArgs(stubborn, {});
     ASSERT_TRUE(id.IsValid());
     // Let it install its trap first.
-    for (int i = 0; i < 500 && !QFile::exists(env.root() + "/ready"); ++i)
+    for (int i = 0; i < 500 && !QFile::exists(env.Root() + "/ready"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(QFile::exists(env.root() + "/ready"));
+    ASSERT_TRUE(QFile::exists(env.Root() + "/ready"));
     EXPECT_EQ(starter.Wait(id, 300).state, ProcessWait::State::TimedOut);
     ::kill(static_cast<pid_t>(id.value), SIGTERM);
     EXPECT_EQ(starter.Wait(id, 200).state, ProcessWait::State::TimedOut); // really ignores it
@@ -168,11 +168,11 @@ TEST_F(Processes, EndsAProgramThatIgnoresTermination)
 
 TEST_F(Processes, CollectsTheOutputOfATool)
 {
-    EXPECT_EQ(starter.RunForOutput(script("hello.sh", "printf 'hello %s' \"$1\"\n"), {"a b"}),
+    EXPECT_EQ(starter.RunForOutput(Script("hello.sh", "printf 'hello %s' \"$1\"\n"), {"a b"}),
               std::optional<QByteArray>("hello a b"));
-    EXPECT_EQ(starter.RunForOutput(script("fails.sh", "echo partial; exit 1\n"), {}), std::nullopt);
-    EXPECT_EQ(starter.RunForOutput(script("hangs.sh", "sleep 30\n"), {}, 200), std::nullopt);
-    EXPECT_EQ(starter.RunForOutput(env.root() + "/missing", {}), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(Script("fails.sh", "echo partial; exit 1\n"), {}), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(Script("hangs.sh", "sleep 30\n"), {}, 200), std::nullopt);
+    EXPECT_EQ(starter.RunForOutput(env.Root() + "/missing", {}), std::nullopt);
     // Searched on PATH when given without a folder.
     EXPECT_EQ(starter.RunForOutput("printf", {"%s", "x"}), std::optional<QByteArray>("x"));
 }
@@ -181,8 +181,8 @@ TEST_F(Processes, CollectsTheOutputOfATool)
 // tool with it: the tool never goes on with a request nobody waits for.
 TEST_F(Processes, AToolEndsWithItsCaller)
 {
-    const QString pidFile = env.root() + "/tool.pid";
-    const QString tool = script("waits.sh", "echo $$ > \"$1.part\" && mv \"$1.part\" \"$1\"\nexec sleep 60\n");
+    const QString pidFile = env.Root() + "/tool.pid";
+    const QString tool = Script("waits.sh", "echo $$ > \"$1.part\" && mv \"$1.part\" \"$1\"\nexec sleep 60\n");
     const pid_t caller = ::fork();
     ASSERT_GE(caller, 0);
     if (caller == 0) {

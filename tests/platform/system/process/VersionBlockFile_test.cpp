@@ -34,12 +34,12 @@ TEST(VersionBlockFile, ProgramsWithoutABlockAndDamagedCopiesGiveNothing)
     ASSERT_TRUE(self.open(QIODevice::ReadOnly));
     const QByteArray bytes = self.readAll();
     // Cut before the section table: the headers point outside the file.
-    EXPECT_FALSE(ReadVersionBlock(env.writeFile("cut.scr", bytes.left(bytes.size() / 2))).has_value());
+    EXPECT_FALSE(ReadVersionBlock(env.WriteFile("cut.scr", bytes.left(bytes.size() / 2))).has_value());
     // A section table offset that wraps around.
     QByteArray wrapped = bytes;
     for (int i = 40; i < 48; ++i)
         wrapped[i] = '\xff';
-    EXPECT_FALSE(ReadVersionBlock(env.writeFile("wrapped.scr", wrapped)).has_value());
+    EXPECT_FALSE(ReadVersionBlock(env.WriteFile("wrapped.scr", wrapped)).has_value());
 }
 
 } // namespace

@@ -24,7 +24,7 @@ namespace {
 
 const QString kDesktopKey = "Control Panel\\Desktop";
 
-bool waitFor(const std::function<bool()>& condition, int ms)
+bool WaitFor(const std::function<bool()>& condition, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {
@@ -35,7 +35,7 @@ bool waitFor(const std::function<bool()>& condition, int ms)
     return true;
 }
 
-int serverTimeout()
+int ServerTimeout()
 {
     X11Connection x;
     int timeout = -1;
@@ -58,16 +58,16 @@ class Activator : public ::testing::Test
   protected:
     void SetUp() override
     {
-        ASSERT_TRUE(server.isRunning());
+        ASSERT_TRUE(server.IsRunning());
         activatorPath = QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator";
         ASSERT_TRUE(QFile::exists(activatorPath));
-        env.set("SAVER_LOG", env.root() + "/saver.log");
-        env.set("SAVER_RELEASE", env.root() + "/release");
+        env.Set("SAVER_LOG", env.Root() + "/saver.log");
+        env.Set("SAVER_RELEASE", env.Root() + "/release");
     }
 
     void TearDown() override
     {
-        release(); // a screensaver still running ends
+        Release(); // a screensaver still running ends
         if (activator.IsValid()) {
             EXPECT_TRUE(starter.End(activator, 2000));
         }
@@ -75,9 +75,9 @@ class Activator : public ::testing::Test
 
     // A screensaver in a folder with blanks: logs its name and arguments,
     // then runs until the test releases it.
-    QString saver(const QString& name)
+    QString Saver(const QString& name)
     {
-        const QString path = env.writeFile(
+        const QString path = env.WriteFile(
             "Screen Savers/" + name, "#!/bin/sh\n"
                                      "printf '%s|%s|%s\\n' \"$(basename \"$0\")\" \"$#\" \"$1\" >> \"$SAVER_LOG\"\n"
                                      "i=0\n"
@@ -88,17 +88,17 @@ class Activator : public ::testing::Test
         return path;
     }
 
-    QStringList log() const
+    QStringList Log() const
     {
-        QFile file(env.root() + "/saver.log");
+        QFile file(env.Root() + "/saver.log");
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
 
-    void release() { env.writeFile("release", "go"); }
+    void Release() { env.WriteFile("release", "go"); }
 
-    void setValues(const QString& active, const QString& timeout, const QString& program)
+    void SetValues(const QString& active, const QString& timeout, const QString& program)
     {
         RegistryStore user(RegistryHive::CurrentUser);
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", active));
@@ -110,22 +110,22 @@ class Activator : public ::testing::Test
     // and ignores the signals named: stored with the idle time given, the
     // activator started and the server's saver switched on. `pids` gets the
     // screensaver's and its helper's process ids.
-    void runStubbornSaver(const QString& ignoredSignals, int timeoutSeconds, QStringList& pids)
+    void RunStubbornSaver(const QString& ignoredSignals, int timeoutSeconds, QStringList& pids)
     {
         const QByteArray script = "#!/bin/sh\n"
                                   "sleep 120 &\n"
                                   "echo \"$$ $!\" >> \"$SAVER_LOG\"\n"
                                   "trap '' " +
                                   ignoredSignals.toUtf8() + "\nwait\n";
-        const QString path = env.writeFile("Screen Savers/stubborn.scr", script);
+        const QString path = env.WriteFile("Screen Savers/stubborn.scr", script);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        setValues("1", QString::number(timeoutSeconds), path);
+        SetValues("1", QString::number(timeoutSeconds), path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
-        ASSERT_TRUE(waitFor([&] { return serverTimeout() == timeoutSeconds; }, 10000));
-        ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-        ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
-        pids = log().at(0).split(' ');
+        ASSERT_TRUE(WaitFor([&] { return ServerTimeout() == timeoutSeconds; }, 10000));
+        ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+        ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+        pids = Log().at(0).split(' ');
         ASSERT_EQ(pids.size(), 2);
     }
 
@@ -138,50 +138,50 @@ class Activator : public ::testing::Test
 
 TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
 {
-    const QString first = saver("first saver.scr");
-    setValues("1", "1", first); // one second of idle time
+    const QString first = Saver("first saver.scr");
+    SetValues("1", "1", first); // one second of idle time
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
 
     // Idle for a second: the server activates and the screensaver runs with /s.
-    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000)) << log().join(';').toStdString();
-    EXPECT_EQ(log().at(0), "first saver.scr|1|/s");
+    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000)) << Log().join(';').toStdString();
+    EXPECT_EQ(Log().at(0), "first saver.scr|1|/s");
     // While it runs, the screensaver counts as running for everyone.
     EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
-    release();
-    ASSERT_TRUE(waitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+    Release();
+    ASSERT_TRUE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // The values are read again at the next activation.
-    const QString second = saver("second.scr");
-    setValues("1", "600", second);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(waitFor([&] { return log().size() == 2; }, 15000)) << log().join(';').toStdString();
-    EXPECT_EQ(log().at(1), "second.scr|1|/s");
-    release();
-    ASSERT_TRUE(waitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+    const QString second = Saver("second.scr");
+    SetValues("1", "600", second);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(WaitFor([&] { return Log().size() == 2; }, 15000)) << Log().join(';').toStdString();
+    EXPECT_EQ(Log().at(1), "second.scr|1|/s");
+    Release();
+    ASSERT_TRUE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // Switched off: an activation starts nothing.
-    setValues("0", "600", second);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-    EXPECT_FALSE(waitFor([&] { return log().size() > 2; }, 1500));
+    SetValues("0", "600", second);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+    EXPECT_FALSE(WaitFor([&] { return Log().size() > 2; }, 1500));
 }
 
 TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
 {
-    setValues("1", "601", env.root() + "/missing.scr");
+    SetValues("1", "601", env.Root() + "/missing.scr");
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
     // It listens once it has applied the stored idle time.
-    ASSERT_TRUE(waitFor([] { return serverTimeout() == 601; }, 10000));
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 601; }, 10000));
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     // Still alive and still serving afterwards.
     EXPECT_EQ(starter.Wait(activator, 1000).state, ProcessWait::State::TimedOut);
-    const QString late = saver("late.scr");
-    setValues("1", "600", late);
-    ASSERT_EQ(server.run("xset", {"s", "reset"}), 0);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
-    release();
+    const QString late = Saver("late.scr");
+    SetValues("1", "600", late);
+    ASSERT_EQ(server.Run("xset", {"s", "reset"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+    Release();
 }
 
 // Nothing on this system stores ScreenSaveActive before the user switches
@@ -207,27 +207,27 @@ TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
         user.DeleteKey(kDesktopKey);
         for (const auto& [name, value] : c.stored)
             ASSERT_TRUE(user.WriteString(kDesktopKey, name, value));
-        ASSERT_EQ(server.run("xset", {"s", "default"}), 0);
-        ASSERT_EQ(serverTimeout(), 600);
+        ASSERT_EQ(server.Run("xset", {"s", "default"}), 0);
+        ASSERT_EQ(ServerTimeout(), 600);
 
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
         // It has claimed the display, and set the server as it will.
-        ASSERT_TRUE(waitFor([] { return ActivatorOwnsDisplay(); }, 10000));
+        ASSERT_TRUE(WaitFor([] { return ActivatorOwnsDisplay(); }, 10000));
         const int expected = c.timeoutAfterEnable;
-        EXPECT_TRUE(waitFor([&] { return serverTimeout() == expected; }, 10000)) << serverTimeout();
-        EXPECT_FALSE(waitFor([&] { return serverTimeout() != expected; }, 1500))
-            << "the idle time became " << serverTimeout();
+        EXPECT_TRUE(WaitFor([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
+        EXPECT_FALSE(WaitFor([&] { return ServerTimeout() != expected; }, 1500))
+            << "the idle time became " << ServerTimeout();
 
         // Disable screensaver, then Enable screensaver.
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "0"));
-        EXPECT_TRUE(waitFor([] { return serverTimeout() == 0; }, 10000)) << serverTimeout();
+        EXPECT_TRUE(WaitFor([] { return ServerTimeout() == 0; }, 10000)) << ServerTimeout();
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
-        EXPECT_TRUE(waitFor([&] { return serverTimeout() == expected; }, 10000)) << serverTimeout();
+        EXPECT_TRUE(WaitFor([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
 
         EXPECT_TRUE(starter.End(activator, 2000));
         activator = ProcessId();
-        ASSERT_TRUE(waitFor([] { return !ActivatorOwnsDisplay(); }, 10000));
+        ASSERT_TRUE(WaitFor([] { return !ActivatorOwnsDisplay(); }, 10000));
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(Activator, CarriesAVersionBlock)
 TEST(ActivatorWithoutDisplay, EndsAtOnceWithAnError)
 {
     TestEnv env;
-    env.set("DISPLAY", "");
+    env.Set("DISPLAY", "");
     PosixProcessStarter starter;
     const ProcessId id = starter.StartArgs(QStringLiteral(ORVELA_INSTALL_TREE) + "/orvela-screensaver-activator", {});
     ASSERT_TRUE(id.IsValid());
@@ -255,7 +255,7 @@ TEST(ActivatorWithoutDisplay, EndsAtOnceWithAnError)
 
 namespace {
 
-bool isAlive(qint64 pid)
+bool IsAlive(qint64 pid)
 {
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
@@ -267,22 +267,22 @@ bool isAlive(qint64 pid)
 TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
 {
     QStringList pids;
-    ASSERT_NO_FATAL_FAILURE(runStubbornSaver("HUP", 600, pids));
+    ASSERT_NO_FATAL_FAILURE(RunStubbornSaver("HUP", 600, pids));
     const qint64 saverPid = pids[0].toLongLong();
     const qint64 helperPid = pids[1].toLongLong();
-    EXPECT_TRUE(isAlive(saverPid));
+    EXPECT_TRUE(IsAlive(saverPid));
     EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
     // It is not ended while the user stays away.
-    EXPECT_FALSE(waitFor([&] { return !isAlive(saverPid); }, 1500));
+    EXPECT_FALSE(WaitFor([&] { return !IsAlive(saverPid); }, 1500));
 
-    ASSERT_EQ(server.run("xdotool", {"mousemove", "10", "10"}), 0);
-    ASSERT_EQ(server.run("xdotool", {"mousemove", "30", "20"}), 0);
-    EXPECT_TRUE(waitFor([&] { return !isAlive(saverPid) && !isAlive(helperPid); }, 10000))
+    ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
+    ASSERT_EQ(server.Run("xdotool", {"mousemove", "30", "20"}), 0);
+    EXPECT_TRUE(WaitFor([&] { return !IsAlive(saverPid) && !IsAlive(helperPid); }, 10000))
         << "the screensaver or its helper still runs";
-    EXPECT_TRUE(waitFor([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
+    EXPECT_TRUE(WaitFor([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
     // The activator goes on serving, with the stored idle time back.
     EXPECT_EQ(starter.Wait(activator, 200).state, ProcessWait::State::TimedOut);
-    EXPECT_TRUE(waitFor([] { return serverTimeout() == 600; }, 5000));
+    EXPECT_TRUE(WaitFor([] { return ServerTimeout() == 600; }, 5000));
 }
 
 // Ended while a screensaver runs (an uninstall, the end of the session):
@@ -291,16 +291,16 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
 TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
 {
     QStringList pids;
-    ASSERT_NO_FATAL_FAILURE(runStubbornSaver("HUP TERM", 605, pids));
-    ASSERT_TRUE(waitFor([] { return serverTimeout() == 0; }, 5000)) << "the server's blanking is held off";
+    ASSERT_NO_FATAL_FAILURE(RunStubbornSaver("HUP TERM", 605, pids));
+    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 0; }, 5000)) << "the server's blanking is held off";
 
     ASSERT_EQ(::kill(pid_t(activator.value), SIGTERM), 0);
     const ProcessWait ended = starter.Wait(activator, 15000);
     EXPECT_EQ(ended.state, ProcessWait::State::Exited);
     activator = ProcessId();
-    EXPECT_TRUE(waitFor([&] { return !isAlive(pids[0].toLongLong()) && !isAlive(pids[1].toLongLong()); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return !IsAlive(pids[0].toLongLong()) && !IsAlive(pids[1].toLongLong()); }, 10000))
         << "the screensaver or its helper still runs";
-    EXPECT_EQ(serverTimeout(), 605);
+    EXPECT_EQ(ServerTimeout(), 605);
     EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
 }
 
@@ -318,22 +318,22 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
     for (const Case& c : {Case{"a *.scr", false}, Case{"a program of the collection", true}}) {
         SCOPED_TRACE(c.name);
         // A collection of one program that logs its window and runs on.
-        env.set("ORVELA_SYSTEM_SCREENSAVERS_DIR", env.root() + "/collection");
-        env.set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.root() + "/collection-config");
-        env.writeFile("collection-config/stays.xml", "<screensaver name=\"stays\" _label=\"Stays\"/>\n");
+        env.Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", env.Root() + "/collection");
+        env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.Root() + "/collection-config");
+        env.WriteFile("collection-config/stays.xml", "<screensaver name=\"stays\" _label=\"Stays\"/>\n");
         const QString script = "#!/bin/sh\necho \"$$ $*\" >> \"$SAVER_LOG\"\ntrap '' HUP\nsleep 120 &\nwait\n";
-        const QString path = c.collection ? env.writeFile("collection/stays", script.toUtf8())
-                                          : env.writeFile("Screen Savers/stays.scr", script.toUtf8());
+        const QString path = c.collection ? env.WriteFile("collection/stays", script.toUtf8())
+                                          : env.WriteFile("Screen Savers/stays.scr", script.toUtf8());
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::remove(env.root() + "/saver.log");
-        setValues("1", "600", path);
+        QFile::remove(env.Root() + "/saver.log");
+        SetValues("1", "600", path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
-        ASSERT_TRUE(waitFor([] { return serverTimeout() == 600; }, 10000));
-        ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-        ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
-        ASSERT_EQ(server.run("xdotool", {"mousemove", "20", "20"}), 0);
-        const QStringList words = log().at(0).split(' ');
+        ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 600; }, 10000));
+        ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+        ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+        ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "20"}), 0);
+        const QStringList words = Log().at(0).split(' ');
         const qint64 saverPid = words.value(0).toLongLong();
         if (c.collection) {
             // It draws into a window over the whole screen.
@@ -347,7 +347,7 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         } else {
             EXPECT_EQ(words.mid(1), QStringList{"/s"});
         }
-        EXPECT_TRUE(waitFor([&] { return !isAlive(saverPid); }, 10000)) << "the screensaver runs on";
+        EXPECT_TRUE(WaitFor([&] { return !IsAlive(saverPid); }, 10000)) << "the screensaver runs on";
         EXPECT_TRUE(starter.End(activator, 2000));
         activator = ProcessId();
     }
@@ -355,11 +355,11 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
 
 TEST_F(Activator, OneActivatorServesADisplay)
 {
-    const QString path = saver("only.scr");
-    setValues("1", "602", path);
+    const QString path = Saver("only.scr");
+    SetValues("1", "602", path);
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(waitFor([] { return serverTimeout() == 602; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 602; }, 10000));
 
     // A second one ends at once, without error, and the first one stays.
     const ProcessId second = starter.StartArgs(activatorPath, {});
@@ -370,23 +370,23 @@ TEST_F(Activator, OneActivatorServesADisplay)
     EXPECT_EQ(starter.Wait(activator, 0).state, ProcessWait::State::TimedOut);
 
     // One activation, one screensaver.
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000));
-    EXPECT_FALSE(waitFor([&] { return log().size() > 1; }, 1500)) << log().join(';').toStdString();
-    release();
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+    EXPECT_FALSE(WaitFor([&] { return Log().size() > 1; }, 1500)) << Log().join(';').toStdString();
+    Release();
 }
 
 TEST_F(Activator, StartedWhileTheServersSaverIsOnItRunsTheScreensaver)
 {
-    const QString path = saver("late start.scr");
-    setValues("1", "600", path);
-    ASSERT_EQ(server.run("xset", {"s", "600"}), 0);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
+    const QString path = Saver("late start.scr");
+    SetValues("1", "600", path);
+    ASSERT_EQ(server.Run("xset", {"s", "600"}), 0);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(waitFor([&] { return log().size() == 1; }, 15000)) << "the screensaver did not start";
-    EXPECT_EQ(log().at(0), "late start.scr|1|/s");
-    release();
+    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000)) << "the screensaver did not start";
+    EXPECT_EQ(Log().at(0), "late start.scr|1|/s");
+    Release();
 }
 
 // The running mark of an activator that was killed during a screensaver
@@ -395,7 +395,7 @@ TEST_F(Activator, StartedWhileTheServersSaverIsOnItRunsTheScreensaver)
 TEST_F(Activator, AMarkWhoseScreensaverIsGoneIsIgnored)
 {
     auto setMark = [&](qint64 pid) {
-        return server.run("xprop", {"-root", "-f", "_ORVELA_SCREENSAVER_RUNNING", "32c", "-set",
+        return server.Run("xprop", {"-root", "-f", "_ORVELA_SCREENSAVER_RUNNING", "32c", "-set",
                                     "_ORVELA_SCREENSAVER_RUNNING", QString::number(pid)});
     };
     // A process that has ended: its number is free again.

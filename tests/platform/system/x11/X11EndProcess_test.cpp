@@ -17,13 +17,13 @@ namespace {
 class EndWindowedProgram : public ::testing::Test
 {
   protected:
-    ProcessId startWindow(const QStringList& extra = {})
+    ProcessId StartWindow(const QStringList& extra = {})
     {
-        const ProcessId id = starter.StartArgs(ORVELA_TEST_WINDOW_PROGRAM, QStringList{env.root()} + extra);
+        const ProcessId id = starter.StartArgs(ORVELA_TEST_WINDOW_PROGRAM, QStringList{env.Root()} + extra);
         QDeadlineTimer deadline(10000);
-        while (!QFile::exists(env.root() + "/ready") && !deadline.hasExpired())
+        while (!QFile::exists(env.Root() + "/ready") && !deadline.hasExpired())
             QThread::msleep(10);
-        EXPECT_TRUE(QFile::exists(env.root() + "/ready"));
+        EXPECT_TRUE(QFile::exists(env.Root() + "/ready"));
         return id;
     }
 
@@ -34,23 +34,23 @@ class EndWindowedProgram : public ::testing::Test
 
 TEST_F(EndWindowedProgram, AsksItsWindowToCloseFirst)
 {
-    ASSERT_TRUE(server.isRunning());
-    const ProcessId id = startWindow();
+    ASSERT_TRUE(server.IsRunning());
+    const ProcessId id = StartWindow();
     ASSERT_TRUE(id.IsValid());
     // It ignores SIGTERM, so only the close request can end it gently.
     EXPECT_TRUE(starter.End(id, 5000));
-    EXPECT_TRUE(QFile::exists(env.root() + "/closed"));
+    EXPECT_TRUE(QFile::exists(env.Root() + "/closed"));
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
 }
 
 TEST_F(EndWindowedProgram, EndsAProgramThatIgnoresTheRequestAndSigterm)
 {
-    ASSERT_TRUE(server.isRunning());
-    const ProcessId id = startWindow({"--stubborn"});
+    ASSERT_TRUE(server.IsRunning());
+    const ProcessId id = StartWindow({"--stubborn"});
     ASSERT_TRUE(id.IsValid());
     EXPECT_TRUE(starter.End(id, 200));
-    EXPECT_TRUE(QFile::exists(env.root() + "/asked"));
-    EXPECT_FALSE(QFile::exists(env.root() + "/closed"));
+    EXPECT_TRUE(QFile::exists(env.Root() + "/asked"));
+    EXPECT_FALSE(QFile::exists(env.Root() + "/closed"));
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-void setWorkArea(const QList<long>& values)
+void SetWorkArea(const QList<long>& values)
 {
     X11Connection x;
     ASSERT_TRUE(x);
@@ -22,9 +22,9 @@ void setWorkArea(const QList<long>& values)
 TEST(X11Monitors, ReadsRandrMonitorsWithPrimaryNamesAndWorkAreas)
 {
     XvfbServer server(2944, 1080);
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_TRUE(server.addMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
-    ASSERT_TRUE(server.addMonitor("RIGHT", 1024, 768, 1920, 312, "none"));
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(server.AddMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
+    ASSERT_TRUE(server.AddMonitor("RIGHT", 1024, 768, 1920, 312, "none"));
 
     QList<MonitorDesc> monitors = X11MonitorSource().Monitors();
     ASSERT_EQ(monitors.size(), 2);
@@ -40,7 +40,7 @@ TEST(X11Monitors, ReadsRandrMonitorsWithPrimaryNamesAndWorkAreas)
 
     // A panel of 30 pixels along the bottom of the virtual screen, on the
     // second of two desktops.
-    setWorkArea({0, 0, 2944, 1080, 0, 0, 2944, 1050});
+    SetWorkArea({0, 0, 2944, 1080, 0, 0, 2944, 1050});
     {
         X11Connection x;
         const long desktop = 1;
@@ -58,9 +58,9 @@ TEST(X11Monitors, ReadsRandrMonitorsWithPrimaryNamesAndWorkAreas)
 TEST(X11Monitors, WithoutAPrimaryFlagTheMonitorAtTheOriginIsPrimary)
 {
     XvfbServer server(2944, 1080);
-    ASSERT_TRUE(server.isRunning());
-    ASSERT_TRUE(server.addMonitor("RIGHT", 1024, 768, 1920, 312, "screen"));
-    ASSERT_TRUE(server.addMonitor("LEFT", 1920, 1080, 0, 0, "none"));
+    ASSERT_TRUE(server.IsRunning());
+    ASSERT_TRUE(server.AddMonitor("RIGHT", 1024, 768, 1920, 312, "screen"));
+    ASSERT_TRUE(server.AddMonitor("LEFT", 1920, 1080, 0, 0, "none"));
     const QList<MonitorDesc> monitors = X11MonitorSource().Monitors();
     ASSERT_EQ(monitors.size(), 2);
     EXPECT_EQ(monitors[0].name, "RIGHT"); // so the rule is not just "the first one"
@@ -73,7 +73,7 @@ TEST(X11Monitors, WithoutAPrimaryFlagTheMonitorAtTheOriginIsPrimary)
 TEST(X11Monitors, AScreenWithoutDefinedMonitorsIsOneMonitor)
 {
     XvfbServer server(800, 600);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     const QList<MonitorDesc> monitors = X11MonitorSource().Monitors();
     ASSERT_EQ(monitors.size(), 1);
     EXPECT_EQ(monitors[0].rect, QRect(0, 0, 800, 600));

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool waitForState(X11ScreensaverControl& control, bool on, int ms)
+bool WaitForState(X11ScreensaverControl& control, bool on, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (control.IsServerScreensaverOn() != on) {
@@ -24,7 +24,7 @@ bool waitForState(X11ScreensaverControl& control, bool on, int ms)
     return true;
 }
 
-int serverTimeout()
+int ServerTimeout()
 {
     X11Connection x;
     int timeout = -1;
@@ -38,34 +38,34 @@ int serverTimeout()
 TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
 {
     XvfbServer server(64, 48);
-    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.IsRunning());
     X11ScreensaverControl control;
-    ASSERT_TRUE(server.run("xset", {"s", "off"}) == 0);
+    ASSERT_TRUE(server.Run("xset", {"s", "off"}) == 0);
     EXPECT_FALSE(control.IsServerScreensaverOn());
 
     ASSERT_TRUE(control.ApplySettings(true, 600).ok);
-    EXPECT_EQ(serverTimeout(), 600);
-    ASSERT_EQ(server.run("xset", {"s", "activate"}), 0);
-    EXPECT_TRUE(waitForState(control, true, 5000));
-    ASSERT_EQ(server.run("xset", {"s", "reset"}), 0);
-    EXPECT_TRUE(waitForState(control, false, 5000));
+    EXPECT_EQ(ServerTimeout(), 600);
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+    EXPECT_TRUE(WaitForState(control, true, 5000));
+    ASSERT_EQ(server.Run("xset", {"s", "reset"}), 0);
+    EXPECT_TRUE(WaitForState(control, false, 5000));
 
     // A short idle time turns it on by itself.
     ASSERT_TRUE(control.ApplySettings(true, 1).ok);
-    EXPECT_EQ(serverTimeout(), 1);
-    EXPECT_TRUE(waitForState(control, true, 10000));
+    EXPECT_EQ(ServerTimeout(), 1);
+    EXPECT_TRUE(WaitForState(control, true, 10000));
 
     ASSERT_TRUE(control.ApplySettings(false, 600).ok);
-    EXPECT_EQ(serverTimeout(), 0);
+    EXPECT_EQ(ServerTimeout(), 0);
     // Beyond the server's range: the longest it takes.
     ASSERT_TRUE(control.ApplySettings(true, 600000).ok);
-    EXPECT_EQ(serverTimeout(), 32767);
+    EXPECT_EQ(ServerTimeout(), 32767);
 }
 
 TEST(X11Screensaver, WithoutADisplayNothingIsApplied)
 {
     TestEnv env;
-    env.set("DISPLAY", "");
+    env.Set("DISPLAY", "");
     X11ScreensaverControl control;
     const SystemResult result = control.ApplySettings(true, 60);
     EXPECT_FALSE(result.ok);

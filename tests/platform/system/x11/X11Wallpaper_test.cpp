@@ -25,7 +25,7 @@
 namespace {
 
 // A 24-bit BMP whose every pixel differs from its neighbours.
-QImage pattern(int w, int h, int seed)
+QImage Pattern(int w, int h, int seed)
 {
     QImage image(w, h, QImage::Format_RGB888);
     for (int y = 0; y < h; ++y)
@@ -47,14 +47,14 @@ void AnswerLikeGsettings(FakeProcessStarter& starter)
     });
 }
 
-unsigned long pixmapProperty(const char* name)
+unsigned long PixmapProperty(const char* name)
 {
     X11Connection x;
     const QList<unsigned long> values = x.CardinalProperty(x.Root(), name, XA_PIXMAP);
     return values.isEmpty() ? 0 : values[0];
 }
 
-bool pixmapExists(unsigned long id)
+bool PixmapExists(unsigned long id)
 {
     X11Connection x;
     Window root = 0;
@@ -71,14 +71,14 @@ bool pixmapExists(unsigned long id)
 class X11Wallpaper : public ::testing::Test
 {
   protected:
-    void SetUp() override { ASSERT_TRUE(server.isRunning()); }
+    void SetUp() override { ASSERT_TRUE(server.IsRunning()); }
 
-    SystemResult show(const QImage& image)
+    SystemResult Show(const QImage& image)
     {
-        const QString path = env.root() + "/Desktop Wallpaper.bmp";
+        const QString path = env.Root() + "/Desktop Wallpaper.bmp";
         EXPECT_TRUE(image.save(path, "BMP"));
         // No desktop that paints its own background: the root window only.
-        return SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links")
+        return SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links")
             .ShowWallpaper(path);
     }
 
@@ -88,34 +88,34 @@ class X11Wallpaper : public ::testing::Test
 
 TEST_F(X11Wallpaper, ShowsTheBitmapOnTheRootWindowAndKeepsIt)
 {
-    const QImage image = pattern(96, 64, 1);
-    const SystemResult result = show(image);
+    const QImage image = Pattern(96, 64, 1);
+    const SystemResult result = Show(image);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     // Read from another connection after the setter's has closed.
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
-    const unsigned long id = pixmapProperty("_XROOTPMAP_ID");
+    const unsigned long id = PixmapProperty("_XROOTPMAP_ID");
     EXPECT_NE(id, 0u);
-    EXPECT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), id);
-    EXPECT_TRUE(pixmapExists(id));
+    EXPECT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), id);
+    EXPECT_TRUE(PixmapExists(id));
 }
 
 TEST_F(X11Wallpaper, ASecondWallpaperFreesTheFirstPixmap)
 {
-    ASSERT_TRUE(show(pattern(96, 64, 1)).ok);
-    const unsigned long first = pixmapProperty("_XROOTPMAP_ID");
-    const QImage second = pattern(96, 64, 99);
-    ASSERT_TRUE(show(second).ok);
-    const unsigned long now = pixmapProperty("_XROOTPMAP_ID");
+    ASSERT_TRUE(Show(Pattern(96, 64, 1)).ok);
+    const unsigned long first = PixmapProperty("_XROOTPMAP_ID");
+    const QImage second = Pattern(96, 64, 99);
+    ASSERT_TRUE(Show(second).ok);
+    const unsigned long now = PixmapProperty("_XROOTPMAP_ID");
     EXPECT_NE(now, first);
-    EXPECT_FALSE(pixmapExists(first));
-    EXPECT_TRUE(pixmapExists(now));
+    EXPECT_FALSE(PixmapExists(first));
+    EXPECT_TRUE(PixmapExists(now));
     EXPECT_TRUE(SamePixels(second, XvfbServer::GrabRootWindow()));
 }
 
 TEST_F(X11Wallpaper, ASmallerBitmapIsTiledFromTheTopLeft)
 {
-    const QImage tile = pattern(40, 30, 5);
-    ASSERT_TRUE(show(tile).ok);
+    const QImage tile = Pattern(40, 30, 5);
+    ASSERT_TRUE(Show(tile).ok);
     QImage expected(96, 64, QImage::Format_RGB32);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 96; ++x)
@@ -125,13 +125,13 @@ TEST_F(X11Wallpaper, ASmallerBitmapIsTiledFromTheTopLeft)
 
 TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
 {
-    const QImage image = pattern(96, 64, 3);
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    const QImage image = Pattern(96, 64, 3);
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(image.save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     AnswerLikeGsettings(*starter);
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
-    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.root() + "/links", installed).ShowWallpaper(path).ok);
+    ASSERT_TRUE(SystemWallpaperSetter(starter, "X-Cinnamon", env.Root() + "/links", installed).ShowWallpaper(path).ok);
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
     ASSERT_FALSE(starter->Calls().isEmpty());
     EXPECT_EQ(starter->Calls()[0].arguments.mid(0, 3),
@@ -144,7 +144,7 @@ TEST_F(X11Wallpaper, OnADesktopWithItsOwnBackgroundBothWaysAreTaken)
 // hides nothing.
 TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
 {
-    const QImage image = pattern(96, 64, 4);
+    const QImage image = Pattern(96, 64, 4);
     X11Connection x;
     ASSERT_TRUE(x);
     const auto makeDesktopWindow = [&](int w, int h, const char* windowClass) {
@@ -160,11 +160,11 @@ TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
     };
 
     const Window widget = makeDesktopWindow(20, 20, "Conky");
-    const SystemResult beside = show(image);
+    const SystemResult beside = Show(image);
     EXPECT_TRUE(beside.ok) << beside.message.toStdString();
 
     const Window desktop = makeDesktopWindow(96, 64, "Pantheon-desktop");
-    const SystemResult hidden = show(image);
+    const SystemResult hidden = Show(image);
     EXPECT_FALSE(hidden.ok);
     EXPECT_TRUE(hidden.message.contains("Pantheon-desktop")) << hidden.message.toStdString();
 
@@ -172,7 +172,7 @@ TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
     XUnmapWindow(x.GetDisplay(), desktop);
     XDestroyWindow(x.GetDisplay(), widget);
     x.SyncAndTakeError();
-    EXPECT_TRUE(show(image).ok);
+    EXPECT_TRUE(Show(image).ok);
 }
 
 // The root pixmap that another program left: a setter that has ended left
@@ -190,14 +190,14 @@ TEST_F(X11Wallpaper, APixmapIsFreedOnlyWhenItsOwnerHasEnded)
         if (!keeps) {
             ASSERT_TRUE(owner.waitForFinished(10000));
         }
-        ASSERT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), left);
+        ASSERT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), left);
 
-        const QImage image = pattern(96, 64, keeps ? 11 : 12);
-        const SystemResult result = show(image);
+        const QImage image = Pattern(96, 64, keeps ? 11 : 12);
+        const SystemResult result = Show(image);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
         EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
-        EXPECT_NE(pixmapProperty("_XROOTPMAP_ID"), left);
-        EXPECT_EQ(pixmapExists(left), keeps);
+        EXPECT_NE(PixmapProperty("_XROOTPMAP_ID"), left);
+        EXPECT_EQ(PixmapExists(left), keeps);
         if (keeps) {
             // It drew with its pixmap after the update, and still runs.
             EXPECT_EQ(owner.state(), QProcess::Running);
@@ -227,18 +227,18 @@ TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
     XMapWindow(x.GetDisplay(), window);
     ASSERT_EQ(x.SyncAndTakeError(), 0);
 
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
-    ASSERT_TRUE(pattern(96, 64, 13).save(path, "BMP"));
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(Pattern(96, 64, 13).save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     AnswerLikeGsettings(*starter);
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
     const SystemResult result =
-        SystemWallpaperSetter(starter, "MATE", env.root() + "/links", installed).ShowWallpaper(path);
+        SystemWallpaperSetter(starter, "MATE", env.Root() + "/links", installed).ShowWallpaper(path);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_FALSE(starter->Calls().isEmpty());
-    EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), left);
-    EXPECT_EQ(pixmapProperty("ESETROOT_PMAP_ID"), left);
-    EXPECT_TRUE(pixmapExists(left));
+    EXPECT_EQ(PixmapProperty("_XROOTPMAP_ID"), left);
+    EXPECT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), left);
+    EXPECT_TRUE(PixmapExists(left));
     XUnmapWindow(x.GetDisplay(), window);
     x.SyncAndTakeError();
     EXPECT_TRUE(SamePixels(before, XvfbServer::GrabRootWindow()));
@@ -252,17 +252,17 @@ TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
 // it waits for ever); its settings files name the picture for its next start.
 TEST_F(X11Wallpaper, LxdeWithoutItsDesktopSetsTheRootAndNeverRunsPcmanfm)
 {
-    const QImage image = pattern(96, 64, 14);
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    const QImage image = Pattern(96, 64, 14);
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(image.save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
     const SystemResult result =
-        SystemWallpaperSetter(starter, "LXDE", env.root() + "/links", installed).ShowWallpaper(path);
+        SystemWallpaperSetter(starter, "LXDE", env.Root() + "/links", installed).ShowWallpaper(path);
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_TRUE(starter->Calls().isEmpty());
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
-    QFile settings(env.configHome() + "/pcmanfm/LXDE/desktop-items-0.conf");
+    QFile settings(env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-0.conf");
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("\nwallpaper_mode=screen\n"));
 }
@@ -286,8 +286,8 @@ TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
     ASSERT_EQ(x.SyncAndTakeError(), 0);
     // A stand-in for pcmanfm's desktop process, as /proc shows it: its name,
     // --desktop and this display.
-    const QString pcmanfm = env.root() + "/bin/pcmanfm";
-    ASSERT_TRUE(QDir().mkpath(env.root() + "/bin"));
+    const QString pcmanfm = env.Root() + "/bin/pcmanfm";
+    ASSERT_TRUE(QDir().mkpath(env.Root() + "/bin"));
     ASSERT_TRUE(QFile::link(QStringLiteral(ORVELA_TEST_WINDOW_PROGRAM), pcmanfm));
     const auto startDesktop = [&](QProcess& process) {
         process.start(pcmanfm, {"--desktop", "--profile", "LXDE"});
@@ -296,20 +296,20 @@ TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
     QProcess desktop;
     ASSERT_NO_FATAL_FAILURE(startDesktop(desktop));
 
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
-    ASSERT_TRUE(pattern(96, 64, 15).save(path, "BMP"));
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(Pattern(96, 64, 15).save(path, "BMP"));
     auto starter = std::make_shared<FakeProcessStarter>();
     const auto installed = [](const QString& name) { return "/usr/bin/" + name; };
-    SystemWallpaperSetter setter(starter, "LXDE", env.root() + "/links", installed);
+    SystemWallpaperSetter setter(starter, "LXDE", env.Root() + "/links", installed);
     const SystemResult first = setter.ShowWallpaper(path);
     EXPECT_FALSE(first.ok);
     EXPECT_TRUE(first.message.startsWith("LXDE: ")) << first.message.toStdString();
     EXPECT_TRUE(first.message.contains("monitor 2 ")) << first.message.toStdString();
     ASSERT_EQ(starter->Calls().size(), 1);
-    const QString screen = env.root() + "/links/screen.bmp";
+    const QString screen = env.Root() + "/links/screen.bmp";
     EXPECT_EQ(starter->Calls()[0].arguments,
               QStringList({"--profile=LXDE", "--set-wallpaper=" + screen, "--wallpaper-mode=screen"}));
-    QFile second(env.configHome() + "/pcmanfm/LXDE/desktop-items-1.conf");
+    QFile second(env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-1.conf");
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_TRUE(second.readAll().contains("\nwallpaper=" + screen.toUtf8() + "\n"));
 
@@ -317,11 +317,11 @@ TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
     desktop.kill();
     desktop.waitForFinished(10000);
     const qint64 marked =
-        QFileInfo(env.root() + "/links/pcmanfm-LXDE-monitor1.changed").lastModified().toMSecsSinceEpoch();
+        QFileInfo(env.Root() + "/links/pcmanfm-LXDE-monitor1.changed").lastModified().toMSecsSinceEpoch();
     ASSERT_TRUE(WaitUntil([&] { return QDateTime::currentMSecsSinceEpoch() > marked + 20; }));
     QProcess again;
     ASSERT_NO_FATAL_FAILURE(startDesktop(again));
-    ASSERT_TRUE(pattern(96, 64, 16).save(path, "BMP"));
+    ASSERT_TRUE(Pattern(96, 64, 16).save(path, "BMP"));
     const SystemResult after = setter.ShowWallpaper(path);
     EXPECT_TRUE(after.ok) << after.message.toStdString();
     again.kill();
@@ -333,18 +333,18 @@ TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
 
 TEST_F(X11Wallpaper, AnUnreadableFileChangesNothing)
 {
-    const QImage image = pattern(96, 64, 7);
-    ASSERT_TRUE(show(image).ok);
-    const unsigned long id = pixmapProperty("_XROOTPMAP_ID");
-    const QString truncated = env.root() + "/truncated.bmp";
+    const QImage image = Pattern(96, 64, 7);
+    ASSERT_TRUE(Show(image).ok);
+    const unsigned long id = PixmapProperty("_XROOTPMAP_ID");
+    const QString truncated = env.Root() + "/truncated.bmp";
     QFile file(truncated);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("BM\x36\x00\x00\x00", 6);
     file.close();
-    EXPECT_FALSE(SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links")
+    EXPECT_FALSE(SystemWallpaperSetter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links")
                      .ShowWallpaper(truncated)
                      .ok);
-    EXPECT_EQ(pixmapProperty("_XROOTPMAP_ID"), id);
+    EXPECT_EQ(PixmapProperty("_XROOTPMAP_ID"), id);
     EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
 }
 
@@ -355,12 +355,12 @@ TEST(X11WallpaperStrips, EveryWayToTheRootWindowGivesTheSamePixels)
 {
     TestEnv env;
     XvfbServer server(320, 300);
-    ASSERT_TRUE(server.isRunning());
-    SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.root() + "/links");
-    const QString path = env.root() + "/Desktop Wallpaper.bmp";
+    ASSERT_TRUE(server.IsRunning());
+    SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links");
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
     for (const QSize size : {QSize(320, 300), QSize(150, 140)}) {
         SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-        const QImage image = pattern(size.width(), size.height(), size.width() % 97);
+        const QImage image = Pattern(size.width(), size.height(), size.width() % 97);
         QImage expected(320, 300, QImage::Format_RGB32);
         for (int y = 0; y < 300; ++y)
             for (int x = 0; x < 320; ++x)

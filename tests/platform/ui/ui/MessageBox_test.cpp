@@ -43,7 +43,7 @@ TEST(MessageBoxLog, OneLinePerMessageWithTheDefaultAnswer)
                   MsgResult::Ok);
         expected.append(QString::fromUtf8(box.line));
     }
-    EXPECT_EQ(env.messageBoxLines(), expected);
+    EXPECT_EQ(env.MessageBoxLines(), expected);
 
     // Yes/No with No the default answers No; a queued answer comes first.
     EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("Sure?"), QStringLiteral("Delete"), MsgIcon::Question,
@@ -55,7 +55,7 @@ TEST(MessageBoxLog, OneLinePerMessageWithTheDefaultAnswer)
               MsgResult::Yes);
     SetAppTitle(QStringLiteral("Orvela"));
     AppMessageBox(nullptr, QStringLiteral("Done."), MsgIcon::Information);
-    EXPECT_EQ(env.messageBoxLines().last(), QStringLiteral("Orvela|information|Done."));
+    EXPECT_EQ(env.MessageBoxLines().last(), QStringLiteral("Orvela|information|Done."));
 }
 
 // A worker's message box is carried to the UI thread, also while that thread
@@ -73,7 +73,7 @@ TEST(MessageBoxLog, WorkerMessageIsShownThroughTheUiThread)
     UiThreadChannel::Instance().WaitForWorker([&] { return !busy.load(); });
     worker.join();
     EXPECT_EQ(answer, MsgResult::Ok);
-    EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Orvela|error|No images.")});
+    EXPECT_EQ(env.MessageBoxLines(), QStringList{QStringLiteral("Orvela|error|No images.")});
 }
 
 } // namespace
@@ -85,7 +85,7 @@ namespace {
 TEST(MessageBoxShown, ButtonsDefaultAndAnswer)
 {
     TestEnv env;
-    env.set("ORVELA_MSGBOX_LOG", QString());
+    env.Set("ORVELA_MSGBOX_LOG", QString());
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString caption;
@@ -112,7 +112,7 @@ TEST(MessageBoxShown, ButtonsDefaultAndAnswer)
     EXPECT_EQ(ShowMessageBox(nullptr, QStringLiteral("Sure?"), QStringLiteral("Delete"), MsgIcon::Question,
                              MsgButtons::YesNo, 0),
               MsgResult::No);
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 } // namespace

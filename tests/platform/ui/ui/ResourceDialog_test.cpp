@@ -171,7 +171,7 @@ TEST_F(UiFixture, FailedCheckShowsTheMessageFocusesTheEditAndStoresNothing)
 {
     for (const BadEntry& bad : kBadEntries) {
         SCOPED_TRACE(bad.seconds);
-        QFile::remove(env.messageBoxLog());
+        QFile::remove(env.MessageBoxLog());
         SampleDialog dialog;
         dialog.show();
         dialog.Item<QLineEdit>(IDC_NAME)->setText(QString::fromUtf8(bad.name));
@@ -180,7 +180,7 @@ TEST_F(UiFixture, FailedCheckShowsTheMessageFocusesTheEditAndStoresNothing)
         dialog.Item<QCheckBox>(IDC_SHOW_CALENDAR)->setChecked(false);
         QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
 
-        EXPECT_EQ(env.messageBoxLines(), QStringList{QString::fromUtf8(bad.message)});
+        EXPECT_EQ(env.MessageBoxLines(), QStringList{QString::fromUtf8(bad.message)});
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.focusWidget(), edit);
         EXPECT_EQ(edit->selectedText(), edit->text());
@@ -198,7 +198,7 @@ TEST_F(UiFixture, OverlongTextFailsWithTheLengthMessage)
     // A longer stored text is shown whole, and fails the check.
     EXPECT_EQ(dialog.Item<QLineEdit>(IDC_NAME)->text(), dialog.name);
     EXPECT_FALSE(dialog.UpdateData(true));
-    EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
+    EXPECT_EQ(env.MessageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
     EXPECT_EQ(dialog.focusWidget(), dialog.Item<QLineEdit>(IDC_NAME));
 
     // A fitting text takes no more than the limit from the keyboard.
@@ -225,7 +225,7 @@ TEST_F(UiFixture, GoodEntriesAreStoredAndOkEndsTheDialog)
     EXPECT_EQ(dialog.name, QStringLiteral("Beach"));
     EXPECT_EQ(dialog.order, 2);
     EXPECT_EQ(dialog.opacity, 70);
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 TEST_F(UiFixture, EscapeCancelsAndStoresNothing)
@@ -262,7 +262,7 @@ TEST_F(UiFixture, UpDownStepsInRangeAndLeavesTypedValuesToTheCheck)
     dialog.Item<QLineEdit>(IDC_NAME)->setFocus();
     EXPECT_EQ(edit->text(), QStringLiteral("75"));
     QTest::mouseClick(dialog.Item<QPushButton>(IDOK), Qt::LeftButton);
-    EXPECT_EQ(env.messageBoxLines(),
+    EXPECT_EQ(env.MessageBoxLines(),
               QStringList{QStringLiteral("Sample|warning|Please enter an integer between 1 and 59.")});
     EXPECT_EQ(dialog.seconds, 58);
 }
@@ -368,7 +368,7 @@ TEST_F(UiFixture, MultiLineEditLimit)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->toPlainText(), dialog.text);
     EXPECT_FALSE(dialog.UpdateData(true));
-    EXPECT_EQ(env.messageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
+    EXPECT_EQ(env.MessageBoxLines(), QStringList{QStringLiteral("Sample|warning|Enter no more than 10 characters.")});
 
     box->clear();
     QTest::keyClicks(box, QStringLiteral("abcdefghijklmnop"));

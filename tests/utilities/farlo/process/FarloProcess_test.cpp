@@ -27,14 +27,14 @@ TEST(FarloProgram, EndsSilentlyWithoutADescriptionPath)
     TestEnv env;
     EXPECT_EQ(RunFarlo({"/udescfilepath"}), 0);
     EXPECT_EQ(RunFarlo({}), 0);
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 TEST(FarloProgram, AMissingDescriptionIsReportedInEnglish)
 {
     TestEnv env;
-    EXPECT_EQ(RunFarlo({"/UDescFilePath", env.root() + "/no such file.xml"}), 0);
-    EXPECT_EQ(env.messageBoxLines(),
+    EXPECT_EQ(RunFarlo({"/UDescFilePath", env.Root() + "/no such file.xml"}), 0);
+    EXPECT_EQ(env.MessageBoxLines(),
               QStringList({"Farlo|error|The Farlo utility could not find the uninstall description file."}));
 }
 

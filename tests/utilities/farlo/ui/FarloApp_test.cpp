@@ -53,7 +53,7 @@ TEST(FarloProgramLanguage, TheUsersStoredChoiceComesBeforeTheDescriptions)
         if (c.stored) {
             ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteString(kSettingsKey, "Language", c.stored));
         }
-        const QString description = env.writeFile("Orvela/Uninstall.xml", Description(c.described));
+        const QString description = env.WriteFile("Orvela/Uninstall.xml", Description(c.described));
 
         // The user keeps the feedback box checked and goes on without reinstalling.
         bool answered = false;

@@ -45,7 +45,7 @@ class FarloDialog : public ::testing::Test
     }
 
     TestEnv env;
-    QString userFolder = env.dataHome() + "/Kestrune/Orvela";
+    QString userFolder = env.DataHome() + "/Kestrune/Orvela";
     std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
     std::shared_ptr<IUrlOpener> previousOpener;
     CUninstallInfo info;

@@ -42,7 +42,7 @@ TEST(PollmateProgram, TooFewParametersAreRefused)
     QStringList thirteen = MainProgramArguments("english");
     thirteen.removeLast();
     EXPECT_EQ(RunPollmate(thirteen), 0);
-    EXPECT_EQ(env.messageBoxLines(), QStringList({"Pollmate|error|ERROR: Wrong parameters."}));
+    EXPECT_EQ(env.MessageBoxLines(), QStringList({"Pollmate|error|ERROR: Wrong parameters."}));
 }
 
 TEST(PollmateProgram, AnUpToDateAnswerClosesTheDialogByItself)
@@ -71,7 +71,7 @@ TEST(PollmateProgram, AnUpToDateAnswerClosesTheDialogByItself)
               "GET /_productversions/orvela/free/?language=en&version=1.00&betaversion=7&releasedate=2015/11/10");
     EXPECT_EQ(requests[1].substr(0, requests[1].find(" HTTP/")),
               "GET /_productversions/orvela/free/?language=fr&version=1.00&betaversion=7&releasedate=2015/11/10");
-    EXPECT_TRUE(env.messageBoxLines().isEmpty());
+    EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 }
 
 } // namespace
