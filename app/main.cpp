@@ -6,8 +6,8 @@
 
 #include <QApplication>
 
-#include "app/newwallpapers/NewWallpapersDialog.h"
 #include "app/OrvelaApp.h"
+#include "app/newwallpapers/NewWallpapersDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "platform/system/ConsoleStart.h"
 

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "screensaver/ScreensaverWnd.h"
 
-#include "engine/settings/ProductFolders.h"
 #include "engine/screensavers/ScreensaverManager.h"
+#include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 
 CScreensaverWnd::CScreensaverWnd(const QIcon& icon, IRandomSource* random,

@@ -9,7 +9,6 @@
 #include <QTabBar>
 
 #include "OrvelaResourceIds.h"
-#include "app/pages/PropPageDesktopDialog.h"
 #include "app/frame/MainFrame.h"
 #include "app/pages/PropPageDesktopDialog.h"
 #include "app/pages/PropPageScreensaversDialog.h"

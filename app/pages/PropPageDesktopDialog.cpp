@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "OrvelaResourceIds.h"
-#include "app/frame/MainFrame.h"
 #include "app/controls/MonitorsViewCtrl.h"
+#include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
 #include "engine/desktop/AppData.h"
 #include "engine/wallpapers/WallpaperManager.h"

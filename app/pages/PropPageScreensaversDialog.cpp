@@ -12,11 +12,11 @@
 #include <QMenu>
 
 #include "OrvelaResourceIds.h"
-#include "app/frame/MainFrame.h"
-#include "app/pages/OrvelaView.h"
 #include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "app/dialogs/themelists/ThemeListNameDialog.h"
+#include "app/frame/MainFrame.h"
+#include "app/pages/OrvelaView.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/Settings.h"
 #include "lib/FormatString.h"

@@ -8,14 +8,14 @@
 #include <QMenu>
 
 #include "OrvelaResourceIds.h"
+#include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
-#include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "platform/ui/ControlHelpers.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MenuButton.h"

@@ -8,8 +8,8 @@
 
 #include "engine/settings/ProductFolders.h"
 #include "engine/themelists/ThemeListNames.h"
-#include "engine/wallpapers/WallpaperManager.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/Locations.h"
 #include "platform/system/DesktopWallpaperSetter.h"
 

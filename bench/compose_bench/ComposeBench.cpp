@@ -33,12 +33,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "engine/desktop/DesktopInfo.h"
-#include "engine/compose/DesktopWallpaperObject.h"
-#include "engine/settings/ProductFolders.h"
 #include "engine/common/RandomSource.h"
-#include "engine/settings/Settings.h"
+#include "engine/compose/DesktopWallpaperObject.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "engine/effects/WallpaperEffect.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "tests/mock/FakeMonitorSource.h"
 

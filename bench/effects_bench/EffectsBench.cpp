@@ -11,9 +11,9 @@
 
 #include <QGuiApplication>
 
+#include "engine/effects/WallpaperEffects.h"
 #include "engine/overlays/CalendarImage.h"
 #include "engine/overlays/InfoText.h"
-#include "engine/effects/WallpaperEffects.h"
 #include "platform/image/Image.h"
 
 namespace {

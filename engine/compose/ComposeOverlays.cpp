@@ -3,8 +3,8 @@
 // The calendar and the information text over the composed canvas.
 #include <algorithm>
 
-#include "engine/overlays/CalendarImage.h"
 #include "engine/compose/ComposeWallpaper.h"
+#include "engine/overlays/CalendarImage.h"
 #include "engine/overlays/InfoText.h"
 
 void DrawCalendarOverlay(CxImage& canvas, const DesktopLayout& desktop, const CalendarOverlay& calendar,

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/desktop/DesktopInfo.h"
 #include "engine/common/RandomSource.h"
+#include "engine/desktop/DesktopInfo.h"
 
 using namespace WallpaperCompose;
 

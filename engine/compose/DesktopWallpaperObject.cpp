@@ -14,11 +14,11 @@
 #include <QFileInfo>
 #include <QMutex>
 
-#include "engine/desktop/AppData.h"
-#include "engine/settings/ProductFolders.h"
 #include "engine/common/RandomSource.h"
-#include "engine/settings/Settings.h"
+#include "engine/desktop/AppData.h"
 #include "engine/effects/WallpaperEffects.h"
+#include "engine/settings/ProductFolders.h"
+#include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/image/ParallelRows.h"
 #include "platform/system/DesktopWallpaperSetter.h"

@@ -9,15 +9,15 @@
 #include <QFileInfo>
 
 #include "engine/common/RandomSource.h"
+#include "engine/screensavers/ScreensaverThemeList.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/ThemeListNames.h"
-#include "engine/screensavers/ScreensaverThemeList.h"
 #include "lib/FileHelpers.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
-#include "platform/system/ProcessStarter.h"
 #include "platform/system/FullScreenScreensaverWindow.h"
+#include "platform/system/ProcessStarter.h"
 #include "platform/system/ScreensaverControl.h"
 #include "platform/system/SystemScreensavers.h"
 #include "platform/system/VersionBlock.h"

@@ -4,8 +4,8 @@
 
 #include <QFileInfo>
 
-#include "engine/settings/ProductFolders.h"
 #include "engine/common/RandomSource.h"
+#include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 

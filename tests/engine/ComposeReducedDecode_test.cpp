@@ -13,9 +13,9 @@
 
 #include "TestEnv.h"
 #include "TestPictures.h"
-#include "engine/desktop/DesktopInfo.h"
-#include "engine/compose/DesktopWallpaperObject.h"
 #include "engine/common/RandomSource.h"
+#include "engine/compose/DesktopWallpaperObject.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/Settings.h"
 #include "tests/mock/FakeMonitorSource.h"
 

@@ -13,10 +13,10 @@
 #include <QImage>
 
 #include "TestEnv.h"
-#include "engine/compose/ComposeWallpaper.h"
-#include "engine/desktop/DesktopInfo.h"
-#include "engine/compose/DesktopWallpaperObject.h"
 #include "engine/common/RandomSource.h"
+#include "engine/compose/ComposeWallpaper.h"
+#include "engine/compose/DesktopWallpaperObject.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/Settings.h"
 #include "platform/image/Image.h"
 #include "tests/mock/FakeMonitorSource.h"

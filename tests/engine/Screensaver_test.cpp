@@ -13,14 +13,14 @@
 #include <QProcess>
 
 #include "TestEnv.h"
-#include "engine/settings/ProductFolders.h"
 #include "engine/common/RandomSource.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/screensavers/ScreensaverThemeList.h"
+#include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
-#include "tests/mock/FakeProcessStarter.h"
 #include "platform/system/ScreensaverControl.h"
+#include "tests/mock/FakeProcessStarter.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include <QImage>
 
 #include "TestEnv.h"
+#include "engine/common/RandomSource.h"
 #include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/ProductFolders.h"
-#include "engine/common/RandomSource.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"

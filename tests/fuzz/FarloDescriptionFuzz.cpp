@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 // Farlo's uninstall description file of any content, and its command line.
 #include "FuzzSupport.h"
-#include "utilities/farlo/UninstallInfo.h"
 #include "lib/TokenizeCommandLine.h"
+#include "utilities/farlo/UninstallInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

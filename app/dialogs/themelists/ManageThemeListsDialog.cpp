@@ -7,9 +7,9 @@
 #include <QHeaderView>
 
 #include "OrvelaResourceIds.h"
+#include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
-#include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/themelists/WallpaperThemeList.h"
 #include "lib/FormatString.h"

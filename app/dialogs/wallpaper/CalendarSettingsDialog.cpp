@@ -8,8 +8,8 @@
 #include <QCheckBox>
 
 #include "OrvelaResourceIds.h"
-#include "engine/overlays/CalendarImage.h"
 #include "engine/compose/ComposeWallpaper.h"
+#include "engine/overlays/CalendarImage.h"
 #include "engine/settings/Settings.h"
 #include "platform/image/Image.h"
 #include "platform/ui/ClickSlider.h"

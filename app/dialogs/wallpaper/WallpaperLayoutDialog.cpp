@@ -6,8 +6,8 @@
 #include <QComboBox>
 
 #include "OrvelaResourceIds.h"
-#include "app/frame/MainFrame.h"
 #include "app/controls/MonitorsViewCtrl.h"
+#include "app/frame/MainFrame.h"
 #include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"

@@ -19,9 +19,9 @@
 #include <jerror.h>
 
 #include "platform/image/ImageCodecs.h"
-#include "platform/image/jpeg/JpegSource.h"
 #include "platform/image/LargeBlock.h"
 #include "platform/image/ParallelRows.h"
+#include "platform/image/jpeg/JpegSource.h"
 
 namespace ImageCodecs {
 

@@ -47,9 +47,9 @@
 
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "platform/image/ParallelRows.h"
 #include "platform/image/jpeg/JpegMarkerWalk.h"
 #include "platform/image/jpeg/JpegSource.h"
-#include "platform/image/ParallelRows.h"
 
 namespace ImageCodecs {
 

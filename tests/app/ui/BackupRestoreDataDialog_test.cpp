@@ -31,15 +31,15 @@
 #include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/MessageBox.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeUrlOpener.h"
-#include "platform/ui/MessageBox.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "PagesFixture.h"
-#include "app/pages/PropPageDesktopDialog.h"
 #include "app/controls/MonitorsViewCtrl.h"
+#include "app/pages/PropPageDesktopDialog.h"
 #include "engine/settings/ProductFolders.h"
 
 namespace {

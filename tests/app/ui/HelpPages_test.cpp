@@ -21,9 +21,9 @@
 #include "platform/resources/ResourceModule.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/DesktopHelpViewer.h"
-#include "tests/mock/FakeUrlOpener.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
+#include "tests/mock/FakeUrlOpener.h"
 
 namespace {
 

@@ -22,27 +22,27 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "ModalDriver.h"
 #include "FakeEdges.h"
+#include "ModalDriver.h"
 #include "TestEnv.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
-#include "engine/desktop/AppData.h"
 #include "engine/common/RandomSource.h"
+#include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ResourceDialog.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
 #include "tests/mock/FakeUrlOpener.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/ResourceDialog.h"
 
 namespace pages_test {
 

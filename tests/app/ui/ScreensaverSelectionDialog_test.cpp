@@ -21,14 +21,14 @@
 #include "TestEnv.h"
 #include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
-#include "engine/settings/ProductFolders.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/screensavers/ScreensaverThemeList.h"
+#include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
-#include "tests/mock/FakeProcessStarter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
+#include "tests/mock/FakeProcessStarter.h"
 
 namespace {
 

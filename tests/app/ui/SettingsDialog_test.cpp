@@ -19,14 +19,14 @@
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "ToolDialogsDriver.h"
+#include "app/dialogs/settings/SettingsDialog.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
-#include "app/dialogs/settings/SettingsDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
-#include "tests/mock/FakeHelpViewer.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/mock/FakeHelpViewer.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "engine/settings/ProductFolders.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
-#include "tests/mock/FakeHelpViewer.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
+#include "tests/mock/FakeHelpViewer.h"
 
 // Texts in failure messages as text.
 static void PrintTo(const QString& text, std::ostream* os)

@@ -27,15 +27,15 @@
 #include "app/dialogs/wallpaper/WallpaperEffectsDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "lib/TextFile.h"
 #include "platform/resources/Resources.h"
-#include "tests/mock/FakeHelpViewer.h"
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/UpDownControl.h"
+#include "tests/mock/FakeHelpViewer.h"
 
 namespace {
 

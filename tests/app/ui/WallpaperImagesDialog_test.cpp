@@ -31,23 +31,23 @@
 
 #include "OrvelaResourceIds.h"
 #include "ThemeListDialogFixture.h"
+#include "app/dialogs/wallpaper/WallpaperImagesDialog.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
-#include "app/dialogs/wallpaper/WallpaperImagesDialog.h"
 #include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
-#include "tests/mock/FakeDesktopWallpaperSetter.h"
-#include "tests/mock/FakeHelpViewer.h"
-#include "tests/mock/FakeMonitorSource.h"
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/ResImages.h"
+#include "tests/mock/FakeDesktopWallpaperSetter.h"
+#include "tests/mock/FakeHelpViewer.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 namespace {
 

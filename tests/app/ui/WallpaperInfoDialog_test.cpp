@@ -27,14 +27,14 @@
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
-#include "tests/mock/FakeDesktopWallpaperSetter.h"
-#include "tests/mock/FakeMonitorSource.h"
 #include "platform/ui/ClickSlider.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"
 #include "platform/ui/UpDownControl.h"
+#include "tests/mock/FakeDesktopWallpaperSetter.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 namespace {
 

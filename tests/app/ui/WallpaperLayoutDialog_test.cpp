@@ -21,10 +21,10 @@
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
-#include "tests/mock/FakeMonitorSource.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 namespace {
 

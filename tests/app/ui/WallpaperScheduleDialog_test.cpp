@@ -16,9 +16,9 @@
 
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
+#include "app/dialogs/wallpaper/WallpaperScheduleDialog.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
-#include "app/dialogs/wallpaper/WallpaperScheduleDialog.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"

@@ -10,18 +10,18 @@
 #include <QDir>
 #include <QImage>
 
-#include "TestEnv.h"
 #include "ImageAssertions.h"
+#include "TestEnv.h"
 #include "XvfbServer.h"
-#include "engine/desktop/DesktopInfo.h"
-#include "engine/compose/DesktopWallpaperObject.h"
-#include "engine/settings/ProductFolders.h"
 #include "engine/common/RandomSource.h"
+#include "engine/compose/DesktopWallpaperObject.h"
+#include "engine/desktop/DesktopInfo.h"
+#include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/WallpaperManager.h"
-#include "tests/mock/FakeProcessStarter.h"
 #include "platform/system/MonitorSource.h"
 #include "platform/system/SystemWallpaperSetter.h"
+#include "tests/mock/FakeProcessStarter.h"
 
 TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
 {

@@ -16,14 +16,14 @@
 #include <QSettings>
 #include <QUrl>
 
+#include "ImageAssertions.h"
+#include "TestEnv.h"
 #include "platform/system/DesktopBackgroundSettings.h"
-#include "tests/mock/FakeMonitorSource.h"
-#include "tests/mock/FakeProcessStarter.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "platform/system/WallpaperLinkFolder.h"
-#include "ImageAssertions.h"
-#include "TestEnv.h"
+#include "tests/mock/FakeMonitorSource.h"
+#include "tests/mock/FakeProcessStarter.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "TestEnv.h"
 #include "TestWait.h"
-#include "engine/settings/ProductFolders.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/screensavers/ScreensaverThemeList.h"
+#include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/VersionBlock.h"

@@ -11,10 +11,10 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "tests/mock/FakeMonitorSource.h"
+#include "TestEnv.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
-#include "TestEnv.h"
+#include "tests/mock/FakeMonitorSource.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/system/CommandLine.h"
-#include "platform/system/PosixProcessStarter.h"
 #include "TestEnv.h"
 #include "TestWait.h"
+#include "platform/system/CommandLine.h"
+#include "platform/system/PosixProcessStarter.h"
 
 namespace {
 

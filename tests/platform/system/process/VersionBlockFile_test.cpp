@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/system/VersionBlock.h"
 #include "TestEnv.h"
+#include "platform/system/VersionBlock.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QSize>
 #include <QThread>
 
+#include "TestEnv.h"
+#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/VersionBlock.h"
-#include "TestEnv.h"
-#include "XvfbServer.h"
 // Xlib's macros last.
-#include "platform/system/X11ScreensaverControl.h"
 #include "platform/system/X11Connection.h"
+#include "platform/system/X11ScreensaverControl.h"
 
 namespace {
 

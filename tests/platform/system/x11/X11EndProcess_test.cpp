@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QThread>
 
-#include "platform/system/PosixProcessStarter.h"
 #include "TestEnv.h"
 #include "XvfbServer.h"
+#include "platform/system/PosixProcessStarter.h"
 
 namespace {
 

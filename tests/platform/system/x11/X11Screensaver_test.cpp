@@ -8,8 +8,8 @@
 #include "TestEnv.h"
 #include "XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
-#include "platform/system/X11ScreensaverControl.h"
 #include "platform/system/X11Connection.h"
+#include "platform/system/X11ScreensaverControl.h"
 
 namespace {
 

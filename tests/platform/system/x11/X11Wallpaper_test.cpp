@@ -10,13 +10,13 @@
 #include <QMap>
 #include <QProcess>
 
-#include "tests/mock/FakeMonitorSource.h"
-#include "tests/mock/FakeProcessStarter.h"
-#include "platform/system/SystemWallpaperSetter.h"
-#include "TestEnv.h"
 #include "ImageAssertions.h"
+#include "TestEnv.h"
 #include "TestWait.h"
 #include "XvfbServer.h"
+#include "platform/system/SystemWallpaperSetter.h"
+#include "tests/mock/FakeMonitorSource.h"
+#include "tests/mock/FakeProcessStarter.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
 #include <X11/Xatom.h>

@@ -14,8 +14,8 @@
 #include "TestEnv.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
-#include "tests/mock/FakeUrlOpener.h"
 #include "platform/ui/ResourceDialog.h"
+#include "tests/mock/FakeUrlOpener.h"
 #include "utilities/farlo/FarloApp.h"
 
 namespace {

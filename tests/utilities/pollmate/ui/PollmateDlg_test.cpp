@@ -13,8 +13,8 @@
 
 #include "PollmateResourceIds.h"
 #include "TestEnv.h"
-#include "TestWait.h"
 #include "TestHttpServer.h"
+#include "TestWait.h"
 #include "engine/settings/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
