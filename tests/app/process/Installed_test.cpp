@@ -505,9 +505,14 @@ TEST_F(InstalledProduct, InstallationsMadeAtOnceEachRemoveTheirOwnFiles)
         const QString manifest = ReadFile(prefix.path() + "/lib/Orvela/install_manifest.txt");
         EXPECT_TRUE(manifest.contains(prefix.path() + "/lib/Orvela/Orvela\n"));
         QStringList foreign;
-        for (const QString& line : manifest.split('\n', Qt::SkipEmptyParts))
+        QStringList missing;
+        for (const QString& line : manifest.split('\n', Qt::SkipEmptyParts)) {
             if (!line.startsWith(prefix.path() + "/"))
                 foreign << line;
+            else if (!QFileInfo(line).isFile() && !QFileInfo(line).isSymLink())
+                missing << line;
+        }
+        EXPECT_TRUE(missing.isEmpty()) << "the list names what was not installed: " << missing.join(", ").toStdString();
         EXPECT_TRUE(foreign.isEmpty()) << "the list of " << prefix.path().toStdString() << " names " << foreign.size()
                                        << " files elsewhere, such as " << foreign.value(0).toStdString();
     }
