@@ -24,6 +24,7 @@
 #include "platform/system/WallpaperLinkFolder.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
+#include "tests/platform/system/GsettingsStandIn.h"
 
 namespace {
 
@@ -469,19 +470,6 @@ TEST(DesktopBackground, KdeScriptKeepsAnyFileNameInsideItsString)
                      .Apply(Desktop::Kde, {}, {{"DP-1", QRect(0, 0, 8, 4), image}})
                      .ok);
     EXPECT_TRUE(none.Calls().isEmpty());
-}
-
-// A gsettings that keeps what it is set to and answers it back.
-void AnswerLikeGsettings(FakeProcessStarter& starter)
-{
-    auto stored = std::make_shared<QMap<QString, QString>>();
-    starter.SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
-        if (call.arguments.value(0) == "set")
-            stored->insert(call.arguments.value(2), call.arguments.value(3));
-        if (call.arguments.value(0) == "get")
-            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
-        return QByteArray();
-    });
 }
 
 // A desktop that loads a picture only under a new name must never be handed

@@ -17,6 +17,7 @@
 #include "platform/system/SystemWallpaperSetter.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
+#include "tests/platform/system/GsettingsStandIn.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
 #include <X11/Xatom.h>
@@ -34,17 +35,20 @@ QImage Pattern(int w, int h, int seed)
     return image;
 }
 
-// A gsettings that keeps what it is given and answers it back.
-void AnswerLikeGsettings(FakeProcessStarter& starter)
+// Maps a window of the desktop type at the root window's corner, as a
+// desktop program shows its own (windowClass: its WM_CLASS, where given).
+Window MapDesktopWindow(X11Connection& x, int w, int h, const char* windowClass = nullptr)
 {
-    auto stored = std::make_shared<QMap<QString, QString>>();
-    starter.SetOutputHandler([stored](const FakeProcessStarter::Call& call) -> std::optional<QByteArray> {
-        if (call.arguments.value(0) == "set")
-            stored->insert(call.arguments.value(2), call.arguments.value(3));
-        if (call.arguments.value(0) == "get")
-            return "'" + stored->value(call.arguments.value(2)).toUtf8() + "'\n";
-        return QByteArray();
-    });
+    const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, w, h, 0, 0, 0);
+    const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    if (windowClass) {
+        XClassHint hint{const_cast<char*>("desktop"), const_cast<char*>(windowClass)};
+        XSetClassHint(x.GetDisplay(), window, &hint);
+    }
+    XMapWindow(x.GetDisplay(), window);
+    return window;
 }
 
 unsigned long PixmapProperty(const char* name)
@@ -148,13 +152,7 @@ TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
     X11Connection x;
     ASSERT_TRUE(x);
     const auto makeDesktopWindow = [&](int w, int h, const char* windowClass) {
-        const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, w, h, 0, 0, 0);
-        const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
-        XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&type), 1);
-        XClassHint hint{const_cast<char*>("desktop"), const_cast<char*>(windowClass)};
-        XSetClassHint(x.GetDisplay(), window, &hint);
-        XMapWindow(x.GetDisplay(), window);
+        const Window window = MapDesktopWindow(x, w, h, windowClass);
         EXPECT_EQ(x.SyncAndTakeError(), 0);
         return window;
     };
@@ -220,11 +218,7 @@ TEST_F(X11Wallpaper, UnderADesktopWindowTheRootIsLeftAlone)
     const QImage before = XvfbServer::GrabRootWindow();
 
     X11Connection x;
-    const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, 96, 64, 0, 0, 0);
-    const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
-    XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type), 1);
-    XMapWindow(x.GetDisplay(), window);
+    const Window window = MapDesktopWindow(x, 96, 64);
     ASSERT_EQ(x.SyncAndTakeError(), 0);
 
     const QString path = env.Root() + "/Desktop Wallpaper.bmp";
@@ -278,11 +272,7 @@ TEST_F(X11Wallpaper, LxdeSaysWhichMonitorPcmanfmShowsOnlyAfterItsNextStart)
                            FakeMonitorSource::Monitor(48, 0, 48, 64, false, "HDMI-1")});
     const std::shared_ptr<IMonitorSource> previous = SetCurrentMonitorSource(monitors);
     X11Connection x;
-    const Window window = XCreateSimpleWindow(x.GetDisplay(), x.Root(), 0, 0, 96, 64, 0, 0, 0);
-    const Atom type = x.GetAtom("_NET_WM_WINDOW_TYPE_DESKTOP");
-    XChangeProperty(x.GetDisplay(), window, x.GetAtom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&type), 1);
-    XMapWindow(x.GetDisplay(), window);
+    const Window window = MapDesktopWindow(x, 96, 64);
     ASSERT_EQ(x.SyncAndTakeError(), 0);
     // A stand-in for pcmanfm's desktop process, as /proc shows it: its name,
     // --desktop and this display.
