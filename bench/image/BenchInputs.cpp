@@ -2,11 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "BenchInputs.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <vector>
 
-#include <jpeglib.h>
+#include "tests/platform/image/LibjpegCodec.h"
 
 CxImage MakeBenchPhoto(int width, int height)
 {
@@ -31,27 +30,8 @@ CxImage MakeBenchPhoto(int width, int height)
 
 QByteArray EncodeBenchJpeg(const CxImage& image, int quality)
 {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = JDIMENSION(image.GetImageWidth());
-    cinfo.image_height = JDIMENSION(image.GetImageHeight());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.GetRowBits(int(cinfo.image_height - 1 - cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return bytes;
+    const int h = image.GetImageHeight();
+    return LibjpegEncode(
+        image.GetImageWidth(), h, 3, JCS_EXT_BGR, quality, [](jpeg_compress_struct&) {},
+        [&](int y) { return const_cast<JSAMPROW>(image.GetRowBits(h - 1 - y)); });
 }
