@@ -14,46 +14,18 @@
 #include <QRegularExpression>
 
 #include "FakeScheduleTimers.h"
+#include "LocalTime.h"
 #include "TestEnv.h"
+#include "TimeZoneGuard.h"
 #include "app/schedule/WallpaperSchedule.h"
 #include "engine/settings/Settings.h"
 
 namespace {
 
-qint64 LocalTime(int year, int month, int day, int hour, int minute)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toSecsSinceEpoch();
-}
-
 QString LocalText(qint64 time)
 {
     return QDateTime::fromSecsSinceEpoch(time).toString(QStringLiteral("yyyy-MM-dd HH:mm t"));
 }
-
-// The local time zone for the life of the object (the C library's and Qt's
-// local time both follow TZ).
-class LocalZone
-{
-  public:
-    explicit LocalZone(const char* zone) : m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_previous.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_previous);
-        tzset();
-    }
-    LocalZone(const LocalZone&) = delete;
-    LocalZone& operator=(const LocalZone&) = delete;
-
-  private:
-    QByteArray m_previous;
-};
 
 // The program around the schedule, as far as the schedule sees it.
 class RecordingHost : public IWallpaperScheduleHost
@@ -449,7 +421,7 @@ TEST_F(WallpaperScheduleTest, ThroughTheNightTheDailyChangeComesExactlyOnce)
     };
     const QDate spring(2026, 3, 29);  // 02:00 -> 03:00 in Paris
     const QDate autumn(2026, 10, 25); // 03:00 -> 02:00 in Paris
-    const LocalZone paris("Europe/Paris");
+    const TimeZoneGuard paris("Europe/Paris");
     const Case cases[] = {
         {"06:00 across midnight", 360, QDate(2026, 3, 10), 20, 12, QDateTime(QDate(2026, 3, 11), QTime(6, 0))},
         {"23:30 before midnight, none after it", 1410, QDate(2026, 3, 10), 22, 4,

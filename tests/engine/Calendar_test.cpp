@@ -9,35 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "EngineResourceIds.h"
+#include "TimeZoneGuard.h"
 #include "engine/overlays/CalendarImage.h"
 #include "platform/image/Image.h"
 #include "platform/resources/Resources.h"
 
 namespace {
-
-// Puts a time zone in force for one test and brings the previous one back.
-class TimeZoneGuard
-{
-  public:
-    explicit TimeZoneGuard(const char* zone)
-    {
-        if (const char* old = std::getenv("TZ"))
-            m_saved = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TimeZoneGuard()
-    {
-        if (m_saved)
-            setenv("TZ", m_saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-  private:
-    std::optional<std::string> m_saved;
-};
 
 std::time_t LocalTime(int year, int month, int day, int hour, int minute = 0)
 {

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <QFile>
 
 #include "TestEnv.h"
+#include "TimeZoneGuard.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "tests/mock/FakeScreensaverControl.h"
@@ -39,12 +41,7 @@ class EngineSettingsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* zone = std::getenv("TZ");
-        m_hadZone = zone != nullptr;
-        if (zone)
-            m_previousZone = zone;
-        setenv("TZ", kTestZone, 1);
-        tzset();
+        m_zone.emplace(kTestZone);
         m_now = LocalTime(2020, 6, 15, 12, 0);
         m_previousClock = SetCurrentTimeSource([this] { return m_now; });
     }
@@ -52,11 +49,7 @@ class EngineSettingsTest : public ::testing::Test
     void TearDown() override
     {
         SetCurrentTimeSource(m_previousClock);
-        if (m_hadZone)
-            setenv("TZ", m_previousZone.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
+        m_zone.reset();
     }
 
     RegistryStore user{RegistryHive::CurrentUser};
@@ -65,8 +58,7 @@ class EngineSettingsTest : public ::testing::Test
 
   private:
     std::function<qint64()> m_previousClock;
-    std::string m_previousZone;
-    bool m_hadZone = false;
+    std::optional<TimeZoneGuard> m_zone;
 };
 
 TEST_F(EngineSettingsTest, FreshUserReadsEveryDefault)

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include "FakeEdges.h"
+#include "LocalTime.h"
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "TestWait.h"
@@ -58,11 +59,6 @@ namespace {
 const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
 const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 constexpr int kWaitMs = 15000;
-
-qint64 LocalTime(int year, int month, int day, int hour, int minute)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toSecsSinceEpoch();
-}
 
 // A view that records what the frame forwards to it.
 class RecordingView : public IMainView

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "FakeEdges.h"
+#include "LocalTime.h"
 #include "ModalDriver.h"
 #include "TestEnv.h"
 #include "app/frame/FrameDialogs.h"
@@ -49,11 +50,6 @@ namespace pages_test {
 inline const QString kProductKey = QStringLiteral("Software\\Kestrune\\Orvela");
 inline const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 inline constexpr int kWaitMs = 15000;
-
-inline qint64 LocalTime(int year, int month, int day, int hour, int minute)
-{
-    return QDateTime(QDate(year, month, day), QTime(hour, minute)).toSecsSinceEpoch();
-}
 
 // Chooses the item of an open menu that carries the command id.
 inline void ChooseMenuItem(QWidget* popup, int commandId)
