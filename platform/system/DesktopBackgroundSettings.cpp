@@ -223,7 +223,7 @@ DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning
         QFile environment(proc.filePath(entry) + QStringLiteral("/environ"));
         if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains("DISPLAY=" + display))
             continue;
-        RunningProgram found{pid, ProcessStartTime(pid), QStringLiteral("default")};
+        RunningProgram found{ProcessStartTime(pid), QStringLiteral("default")};
         for (qsizetype i = 1; i < arguments.size(); ++i) {
             const QByteArray& argument = arguments[i];
             QByteArray value;
@@ -241,7 +241,7 @@ DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning
         }
         return found;
     }
-    return RunningProgram{-1, -1, fallbackProfile};
+    return RunningProgram{-1, fallbackProfile};
 }
 
 DesktopBackgroundSettings::DesktopBackgroundSettings(IProcessStarter& starter,
