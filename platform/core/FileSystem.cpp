@@ -409,20 +409,10 @@ bool RewriteInPlaceAt(int dirFd, const QByteArray& name, const QList<QByteArrayV
         if (reserved != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
             return false;
     }
-    qint64 offset = 0;
+    // The file was just opened: the writes start at its beginning.
     for (const QByteArrayView part : parts) {
-        const char* data = part.data();
-        qint64 left = part.size();
-        while (left > 0) {
-            const ssize_t written = ::pwrite(out.Get(), data, size_t(std::min<qint64>(left, 1 << 20)), off_t(offset));
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written < 0)
-                return false;
-            data += written;
-            left -= written;
-            offset += written;
-        }
+        if (!WriteAll(out.Get(), part.data(), part.size()))
+            return false;
     }
     if (::ftruncate(out.Get(), off_t(total)) != 0 || ::fdatasync(out.Get()) != 0)
         return false;

@@ -15,10 +15,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include "platform/core/FileSystem.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ QString GVariantString(const QByteArray& printed)
 // Sets keys in one group of a GLib key file (pcmanfm's settings), keeping
 // every other line as it is; the group and keys are added when missing. The
 // file is replaced in one step, so a reader never sees half of it, and only
-// when a key changes (*changed).
+// when a key changes (*changed); a file linked into place keeps its link, a
+// hard-linked one its other names.
 bool UpdateKeyFile(const QString& path, const QString& group, const QList<QPair<QString, QString>>& keys, bool* changed)
 {
     *changed = false;
@@ -105,11 +107,7 @@ bool UpdateKeyFile(const QString& path, const QString& group, const QList<QPair<
         return true;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write((lines.join(u'\n') + u'\n').toUtf8());
-    return out.commit();
+    return FileSystem::WriteFileAtomic(path, (lines.join(u'\n') + u'\n').toUtf8());
 }
 
 // When a process started, in milliseconds since the epoch (-1 when
@@ -225,7 +223,7 @@ DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning
         QFile environment(proc.filePath(entry) + QStringLiteral("/environ"));
         if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains("DISPLAY=" + display))
             continue;
-        RunningProgram found{pid, ProcessStartTime(pid), QStringLiteral("default")};
+        RunningProgram found{ProcessStartTime(pid), QStringLiteral("default")};
         for (qsizetype i = 1; i < arguments.size(); ++i) {
             const QByteArray& argument = arguments[i];
             QByteArray value;
@@ -243,7 +241,7 @@ DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning
         }
         return found;
     }
-    return RunningProgram{-1, -1, fallbackProfile};
+    return RunningProgram{-1, fallbackProfile};
 }
 
 DesktopBackgroundSettings::DesktopBackgroundSettings(IProcessStarter& starter,

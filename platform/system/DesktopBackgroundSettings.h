@@ -63,12 +63,12 @@ class DesktopBackgroundSettings
     static bool WantsScreenPicture(Desktop desktop);
 
     // A desktop program of the user's that shows the desktop of this display
-    // (started with --desktop, DISPLAY as ours): its process, when it started (milliseconds since the epoch) and
-    // the settings profile it uses (its --profile, else "default"). Without
-    // one, pid is -1 and the profile the given default.
+    // (started with --desktop, DISPLAY as ours): when it started
+    // (milliseconds since the epoch, -1 when unknown) and the settings
+    // profile it uses (its --profile, else "default"). Without one,
+    // startedAt is -1 and the profile the given default.
     struct RunningProgram
     {
-        qint64 pid = -1;
         qint64 startedAt = -1;
         QString profile;
     };

@@ -116,21 +116,16 @@ QString DescribeWindow(Display* display, Window window)
 // monitors (any size when no monitor is known).
 bool IsCoveringDesktopWindow(const X11Connection& x, Window window, Atom desktopType, const QList<QRect>& monitors)
 {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(x.GetDisplay(), window, &attributes) || attributes.map_state != IsViewable)
-        return false;
     const QList<unsigned long> types = x.CardinalProperty(window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
     if (!types.contains(desktopType))
         return false;
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(x.GetDisplay(), window, x.Root(), 0, 0, &rootX, &rootY, &child);
-    const QRect area(rootX, rootY, attributes.width, attributes.height);
+    const std::optional<QRect> area = x.ShownArea(window);
+    if (!area)
+        return false;
     if (monitors.isEmpty())
         return true;
     for (const QRect& monitor : monitors) {
-        if (area.contains(monitor))
+        if (area->contains(monitor))
             return true;
     }
     return false;

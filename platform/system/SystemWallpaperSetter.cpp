@@ -83,7 +83,8 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
     QString whole;
     QList<DesktopBackgroundSettings::MonitorPicture> pictures;
     // Canvas (0, 0) is the virtual desktop's top-left corner.
-    const QPoint origin = VirtualDesktopRect(monitors).topLeft();
+    const QRect canvas = VirtualDesktopRect(monitors);
+    const QPoint origin = canvas.topLeft();
     for (qsizetype i = 0; i < monitors.size(); ++i) {
         DesktopBackgroundSettings::MonitorPicture picture{monitors[i].name, monitors[i].rect, QString()};
         if (DesktopBackgroundSettings::WantsMonitorPictures(desktop)) {
@@ -109,8 +110,7 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
     QImage screenPicture;
     if (DesktopBackgroundSettings::WantsScreenPicture(desktop)) {
         const QSize rootSize = haveDisplay ? RootWindowWallpaper::RootSize() : QSize();
-        const QRect screen = QRect(QPoint(0, 0), rootSize.isEmpty() ? VirtualDesktopRect(monitors).size() : rootSize)
-                                 .united(VirtualDesktopRect(monitors));
+        const QRect screen = QRect(QPoint(0, 0), rootSize.isEmpty() ? canvas.size() : rootSize).united(canvas);
         screenPicture = QImage(screen.size(), QImage::Format_RGB32);
         screenPicture.fill(Qt::black);
         QPainter painter(&screenPicture);

@@ -107,3 +107,18 @@ QList<unsigned long> X11Connection::CardinalProperty(Window window, const char* 
     }
     return values;
 }
+
+std::optional<QRect> X11Connection::ShownArea(Window window) const
+{
+    if (!m_display)
+        return std::nullopt;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
+        return std::nullopt;
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(m_display, window, Root(), 0, 0, &rootX, &rootY, &child))
+        return std::nullopt;
+    return QRect(rootX, rootY, attributes.width, attributes.height);
+}

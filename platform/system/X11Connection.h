@@ -2,8 +2,11 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 
 #include <X11/Xlib.h>
 
@@ -32,6 +35,10 @@ class X11Connection
     // A 32-bit-format property of a window as a list of numbers (CARDINAL,
     // WINDOW, PIXMAP, ATOM ...); empty when missing or of another type.
     QList<unsigned long> CardinalProperty(Window window, const char* name, Atom type) const;
+
+    // Where a shown window is, in root coordinates; none when it is not
+    // viewable or has gone.
+    std::optional<QRect> ShownArea(Window window) const;
 
   private:
     Display* m_display = nullptr;

@@ -8,26 +8,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace {
-
-// The window's area in root coordinates, when it is shown.
-std::optional<QRect> RootArea(X11Connection& x, Window window)
-{
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(x.GetDisplay(), window, &attributes) || attributes.map_state != IsViewable)
-        return std::nullopt;
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    if (!XTranslateCoordinates(x.GetDisplay(), window, x.Root(), 0, 0, &rootX, &rootY, &child))
-        return std::nullopt;
-    if (x.SyncAndTakeError() != 0)
-        return std::nullopt;
-    return QRect(rootX, rootY, attributes.width, attributes.height);
-}
-
-} // namespace
-
 std::optional<QRect> TrayIconLocator::EmbeddedIcon(WId window)
 {
     X11Connection x;
@@ -42,7 +22,7 @@ std::optional<QRect> TrayIconLocator::EmbeddedIcon(WId window)
         XFree(children);
     if (x.SyncAndTakeError() != 0 || !queried || parent == 0 || parent == root)
         return std::nullopt;
-    const std::optional<QRect> area = RootArea(x, Window(window));
+    const std::optional<QRect> area = x.ShownArea(Window(window));
     // A tray docks an icon at 1 x 1 and then gives it its size.
     if (!area || area->width() < 8 || area->height() < 8)
         return std::nullopt;
@@ -77,7 +57,7 @@ std::optional<QRect> TrayIconLocator::Panel()
     for (const unsigned long window : windows) {
         if (!x.CardinalProperty(Window(window), "_NET_WM_WINDOW_TYPE", XA_ATOM).contains(dock))
             continue;
-        const std::optional<QRect> area = RootArea(x, Window(window));
+        const std::optional<QRect> area = x.ShownArea(Window(window));
         if (area && (!largest || area->width() * area->height() > largest->width() * largest->height()))
             largest = area;
     }
