@@ -193,13 +193,13 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     void RegisterCommands();
     void RebuildMenuBar();
     void ExitSequence();
-    // The schedule's host (MainFrameSchedule.cpp), with the public
-    // IsWallpaperUpdateRunning and IsWallpaperInterfaceActive above.
+    // The schedule's host (MainFrameSchedule.cpp; the update worker's start
+    // in MainFrameWorkers.cpp), with the public IsWallpaperUpdateRunning and
+    // IsWallpaperInterfaceActive above.
     bool HasPendingWallpaper() const override;
     void StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind kind) override;
     void StartDailyNewWallpapersCheck() override;
     void ShowWallpaperInterfaceActive() override;
-    void StartWallpaperUpdateWorker(bool userInitiated, WallpaperUpdateKind kind);
     void StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body);
     // Saves the active list's parameters; a failure is reported in a box.
     // After a scheduled update, a failure for the same cause as the last one

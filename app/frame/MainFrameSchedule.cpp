@@ -18,11 +18,6 @@ bool CMainFrame::HasPendingWallpaper() const
     return !theWallpaperManager.GetPendingWallpaperPath().isEmpty();
 }
 
-void CMainFrame::StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind kind)
-{
-    StartWallpaperUpdateWorker(userInitiated, kind);
-}
-
 void CMainFrame::StartDailyNewWallpapersCheck()
 {
     StartNewWallpapersCheck(false);

@@ -33,10 +33,10 @@ void CMainFrame::StartWallpaperUpdateThread(bool userInitiated)
 {
     if (m_wallpaperUpdateThread.IsBusy())
         return;
-    StartWallpaperUpdateWorker(userInitiated, m_schedule->TakeUpdateKind());
+    StartWallpaperUpdate(userInitiated, m_schedule->TakeUpdateKind());
 }
 
-void CMainFrame::StartWallpaperUpdateWorker(bool userInitiated, WallpaperUpdateKind kind)
+void CMainFrame::StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind kind)
 {
     if (m_wallpaperUpdateThread.IsBusy())
         return;

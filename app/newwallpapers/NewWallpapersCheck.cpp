@@ -72,15 +72,14 @@ void RunNewWallpapersCheck(CMainFrame& frame, bool forced)
         return;
     const int stored = GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID);
     if (stored < newest || forced) {
-        const int previous = GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID);
         // A check that reached no answer knows no number: the stored one
         // stays, so the next automatic check does not take old wallpapers
         // for new ones.
         if (downloaded) {
-            frame.SetNewWallpapersFound(previous, newest);
+            frame.SetNewWallpapersFound(stored, newest);
             WriteProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID, newest);
         } else {
-            frame.SetNewWallpapersFound(previous, stored);
+            frame.SetNewWallpapersFound(stored, stored);
         }
         // Posted: the frame handles it when its thread is free again, and
         // drops it when the frame is gone by then.

@@ -49,25 +49,21 @@ bool CPropPageDesktopDialog::OnInitDialog()
 
 void CPropPageDesktopDialog::ShowMonitors()
 {
-    QWidget* status = Item(IDC_STATUS_TEXT);
-    const QList<CMonitorInfo>& monitors = theAppData.m_desktopInfo.m_monitors;
-    if (IsDesktopWallpaperManaged()) {
-        status->setEnabled(false);
-        m_statusText.clear();
-        UpdateData(false);
-        // The canvas is the worker's while it composes: the monitors are
-        // drawn without it until the worker's end message.
-        m_pPreview->SetMonitors(monitors, UpdateWorkerRunning() ? nullptr : &theWallpaperManager.GetCanvas());
-        m_pPreview->RenderPreview();
-        m_pPreview->update();
-    } else {
-        status->setEnabled(true);
-        m_pPreview->SetMonitors(monitors, nullptr);
-        m_pPreview->RenderPreview();
-        m_pPreview->update();
-        m_statusText = LoadResString(IDS_WALLPAPER_NOT_MANAGED);
-        UpdateData(false);
-    }
+    const bool managed = IsDesktopWallpaperManaged();
+    ShowManagedStatus(managed);
+    // The canvas is the worker's while it composes: the monitors are drawn
+    // without it until the worker's end message.
+    m_pPreview->SetMonitors(theAppData.m_desktopInfo.m_monitors,
+                            managed && !UpdateWorkerRunning() ? &theWallpaperManager.GetCanvas() : nullptr);
+    m_pPreview->RenderPreview();
+    m_pPreview->update();
+}
+
+void CPropPageDesktopDialog::ShowManagedStatus(bool managed)
+{
+    Item(IDC_STATUS_TEXT)->setEnabled(!managed);
+    m_statusText = managed ? QString() : LoadResString(IDS_WALLPAPER_NOT_MANAGED);
+    UpdateData(false);
 }
 
 void CPropPageDesktopDialog::UpdateDrawingRect()
@@ -103,20 +99,15 @@ void CPropPageDesktopDialog::OnWallpaperUpdateStarted()
 
 void CPropPageDesktopDialog::OnWallpaperUpdateFinished()
 {
-    if (IsDesktopWallpaperManaged()) {
-        // The first change (after the first-run wizard) takes the desktop
-        // over: the note that it was not managed goes.
-        Item(IDC_STATUS_TEXT)->setEnabled(false);
-        m_statusText.clear();
-        UpdateData(false);
+    const bool managed = IsDesktopWallpaperManaged();
+    // The first change (after the first-run wizard) takes the desktop over:
+    // the note that it was not managed goes.
+    ShowManagedStatus(managed);
+    if (managed) {
         // A changed monitor arrangement is picked up here.
         m_pPreview->SetMonitors(theAppData.m_desktopInfo.m_monitors, &theWallpaperManager.GetCanvas());
         m_pPreview->RenderPreview();
         m_pPreview->update();
-    } else {
-        Item(IDC_STATUS_TEXT)->setEnabled(true);
-        m_statusText = LoadResString(IDS_WALLPAPER_NOT_MANAGED);
-        UpdateData(false);
     }
     Item(IDC_NEXT_WALLPAPER)->setEnabled(true);
 }

@@ -45,6 +45,9 @@ class CPropPageDesktopDialog : public ResourceDialog
     // Sets the monitors and draws them, with the wallpaper when the desktop
     // shows ours and no worker is composing it right now.
     void ShowMonitors();
+    // The note under the picture: that the desktop shows another program's
+    // wallpaper, or nothing while it shows ours.
+    void ShowManagedStatus(bool managed);
     bool UpdateWorkerRunning() const;
 
     CPZWndResizer m_resizer;

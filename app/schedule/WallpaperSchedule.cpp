@@ -176,7 +176,6 @@ void CWallpaperSchedule::OnNextWallpaper()
         m_host.ShowWallpaperInterfaceActive();
         return;
     }
-    KillScheduleTimers();
     TriggerWallpaperUpdate();
 }
 
@@ -188,7 +187,6 @@ void CWallpaperSchedule::OnPreviousWallpaper()
         m_host.ShowWallpaperInterfaceActive();
         return;
     }
-    KillScheduleTimers();
     m_nextDirection = false;
     TriggerWallpaperUpdate();
 }

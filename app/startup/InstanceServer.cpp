@@ -26,10 +26,10 @@ constexpr qint64 kMaxLine = 256;
 
 // A folder only this user can enter, as `lstat` sees it (a link is never
 // followed): made here with mode 0700 when missing.
-bool IsPrivateFolder(const QString& folder, bool make)
+bool IsPrivateFolder(const QString& folder)
 {
     const QByteArray native = QFile::encodeName(folder);
-    if (make && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return false;
     struct stat st
     {
@@ -48,14 +48,14 @@ QString RuntimeFolder()
     // program would end at every start) or remove the marker (two programs
     // would run). It is used only when it is this user's own private folder.
     const QString shared = QDir::tempPath() + QStringLiteral("/orvela-") + QDir::home().dirName();
-    if (IsPrivateFolder(shared, true))
+    if (IsPrivateFolder(shared))
         return shared;
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (!cache.startsWith(u'/'))
         cache = QDir::homePath() + QStringLiteral("/.cache");
     QDir().mkpath(cache);
     const QString own = cache + QStringLiteral("/orvela-runtime");
-    const bool usable = IsPrivateFolder(own, true);
+    const bool usable = IsPrivateFolder(own);
     // Said once for each folder in a process (the name is looked up often).
     static QMutex mutex;
     static QSet<QString> said;

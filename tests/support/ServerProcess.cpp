@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
 
 long StartServer(const std::function<void(const QByteArray& displayFd)>& exec, QString& display)
@@ -58,4 +59,19 @@ void EndServer(long pid, int waitMs, bool hadDisplay, const QString& previousDis
         qputenv("DISPLAY", previousDisplay.toLocal8Bit());
     else
         qunsetenv("DISPLAY");
+}
+
+int RunClient(const QString& program, const QStringList& args, QString* output, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }

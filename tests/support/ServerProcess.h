@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The start of an X server that a test starts for itself and that tells its
 // display number through -displayfd: exec runs in the child process with
@@ -20,3 +21,9 @@ long StartServer(const std::function<void(const QByteArray& displayFd)>& exec, Q
 // end). Then DISPLAY as it was before the server: previousDisplay when there
 // was one, else unset.
 void EndServer(long pid, int waitMs, bool hadDisplay, const QString& previousDisplay);
+
+// Runs a client program (xrandr, xprop, xdotool ...) against the server that
+// DISPLAY names and returns its exit code: -1 when it did not start, crashed
+// or did not end within timeoutMs (it is killed then). Its output, both
+// channels, goes to *output when given.
+int RunClient(const QString& program, const QStringList& args, QString* output, int timeoutMs);

@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include "ServerProcess.h"
 
@@ -50,14 +49,7 @@ EndSection
 
 int RunXrandr(const QStringList& arguments, QString* output = nullptr)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("xrandr"), arguments);
-    if (!p.waitForFinished(20000))
-        return -1;
-    if (output)
-        *output = QString::fromUtf8(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return RunClient(QStringLiteral("xrandr"), arguments, output, 20000);
 }
 
 // Moves each output's CRTC to its monitor's place. xrandr's tool always

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QProcess>
 
 #include "ServerProcess.h"
 
@@ -39,17 +38,7 @@ XvfbServer::~XvfbServer()
 
 int XvfbServer::Run(const QString& program, const QStringList& args, QString* output) const
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return RunClient(program, args, output, 30000);
 }
 
 bool XvfbServer::AddMonitor(const QString& name, int w, int h, int x, int y, const QString& output) const

@@ -14,10 +14,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "TestEnv.h"
+#include "TestInstall.h"
 #include "TestWait.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
@@ -37,27 +37,10 @@ const QString kCollectionConfig = QStringLiteral("/usr/share/xscreensaver/config
 // rectangles, without OpenGL.
 const QString kGreynetic = kCollectionPrograms + "/greynetic";
 
-class InstalledScreensavers : public ::testing::Test
+class InstalledScreensavers : public InstalledBuildSuite<>
 {
   protected:
-    static void SetUpTestSuite()
-    {
-        s_prefix = new QTemporaryDir();
-        ASSERT_TRUE(s_prefix->isValid());
-        const QString build = QFileInfo(QStringLiteral(ORVELA_INSTALL_TREE)).absolutePath();
-        QProcess install;
-        install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start("cmake", {"--install", build, "--prefix", s_prefix->path()});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_prefix;
-        s_prefix = nullptr;
-    }
-
-    static QString Folder() { return s_prefix->path() + "/lib/Orvela"; }
+    static QString Folder() { return Prefix() + "/lib/Orvela"; }
     static QString Program(const QString& name) { return Folder() + "/" + name; }
 
     void SetUp() override
@@ -147,11 +130,8 @@ class InstalledScreensavers : public ::testing::Test
 
     QProcess m_program;
     QProcess m_wm;
-    static QTemporaryDir* s_prefix;
     TestEnv m_env;
 };
-
-QTemporaryDir* InstalledScreensavers::s_prefix = nullptr;
 
 int CountPixels(const QImage& image, QRgb colour)
 {
