@@ -118,29 +118,10 @@ inline std::optional<QRect> ColourBox(const QImage& screen, QRgb colour, const Q
 // The screen area of the shown window whose name matches nameRegex.
 inline std::optional<QRect> ShownWindowArea(const XvfbServer& x, const QString& nameRegex)
 {
-    QString ids;
-    x.Run(QStringLiteral("xdotool"),
-          {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), nameRegex}, &ids);
-    const QString id = ids.section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString id = x.ShownWindows(nameRegex).value(0);
     if (id.isEmpty())
         return std::nullopt;
-    QString info;
-    x.Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &info);
-    static const QRegularExpression field(R"((Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+))");
-    int values[4] = {0, 0, 0, 0};
-    int found = 0;
-    for (auto it = field.globalMatch(info); it.hasNext(); ++found) {
-        const QRegularExpressionMatch match = it.next();
-        const QString name = match.captured(1);
-        const int index = name.endsWith(QLatin1Char('X'))   ? 0
-                          : name.endsWith(QLatin1Char('Y')) ? 1
-                          : name == QLatin1String("Width")  ? 2
-                                                            : 3;
-        values[index] = match.captured(2).toInt();
-    }
-    if (found != 4)
-        return std::nullopt;
-    return QRect(values[0], values[1], values[2], values[3]);
+    return x.WindowArea(id);
 }
 
 // How closely the screen shows an icon somewhere inside area, at whatever

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "ServerProcess.h"
 
@@ -39,6 +40,55 @@ XvfbServer::~XvfbServer()
 int XvfbServer::Run(const QString& program, const QStringList& args, QString* output) const
 {
     return RunClient(program, args, output, 30000);
+}
+
+namespace {
+
+constexpr int kClientTimeoutMs = 30000;
+
+QStringList SearchShownWindows(const QStringList& criteria)
+{
+    QString output;
+    RunClient(QStringLiteral("xdotool"),
+              QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + criteria, &output,
+              kClientTimeoutMs);
+    QStringList ids;
+    for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        ids << line.trimmed();
+    return ids;
+}
+
+} // namespace
+
+QStringList XvfbServer::ShownWindows(const QString& nameRegex)
+{
+    return SearchShownWindows({QStringLiteral("--name"), nameRegex});
+}
+
+QStringList XvfbServer::ShownWindowsOf(qint64 pid)
+{
+    return SearchShownWindows({QStringLiteral("--pid"), QString::number(pid)});
+}
+
+std::optional<QRect> XvfbServer::WindowArea(const QString& windowId)
+{
+    QString info;
+    RunClient(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId}, &info, kClientTimeoutMs);
+    static const QRegularExpression field(R"((Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+))");
+    int values[4] = {0, 0, 0, 0};
+    int found = 0;
+    for (auto it = field.globalMatch(info); it.hasNext(); ++found) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        const int index = name.endsWith(QLatin1Char('X'))   ? 0
+                          : name.endsWith(QLatin1Char('Y')) ? 1
+                          : name == QLatin1String("Width")  ? 2
+                                                            : 3;
+        values[index] = match.captured(2).toInt();
+    }
+    if (found != 4)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
 }
 
 bool XvfbServer::AddMonitor(const QString& name, int w, int h, int x, int y, const QString& output) const

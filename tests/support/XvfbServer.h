@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <optional>
+
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +30,15 @@ class XvfbServer
 
     // The root window's pixels as another client sees them (XGetImage).
     static QImage GrabRootWindow();
+
+    // The ids of the shown windows (xdotool search --onlyvisible) whose name
+    // matches nameRegex, or of the process with this id (Qt marks every
+    // window, menus too, with its process id), on the server DISPLAY names.
+    static QStringList ShownWindows(const QString& nameRegex);
+    static QStringList ShownWindowsOf(qint64 pid);
+    // A window's place on the screen and its size, as xwininfo reports them
+    // (an embedded window's place on the screen, not inside its parent).
+    static std::optional<QRect> WindowArea(const QString& windowId);
 
     // Defines a RandR monitor, e.g. AddMonitor("*LEFT", 1920, 1080, 0, 0, "screen").
     bool AddMonitor(const QString& name, int w, int h, int x, int y, const QString& output = "none") const;

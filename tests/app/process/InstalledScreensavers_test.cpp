@@ -103,9 +103,7 @@ class InstalledScreensavers : public InstalledBuildSuite<>
 
     static quint64 MainWindow(const XvfbServer& x)
     {
-        QString output;
-        x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
-        const QStringList ids = output.split('\n', Qt::SkipEmptyParts);
+        const QStringList ids = x.ShownWindows("^Orvela$");
         return ids.size() == 1 ? ids.first().toULongLong() : 0;
     }
 

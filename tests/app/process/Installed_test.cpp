@@ -111,12 +111,7 @@ class InstalledProduct : public InstalledBuildSuite<>
         return previous;
     }
 
-    static int Windows(const XvfbServer& x, const QString& name)
-    {
-        QString output;
-        x.Run("xdotool", {"search", "--onlyvisible", "--name", name}, &output);
-        return int(output.split('\n', Qt::SkipEmptyParts).size());
-    }
+    static int Windows(const XvfbServer& x, const QString& name) { return int(x.ShownWindows(name).size()); }
 
     QString DataFolder() const { return m_env.DataHome() + "/Kestrune/Orvela"; }
 
@@ -301,11 +296,10 @@ TEST_F(InstalledProduct, TheFirstWallpaperFollowsTheWizardsFinishAtOnce)
         SCOPED_TRACE(title.toStdString());
         QString window;
         ASSERT_TRUE(WaitUntil([&] {
-            window.clear();
-            x.Run("xdotool", {"search", "--onlyvisible", "--name", "^New installation setup: " + title + "$"}, &window);
-            return !window.trimmed().isEmpty();
+            window = x.ShownWindows("^New installation setup: " + title + "$").value(0);
+            return !window.isEmpty();
         }));
-        x.Run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+        x.Run("xdotool", {"windowactivate", "--sync", window});
         x.Run("xdotool", {"key", "Return"});
     }
     EXPECT_TRUE(WaitUntil([&] { return Windows(x, "New installation setup") == 0; }))
@@ -368,10 +362,9 @@ TEST_F(InstalledProduct, ATrayThatComesUpLaterGetsTheIcon)
     ASSERT_NO_FATAL_FAILURE(StartProgram(program, {}));
     ASSERT_TRUE(WaitUntil([&] { return Windows(x, "^Orvela$") == 1; }));
     // No tray yet: closing the window must not leave the program out of reach.
-    QString window;
-    x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &window);
+    const QString window = x.ShownWindows("^Orvela$").value(0);
     // Alt+F4, which the window manager turns into a close request.
-    x.Run("xdotool", {"windowactivate", "--sync", window.trimmed()});
+    x.Run("xdotool", {"windowactivate", "--sync", window});
     x.Run("xdotool", {"key", "alt+F4"});
     QString state;
     EXPECT_TRUE(WaitUntil(

@@ -53,20 +53,6 @@ void QuietSettings()
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
 }
 
-// The ids of the windows named exactly "Orvela" that are shown on the X
-// server.
-QStringList VisibleMainWindowIds(const XvfbServer& x)
-{
-    QString output;
-    x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
-    return output.split('\n', Qt::SkipEmptyParts);
-}
-
-int VisibleMainWindows(const XvfbServer& x)
-{
-    return int(VisibleMainWindowIds(x).size());
-}
-
 // Starts the program on the test's X server and waits until it runs; its
 // error output goes to the test's.
 void StartOnXServer(QProcess& program, const QStringList& arguments)
@@ -85,22 +71,12 @@ void StartAndFindMainWindow(const XvfbServer& x, QProcess& program, QString& win
     QStringList windows;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            windows = VisibleMainWindowIds(x);
+            windows = x.ShownWindows("^Orvela$");
             return !windows.isEmpty();
         },
         kDeadlineMs))
         << "the main window never appeared";
     window = windows.first().trimmed();
-}
-
-// Windows of the process with this id that are shown on the X server (Qt
-// marks every window, menus too, with its process id): a menu that opens adds
-// one.
-int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
-{
-    QString output;
-    x.Run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
-    return int(output.split('\n', Qt::SkipEmptyParts).size());
 }
 
 } // namespace
@@ -162,7 +138,7 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs))
         << "the first program does not listen";
     QTest::qWait(300);
-    EXPECT_EQ(VisibleMainWindows(x), 0);
+    EXPECT_EQ(x.ShownWindows("^Orvela$").size(), 0);
 
     // A second start, even one with the session's switch, shows it and ends.
     for (const char* argument : {"", "/startup"}) {
@@ -172,12 +148,12 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
         second.start(kProgram, QString(argument).isEmpty() ? QStringList{} : QStringList{argument});
         ASSERT_TRUE(second.waitForFinished(kDeadlineMs)) << "the second start did not end";
         EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_TRUE(WaitUntil([&] { return VisibleMainWindows(x) == 1; }, kDeadlineMs))
+        EXPECT_TRUE(WaitUntil([&] { return x.ShownWindows("^Orvela$").size() == 1; }, kDeadlineMs))
             << "the first program was not shown";
         EXPECT_EQ(first.state(), QProcess::Running);
     }
     // Only the first program has a window.
-    EXPECT_EQ(VisibleMainWindows(x), 1);
+    EXPECT_EQ(x.ShownWindows("^Orvela$").size(), 1);
     EXPECT_TRUE(env.MessageBoxLines().isEmpty());
 
     first.terminate();
@@ -253,9 +229,9 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
 
     // File > Exit with the keyboard, as the user reaches it.
     x.Run("xdotool", {"windowfocus", "--sync", window});
-    const int windows = VisibleWindowsOf(x, program.processId());
+    const int windows = x.ShownWindowsOf(program.processId()).size();
     x.Run("xdotool", {"key", "alt+f"});
-    ASSERT_TRUE(WaitUntil([&] { return VisibleWindowsOf(x, program.processId()) > windows; }, kDeadlineMs))
+    ASSERT_TRUE(WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, kDeadlineMs))
         << "the File menu did not open";
     x.Run("xdotool", {"key", "x"});
     ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program did not end";

@@ -30,23 +30,6 @@ const QString kProgram = QStringLiteral(ORVELA_INSTALL_TREE "/Orvela");
 const QString kSettingsKey = QStringLiteral("Software\\Kestrune\\Orvela");
 constexpr int kDeadlineMs = 20000;
 
-int VisibleMainWindows(const XvfbServer& x)
-{
-    QString output;
-    x.Run("xdotool", {"search", "--onlyvisible", "--name", "^Orvela$"}, &output);
-    return int(output.split('\n', Qt::SkipEmptyParts).size());
-}
-
-// Windows of the process with this id that are shown on the X server (Qt
-// marks every window, menus too, with its process id): a menu that opens adds
-// one.
-int VisibleWindowsOf(const XvfbServer& x, qint64 pid)
-{
-    QString output;
-    x.Run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)}, &output);
-    return int(output.split('\n', Qt::SkipEmptyParts).size());
-}
-
 // Starts Orvela as a log-on starts it (/startup), on the test's X server and
 // with the session bus at busAddress.
 void StartAtLogOn(QProcess& program, const QString& busAddress)
@@ -91,7 +74,7 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
 
     ASSERT_TRUE(WaitUntil([&] { return TrayIconPosition(x).has_value(); }, kDeadlineMs)) << "no icon in the tray";
-    EXPECT_EQ(VisibleMainWindows(x), 0);
+    EXPECT_EQ(x.ShownWindows("^Orvela$").size(), 0);
 
     // The start-up balloon opens just below the icon, across its middle; the
     // user clicks it away.
@@ -121,16 +104,16 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         x.Run("xdotool", moveToIcon() + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
-        shown = WaitUntil([&] { return VisibleMainWindows(x) == 1; }, 5000);
+        shown = WaitUntil([&] { return x.ShownWindows("^Orvela$").size() == 1; }, 5000);
     }
     EXPECT_TRUE(shown) << "the main window was not shown";
 
     // Exit is the last item of the icon's menu.
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        const int windows = VisibleWindowsOf(x, program.processId());
+        const int windows = x.ShownWindowsOf(program.processId()).size();
         x.Run("xdotool", moveToIcon() + QStringList{"click", "3"});
-        if (!WaitUntil([&] { return VisibleWindowsOf(x, program.processId()) > windows; }, 5000))
+        if (!WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, 5000))
             continue; // the menu did not open: the user clicks again
         x.Run("xdotool", {"key", "Up"});
         x.Run("xdotool", {"key", "Return"});

@@ -102,27 +102,6 @@ QIcon GreenIcon()
     return QIcon(pixmap);
 }
 
-// Where a window is on the screen, as the X server has it (an embedded window
-// knows only its place inside the tray's window).
-std::optional<QRect> ScreenGeometry(WId window)
-{
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-    p.waitForFinished(10000);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    static const QRegularExpression field(R"((Absolute upper-left X|Absolute upper-left Y|Width|Height):\s+(-?\d+))");
-    QMap<QString, int> values;
-    for (auto it = field.globalMatch(out); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        values.insert(match.captured(1), match.captured(2).toInt());
-    }
-    if (values.size() != 4)
-        return std::nullopt;
-    return QRect(values.value(QStringLiteral("Absolute upper-left X")),
-                 values.value(QStringLiteral("Absolute upper-left Y")), values.value(QStringLiteral("Width")),
-                 values.value(QStringLiteral("Height")));
-}
-
 // The balloon on the screen: a shown tool-tip window of the program.
 QWidget* ShownBalloon()
 {
@@ -196,9 +175,11 @@ TEST(TrayIconChild, IconMenuAndDoubleClick)
     // The start-up balloon shows its texts next to the icon, once the tray
     // has laid the icon out; a click on it takes it away.
     std::optional<QRect> icon;
-    ASSERT_TRUE(WaitUntil([&] { return (icon = ScreenGeometry(window)) && icon->width() >= 8; }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (icon = XvfbServer::WindowArea(QString::number(window))) && icon->width() >= 8; }, 10000));
     ASSERT_EVENTUALLY(ShownBalloon(), 10000);
-    ASSERT_EVENTUALLY(PointsAt(ShownBalloon()->frameGeometry(), *ScreenGeometry(window)), 10000);
+    ASSERT_EVENTUALLY(PointsAt(ShownBalloon()->frameGeometry(), *XvfbServer::WindowArea(QString::number(window))),
+                      10000);
     EXPECT_TRUE(BalloonTexts(ShownBalloon()).contains(QStringLiteral("Orvela started")));
     EXPECT_TRUE(BalloonTexts(ShownBalloon()).contains(QStringLiteral("Orvela")));
     const QPoint balloonMiddle = ShownBalloon()->frameGeometry().center();
@@ -420,16 +401,7 @@ TEST_P(TrayIconOnStatusNotifier, ShowsTheIconFromTheStartAndTheBalloon)
         EXPECT_EQ(shown.timeout, 30000);
     } else if (GetParam() == Notifier::Daemon) {
         // The daemon shows the notification in a window of its own.
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                QString windows;
-                server.Run(QStringLiteral("xdotool"),
-                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                            QString::number(daemon.processId())},
-                           &windows);
-                return !windows.trimmed().isEmpty();
-            },
-            10000))
+        EXPECT_TRUE(WaitUntil([&] { return !server.ShownWindowsOf(daemon.processId()).isEmpty(); }, 10000))
             << "the notification daemon shows no notification";
     }
 
