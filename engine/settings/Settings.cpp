@@ -305,6 +305,11 @@ void SetLastNewVersionCheckTime(qint64 time)
 
 QString GetLanguage()
 {
+    return GetStoredLanguage().value_or(QString::fromLatin1(Setting::Language.defaultValue));
+}
+
+std::optional<QString> GetStoredLanguage()
+{
     CPZRegistryManager registry;
     QString word;
     if (registry.OpenKey(RegistryHive::CurrentUser, kSettingsKey))
@@ -313,7 +318,7 @@ QString GetLanguage()
     // A text longer than 255 characters reads as missing, as the reader of
     // the original registry did.
     if (word.isEmpty() || word.size() > 255)
-        return QString::fromLatin1(Setting::Language.defaultValue);
+        return std::nullopt;
     return word.toLower();
 }
 

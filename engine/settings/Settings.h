@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QString>
 #include <QStringView>
@@ -209,6 +210,9 @@ std::function<qint64()> SetCurrentTimeSource(std::function<qint64()> source);
 // The language word in lower case: "english" (also when missing) or "french"
 // (any other stored word is returned lower-cased as it is).
 QString GetLanguage();
+// The stored language word in lower case; nothing when the user never chose
+// one (the value is missing, empty or longer than 255 characters).
+std::optional<QString> GetStoredLanguage();
 QString GetActiveWallpaperThemeList();
 QString GetActiveScreensaverThemeList();
 QString GetLastAddImagesFolder();

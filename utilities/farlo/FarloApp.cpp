@@ -6,7 +6,6 @@
 
 #include "FarloResourceIds.h"
 #include "engine/settings/Settings.h"
-#include "lib/PZRegistryManager.h"
 #include "lib/TokenizeCommandLine.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/ConsoleStart.h"
@@ -20,14 +19,10 @@ namespace {
 // or nothing when the user never chose or the value is not one of those.
 std::optional<bool> StoredFrenchChoice()
 {
-    CPZRegistryManager registry;
-    QString word;
-    if (registry.OpenKey(RegistryHive::CurrentUser, kSettingsKey))
-        registry.ReadString(QString::fromLatin1(Setting::Language.entry), word);
-    registry.CloseKey();
-    if (word.compare(u"french", Qt::CaseInsensitive) == 0)
+    const std::optional<QString> word = GetStoredLanguage();
+    if (word == QStringLiteral("french"))
         return true;
-    if (word.compare(u"english", Qt::CaseInsensitive) == 0)
+    if (word == QStringLiteral("english"))
         return false;
     return std::nullopt;
 }
