@@ -16,6 +16,7 @@
 #include "engine/wallpapers/WallpaperManager.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/ControlHelpers.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -57,7 +58,8 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
     (wallpaper ? m_nActiveWallpaperListMenuId : m_nActiveScreensaverListMenuId) = -1;
     for (int i = 0; i < names.size() && i < kMaxThemeListMenuItems; ++i) {
         QAction* action = m_router->Action(firstId + i);
-        action->setText(names[i]);
+        // The name as typed: an '&' in it marks no mnemonic.
+        action->setText(MenuTextOf(names[i]));
         action->setStatusTip(FormatString(prompt, names[i]));
         popup->addAction(action);
         if (names[i] == active)

@@ -34,3 +34,9 @@ int FindComboPrefix(const QComboBox* combo, const QString& text)
     }
     return -1;
 }
+
+QString MenuTextOf(const QString& name)
+{
+    QString text = name;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}

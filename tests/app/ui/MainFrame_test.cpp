@@ -697,6 +697,64 @@ TEST_F(MainFrameTest, ThemeListSubmenusCheckTheActiveListOnlyAfterARenameInLette
         EXPECT_FALSE(menu->actions().at(i)->isChecked()) << menu->actions().at(i)->text().toStdString();
 }
 
+TEST_F(MainFrameTest, ThemeListNamesWithAmpersandsShowAsTypedInBothMenus)
+{
+    // An ampersand in a name marks no mnemonic: the menu shows the name as
+    // typed (QAction::text holds it with each '&' doubled, and iconText is
+    // what the menu draws).
+    MakeDefaultList(1, WallpaperCycleAscending);
+    const QStringList names{"&", "A&&B", "R&B"};
+    CScreensaverManager& screensavers = GetScreensaverManager();
+    screensavers.SetDataFolder(GetDataFolder());
+    for (const QString& name : names) {
+        ASSERT_TRUE(CreateWallpaperThemeList(name)) << name.toStdString();
+        ASSERT_TRUE(CreateScreensaverThemeList(screensavers, name)) << name.toStdString();
+    }
+    CMainFrame& frame = StartFrame();
+    std::unique_ptr<QMenu> tray(frame.TrayIcon().BuildMenu());
+    ASSERT_TRUE(tray);
+
+    struct Menu
+    {
+        const char* where;
+        std::function<QMenu*()> open;
+    };
+    const Menu menus[] = {
+        {"menu bar, wallpaper", [&] { return OpenSubmenu(MenuBarPopup(2), 3); }},
+        {"menu bar, screensaver", [&] { return OpenSubmenu(MenuBarPopup(3), 4); }},
+        {"tray, wallpaper", [&] { return OpenSubmenu(tray.get(), 9); }},
+        {"tray, screensaver", [&] { return OpenSubmenu(tray.get(), 10); }},
+    };
+    for (const Menu& menu : menus) {
+        SCOPED_TRACE(menu.where);
+        QMenu* submenu = menu.open();
+        QStringList shown;
+        QStringList texts;
+        QAction* rnb = nullptr;
+        for (QAction* action : submenu->actions().mid(2)) {
+            shown << action->iconText();
+            texts << action->text();
+            if (action->iconText() == "R&B")
+                rnb = action;
+        }
+        shown.sort();
+        texts.sort();
+        EXPECT_EQ(shown.join('|'), "&|A&&B|Orvela|R&B");
+        EXPECT_EQ(texts.join('|'), "&&|A&&&&B|Orvela|R&&B");
+        // The status-bar prompt names the list as typed too.
+        ASSERT_TRUE(rnb);
+        EXPECT_EQ(rnb->statusTip().toStdString(), QString(menu.where).endsWith("wallpaper")
+                                                      ? "Set the wallpaper theme 'R&B'"
+                                                      : "Set the screensaver theme 'R&B'");
+    }
+
+    // Choosing "R&B" makes that list active, under its own name.
+    for (QAction* action : OpenSubmenu(MenuBarPopup(2), 3)->actions())
+        if (action->iconText() == "R&B")
+            action->trigger();
+    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName().toStdString(), "R&B");
+}
+
 TEST_F(MainFrameTest, TheWallpaperSubmenuShowsAtMostFiveHundredLists)
 {
     MakeDefaultList(1, WallpaperCycleAscending);
