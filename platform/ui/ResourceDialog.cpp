@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 
 #include "CommonResourceIds.h"
 #include "platform/resources/Resources.h"
+#include "platform/ui/AccessibleComboBox.h"
 #include "platform/ui/ClickSlider.h"
 #include "platform/ui/ColorButton.h"
 #include "platform/ui/DataExchange.h"
@@ -122,6 +124,58 @@ bool IsTextKind(ResControlKind kind)
     return kind == ResControlKind::LText || kind == ResControlKind::RText || kind == ResControlKind::CText;
 }
 
+// A label as assistive technology reads it: without the mnemonic marks of a
+// label that has them, without the closing colon.
+QString LabelName(const QLabel* label, bool mnemonic)
+{
+    QString name = mnemonic ? WithoutMnemonic(label->text()) : label->text();
+    name = name.simplified();
+    while (name.endsWith(QLatin1Char(':')))
+        name = name.chopped(1).trimmed();
+    return name;
+}
+
+// The name that assistive technology reads for a control the user can reach
+// with the keyboard. A control that shows a text of its own (a button, a
+// check box) is read by that text. Any other takes, in this order: the
+// string its template names with NAME:<id> or TIP:<id> (TIP also shows it as
+// the tooltip, for a button that shows only a picture); the static text just
+// before it in the template (its label, as a screen reader finds it on
+// Windows); the group box just before it. previousLabel and previousGroup
+// are the template's control just before this one when it is of that kind.
+void NameForAssistiveTechnology(QWidget* widget, const ResDialogControl& control, const QLabel* previousLabel,
+                                const QGroupBox* previousGroup)
+{
+    const int tip = FlagValue(control, QStringLiteral("TIP"));
+    if (tip >= 0)
+        widget->setToolTip(LoadResString(tip));
+    if (widget->focusPolicy() == Qt::NoFocus)
+        return;
+    const int nameId = FlagValue(control, QStringLiteral("NAME"));
+    QString name;
+    if (nameId >= 0) {
+        name = LoadResString(nameId);
+    } else if (tip >= 0) {
+        name = LoadResString(tip);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty()) {
+        return;
+    } else if (previousLabel) {
+        name = LabelName(previousLabel, previousLabel->buddy() == widget);
+    } else if (previousGroup) {
+        name = WithoutMnemonic(previousGroup->title()).simplified();
+    }
+    if (name.isEmpty())
+        return;
+    widget->setAccessibleName(name);
+    // The list that drops down and the edit of an editable drop-down list
+    // are parts of the same control.
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->view()->setAccessibleName(name);
+        if (combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(name);
+    }
+}
+
 } // namespace
 
 ResourceDialog::ResourceDialog(int templateId, QWidget* parent) : QDialog(parent)
@@ -199,13 +253,17 @@ void ResourceDialog::Build()
     QFont bold = font;
     bold.setWeight(QFont::Bold);
 
+    // Drop-down lists are read by their label, not by their value.
+    AccessibleComboBox::Install();
+
     QWidget* previous = nullptr;
     QButtonGroup* radioGroup = nullptr;
     QList<QWidget*> lowered;
     // A text's mnemonic (&Seconds) moves the focus to the next control that
     // takes it, as on Windows.
     QLabel* waitingLabel = nullptr;
-    for (const ResDialogControl& control : m_template.controls) {
+    for (qsizetype index = 0; index < m_template.controls.size(); ++index) {
+        const ResDialogControl& control = m_template.controls[index];
         QWidget* widget = CreateControl(control, previous);
         if (waitingLabel && widget->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(widget)) {
             waitingLabel->setBuddy(widget);
@@ -223,6 +281,10 @@ void ResourceDialog::Build()
                 label->setText(WithoutMnemonic(label->text()));
             }
         }
+        const ResDialogControl* before = index > 0 ? &m_template.controls[index - 1] : nullptr;
+        NameForAssistiveTechnology(
+            widget, control, before && IsTextKind(before->kind) ? qobject_cast<QLabel*>(previous) : nullptr,
+            before && before->kind == ResControlKind::GroupBox ? qobject_cast<QGroupBox*>(previous) : nullptr);
         widget->setObjectName(QString::number(control.id));
         widget->setProperty(kIdProperty, control.id);
         QRect pixels = MapDialogRect(control.rect);
@@ -507,6 +569,11 @@ void ResourceDialog::ReplaceItem(int id, QWidget* control)
             target->setAlignment(label->alignment());
         }
     }
+    // The name and tooltip the template gave go with the place.
+    if (control->accessibleName().isEmpty())
+        control->setAccessibleName(old->accessibleName());
+    if (control->toolTip().isEmpty())
+        control->setToolTip(old->toolTip());
     control->stackUnder(old);
     QWidget::setTabOrder(old, control);
     old->setParent(nullptr);
