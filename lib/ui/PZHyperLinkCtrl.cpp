@@ -2,14 +2,76 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "lib/ui/PZHyperLinkCtrl.h"
 
+#include <algorithm>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QUrl>
 
 #include "platform/ui/ResourceDialog.h"
 
+namespace {
+
+// A link as assistive technology sees it: the link role, its text as name,
+// the address as description, and following it as its press action.
+class AccessibleHyperLink : public QAccessibleWidget
+{
+  public:
+    explicit AccessibleHyperLink(CPZHyperLinkCtrl* link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name) {
+            const QString name = QAccessibleWidget::text(t);
+            return name.isEmpty() ? Link()->text() : name;
+        }
+        if (t == QAccessible::Description || t == QAccessible::Value)
+            return Link()->GetURL();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = true;
+        state.traversed = Link()->GetVisited();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& actionName) override
+    {
+        if (actionName == pressAction())
+            Link()->Follow();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    CPZHyperLinkCtrl* Link() const { return static_cast<CPZHyperLinkCtrl*>(widget()); }
+};
+
+QAccessibleInterface* HyperLinkFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("CPZHyperLinkCtrl"))
+        return new AccessibleHyperLink(static_cast<CPZHyperLinkCtrl*>(object));
+    return nullptr;
+}
+
+} // namespace
+
 CPZHyperLinkCtrl::CPZHyperLinkCtrl(QWidget* parent) : QLabel(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(HyperLinkFactory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    // Reached with Tab, as any control the user can act on.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setTextFormat(Qt::PlainText);
     InitControl();
@@ -156,6 +218,43 @@ void CPZHyperLinkCtrl::mouseReleaseEvent(QMouseEvent* event)
     QLabel::mouseReleaseEvent(event);
     if (event->button() != Qt::LeftButton || !IsMouseOverText(event->position().toPoint()))
         return;
+    Follow();
+}
+
+void CPZHyperLinkCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        event->accept();
+        Follow();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void CPZHyperLinkCtrl::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The focus rectangle around the text, where the keyboard acts.
+    const int textWidth = std::min(QFontMetrics(font()).horizontalAdvance(text()) + 2, width());
+    QRect around = rect();
+    if (alignment() & Qt::AlignHCenter)
+        around = QRect((width() - textWidth) / 2, 0, textWidth, height());
+    else if (alignment() & Qt::AlignRight)
+        around = QRect(width() - textWidth, 0, textWidth, height());
+    else if (m_textControl)
+        around = QRect(0, 0, textWidth, height());
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = around;
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+}
+
+void CPZHyperLinkCtrl::Follow()
+{
     if (m_openOnClick)
         m_visited = GotoURL(m_url);
     else

@@ -16,6 +16,10 @@ class ResourceDialog;
 // the control), the address as tooltip, and a click on the text opens the
 // address through the URL opener.
 //
+// The link is reached with Tab and followed with Enter or Space, shows a
+// focus rectangle while it has the focus, and assistive technology reads it
+// as a link that can be followed (its "press" action).
+//
 // Addresses count as coming from outside the program unless SetURL says
 // otherwise, so only http and https addresses open: an address taken from a
 // downloaded answer can never start a local program. A refused or failed
@@ -62,6 +66,9 @@ class CPZHyperLinkCtrl : public QLabel
     bool IsMouseOver() const { return m_mouseOver; }
     // The colour the text is drawn in now.
     QColor CurrentColor() const;
+    // Follows the link as a click on its text does (the keyboard's and
+    // assistive technology's way).
+    void Follow();
 
   signals:
     // The text was clicked (the parent's click notification).
@@ -73,6 +80,8 @@ class CPZHyperLinkCtrl : public QLabel
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     void ApplyColor();

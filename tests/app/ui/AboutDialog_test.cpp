@@ -5,6 +5,9 @@
 // texts when the French resources are in force.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
 #include <QLabel>
 
 #include "OrvelaResourceIds.h"
@@ -79,6 +82,48 @@ TEST_F(AboutDialogTest, ShowsVersionAndOpensTheTwoPages)
     ClickLinkText(maker);
     EXPECT_EQ(m_opener->Opened(), (QList<QUrl>{QUrl(kProductUrl), QUrl(kMakerUrl)}));
     EXPECT_TRUE(maker->GetVisited());
+}
+
+TEST_F(AboutDialogTest, TheLinksAreReachedWithTabAndFollowedWithEnterOrSpace)
+{
+    CAboutDialog dialog;
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    CPZHyperLinkCtrl* maker = dialog.MakerLink();
+    CPZHyperLinkCtrl* product = dialog.ProductLink();
+    ASSERT_TRUE(maker && product);
+
+    // Tab goes round the dialog's controls: the maker's link, then the
+    // product's, each in its turn.
+    auto tabTo = [&dialog](QWidget* target) {
+        for (int i = 0; i < 10 && QApplication::focusWidget() != target; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    };
+    ASSERT_TRUE(tabTo(maker));
+    QTest::keyClick(maker, Qt::Key_Return);
+    EXPECT_EQ(m_opener->Opened(), QList<QUrl>{QUrl(kMakerUrl)});
+    EXPECT_TRUE(dialog.isVisible()) << "Enter on the link ran the dialog's default button";
+    EXPECT_TRUE(maker->GetVisited());
+    QTest::keyClick(maker, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), product);
+    QTest::keyClick(product, Qt::Key_Space);
+    EXPECT_EQ(m_opener->Opened(), (QList<QUrl>{QUrl(kMakerUrl), QUrl(kProductUrl)}));
+
+    // Assistive technology sees links that it can follow.
+    for (CPZHyperLinkCtrl* link : {maker, product}) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(link);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->role(), QAccessible::Link);
+        EXPECT_EQ(node->text(QAccessible::Name), link->text());
+        EXPECT_TRUE(node->state().focusable);
+        ASSERT_TRUE(node->actionInterface());
+        EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    }
+    QAccessible::queryAccessibleInterface(product)->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(m_opener->Opened().size(), 3);
 }
 
 TEST_F(AboutDialogTest, TheAddressesAreOnTheWebServerOfTheSettings)
