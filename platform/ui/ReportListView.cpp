@@ -2,7 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/ui/ReportListView.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 
 namespace {
 constexpr int kDataRole = Qt::UserRole + 1;
@@ -157,4 +160,32 @@ void ReportListView::SelectItem(int index, bool exclusive)
         setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
         scrollToItem(item);
     }
+}
+
+QPoint ReportListView::KeyboardMenuPosition()
+{
+    QTreeWidgetItem* row = currentItem();
+    if (!row || !row->isSelected()) {
+        const QList<QTreeWidgetItem*> selected = selectedItems();
+        row = selected.isEmpty() ? nullptr : selected.first();
+    }
+    if (!row)
+        return viewport()->mapTo(this, QPoint(0, 0));
+    scrollToItem(row);
+    const QRect rect = visualItemRect(row).intersected(viewport()->rect());
+    return viewport()->mapTo(this, rect.isEmpty() ? QPoint(0, 0) : rect.center());
+}
+
+void ReportListView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier) ||
+        (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)) {
+        event->accept();
+        const QPoint at = KeyboardMenuPosition();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), modifiers);
+        QApplication::sendEvent(this, &menu);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }

@@ -36,9 +36,20 @@ class ReportListView : public QTreeWidget
     QList<int> GetSelectedIndexes() const;
     void SelectItem(int index, bool exclusive = true);
 
+    // Where a context menu asked for from the keyboard opens, in the view's
+    // own coordinates: at the selected row (the current row when it is
+    // selected), brought into view; at the top of the rows, below the
+    // column headers, when no row is selected.
+    QPoint KeyboardMenuPosition();
+
   signals:
     // A check box was toggled by the user.
     void itemCheckChanged(int index, bool checked);
+
+  protected:
+    // Shift+F10 and the Menu key ask for the context menu, as on Windows: the
+    // view receives a keyboard context-menu event at KeyboardMenuPosition.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QList<QIcon> m_images;

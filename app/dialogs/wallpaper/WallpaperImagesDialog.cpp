@@ -346,10 +346,10 @@ bool CWallpaperImagesDialog::eventFilter(QObject* watched, QEvent* event)
     if (m_entryList && (watched == m_entryList || watched == m_entryList->viewport())) {
         if (event->type() == QEvent::ContextMenu) {
             auto* menuEvent = static_cast<QContextMenuEvent*>(event);
-            // From the keyboard there is no mouse position: the menu opens at
-            // the list's top-left corner.
+            // From the keyboard (Shift+F10, the Menu key) the menu opens at
+            // the selected row, not where the mouse happens to be.
             const QPoint at = menuEvent->reason() == QContextMenuEvent::Keyboard
-                                  ? m_entryList->mapToGlobal(QPoint(0, 0))
+                                  ? m_entryList->mapToGlobal(m_entryList->KeyboardMenuPosition())
                                   : menuEvent->globalPos();
             OnContextMenu(at);
             return true;

@@ -742,6 +742,58 @@ TEST_F(WallpaperImagesDialogTest, ContextMenuOffersSetAsWallpaperForOneImageFile
     EXPECT_FALSE(popped);
 }
 
+TEST_F(WallpaperImagesDialogTest, ShiftF10AndTheMenuKeyOpenTheMenuAtTheSelectedRow)
+{
+    QList<CWallpaperPath> paths;
+    for (int i = 0; i < 30; ++i)
+        paths.append(CWallpaperPath(WallpaperPathTypeFile,
+                                    MakeImage(QString("%1.png").arg(i, 2, 10, QLatin1Char('0')), qRgb(i, 0, 0))));
+    SaveList("Beach", paths);
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    auto dialog = Open();
+    ReportListView* rows = Rows(*dialog);
+
+    struct Case
+    {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row; // -1: none selected
+    };
+    const Case cases[] = {
+        {"Shift+F10", Qt::Key_F10, Qt::ShiftModifier, 2},
+        {"Menu", Qt::Key_Menu, Qt::NoModifier, 5},
+        {"Menu, a row far down the list", Qt::Key_Menu, Qt::NoModifier, 28},
+        {"Shift+F10, nothing selected", Qt::Key_F10, Qt::ShiftModifier, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        rows->clearSelection();
+        if (c.row >= 0)
+            rows->SelectItem(c.row);
+        rows->setFocus();
+        QPoint shownAt(-1, -1);
+        WhenShown([] { return ActivePopupMenu(); },
+                  [&shownAt](QWidget* widget) {
+                      shownAt = widget->pos();
+                      QTest::keyClick(widget, Qt::Key_Escape);
+                  });
+        QTest::keyClick(rows, c.key, c.modifiers);
+        ASSERT_NE(shownAt, QPoint(-1, -1)) << "no menu opened";
+        // Over the selected row (brought into view), never over the column
+        // headers; with no row selected, at the top of the rows.
+        const QRect area(rows->viewport()->mapToGlobal(QPoint(0, 0)), rows->viewport()->size());
+        if (c.row >= 0) {
+            const QRect row = rows->visualItemRect(rows->topLevelItem(c.row));
+            const QRect shownRow(rows->viewport()->mapToGlobal(row.topLeft()), row.size());
+            EXPECT_TRUE(shownRow.contains(shownAt)) << shownAt.x() << "," << shownAt.y();
+            EXPECT_TRUE(area.contains(shownRow.center()));
+        } else {
+            EXPECT_EQ(shownAt, area.topLeft());
+        }
+    }
+}
+
 TEST_F(WallpaperImagesDialogTest, SetAsWallpaperShowsTheImageNextWithoutChangingTheActiveList)
 {
     const QString blue = MakeImage("active/blue.png", qRgb(0, 0, 255));
