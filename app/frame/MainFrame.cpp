@@ -120,7 +120,6 @@ bool CMainFrame::LoadFrame(bool firstRun)
 
     CScreensaverManager& screensavers = GetScreensaverManager();
     screensavers.SetDataFolder(GetDataFolder());
-    screensavers.SetNoScreensaverMessage(LoadResString(IDS_NO_SCREENSAVER_SELECTED));
     screensavers.SetActiveThemeListName(GetActiveScreensaverThemeList());
 
     if (!LoadResMenu(IDR_MAINFRAME)) {
@@ -282,8 +281,9 @@ void CMainFrame::RegisterCommands()
 void CMainFrame::SetLanguage(int language)
 {
     if (language == kLanguageEnglish) {
-        if (FrenchResourcesInForce())
-            UseEnglishResources();
+        // Also at start in English: Qt's dialogs and dates then speak
+        // English whatever the system's language.
+        UseEnglishResources();
         WriteProfileString(Setting::Language, QStringLiteral("english"));
     } else if (language == kLanguageFrench) {
         // The new module is loaded before the one in force goes: when the
@@ -297,6 +297,9 @@ void CMainFrame::SetLanguage(int language)
     m_nLanguage = FrenchResourcesInForce() ? kLanguageFrench : kLanguageEnglish;
     SetAppTitle(LoadResString(IDS_APP_TITLE));
     setWindowTitle(LoadResString(IDS_APP_TITLE));
+    // Texts that others keep a copy of are given again in the new language
+    // (the screensaver worker reads its message from the manager).
+    GetScreensaverManager().SetNoScreensaverMessage(LoadResString(IDS_NO_SCREENSAVER_SELECTED));
     RebuildMenuBar();
     if (m_pActiveView)
         QMetaObject::invokeMethod(

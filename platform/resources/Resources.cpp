@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QResource>
 #include <QTranslator>
 
@@ -39,30 +40,75 @@ void UnregisterLocked(State& state)
     }
 }
 
+// Qt 6 asks for the type names of its file and folder dialogs ("Folder",
+// "Drive") under the context QAbstractFileIconProvider, which Qt's shipped
+// catalogues (6.4) do not have yet; they translate the same texts under
+// QFileDialog. This passes such a look-up on to that context.
+class FileTypeNames : public QTranslator
+{
+  public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return QString();
+        const QString text = QCoreApplication::translate("QFileDialog", sourceText, disambiguation, n);
+        return text == QLatin1String(sourceText) ? QString() : text;
+    }
+    bool isEmpty() const override { return false; }
+};
+
 // Qt's own texts (the file, folder and colour dialogs' buttons and labels)
 // follow the module in force: Qt's French catalogue is installed with the
-// French module and removed with it.
-QTranslator*& QtTranslator()
+// French module and removed with it. The default locale follows too, so
+// that dates, month names and the types of files that Qt shows (and the
+// web engine's pages, started later) speak the same language.
+struct QtTranslation
 {
-    static QTranslator* translator = nullptr;
-    return translator;
+    QTranslator* catalogue = nullptr;
+    QTranslator* fileTypes = nullptr;
+};
+
+QtTranslation& TheQtTranslation()
+{
+    static QtTranslation translation;
+    return translation;
+}
+
+// The locale of a language: the system's own when it speaks that language
+// (its country's formats stay; the plain C locale counts as English), else
+// the language's main one.
+QLocale LocaleOf(QLocale::Language language, QLocale::Territory territory)
+{
+    const QLocale system = QLocale::system();
+    const bool same =
+        system.language() == language || (language == QLocale::English && system.language() == QLocale::C);
+    return same ? system : QLocale(language, territory);
 }
 
 void UseQtTranslation(bool french)
 {
-    QTranslator*& translator = QtTranslator();
-    if (translator) {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
-        translator = nullptr;
+    QtTranslation& translation = TheQtTranslation();
+    for (QTranslator** translator : {&translation.fileTypes, &translation.catalogue}) {
+        if (*translator) {
+            QCoreApplication::removeTranslator(*translator);
+            delete *translator;
+            *translator = nullptr;
+        }
     }
+    QLocale::setDefault(french ? LocaleOf(QLocale::French, QLocale::France)
+                               : LocaleOf(QLocale::English, QLocale::UnitedStates));
     if (!french || !QCoreApplication::instance())
         return;
     auto* qt = new QTranslator;
     if (qt->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
         QCoreApplication::installTranslator(qt)) {
-        translator = qt;
+        translation.catalogue = qt;
+        auto* fileTypes = new FileTypeNames;
+        if (QCoreApplication::installTranslator(fileTypes))
+            translation.fileTypes = fileTypes;
+        else
+            delete fileTypes;
     } else {
         delete qt;
     }

@@ -199,6 +199,9 @@ QMenu* CommandRouter::BuildPopup(const ResMenuItem& popup, QWidget* parent)
             break;
         case ResMenuItem::Item: {
             QAction* action = AddMenuItem(menu, item.id, item.text);
+            // The prompt of the resources in force: after a change of
+            // language the rebuilt menus prompt in the new one.
+            action->setStatusTip(PromptFor(item.id));
             if (item.checked) {
                 action->setCheckable(true);
                 action->setChecked(true);

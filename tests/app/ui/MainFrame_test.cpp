@@ -15,19 +15,26 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontInfo>
 #include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include "FakeEdges.h"
 #include "LocalTime.h"
+#include "ModalDriver.h"
 #include "OrvelaResourceIds.h"
 #include "TestEnv.h"
 #include "TestWait.h"
@@ -42,6 +49,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
 #include "engine/wallpapers/WallpaperManager.h"
+#include "lib/ui/PZDirDialog.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
@@ -325,6 +333,83 @@ TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
     EXPECT_EQ(frame.Router().Action(ID_NEXT_WALLPAPER)->text(), "Next wallpaper");
     EXPECT_EQ(GetProfileString(Setting::Language), "english");
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+TEST_F(MainFrameTest, ASwitchOfLanguageReachesQtsDialogsDatesAndKeptTexts)
+{
+    WriteProfileInt(Setting::Settings::NewVersionsCheckAuto, 0);
+    const QString folder = m_env.Root() + "/pick";
+    ASSERT_TRUE(QDir().mkpath(folder + "/Photos"));
+    CMainFrame& frame = StartFrame();
+    const QString noScreensaverEnglish = "The screensaver cannot be run because there is no screensaver selected. "
+                                         "Select a screensaver from the main interface.";
+    const QString noScreensaverFrench =
+        "L'écran de veille ne peut pas être lancé car aucun écran de veille n'est sélectionné. Sélectionnez un "
+        "écran de veille dans l'interface principale.";
+    // What the user sees of the folder dialog: its labels and button, and
+    // the type shown for a folder.
+    struct FolderDialogTexts
+    {
+        QString lookIn;
+        QString fileName;
+        QString accept;
+        QString folderType;
+    };
+    auto folderDialog = [&folder]() {
+        FolderDialogTexts texts;
+        ModalDriver driver;
+        driver.Then([&texts, &folder](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            ASSERT_TRUE(dialog);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_TRUE(model);
+            ASSERT_EVENTUALLY(model->index(folder + "/Photos").isValid(), kWaitMs);
+            texts.lookIn = dialog->findChild<QLabel*>("lookInLabel")->text();
+            texts.fileName = dialog->findChild<QLabel*>("fileNameLabel")->text();
+            auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+            texts.accept =
+                buttons->button(QDialogButtonBox::Open) ? buttons->button(QDialogButtonBox::Open)->text() : QString();
+            texts.folderType = model->type(model->index(folder + "/Photos"));
+            dialog->reject();
+        });
+        CPZDirDialog browser;
+        browser.m_strRootFolder = folder;
+        EXPECT_FALSE(browser.DoBrowse(nullptr, "Folder"));
+        EXPECT_TRUE(driver.AllUsed());
+        return texts;
+    };
+    auto noScreensaverMessage = [&]() {
+        const int before = m_env.MessageBoxLines().size();
+        EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
+        EXPECT_EVENTUALLY(m_env.MessageBoxLines().size() > before, kWaitMs);
+        frame.WaitForAllWorkers();
+        return m_env.MessageBoxLines().value(before);
+    };
+    const QDate date(2026, 12, 18);
+
+    ASSERT_TRUE(frame.Router().Execute(ID_LANGUAGE_FRENCH));
+    const FolderDialogTexts french = folderDialog();
+    EXPECT_EQ(french.lookIn.toStdString(), "Voir dans :");
+    EXPECT_EQ(french.fileName.toStdString(), "Dossier :");
+    EXPECT_EQ(french.accept.toStdString(), "&Choisir");
+    EXPECT_EQ(french.folderType.toStdString(), "Dossier");
+    EXPECT_EQ(QLocale().toString(date, "d MMMM yyyy").toStdString(), "18 décembre 2026");
+    EXPECT_EQ(QLocale().language(), QLocale::French);
+    EXPECT_EQ(noScreensaverMessage().toStdString(),
+              MessageBoxLogLine("Orvela", MsgIcon::Information, noScreensaverFrench).toStdString());
+    // The prompts of the menus follow too.
+    EXPECT_EQ(frame.Router().Action(ID_NEXT_WALLPAPER)->statusTip().toStdString(), "Mettre le fond d'écran suivant");
+
+    ASSERT_TRUE(frame.Router().Execute(ID_LANGUAGE_ENGLISH));
+    const FolderDialogTexts english = folderDialog();
+    EXPECT_EQ(english.lookIn.toStdString(), "Look in:");
+    EXPECT_EQ(english.fileName.toStdString(), "Directory:");
+    EXPECT_EQ(english.folderType.toStdString(), "Folder");
+    EXPECT_EQ(QLocale().toString(date, "d MMMM yyyy").toStdString(), "18 December 2026");
+    EXPECT_EQ(noScreensaverMessage().toStdString(),
+              MessageBoxLogLine("Orvela", MsgIcon::Information, noScreensaverEnglish).toStdString());
+    EXPECT_EQ(frame.Router().Action(ID_NEXT_WALLPAPER)->statusTip().toStdString(),
+              "Update the desktop wallpaper with the next wallpaper");
 }
 
 TEST_F(MainFrameTest, FrenchWithoutItsLibraryChangesNothing)
