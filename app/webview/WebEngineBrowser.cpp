@@ -4,9 +4,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QOpenGLContext>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -65,6 +67,11 @@ CWebEngineBrowser::CWebEngineBrowser(QWidget* parent) : CWebBrowserCtrl(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_pView = new QWebEngineView(this);
     m_pView->setPage(new CNewWallpapersPage(m_pView));
+    // The maker's site answers in the program's language, also after a
+    // switch of language while the program runs. (The engine's own pages,
+    // such as its error page, take the language in force when it started:
+    // the default locale, which follows the program's language.)
+    m_pView->page()->profile()->setHttpAcceptLanguage(QLocale().uiLanguages().join(QLatin1Char(',')));
     layout->addWidget(m_pView);
 }
 

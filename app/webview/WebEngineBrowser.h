@@ -10,7 +10,7 @@ class QWebEngineView;
 // page may only lead to web pages (http and https): any other address is
 // refused, and a link that asks for a new window opens in the user's own
 // browser instead, only when the user clicked it (never from the page's
-// script alone).
+// script alone). The site is asked for the program's language.
 class CWebEngineBrowser : public CWebBrowserCtrl
 {
     Q_OBJECT

@@ -4,10 +4,12 @@
 // local server: the page's script cannot open the user's browser by itself
 // (on load), a click of the user on a link to a new window does.
 #include <memory>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -15,12 +17,18 @@
 #include "TestHttpServer.h"
 #include "TestWait.h"
 #include "app/webview/WebEngineBrowser.h"
+#include "platform/resources/Resources.h"
 #include "tests/mock/FakeUrlOpener.h"
 
 namespace {
 
+// The web engine starts once per process and keeps the language it started
+// with (ctest runs each test in a process of its own).
+bool g_engineStarted = false;
+
 TEST(NewWallpapersPage, OnlyTheUsersClickOpensABrowserWindow)
 {
+    g_engineStarted = true;
     TestEnv env;
     const std::string page =
         "<html><body style='margin:0'>"
@@ -58,6 +66,50 @@ TEST(NewWallpapersPage, OnlyTheUsersClickOpensABrowserWindow)
         EXPECT_EQ(opener->Opened(), QList<QUrl>{QUrl("http://127.0.0.1:1/clicked")});
     }
     SetCurrentUrlOpener(previous);
+}
+
+TEST(NewWallpapersPage, TheEngineSpeaksTheLanguageInForceWhenItStarts)
+{
+    // The user switched to French before the window opened: the engine's
+    // own pages (an error page) and the language it asks the site for are
+    // French.
+    if (g_engineStarted)
+        GTEST_SKIP() << "the web engine already started in this process";
+    g_engineStarted = true;
+    TestEnv env;
+    ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    TestHttpServer server([&](const std::string&) -> TestHttpServer::Reply {
+        return {TestHttpServer::Answer("200 OK", "<html><body>page</body></html>", "Content-Type: text/html\r\n")};
+    });
+    {
+        const std::unique_ptr<CWebEngineBrowser> browser(
+            static_cast<CWebEngineBrowser*>(OrvelaCreateWebBrowser(nullptr)));
+        browser->resize(400, 300);
+        browser->show();
+        std::optional<bool> loaded;
+        QObject::connect(browser->View(), &QWebEngineView::loadFinished, [&](bool ok) { loaded = ok; });
+        browser->Navigate(QUrl(server.Url("/page")));
+        EXPECT_EVENTUALLY(loaded.has_value(), 30000);
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_NE(QString::fromStdString(requests.front()).indexOf(QRegularExpression("\r\nAccept-Language: fr")), -1)
+            << requests.front();
+
+        // Nothing listens on port 1: the engine shows its error page.
+        loaded.reset();
+        browser->Navigate(QUrl("http://127.0.0.1:1/"));
+        EXPECT_EVENTUALLY(loaded.has_value(), 30000);
+        QString text;
+        bool read = false;
+        browser->View()->page()->toPlainText([&](const QString& plain) {
+            text = plain;
+            read = true;
+        });
+        EXPECT_EVENTUALLY(read, 30000);
+        EXPECT_TRUE(text.contains("inaccessible")) << text.toStdString();
+    }
+    UseEnglishResources();
 }
 
 } // namespace
