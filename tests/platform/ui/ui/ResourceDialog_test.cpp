@@ -2,6 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -375,6 +379,97 @@ TEST_F(UiFixture, MultiLineEditLimit)
     EXPECT_EQ(box->toPlainText(), QStringLiteral("abcdefghij"));
     EXPECT_TRUE(dialog.UpdateData(true));
     EXPECT_EQ(dialog.text, QStringLiteral("abcdefghij"));
+}
+
+} // namespace
+
+namespace {
+
+// The name a screen reader reads for a control: given by the template's
+// NAME or TIP string, else its own text, else the static text or group box
+// just before it; a drop-down list's value stays its chosen item.
+TEST_F(UiFixture, ControlsAreNamedForAssistiveTechnologyFromTheirTemplate)
+{
+    auto control = [](ResControlKind kind, const QString& text, QStringList flags = {}) {
+        ResDialogControl c;
+        c.kind = kind;
+        c.id = -1;
+        c.text = text;
+        c.rect = QRect(7, 7, 100, 14);
+        c.flags = std::move(flags);
+        return c;
+    };
+    struct Case
+    {
+        const char* what;
+        std::optional<ResDialogControl> before;
+        ResDialogControl target;
+        QString name;
+        QString tooltip;
+    };
+    const QString tip = QStringLiteral("TIP:%1").arg(IDS_MOVE_UP);
+    const QString name = QStringLiteral("NAME:%1").arg(IDS_ORDER);
+    const Case cases[] = {
+        {"label before a drop-down list", control(ResControlKind::LText, "Update style:"),
+         control(ResControlKind::ComboBox, "", {"DROPDOWNLIST"}), "Update style", ""},
+        {"label with a mnemonic", control(ResControlKind::LText, "&Seconds:"), control(ResControlKind::Edit, ""),
+         "Seconds", ""},
+        {"label with a doubled ampersand", control(ResControlKind::LText, "Tom && Jerry"),
+         control(ResControlKind::Edit, ""), "Tom & Jerry", ""},
+        {"group box before a list", control(ResControlKind::GroupBox, "Image list"),
+         control(ResControlKind::ListView, ""), "Image list", ""},
+        {"button showing only a picture", control(ResControlKind::PushButton, "Delete"),
+         control(ResControlKind::PushButton, "", {"BITMAP:3015", tip}), "Move up", "Move up"},
+        {"named list after a button", control(ResControlKind::PushButton, "Delete"),
+         control(ResControlKind::ComboBox, "", {name}), "Order", ""},
+        {"the name flag over the label", control(ResControlKind::LText, "minute(s) and"),
+         control(ResControlKind::Edit, "", {name}), "Order", ""},
+        {"a check box keeps its own text", control(ResControlKind::LText, "Label"),
+         control(ResControlKind::CheckBox, "Show &calendar"), "Show calendar", ""},
+        {"an editable drop-down list", control(ResControlKind::LText, "Font size:"),
+         control(ResControlKind::ComboBox, "", {"DROPDOWN"}), "Font size", ""},
+        {"a slider", control(ResControlKind::LText, "Opacity (%):"), control(ResControlKind::Slider, ""), "Opacity (%)",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResDialog sample;
+        sample.id = 903;
+        sample.rect = QRect(0, 0, 200, 100);
+        if (c.before)
+            sample.controls.append(*c.before);
+        ResDialogControl target = c.target;
+        target.id = 2500;
+        sample.controls.append(target);
+        ResourceDialog dialog(sample);
+        auto* combo = dialog.Item<QComboBox>(2500);
+        if (combo) {
+            combo->addItems({QStringLiteral("Tile"), QStringLiteral("Collage")});
+            combo->setCurrentIndex(1);
+        }
+        dialog.show();
+        QWidget* widget = dialog.Item(2500);
+        ASSERT_TRUE(widget);
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->text(QAccessible::Name).toStdString(), c.name.toStdString());
+        EXPECT_EQ(widget->toolTip().toStdString(), c.tooltip.toStdString());
+        if (combo) {
+            EXPECT_EQ(node->role(), QAccessible::ComboBox);
+            EXPECT_EQ(node->text(QAccessible::Value).toStdString(), "Collage");
+            if (combo->lineEdit()) {
+                EXPECT_EQ(combo->lineEdit()->accessibleName().toStdString(), c.name.toStdString());
+            }
+        }
+
+        // A control of the owner's put in that place keeps the name (a
+        // control read by its own text has no other).
+        if (widget->accessibleName().isEmpty())
+            continue;
+        auto* own = dialog.SubclassItem(2500, new QLineEdit);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(own)->text(QAccessible::Name).toStdString(),
+                  c.name.toStdString());
+    }
 }
 
 } // namespace
