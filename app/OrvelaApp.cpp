@@ -108,7 +108,9 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     InstallFirstRunWizardHook(dialogs);
     SetFrameDialogs(dialogs);
     InstallScreensaversPageFactory();
-    // Help buttons and F1 open the dialog's own help page.
+    // Help buttons and F1 open the dialog's own help page, in the desktop's
+    // browser or in a window of the program's own.
+    InstallHelpViewer();
     InstallHelpHook();
 
     m_frame = std::make_unique<CMainFrame>();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 
 #include <QDateTime>
 
@@ -14,14 +15,38 @@ namespace {
 
 constexpr int kMinuteMs = 60000;
 
+// The local date and time of a moment, to compare wall-clock times.
+std::pair<QDate, QTime> LocalWallClock(qint64 time)
+{
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(time);
+    return {local.date(), local.time()};
+}
+
 // Today at a number of minutes after midnight, in local time; nothing for a
-// stored number that is no time of day.
+// stored number that is no time of day. On the day the clocks go forward a
+// time in the skipped hour gives the first minute that exists after it (the
+// moment the clocks change), not the same time an hour later; on the day
+// they go back a time of the repeated hour gives its first occurrence.
 std::optional<qint64> TodayAt(qint64 now, int minutes)
 {
     if (minutes < 0 || minutes >= 24 * 60)
         return std::nullopt;
     const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
-    return QDateTime(today, QTime(minutes / 60, minutes % 60)).toSecsSinceEpoch();
+    const QTime at(minutes / 60, minutes % 60);
+    // The wall-clock time read as UTC, less the offsets in force at the
+    // start and at the end of the day: on a day without a change both give
+    // the moment; on a day with one, the moment lies between them.
+    const qint64 asUtc = QDateTime(today, at, Qt::UTC).toSecsSinceEpoch();
+    const int offsetA = today.startOfDay().offsetFromUtc();
+    const int offsetB = today.endOfDay().offsetFromUtc();
+    const qint64 first = asUtc - std::max(offsetA, offsetB);
+    const qint64 last = asUtc - std::min(offsetA, offsetB);
+    const std::pair<QDate, QTime> wanted{today, at};
+    for (qint64 time = first; time < last; time += 60) {
+        if (LocalWallClock(time) >= wanted)
+            return time;
+    }
+    return last;
 }
 
 } // namespace

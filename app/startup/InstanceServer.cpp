@@ -2,15 +2,19 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/startup/InstanceServer.h"
 
+#include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -24,63 +28,162 @@ const QByteArray kCheckValidity = QByteArrayLiteral("CMainFrame_CheckAppValidity
 const QByteArray kShowMainWindow = QByteArrayLiteral("CMainFrame_ShowMainWindow");
 constexpr qint64 kMaxLine = 256;
 
+// The user id of the process at the other end of a local socket (as it was
+// when that process connected or started listening); nothing when the
+// system cannot say.
+std::optional<uid_t> PeerUid(qintptr descriptor)
+{
+    struct ucred credentials
+    {
+    };
+    socklen_t size = sizeof credentials;
+    if (descriptor < 0 || ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return std::nullopt;
+    return credentials.uid;
+}
+
+bool IsThisUser(qintptr descriptor)
+{
+    return PeerUid(descriptor) == ::geteuid();
+}
+
+enum class FolderState
+{
+    Private, // this user's own folder, mode 0700, no link
+    Missing,
+    Foreign, // there, but someone else's, a link, or open to others
+};
+
 // A folder only this user can enter, as `lstat` sees it (a link is never
-// followed): made here with mode 0700 when missing.
-bool IsPrivateFolder(const QString& folder)
+// followed); made here with mode 0700 when missing and `create` is set.
+FolderState CheckFolder(const QString& folder, bool create)
 {
     const QByteArray native = QFile::encodeName(folder);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
+    if (create && ::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return FolderState::Missing;
     struct stat st
     {
     };
-    return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 07777) == 0700;
+    if (::lstat(native.constData(), &st) != 0)
+        return FolderState::Missing;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700 ? FolderState::Private
+                                                                                           : FolderState::Foreign;
+}
+
+// The places where the program's marker and socket may live, in the order
+// they are tried. They depend on the user id alone, never on the start's
+// environment: a start from the session (with XDG_RUNTIME_DIR) and one
+// from su, sudo or a launcher that cleans the environment must find each
+// other. First the session's runtime folder as the log-in manager makes it,
+// then a folder of this user's in /tmp, then one in the home folder of the
+// password database. (ORVELA_INSTANCE_ROOT stands for "/" in tests.)
+struct Place
+{
+    QString folder;
+    bool create;
+};
+
+QList<Place> Places()
+{
+    const uid_t uid = ::geteuid();
+    const QString root = qEnvironmentVariable("ORVELA_INSTANCE_ROOT");
+    QList<Place> places{{root + QStringLiteral("/run/user/%1").arg(uid), false},
+                        {root + QStringLiteral("/tmp/orvela-%1").arg(uid), true}};
+    if (const passwd* entry = ::getpwuid(uid); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+        const QString cache = root + QFile::decodeName(entry->pw_dir) + QStringLiteral("/.cache");
+        // Made like a cache folder of the user's, when the home has none.
+        if (QDir(root + QFile::decodeName(entry->pw_dir)).exists())
+            QDir().mkpath(cache);
+        places.append({cache + QStringLiteral("/orvela-%1").arg(uid), true});
+    }
+    return places;
 }
 
 QString RuntimeFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists())
-        return runtime;
-    // The name in the temporary folder is one anyone can guess: another
-    // local user who made it first could answer in this user's name (the
-    // program would end at every start) or remove the marker (two programs
-    // would run). It is used only when it is this user's own private folder.
-    const QString shared = QDir::tempPath() + QStringLiteral("/orvela-") + QDir::home().dirName();
-    if (IsPrivateFolder(shared))
-        return shared;
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (!cache.startsWith(u'/'))
-        cache = QDir::homePath() + QStringLiteral("/.cache");
-    QDir().mkpath(cache);
-    const QString own = cache + QStringLiteral("/orvela-runtime");
-    const bool usable = IsPrivateFolder(own);
-    // Said once for each folder in a process (the name is looked up often).
+    QString chosen;
+    QStringList passedOver;
+    for (const Place& place : Places()) {
+        const FolderState state = CheckFolder(place.folder, place.create);
+        if (state == FolderState::Private) {
+            chosen = place.folder;
+            break;
+        }
+        // Another local user can make the names in /tmp first: such a folder
+        // would let them answer in this user's name (the program would end
+        // at every start) or remove the marker (two programs would run).
+        if (state == FolderState::Foreign)
+            passedOver << place.folder;
+    }
+    if (passedOver.isEmpty() && !chosen.isEmpty())
+        return chosen;
+    // Said once for each finding in a process (the name is looked up often).
     static QMutex mutex;
     static QSet<QString> said;
     QMutexLocker locker(&mutex);
-    if (!said.contains(shared + own)) {
-        said.insert(shared + own);
-        if (usable) {
-            std::fprintf(stderr, "Orvela: the folder \"%s\" is not this user's private folder; using \"%s\" instead.\n",
-                         QFile::encodeName(shared).constData(), QFile::encodeName(own).constData());
+    const QString finding = passedOver.join(u'\n') + u'\n' + chosen;
+    if (!said.contains(finding)) {
+        said.insert(finding);
+        QStringList quoted;
+        for (const QString& folder : passedOver)
+            quoted << QStringLiteral("\"%1\"").arg(folder);
+        if (!chosen.isEmpty()) {
+            std::fprintf(stderr, "Orvela: %s not this user's private folder; using \"%s\" instead.\n",
+                         QFile::encodeName(quoted.join(QStringLiteral(" and ")) +
+                                           (quoted.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")))
+                             .constData(),
+                         QFile::encodeName(chosen).constData());
         } else {
             std::fprintf(stderr,
-                         "Orvela: neither \"%s\" nor \"%s\" is this user's private folder; another start of "
+                         "Orvela: no private folder of this user's for the running program (%s); another start of "
                          "Orvela cannot be recognised.\n",
-                         QFile::encodeName(shared).constData(), QFile::encodeName(own).constData());
+                         QFile::encodeName(quoted.join(QStringLiteral(", "))).constData());
         }
     }
-    return usable ? own : QString();
+    return chosen;
 }
+
+// Asks one socket; true when this user's program answered and was told to
+// show its window.
+bool Activate(const QString& name, quint32 handshakeAnswer, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    // Only a program of this user's is believed: another user's listener
+    // must not make this start end.
+    if (!IsThisUser(socket.socketDescriptor()))
+        return false;
+    socket.write(kCheckValidity + '\n');
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() < kMaxLine) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return false;
+        answer += socket.readAll();
+    }
+    bool ok = false;
+    const quint32 value = answer.left(answer.indexOf('\n')).trimmed().toUInt(&ok);
+    if (!ok || value != handshakeAnswer)
+        return false;
+    socket.write(kShowMainWindow + '\n');
+    socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(timeoutMs);
+    return true;
+}
+
+const QString kSocketName = QStringLiteral("/Orvela.instance");
 
 } // namespace
 
 QString InstanceServerName()
 {
     const QString folder = RuntimeFolder();
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Orvela.instance");
+    return folder.isEmpty() ? QString() : folder + kSocketName;
 }
 
 std::unique_ptr<QLockFile> CreateRunningMarker()
@@ -127,29 +230,19 @@ InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int pati
 
 bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(InstanceServerName());
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(kCheckValidity + '\n');
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    QByteArray answer;
-    while (!answer.contains('\n') && answer.size() < kMaxLine) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
-        answer += socket.readAll();
+    // The program's own place first; then the others, for a program that
+    // started while the session's runtime folder was not there yet (or is no
+    // longer).
+    const QString name = InstanceServerName();
+    if (!name.isEmpty() && Activate(name, handshakeAnswer, timeoutMs))
+        return true;
+    for (const Place& place : Places()) {
+        const QString other = place.folder + kSocketName;
+        if (other != name && CheckFolder(place.folder, false) == FolderState::Private && QFileInfo::exists(other) &&
+            Activate(other, handshakeAnswer, timeoutMs))
+            return true;
     }
-    bool ok = false;
-    const quint32 value = answer.left(answer.indexOf('\n')).trimmed().toUInt(&ok);
-    if (!ok || value != handshakeAnswer)
-        return false;
-    socket.write(kShowMainWindow + '\n');
-    socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeoutMs);
-    return true;
+    return false;
 }
 
 CInstanceServer::CInstanceServer(quint32 handshakeAnswer, QObject* parent) : QObject(parent), m_answer(handshakeAnswer)
@@ -165,15 +258,19 @@ bool CInstanceServer::Listen()
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &CInstanceServer::OnNewConnection);
     const QString name = InstanceServerName();
+    if (name.isEmpty())
+        return false;
     // Listening binds a new socket and renames it over the path, replacing
-    // a live one without a word: look first. A socket that accepts a
-    // connection belongs to a program that still runs, even when it does
-    // not answer; only one that refuses is left over and taken.
+    // a live one without a word: look first. A socket of this user's that
+    // accepts a connection belongs to a program that still runs, even when
+    // it does not answer; one that refuses is left over, and one of another
+    // user's has no business here: both are taken.
     if (QFileInfo::exists(name)) {
         QLocalSocket probe;
         probe.connectToServer(name);
-        if (probe.waitForConnected(500))
+        if (probe.waitForConnected(500) && IsThisUser(probe.socketDescriptor()))
             return false;
+        probe.abort();
         QLocalServer::removeServer(name);
     }
     return m_server->listen(name);
@@ -182,6 +279,12 @@ bool CInstanceServer::Listen()
 void CInstanceServer::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // Only this user's starts are answered and obeyed.
+        if (!IsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         if (socket->bytesAvailable() > 0)

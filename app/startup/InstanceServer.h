@@ -12,9 +12,11 @@ class QLocalSocket;
 class QLockFile;
 
 // One main program per user. A running program listens on a local socket of
-// its own in the user's runtime folder; a starting one asks there whether the
+// its own in a private folder of the user's; a starting one asks there whether the
 // program answers the validity question with the handshake answer, and if so
-// tells it to show its main window and ends.
+// tells it to show its main window and ends. Both ends check that the other
+// runs as the same user (the socket's peer credentials): another user's
+// listener is never believed, another user's start never answered.
 //
 // Protocol (lines of text): "CMainFrame_CheckAppValidity" is answered with
 // the handshake number in decimal; "CMainFrame_ShowMainWindow" asks for the
@@ -43,11 +45,14 @@ class CInstanceServer : public QObject
     QLocalServer* m_server = nullptr;
 };
 
-// Where the program's socket lives: <runtime folder>/Orvela.instance, the
-// runtime folder being $XDG_RUNTIME_DIR, else $TMPDIR/orvela-<home folder's
-// name> when that is this user's own folder with mode 0700 (no link), else
-// $XDG_CACHE_HOME/orvela-runtime (~/.cache) checked the same way, with one
-// line on standard error. Empty when neither is private.
+// Where the program's socket lives: <folder>/Orvela.instance, the folder
+// being the first of /run/user/<uid>, /tmp/orvela-<uid> and
+// <home folder>/.cache/orvela-<uid> (the home of the password database) that
+// is this user's own with mode 0700 and no link (the last two are made when
+// missing). It depends on the user id alone, so that every start of the
+// user finds it whatever its environment (XDG_RUNTIME_DIR, HOME, TMPDIR);
+// a folder passed over because it is someone else's is said in one line on
+// standard error. Empty when none is private.
 QString InstanceServerName();
 
 // Asks a running program to show its main window. True when one answered

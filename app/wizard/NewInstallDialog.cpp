@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -12,6 +13,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameDialogs.h"
+#include "app/frame/HelpPages.h"
 #include "app/frame/MainFrame.h"
 #include "app/wizard/NewInstallFinishPage.h"
 #include "app/wizard/NewInstallIntroPage.h"
@@ -138,6 +140,15 @@ void CNewInstallDialog::SetWizardButtons(int buttons)
     QWidget* focus = focusWidget();
     if (!focus || focus == m_back || focus == m_next || focus == m_finish)
         shown->setFocus();
+}
+
+void CNewInstallDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        OpenHelpPage(this, 0);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CNewInstallDialog::showEvent(QShowEvent* event)

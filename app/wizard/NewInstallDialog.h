@@ -36,6 +36,8 @@ class CNewInstallDialog : public QDialog
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // F1 opens the help's start page (the wizard has no page of its own).
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void AddPage(CWizardPage* page);

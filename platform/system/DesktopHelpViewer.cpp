@@ -14,6 +14,12 @@ bool DesktopHelpViewer::ShowHelp(const QString& helpFilePath, int)
     const QFileInfo file(helpFilePath);
     if (!file.isFile())
         return false;
+    const QString path = file.absoluteFilePath();
     const std::shared_ptr<IUrlOpener> opener = CurrentUrlOpener();
-    return opener && opener->OpenUrl(QUrl::fromLocalFile(file.absoluteFilePath()), UrlOrigin::Program);
+    std::function<void()> onFailure;
+    if (m_ownWindow)
+        onFailure = [ownWindow = m_ownWindow, path] { ownWindow(path); };
+    if (opener && opener->OpenUrlWatched(QUrl::fromLocalFile(path), UrlOrigin::Program, onFailure))
+        return true;
+    return m_ownWindow && m_ownWindow(path);
 }

@@ -10,5 +10,16 @@
 class DesktopUrlOpener : public IUrlOpener
 {
   public:
+    // The handler's verdict counts while it ends within verdictMs: a handler
+    // that is still running then has handed the address to a program that
+    // shows it (some keep running as long as the browser does).
+    explicit DesktopUrlOpener(int verdictMs = 10000) : m_verdictMs(verdictMs) {}
+
     bool OpenUrl(const QUrl& url, UrlOrigin origin) override;
+    // xdg-open ends with a status other than 0 when it found no program for
+    // the address ("no method available", 3) or the program failed.
+    bool OpenUrlWatched(const QUrl& url, UrlOrigin origin, std::function<void()> onFailure) override;
+
+  private:
+    int m_verdictMs;
 };

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QUrl>
@@ -22,6 +23,15 @@ class IUrlOpener
     // False when the address is refused (see UrlOrigin) or the desktop could
     // not open it.
     virtual bool OpenUrl(const QUrl& url, UrlOrigin origin) = 0;
+    // Like OpenUrl; when the desktop's handler, once started, says it could
+    // not open the address (a desktop without a web browser), `onFailure`
+    // runs later on the application's thread. Openers that cannot tell only
+    // open.
+    virtual bool OpenUrlWatched(const QUrl& url, UrlOrigin origin, std::function<void()> onFailure)
+    {
+        (void)onFailure;
+        return OpenUrl(url, origin);
+    }
 };
 
 // True when an address of that origin may be opened at all.

@@ -684,8 +684,8 @@ void ResourceDialog::keyPressEvent(QKeyEvent* event)
             OnCancel();
         return;
     case Qt::Key_F1:
-        if (Item(IDHELP) || Item(m_helpButtonId) || m_helpContext)
-            OnHelp();
+        // Every dialog has help: its own page, else the start page.
+        OnHelp();
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {

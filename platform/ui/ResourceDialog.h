@@ -106,14 +106,13 @@ class ResourceDialog : public QDialog
     void SetEscapeIsCancel(bool on) { m_escapeIsCancel = on; }
 
     // The help of all dialogs: called with the dialog's help context (its id
-    // unless SetHelpContext names another) by the Help button and F1, in
-    // dialogs that have a Help button or a help context of their own.
+    // unless SetHelpContext names another) by the Help button and by F1 in
+    // every dialog.
     using HelpHook = std::function<void(int contextId)>;
     static void SetHelpHook(HelpHook hook);
     // The id of this dialog's Help button, where its template does not use 9.
     void SetHelpButton(int id) { m_helpButtonId = id; }
-    // The help context the Help button and F1 open; naming one offers help on
-    // F1 even without a Help button.
+    // The help context the Help button and F1 open.
     void SetHelpContext(int contextId) { m_helpContext = contextId; }
 
     // The radio buttons of the group that starts with firstId, in order.

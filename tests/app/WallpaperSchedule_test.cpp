@@ -417,7 +417,7 @@ TEST_F(WallpaperScheduleTest, ThroughTheNightTheDailyChangeComesExactlyOnce)
         QDate from;
         int fromHour;
         int hours;
-        QDateTime expectedAt; // invalid: any one time
+        QDateTime expectedAt;
     };
     const QDate spring(2026, 3, 29);  // 02:00 -> 03:00 in Paris
     const QDate autumn(2026, 10, 25); // 03:00 -> 02:00 in Paris
@@ -427,9 +427,17 @@ TEST_F(WallpaperScheduleTest, ThroughTheNightTheDailyChangeComesExactlyOnce)
         {"23:30 before midnight, none after it", 1410, QDate(2026, 3, 10), 22, 4,
          QDateTime(QDate(2026, 3, 10), QTime(23, 30))},
         {"06:00 when the clocks go forward", 360, spring, 0, 8, QDateTime(spring, QTime(6, 0))},
-        {"02:30, a time the day of the clocks going forward has not", 150, spring, 0, 8, QDateTime()},
+        // The first minute that exists after it, not an hour late.
+        {"02:30, a time the day of the clocks going forward has not", 150, spring, 0, 8,
+         QDateTime(spring, QTime(3, 0))},
+        {"02:59, the last minute of the hour that day has not", 179, spring, 0, 8, QDateTime(spring, QTime(3, 0))},
+        {"01:59, the minute before the clocks go forward", 119, spring, 0, 8, QDateTime(spring, QTime(1, 59))},
+        {"03:00, the first minute after the clocks went forward", 180, spring, 0, 8, QDateTime(spring, QTime(3, 0))},
         {"06:00 when the clocks go back", 360, autumn, 0, 8, QDateTime(autumn, QTime(6, 0))},
-        {"02:30, a time the day of the clocks going back has twice", 150, autumn, 0, 8, QDateTime()},
+        // The first of the two, summer time (00:30 UTC), and only once.
+        {"02:30, a time the day of the clocks going back has twice", 150, autumn, 0, 8,
+         QDateTime(autumn, QTime(0, 30), Qt::UTC)},
+        {"03:00, just after the repeated hour", 180, autumn, 0, 8, QDateTime(autumn, QTime(3, 0))},
     };
     WriteProfileInt(Setting::Wallpapers::Schedule, WallpaperScheduleDaily);
     for (const Case& c : cases) {
@@ -455,9 +463,9 @@ TEST_F(WallpaperScheduleTest, ThroughTheNightTheDailyChangeComesExactlyOnce)
         for (qint64 time : changes)
             shown << LocalText(time);
         ASSERT_EQ(changes.size(), 1) << shown.join(", ").toStdString();
-        if (c.expectedAt.isValid()) {
-            EXPECT_EQ(changes[0], c.expectedAt.toSecsSinceEpoch()) << shown.join(", ").toStdString();
-        }
+        EXPECT_EQ(changes[0], c.expectedAt.toSecsSinceEpoch())
+            << shown.join(", ").toStdString() << " instead of "
+            << LocalText(c.expectedAt.toSecsSinceEpoch()).toStdString();
     }
 }
 

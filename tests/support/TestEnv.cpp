@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "TestEnv.h"
 
+#include <unistd.h>
+
 #include <optional>
 
 #include <QDir>
@@ -10,9 +12,10 @@
 
 TestEnv::TestEnv()
 {
-    for (const char* sub : {"home/.local/share", "home/.config", "home/Desktop", "etc/xdg", "run", "hives", "common",
+    for (const char* sub : {"home/.local/share", "home/.config", "home/Desktop", "etc/xdg", "hives", "common",
                             "windows", "system", "tmp"})
         QDir(Root()).mkpath(sub);
+    QDir().mkpath(RuntimeDir());
     QFile::setPermissions(RuntimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     Set("HOME", Home());
@@ -20,6 +23,7 @@ TestEnv::TestEnv()
     Set("XDG_CONFIG_HOME", ConfigHome());
     Set("XDG_CONFIG_DIRS", Root() + "/etc/xdg");
     Set("XDG_RUNTIME_DIR", RuntimeDir());
+    Set("ORVELA_INSTANCE_ROOT", Root());
     Set("XDG_DESKTOP_DIR", Home() + "/Desktop");
     Set("ORVELA_USER_HIVE", UserHive());
     Set("ORVELA_MACHINE_HIVE", MachineHive());
@@ -47,6 +51,11 @@ TestEnv::~TestEnv()
         else
             qunsetenv(it.key().constData());
     }
+}
+
+QString TestEnv::RuntimeDir() const
+{
+    return Root() + QStringLiteral("/run/user/%1").arg(::geteuid());
 }
 
 void TestEnv::Set(const char* name, const QString& value)

@@ -28,7 +28,10 @@ class TestEnv
     QString Home() const { return Root() + "/home"; }
     QString DataHome() const { return Root() + "/home/.local/share"; }
     QString ConfigHome() const { return Root() + "/home/.config"; }
-    QString RuntimeDir() const { return Root() + "/run"; }
+    // The session's runtime folder (XDG_RUNTIME_DIR), where the log-in
+    // manager makes it: <root>/run/user/<uid>, <root> standing for "/" in the
+    // places the main program looks for its running instance.
+    QString RuntimeDir() const;
     QString UserHive() const { return Root() + "/hives/HKEY_CURRENT_USER.reg"; }
     QString MachineHive() const { return Root() + "/hives/HKEY_LOCAL_MACHINE.reg"; }
     QString CommonAppData() const { return Root() + "/common"; }

@@ -281,12 +281,14 @@ TEST_F(UiFixture, HelpButtonAndF1AskForTheDialogsHelpContext)
     QTest::keyClick(dialog.Item<QLineEdit>(IDC_NAME), Qt::Key_F1);
     EXPECT_EQ(contexts, (QList<int>{IDD_SAMPLE_SETTINGS, IDD_SAMPLE_SETTINGS}));
 
-    // A dialog without a Help button offers no help on F1.
+    // A dialog without a Help button still answers F1 with its context
+    // (the help then shows the start page where it has no page).
     contexts.clear();
     ResourceDialog plain(IDD_RESIZABLE);
     plain.show();
     QTest::keyClick(&plain, Qt::Key_F1);
-    EXPECT_TRUE(contexts.isEmpty());
+    EXPECT_EQ(contexts, QList<int>{IDD_RESIZABLE});
+    contexts.clear();
 
     // A Help button of another id, named to the dialog, does the same.
     ResDialog custom;
