@@ -11,7 +11,8 @@
 // The registry: keys holding typed values (text REG_SZ, 32-bit number DWORD)
 // in two hives, the user's (HKEY_CURRENT_USER) and the machine's
 // (HKEY_LOCAL_MACHINE). Each hive is one UTF-8 text file in the .reg export
-// syntax:
+// syntax (a hive exported in UTF-16, either byte order, with or without its
+// byte-order mark, is read and written back in the same form):
 //
 //     Windows Registry Editor Version 5.00
 //
@@ -32,7 +33,9 @@
 // whole file under a lock file (<hive>.lock), written to a temporary file and
 // renamed, so concurrent writers lose nothing. A damaged or hand-edited hive
 // never stops a program: unreadable lines are skipped with one message on
-// standard error. All functions are thread-safe.
+// standard error. A hive that is no text file at all (binary) reads as empty,
+// is said to be unreadable and is never written over. All functions are
+// thread-safe.
 enum class RegistryHive
 {
     CurrentUser,
