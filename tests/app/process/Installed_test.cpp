@@ -560,14 +560,27 @@ TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayEras
     QProcess bystander;
     bystander.start(other, {"600"});
     ASSERT_TRUE(bystander.waitForStarted(kDeadlineMs));
+    // A program of this installation whose file was replaced while it ran
+    // (its /proc/PID/exe ends in " (deleted)") is still this installation's.
+    const QString replacedFile = folder + "/Extras/sleep";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(replacedFile).path()));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", replacedFile));
+    QProcess replaced;
+    replaced.start(replacedFile, {"600"});
+    ASSERT_TRUE(replaced.waitForStarted(kDeadlineMs));
+    ASSERT_TRUE(QFile::remove(replacedFile));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", replacedFile));
+    ASSERT_TRUE(
+        QFileInfo("/proc/" + QString::number(replaced.processId()) + "/exe").symLinkTarget().endsWith(" (deleted)"));
     const QString bmp = DataFolder() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bmp); })) << "the program changed no wallpaper";
-    EXPECT_EQ(ProcessesRunningFrom(folder).size(), 2) << ProcessesRunningFrom(folder).join(", ").toStdString();
+    EXPECT_EQ(ProcessesRunningFrom(folder).size(), 3) << ProcessesRunningFrom(folder).join(", ").toStdString();
     EXPECT_EQ(bystander.state(), QProcess::Running);
 
     ASSERT_EQ(RunInstallScript({"--uninstall", prefix.path()}, &output), 0) << output.toStdString();
     EXPECT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program still runs";
     EXPECT_TRUE(activator.waitForFinished(kDeadlineMs)) << "the activator still runs";
+    EXPECT_TRUE(replaced.waitForFinished(kDeadlineMs)) << "the program run from a replaced file still runs";
     EXPECT_TRUE(ProcessesRunningFrom(folder).isEmpty()) << ProcessesRunningFrom(folder).join(", ").toStdString();
     EXPECT_EQ(bystander.state(), QProcess::Running) << "another installation's program was ended";
     EXPECT_FALSE(QFileInfo::exists(folder + "/Orvela"));
@@ -578,6 +591,7 @@ TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayEras
     Stop(program);
     Stop(activator);
     Stop(bystander);
+    Stop(replaced);
 }
 
 namespace {
