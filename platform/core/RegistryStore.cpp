@@ -786,6 +786,37 @@ bool RegistryStore::DeleteKey(const QString& key)
     });
 }
 
+bool RegistryStore::DeleteFileWhenEmpty()
+{
+    const QString path = FilePath();
+    if (path.isEmpty())
+        return false;
+    QMutexLocker locker(&StoreMutex());
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    HiveLock lock(path);
+    if (!lock.Locked())
+        return false;
+    const HiveData& data = Load(path, RegistryHiveName(m_hive));
+    if (Cache()[path].unreadable || !data.preamble.isEmpty() || !data.rawSections.isEmpty())
+        return false;
+    for (const Key& key : data.keys) {
+        if (!key.values.isEmpty() || !key.rawLines.isEmpty())
+            return false;
+    }
+    if (::unlink(native.constData()) != 0)
+        return false;
+    ::unlink(QFile::encodeName(path + ".lock").constData());
+    Cache().remove(path);
+    return true;
+}
+
 bool RegistryStore::KeyExists(const QString& key) const
 {
     const QString path = FilePath();

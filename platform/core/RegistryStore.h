@@ -78,6 +78,11 @@ class RegistryStore
 
     bool KeyExists(const QString& key) const;
 
+    // Deletes the hive's file, and its lock file, when it holds nothing any
+    // more: no value and no line kept unread (a symbolic link, or a file
+    // that cannot be read, is left alone). True when the file is gone.
+    bool DeleteFileWhenEmpty();
+
     // Names as stored (first spelling seen), sorted without regard to case.
     QStringList EnumSubkeys(const QString& key) const;
     QStringList EnumValues(const QString& key) const;

@@ -564,3 +564,44 @@ TEST(RegistryStore, OneWesternByteLeavesTheUtf8ValuesBesideItAlone)
     EXPECT_EQ(fresh.ReadString(kOrvela, "Title"), title);
     EXPECT_EQ(fresh.ReadString(kOrvela, "Folder"), folder);
 }
+
+// A hive is deleted only when nothing at all is left in it: a value, a
+// line it could not read, or a hive kept through a link keeps the file.
+TEST(RegistryStore, AHiveIsDeletedOnlyWhenNothingIsLeftInIt)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        bool link;
+        bool deleted;
+    } cases[] = {
+        {"empty keys", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n", false,
+         true},
+        {"a value", "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Kept\"=dword:00000001\r\n", false, false},
+        {"a comment", "[HKEY_CURRENT_USER\\Software]\r\n; the user's note\r\n", false, false},
+        {"an unreadable section", "[HKEY_CLASSES_ROOT\\Other]\r\n", false, false},
+        {"a link to the hive", "[HKEY_CURRENT_USER\\Software]\r\n", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        QString file = env.UserHive();
+        if (c.link) {
+            file = env.Root() + "/dotfiles/orvela.reg";
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(env.UserHive()).path()));
+            ASSERT_TRUE(QFile::link(file, env.UserHive()));
+        }
+        WriteBytes(file, c.content);
+        RegistryStore user(RegistryHive::CurrentUser);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(user.DeleteFileWhenEmpty(), c.deleted);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(QFileInfo::exists(file), !c.deleted);
+        if (c.deleted) {
+            EXPECT_FALSE(QFileInfo::exists(env.UserHive() + ".lock"));
+        } else {
+            EXPECT_EQ(ReadBytes(file), c.content);
+        }
+    }
+}
