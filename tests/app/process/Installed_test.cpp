@@ -614,88 +614,106 @@ std::optional<std::pair<dev_t, ino_t>> RunningFile(const QString& pidOrPath)
 // Installing again over the installation while its programs run, as
 // scripts/run does after every build: the tray program and the activator
 // end before their files are replaced and start again from the new files,
-// on the same display and with the same hives. Nothing is left running a
-// deleted file, and one tray program runs, the new one.
+// on the same display and with the same hives (as at log-on again when it
+// was started so, else as from the menu: a start at log-on ends at once for
+// a user who switched it off). Nothing is left running a deleted file, and
+// one tray program runs, the new one.
 TEST_F(InstalledProduct, ReinstallingRestartsTheRunningProgramsFromTheNewFiles)
 {
-    QTemporaryDir prefix;
-    ASSERT_TRUE(prefix.isValid());
-    const QString folder = prefix.path() + "/lib/Orvela";
-    // The programs started again by the install step are no children of
-    // the test: whatever still runs from the prefix at the end is ended.
-    struct EndLeftovers
+    struct Case
     {
-        QString folder;
-        ~EndLeftovers()
+        const char* name;
+        QStringList arguments; // of the tray program's start
+    };
+    for (const Case& c : {Case{"started at log-on", {"/startup"}}, Case{"started from the menu", {}}}) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        SetUp();
+        QTemporaryDir prefix;
+        ASSERT_TRUE(prefix.isValid());
+        const QString folder = prefix.path() + "/lib/Orvela";
+        // The programs started again by the install step are no children of
+        // the test: whatever still runs from the prefix at the end is ended.
+        struct EndLeftovers
         {
-            for (const QString& line : ProcessesRunningFrom(folder))
-                ::kill(pid_t(line.section(' ', 0, 0).toInt()), SIGKILL);
+            QString folder;
+            ~EndLeftovers()
+            {
+                for (const QString& line : ProcessesRunningFrom(folder))
+                    ::kill(pid_t(line.section(' ', 0, 0).toInt()), SIGKILL);
+            }
+        } endLeftovers{folder};
+        QString output;
+        ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
+        NoScheduleNoCheck();
+        ASSERT_TRUE(QDir().mkpath(env.DataHome() + "/Kestrune/Orvela"));
+
+        XvfbServer x(320, 240);
+        ASSERT_TRUE(x.IsRunning());
+        QProcess program;
+        program.setProcessEnvironment(Session());
+        program.start(folder + "/Orvela", c.arguments);
+        ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+        QProcess activator;
+        activator.setProcessEnvironment(Session());
+        activator.start(folder + "/orvela-screensaver-activator", {});
+        ASSERT_TRUE(activator.waitForStarted(kDeadlineMs));
+        ASSERT_TRUE(WaitUntil([&] { return ProcessesRunningFrom(folder).size() == 2; }))
+            << ProcessesRunningFrom(folder).join(", ").toStdString();
+        // The tray program answers a second start (its single-instance socket is up).
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }))
+            << "the tray program did not come up";
+
+        // A newer build: every installed file is older than the build's, so
+        // the install step replaces them all.
+        for (const char* name : {"Orvela", "orvela-screensaver-activator", "Orvela.scr", "Farlo", "Pollmate"}) {
+            const struct timespec times[2] = {{978307200, 0}, {978307200, 0}}; // 1 January 2001
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + "/" + name).constData(), times, 0), 0) << name;
         }
-    } endLeftovers{folder};
-    QString output;
-    ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
-    NoScheduleNoCheck();
-    ASSERT_TRUE(QDir().mkpath(DataFolder()));
+        const qint64 oldProgram = program.processId();
+        const qint64 oldActivator = activator.processId();
+        ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
 
-    XvfbServer x(320, 240);
-    ASSERT_TRUE(x.IsRunning());
-    QProcess program;
-    program.setProcessEnvironment(Session());
-    program.start(folder + "/Orvela", {"/startup"});
-    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
-    QProcess activator;
-    activator.setProcessEnvironment(Session());
-    activator.start(folder + "/orvela-screensaver-activator", {});
-    ASSERT_TRUE(activator.waitForStarted(kDeadlineMs));
-    ASSERT_TRUE(WaitUntil([&] { return ProcessesRunningFrom(folder).size() == 2; }))
-        << ProcessesRunningFrom(folder).join(", ").toStdString();
-    // The tray program answers a second start (its single-instance socket is up).
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(m_env.RuntimeDir() + "/Orvela.instance"); }))
-        << "the tray program did not come up";
+        EXPECT_TRUE(program.waitForFinished(kDeadlineMs)) << "the old tray program still runs";
+        EXPECT_TRUE(activator.waitForFinished(kDeadlineMs)) << "the old activator still runs";
+        QStringList running;
+        EXPECT_TRUE(WaitUntil([&] {
+            running = ProcessesRunningFrom(folder);
+            return running.size() == 2;
+        })) << running.join(", ").toStdString();
+        QStringList names;
+        for (const QString& line : running) {
+            const QString pid = line.section(' ', 0, 0);
+            SCOPED_TRACE(line.toStdString());
+            names << QFileInfo(line.section(' ', 1)).fileName();
+            EXPECT_NE(pid.toLongLong(), oldProgram);
+            EXPECT_NE(pid.toLongLong(), oldActivator);
+            EXPECT_FALSE(QFileInfo("/proc/" + pid + "/exe").symLinkTarget().endsWith(" (deleted)"));
+            // The file it runs is the one installed now.
+            EXPECT_EQ(RunningFile(pid), RunningFile(line.section(' ', 1)));
+            // On the session's display, with the session's hives.
+            QFile environment("/proc/" + pid + "/environ");
+            ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+            const QList<QByteArray> variables = environment.readAll().split('\0');
+            EXPECT_TRUE(variables.contains("DISPLAY=" + qgetenv("DISPLAY")));
+            EXPECT_TRUE(variables.contains("ORVELA_USER_HIVE=" + qgetenv("ORVELA_USER_HIVE")));
+            QFile commandLine("/proc/" + pid + "/cmdline");
+            ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+            const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+            if (names.last() == "Orvela") {
+                EXPECT_EQ(arguments.contains("/startup"), c.arguments.contains("/startup"));
+            }
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Orvela", "orvela-screensaver-activator"}));
 
-    // A newer build: every installed file is older than the build's, so
-    // the install step replaces them all.
-    for (const char* name : {"Orvela", "orvela-screensaver-activator", "Orvela.scr", "Farlo", "Pollmate"}) {
-        const struct timespec times[2] = {{978307200, 0}, {978307200, 0}}; // 1 January 2001
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + "/" + name).constData(), times, 0), 0) << name;
+        // The uninstall ends the programs started again.
+        ASSERT_EQ(RunInstallScript({"--uninstall", prefix.path()}, &output), 0) << output.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesRunningFrom(folder).isEmpty(); }))
+            << ProcessesRunningFrom(folder).join(", ").toStdString();
+        Stop(program);
+        Stop(activator);
     }
-    const qint64 oldProgram = program.processId();
-    const qint64 oldActivator = activator.processId();
-    ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
-
-    EXPECT_TRUE(program.waitForFinished(kDeadlineMs)) << "the old tray program still runs";
-    EXPECT_TRUE(activator.waitForFinished(kDeadlineMs)) << "the old activator still runs";
-    QStringList running;
-    EXPECT_TRUE(WaitUntil([&] {
-        running = ProcessesRunningFrom(folder);
-        return running.size() == 2;
-    })) << running.join(", ").toStdString();
-    QStringList names;
-    for (const QString& line : running) {
-        const QString pid = line.section(' ', 0, 0);
-        SCOPED_TRACE(line.toStdString());
-        names << QFileInfo(line.section(' ', 1)).fileName();
-        EXPECT_NE(pid.toLongLong(), oldProgram);
-        EXPECT_NE(pid.toLongLong(), oldActivator);
-        EXPECT_FALSE(QFileInfo("/proc/" + pid + "/exe").symLinkTarget().endsWith(" (deleted)"));
-        // The file it runs is the one installed now.
-        EXPECT_EQ(RunningFile(pid), RunningFile(line.section(' ', 1)));
-        // On the session's display, with the session's hives.
-        QFile environment("/proc/" + pid + "/environ");
-        ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
-        const QList<QByteArray> variables = environment.readAll().split('\0');
-        EXPECT_TRUE(variables.contains("DISPLAY=" + qgetenv("DISPLAY")));
-        EXPECT_TRUE(variables.contains("ORVELA_USER_HIVE=" + qgetenv("ORVELA_USER_HIVE")));
-    }
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"Orvela", "orvela-screensaver-activator"}));
-
-    // The uninstall ends the programs started again.
-    ASSERT_EQ(RunInstallScript({"--uninstall", prefix.path()}, &output), 0) << output.toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesRunningFrom(folder).isEmpty(); }))
-        << ProcessesRunningFrom(folder).join(", ").toStdString();
-    Stop(program);
-    Stop(activator);
 }
 
 // scripts/install without ORVELA_BUILD_DIR installs the build that is
