@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -476,7 +477,40 @@ bool OpenParent(const QString& path, Fd& dirFd, QByteArray& name)
     return dirFd.Valid();
 }
 
-bool RemoveContentsAt(int dirFd, int depthLeft)
+// The mount a folder belongs to: its file system and, where the kernel
+// tells, the mount itself (a bind mount of a folder of the same file system
+// has the same device).
+struct MountIdentity
+{
+    dev_t device = 0;
+    quint64 mountId = 0;
+    bool hasMountId = false;
+    bool operator==(const MountIdentity& other) const
+    {
+        return device == other.device && (!hasMountId || !other.hasMountId || mountId == other.mountId);
+    }
+};
+
+// name empty: the folder dirFd itself.
+std::optional<MountIdentity> MountOf(int dirFd, const QByteArray& name)
+{
+    struct statx info
+    {
+    };
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (name.isEmpty() ? AT_EMPTY_PATH : 0);
+    if (::statx(dirFd, name.constData(), flags, STATX_BASIC_STATS | STATX_MNT_ID, &info) != 0)
+        return std::nullopt;
+    MountIdentity mount;
+    mount.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    mount.hasMountId = (info.stx_mask & STATX_MNT_ID) != 0;
+    mount.mountId = mount.hasMountId ? quint64(info.stx_mnt_id) : 0;
+    return mount;
+}
+
+// Deletes what the folder holds without ever crossing into another mount
+// (another file system, or a bind mount of a folder from elsewhere): a
+// mount point inside is left with everything in it, and the result is false.
+bool RemoveContentsAt(int dirFd, const MountIdentity& mount, int depthLeft)
 {
     bool ok = true;
     for (const QByteArray& name : RawNames(dirFd)) {
@@ -488,12 +522,17 @@ bool RemoveContentsAt(int dirFd, int depthLeft)
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
+            const std::optional<MountIdentity> inner = MountOf(dirFd, name);
+            if (!inner || !(*inner == mount)) {
+                ok = false; // a mount point: its files belong to another file system
+                continue;
+            }
             Fd sub(::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (!sub.Valid() || depthLeft <= 0) {
                 ok = false;
                 continue;
             }
-            if (!RemoveContentsAt(sub.Get(), depthLeft - 1))
+            if (!RemoveContentsAt(sub.Get(), mount, depthLeft - 1))
                 ok = false;
             sub.Close();
             if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0)
@@ -672,7 +711,8 @@ bool RemoveTree(const QString& folder, int maxDepth)
     Fd dir(::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!dir.Valid())
         return false;
-    bool ok = RemoveContentsAt(dir.Get(), maxDepth);
+    const std::optional<MountIdentity> mount = MountOf(dir.Get(), QByteArray());
+    bool ok = mount && RemoveContentsAt(dir.Get(), *mount, maxDepth);
     dir.Close();
     if (::rmdir(native.constData()) != 0)
         ok = false;

@@ -69,7 +69,9 @@ std::optional<FileIdentity> IdentityOf(const QString& path);
 bool MakeFolder(const QString& path);
 
 // Deletes a folder tree without ever leaving it: a symbolic link inside the
-// tree is removed as a link, never descended into; the walk goes on after a
+// tree is removed as a link, never descended into, and a folder on which
+// another file system (or a bind mount) is mounted is left with everything
+// in it, as "rm --one-file-system" leaves it; the walk goes on after a
 // failure. maxDepth bounds the nesting it goes into. True when everything,
 // the folder itself included, is gone. A path that is itself a link removes
 // only the link.

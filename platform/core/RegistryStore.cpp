@@ -80,6 +80,15 @@ struct Key
     }
 };
 
+// How the file's text is stored; a write keeps it (a hive exported in
+// UTF-16 stays UTF-16 for the tools that made it).
+enum class HiveEncoding
+{
+    Text8Bit, // UTF-8, or the Western code page line by line
+    Utf16LE,
+    Utf16BE,
+};
+
 // One hive's content. Keys are found by a folded form of their path, which
 // also sorts parents before their children. A key read from the file is
 // stored alone (its parents exist implicitly, see KeyExistsIn), so a deep
@@ -89,6 +98,8 @@ struct HiveData
     QMap<QString, Key> keys;
     QStringList preamble;           // unreadable lines before the first section
     QList<QStringList> rawSections; // sections we cannot read (header line first)
+    HiveEncoding encoding = HiveEncoding::Text8Bit;
+    bool byteOrderMark = false;
 };
 
 struct FileIdentity
@@ -321,23 +332,108 @@ bool ParseValueLine(const QString& line, Value& value)
     return false;
 }
 
-QString DecodeHiveText(const QByteArray& bytes)
+struct HiveText
 {
-    if (bytes.startsWith("\xFF\xFE")) {
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    QString text;
+    HiveEncoding encoding = HiveEncoding::Text8Bit;
+    bool byteOrderMark = false;
+    bool readable = true; // false: not a text file at all
+};
+
+// UTF-16 without a byte-order mark shows itself by the zero bytes of its
+// first line: every character of that line is Latin ("Windows Registry
+// Editor", a section, a value), so one byte of each pair is zero, and which
+// one tells the byte order.
+std::optional<HiveEncoding> Utf16ByZeroPattern(const QByteArray& bytes)
+{
+    qsizetype pairs = 0, zeroLow = 0, zeroHigh = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size() && pairs < 256; i += 2, ++pairs) {
+        const char first = bytes.at(i);
+        const char second = bytes.at(i + 1);
+        if ((first == '\n' && second == 0) || (first == 0 && second == '\n'))
+            break;
+        zeroLow += first == 0 ? 1 : 0;
+        zeroHigh += second == 0 ? 1 : 0;
     }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    // A hand-edited file may be in the Western code page: read as UTF-8 its
-    // accented letters would be lost on the next write.
-    return DecodeText8Bit(bytes);
+    if (pairs < 2)
+        return std::nullopt;
+    if (zeroHigh == pairs && zeroLow == 0)
+        return HiveEncoding::Utf16LE;
+    if (zeroLow == pairs && zeroHigh == 0)
+        return HiveEncoding::Utf16BE;
+    return std::nullopt;
 }
 
-HiveData Parse(const QByteArray& bytes, const QString& hiveName, const QString& filePath, size_t& reportedDigest)
+QString DecodeUtf16(QByteArrayView bytes, HiveEncoding encoding)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar a = uchar(bytes.at(2 * i));
+        const uchar b = uchar(bytes.at(2 * i + 1));
+        text[i] = encoding == HiveEncoding::Utf16LE ? QChar(ushort(a | (b << 8))) : QChar(ushort((a << 8) | b));
+    }
+    return text;
+}
+
+QByteArray EncodeUtf16(const QString& text, HiveEncoding encoding, bool byteOrderMark)
+{
+    QByteArray bytes;
+    bytes.reserve((text.size() + 1) * 2);
+    auto put = [&](ushort unit) {
+        if (encoding == HiveEncoding::Utf16LE) {
+            bytes.append(char(unit & 0xFF));
+            bytes.append(char(unit >> 8));
+        } else {
+            bytes.append(char(unit >> 8));
+            bytes.append(char(unit & 0xFF));
+        }
+    };
+    if (byteOrderMark)
+        put(0xFEFF);
+    for (const QChar c : text)
+        put(c.unicode());
+    return bytes;
+}
+
+// A text file holds no control characters but line ends, tabs, form feeds
+// and an end-of-file mark; a hive with any other (a zero byte above all) is
+// binary, and no line of it can be kept as it is.
+bool LooksLikeText(const QString& text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != '\v' && u != 0x1A)
+            return false;
+    }
+    return true;
+}
+
+HiveText DecodeHiveText(const QByteArray& bytes)
+{
+    HiveText decoded;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        decoded.encoding = bytes.startsWith("\xFF\xFE") ? HiveEncoding::Utf16LE : HiveEncoding::Utf16BE;
+        decoded.byteOrderMark = true;
+        decoded.text = DecodeUtf16(QByteArrayView(bytes).sliced(2), decoded.encoding);
+    } else if (const std::optional<HiveEncoding> utf16 = Utf16ByZeroPattern(bytes)) {
+        decoded.encoding = *utf16;
+        decoded.text = DecodeUtf16(bytes, decoded.encoding);
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        decoded.text = QString::fromUtf8(bytes.mid(3));
+    } else {
+        // A hand-edited file may be in the Western code page: read as UTF-8
+        // its accented letters would be lost on the next write.
+        decoded.text = DecodeText8Bit(bytes);
+    }
+    decoded.readable = LooksLikeText(decoded.text);
+    return decoded;
+}
+
+HiveData Parse(const QString& text, const QByteArray& bytes, const QString& hiveName, const QString& filePath,
+               size_t& reportedDigest)
 {
     HiveData data;
     AddKey(data, {});
-    const QString text = DecodeHiveText(bytes);
     Key* current = nullptr;
     QStringList* rawSection = nullptr;
     int unreadable = 0;
@@ -426,6 +522,8 @@ QByteArray Serialize(const HiveData& data, const QString& hiveName)
     }
     for (const QStringList& section : data.rawSections)
         out += section.join(QLatin1String("\r\n")) + QLatin1String("\r\n\r\n");
+    if (data.encoding != HiveEncoding::Text8Bit)
+        return EncodeUtf16(out, data.encoding, data.byteOrderMark);
     return out.toUtf8();
 }
 
@@ -439,11 +537,24 @@ const HiveData& Load(const QString& filePath, const QString& hiveName)
         return entry.data;
     QByteArray bytes;
     entry.unreadable = id.exists && !FileSystem::ReadWholeFile(filePath, bytes, qint64(64) << 20);
+    HiveText decoded = entry.unreadable ? HiveText{} : DecodeHiveText(bytes);
     if (entry.unreadable) {
         std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be read.\n",
                      QFile::encodeName(filePath).constData());
+    } else if (!decoded.readable) {
+        // Binary content: read as lines and written back it would be lost.
+        entry.unreadable = true;
+        decoded = HiveText{};
+        const size_t digest = qHash(bytes) | 1;
+        if (digest != entry.reportedDigest) {
+            entry.reportedDigest = digest;
+            std::fprintf(stderr, "Orvela: the registry file \"%s\" is unreadable: it is not a text file.\n",
+                         QFile::encodeName(filePath).constData());
+        }
     }
-    entry.data = Parse(bytes, hiveName, filePath, entry.reportedDigest);
+    entry.data = Parse(decoded.text, bytes, hiveName, filePath, entry.reportedDigest);
+    entry.data.encoding = decoded.encoding;
+    entry.data.byteOrderMark = decoded.byteOrderMark;
     entry.identity = Identify(filePath) == id ? id : FileIdentity{};
     entry.settled = IsSettled(entry.identity);
     return entry.data;
@@ -526,7 +637,7 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
     HiveData data = Load(filePath, hiveName);
     if (Cache()[filePath].unreadable) {
         // Writing now would replace every setting the file holds with the one change.
-        std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be read; it is left unchanged.\n",
+        std::fprintf(stderr, "Orvela: the registry file \"%s\" is unreadable; it is left unchanged.\n",
                      QFile::encodeName(filePath).constData());
         return false;
     }
@@ -673,6 +784,37 @@ bool RegistryStore::DeleteKey(const QString& key)
         }
         return changed;
     });
+}
+
+bool RegistryStore::DeleteFileWhenEmpty()
+{
+    const QString path = FilePath();
+    if (path.isEmpty())
+        return false;
+    QMutexLocker locker(&StoreMutex());
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    HiveLock lock(path);
+    if (!lock.Locked())
+        return false;
+    const HiveData& data = Load(path, RegistryHiveName(m_hive));
+    if (Cache()[path].unreadable || !data.preamble.isEmpty() || !data.rawSections.isEmpty())
+        return false;
+    for (const Key& key : data.keys) {
+        if (!key.values.isEmpty() || !key.rawLines.isEmpty())
+            return false;
+    }
+    if (::unlink(native.constData()) != 0)
+        return false;
+    ::unlink(QFile::encodeName(path + ".lock").constData());
+    Cache().remove(path);
+    return true;
 }
 
 bool RegistryStore::KeyExists(const QString& key) const

@@ -11,7 +11,8 @@
 // The registry: keys holding typed values (text REG_SZ, 32-bit number DWORD)
 // in two hives, the user's (HKEY_CURRENT_USER) and the machine's
 // (HKEY_LOCAL_MACHINE). Each hive is one UTF-8 text file in the .reg export
-// syntax:
+// syntax (a hive exported in UTF-16, either byte order, with or without its
+// byte-order mark, is read and written back in the same form):
 //
 //     Windows Registry Editor Version 5.00
 //
@@ -32,7 +33,9 @@
 // whole file under a lock file (<hive>.lock), written to a temporary file and
 // renamed, so concurrent writers lose nothing. A damaged or hand-edited hive
 // never stops a program: unreadable lines are skipped with one message on
-// standard error. All functions are thread-safe.
+// standard error. A hive that is no text file at all (binary) reads as empty,
+// is said to be unreadable and is never written over. All functions are
+// thread-safe.
 enum class RegistryHive
 {
     CurrentUser,
@@ -74,6 +77,11 @@ class RegistryStore
     bool DeleteKey(const QString& key);
 
     bool KeyExists(const QString& key) const;
+
+    // Deletes the hive's file, and its lock file, when it holds nothing any
+    // more: no value and no line kept unread (a symbolic link, or a file
+    // that cannot be read, is left alone). True when the file is gone.
+    bool DeleteFileWhenEmpty();
 
     // Names as stored (first spelling seen), sorted without regard to case.
     QStringList EnumSubkeys(const QString& key) const;

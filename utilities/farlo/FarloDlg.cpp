@@ -14,6 +14,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/system/UrlOpener.h"
 #include "platform/ui/ResImages.h"
+#include "utilities/farlo/UserSettingsEraser.h"
 
 CFarloDlg::CFarloDlg(const CUninstallInfo& info, bool french, QWidget* parent)
     : ResourceDialog(IDD_FARLO, parent), m_info(info), m_french(french)
@@ -74,16 +75,16 @@ void CFarloDlg::OnContinueWithoutReinstall()
 {
     const auto* erase = Item<QAbstractButton>(IDC_ERASE_DATA);
     const auto* feedback = Item<QAbstractButton>(IDC_SEND_FEEDBACK);
+    // The page's server is a setting of the product, which erasing takes away.
+    const QUrl url(BuildFeedbackUrl(GetWebServer(), m_info.AppID, m_french));
     if (erase && erase->isChecked())
         EraseUserData();
-    if (feedback && feedback->isChecked()) {
-        const QUrl url(BuildFeedbackUrl(GetWebServer(), m_info.AppID, m_french));
+    if (feedback && feedback->isChecked())
         CurrentUrlOpener()->OpenUrl(url, UrlOrigin::Outside);
-    }
     EndDialog(IDOK);
 }
 
 void CFarloDlg::EraseUserData()
 {
-    EraseUninstallDataFolders(m_info);
+    EraseUserSettings(EraseUninstallDataFolders(m_info));
 }

@@ -15,7 +15,7 @@ class CFarloDlg : public ResourceDialog
     CFarloDlg(const CUninstallInfo& info, bool french, QWidget* parent = nullptr);
 
     // Deletes the data folders the description names (never outside the
-    // product's company folders).
+    // product's company folders) and the product's settings of the user.
     void EraseUserData();
 
   protected:

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "utilities/farlo/UninstallInfo.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -98,20 +99,34 @@ QString ResolveDataFolder(const QString& companyFolder, const QString& name)
     return path;
 }
 
-void EraseUninstallDataFolders(const CUninstallInfo& info)
+QStringList EraseUninstallDataFolders(const CUninstallInfo& info)
 {
+    QStringList erased;
     const QString common = GetCommonCompanyFolder();
     for (const QString& name : info.programDataFolders) {
         const QString folder = ResolveDataFolder(common, name);
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             DeleteFolder(folder);
+            erased << folder;
+        }
     }
     const QString user = GetUserCompanyFolder();
     for (const QString& name : info.appDataFolders) {
         const QString folder = ResolveDataFolder(user, name);
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             DeleteFolder(folder);
+            erased << folder;
+        }
     }
+    // A company folder that held nothing but the product's data goes too
+    // (only when empty: another product's data, or a link, keeps it).
+    if (!erased.isEmpty()) {
+        for (const QString& company : {common, user}) {
+            if (!company.isEmpty() && !QFileInfo(company).isSymLink())
+                QDir().rmdir(company);
+        }
+    }
+    return erased;
 }
 
 QString BuildFeedbackUrl(const QString& webServer, const QString& appId, bool french)

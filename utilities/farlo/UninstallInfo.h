@@ -42,8 +42,10 @@ QString GetUserCompanyFolder();
 QString ResolveDataFolder(const QString& companyFolder, const QString& name);
 
 // Deletes the product's data folders named by the description, common ones
-// first, in file order. Never follows a link; failures are not reported.
-void EraseUninstallDataFolders(const CUninstallInfo& info);
+// first, in file order, then the company folders when that left them empty.
+// Never follows a link; failures are not reported. Returns the folders it
+// deleted (or tried to).
+QStringList EraseUninstallDataFolders(const CUninstallInfo& info);
 
 // The feedback page on the maker's web server.
 QString BuildFeedbackUrl(const QString& webServer, const QString& appId, bool french);

@@ -6,7 +6,14 @@
 // user, the start at log-on in a later session, a tray that comes up late,
 // the installation found without any record of it, the installation's own
 // screensaver, and the installation step without a display.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -553,14 +560,27 @@ TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayEras
     QProcess bystander;
     bystander.start(other, {"600"});
     ASSERT_TRUE(bystander.waitForStarted(kDeadlineMs));
+    // A program of this installation whose file was replaced while it ran
+    // (its /proc/PID/exe ends in " (deleted)") is still this installation's.
+    const QString replacedFile = folder + "/Extras/sleep";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(replacedFile).path()));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", replacedFile));
+    QProcess replaced;
+    replaced.start(replacedFile, {"600"});
+    ASSERT_TRUE(replaced.waitForStarted(kDeadlineMs));
+    ASSERT_TRUE(QFile::remove(replacedFile));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", replacedFile));
+    ASSERT_TRUE(
+        QFileInfo("/proc/" + QString::number(replaced.processId()) + "/exe").symLinkTarget().endsWith(" (deleted)"));
     const QString bmp = DataFolder() + "/Desktop Wallpaper.bmp";
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(bmp); })) << "the program changed no wallpaper";
-    EXPECT_EQ(ProcessesRunningFrom(folder).size(), 2) << ProcessesRunningFrom(folder).join(", ").toStdString();
+    EXPECT_EQ(ProcessesRunningFrom(folder).size(), 3) << ProcessesRunningFrom(folder).join(", ").toStdString();
     EXPECT_EQ(bystander.state(), QProcess::Running);
 
     ASSERT_EQ(RunInstallScript({"--uninstall", prefix.path()}, &output), 0) << output.toStdString();
     EXPECT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program still runs";
     EXPECT_TRUE(activator.waitForFinished(kDeadlineMs)) << "the activator still runs";
+    EXPECT_TRUE(replaced.waitForFinished(kDeadlineMs)) << "the program run from a replaced file still runs";
     EXPECT_TRUE(ProcessesRunningFrom(folder).isEmpty()) << ProcessesRunningFrom(folder).join(", ").toStdString();
     EXPECT_EQ(bystander.state(), QProcess::Running) << "another installation's program was ended";
     EXPECT_FALSE(QFileInfo::exists(folder + "/Orvela"));
@@ -571,4 +591,200 @@ TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayEras
     Stop(program);
     Stop(activator);
     Stop(bystander);
+    Stop(replaced);
+}
+
+namespace {
+
+// The running file of a process as (device, inode), also when it was
+// deleted or replaced since the process started.
+std::optional<std::pair<dev_t, ino_t>> RunningFile(const QString& pidOrPath)
+{
+    struct stat st
+    {
+    };
+    const QString path = pidOrPath.startsWith('/') ? pidOrPath : "/proc/" + pidOrPath + "/exe";
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(st.st_dev, st.st_ino);
+}
+
+} // namespace
+
+// Installing again over the installation while its programs run, as
+// scripts/run does after every build: the tray program and the activator
+// end before their files are replaced and start again from the new files,
+// on the same display and with the same hives (as at log-on again when it
+// was started so, else as from the menu: a start at log-on ends at once for
+// a user who switched it off). Nothing is left running a deleted file, and
+// one tray program runs, the new one.
+TEST_F(InstalledProduct, ReinstallingRestartsTheRunningProgramsFromTheNewFiles)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList arguments; // of the tray program's start
+    };
+    for (const Case& c : {Case{"started at log-on", {"/startup"}}, Case{"started from the menu", {}}}) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        SetUp();
+        QTemporaryDir prefix;
+        ASSERT_TRUE(prefix.isValid());
+        const QString folder = prefix.path() + "/lib/Orvela";
+        // The programs started again by the install step are no children of
+        // the test: whatever still runs from the prefix at the end is ended.
+        struct EndLeftovers
+        {
+            QString folder;
+            ~EndLeftovers()
+            {
+                for (const QString& line : ProcessesRunningFrom(folder))
+                    ::kill(pid_t(line.section(' ', 0, 0).toInt()), SIGKILL);
+            }
+        } endLeftovers{folder};
+        QString output;
+        ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
+        NoScheduleNoCheck();
+        ASSERT_TRUE(QDir().mkpath(env.DataHome() + "/Kestrune/Orvela"));
+
+        XvfbServer x(320, 240);
+        ASSERT_TRUE(x.IsRunning());
+        QProcess program;
+        program.setProcessEnvironment(Session());
+        program.start(folder + "/Orvela", c.arguments);
+        ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+        QProcess activator;
+        activator.setProcessEnvironment(Session());
+        activator.start(folder + "/orvela-screensaver-activator", {});
+        ASSERT_TRUE(activator.waitForStarted(kDeadlineMs));
+        ASSERT_TRUE(WaitUntil([&] { return ProcessesRunningFrom(folder).size() == 2; }))
+            << ProcessesRunningFrom(folder).join(", ").toStdString();
+        // The tray program answers a second start (its single-instance socket is up).
+        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }))
+            << "the tray program did not come up";
+
+        // A newer build: every installed file is older than the build's, so
+        // the install step replaces them all.
+        for (const char* name : {"Orvela", "orvela-screensaver-activator", "Orvela.scr", "Farlo", "Pollmate"}) {
+            const struct timespec times[2] = {{978307200, 0}, {978307200, 0}}; // 1 January 2001
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder + "/" + name).constData(), times, 0), 0) << name;
+        }
+        const qint64 oldProgram = program.processId();
+        const qint64 oldActivator = activator.processId();
+        ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
+
+        EXPECT_TRUE(program.waitForFinished(kDeadlineMs)) << "the old tray program still runs";
+        EXPECT_TRUE(activator.waitForFinished(kDeadlineMs)) << "the old activator still runs";
+        QStringList running;
+        EXPECT_TRUE(WaitUntil([&] {
+            running = ProcessesRunningFrom(folder);
+            return running.size() == 2;
+        })) << running.join(", ").toStdString();
+        QStringList names;
+        for (const QString& line : running) {
+            const QString pid = line.section(' ', 0, 0);
+            SCOPED_TRACE(line.toStdString());
+            names << QFileInfo(line.section(' ', 1)).fileName();
+            EXPECT_NE(pid.toLongLong(), oldProgram);
+            EXPECT_NE(pid.toLongLong(), oldActivator);
+            EXPECT_FALSE(QFileInfo("/proc/" + pid + "/exe").symLinkTarget().endsWith(" (deleted)"));
+            // The file it runs is the one installed now.
+            EXPECT_EQ(RunningFile(pid), RunningFile(line.section(' ', 1)));
+            // On the session's display, with the session's hives.
+            QFile environment("/proc/" + pid + "/environ");
+            ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+            const QList<QByteArray> variables = environment.readAll().split('\0');
+            EXPECT_TRUE(variables.contains("DISPLAY=" + qgetenv("DISPLAY")));
+            EXPECT_TRUE(variables.contains("ORVELA_USER_HIVE=" + qgetenv("ORVELA_USER_HIVE")));
+            QFile commandLine("/proc/" + pid + "/cmdline");
+            ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+            const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+            if (names.last() == "Orvela") {
+                EXPECT_EQ(arguments.contains("/startup"), c.arguments.contains("/startup"));
+            }
+        }
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Orvela", "orvela-screensaver-activator"}));
+
+        // The uninstall ends the programs started again.
+        ASSERT_EQ(RunInstallScript({"--uninstall", prefix.path()}, &output), 0) << output.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return ProcessesRunningFrom(folder).isEmpty(); }))
+            << ProcessesRunningFrom(folder).join(", ").toStdString();
+        Stop(program);
+        Stop(activator);
+    }
+}
+
+// scripts/install without ORVELA_BUILD_DIR installs the build that is
+// there (build-release/ after scripts/run, build/ after scripts/build, the
+// newer of the two) and builds only when there is none. The build and
+// cmake are stand-ins that write down how they were called.
+TEST(InstallScript, InstallsTheBuildThatExists)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList builds; // oldest first
+        QString buildDir;   // ORVELA_BUILD_DIR, or empty
+        QString installed;  // the folder cmake --install is given
+        bool buildsFirst;   // scripts/build runs first
+    };
+    const Case cases[] = {
+        {"after scripts/run", {"build-release"}, "", "build-release", false},
+        {"after scripts/build", {"build"}, "", "build", false},
+        {"both, the test build newer", {"build-release", "build"}, "", "build", false},
+        {"both, the release build newer", {"build", "build-release"}, "", "build-release", false},
+        {"the named one wins", {"custom", "build-release"}, "custom", "custom", false},
+        {"none yet", {}, "", "build-release", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        const QString tree = env.Root() + "/tree";
+        const QString log = env.Root() + "/calls.log";
+        ASSERT_TRUE(QDir().mkpath(tree + "/scripts"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVELA_SOURCE_DIR) + "/scripts/install", tree + "/scripts/install"));
+        const QByteArray recorder =
+            "#!/bin/sh\necho \"$(basename \"$0\") ORVELA_BUILD_DIR=$ORVELA_BUILD_DIR $*\" >> \"" +
+            QFile::encodeName(log) + "\"\n";
+        auto script = [](const QString& path, const QByteArray& text) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text);
+            file.close();
+            ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        };
+        script(tree + "/scripts/build", recorder + "exit 0\n");
+        // cmake fails after writing down its call: the install goes no further.
+        script(env.Root() + "/bin/cmake", recorder + "exit 1\n");
+        qint64 second = 978307200; // 1 January 2001, one minute more for each newer build
+        for (const QString& build : c.builds) {
+            const QString program = tree + "/" + build + "/Orvela/Orvela";
+            script(program, "#!/bin/sh\n");
+            const struct timespec times[2] = {{second, 0}, {second, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(program).constData(), times, 0), 0);
+            second += 60;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH", env.Root() + "/bin:" + environment.value("PATH"));
+        environment.remove("ORVELA_BUILD_DIR");
+        if (!c.buildDir.isEmpty())
+            environment.insert("ORVELA_BUILD_DIR", c.buildDir);
+        QProcess install;
+        install.setProcessEnvironment(environment);
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(tree + "/scripts/install", {env.Root() + "/prefix"});
+        ASSERT_TRUE(install.waitForFinished(kDeadlineMs));
+        QFile calls(log);
+        ASSERT_TRUE(calls.open(QIODevice::ReadOnly)) << install.readAll().toStdString();
+        const QStringList lines = QString::fromUtf8(calls.readAll()).split('\n', Qt::SkipEmptyParts);
+        QStringList expected;
+        if (c.buildsFirst)
+            expected << "build ORVELA_BUILD_DIR=build-release -DORVELA_BUILD_TESTS=OFF -DORVELA_BUILD_BENCH=OFF";
+        expected << "cmake ORVELA_BUILD_DIR=" + c.buildDir + " --install " + c.installed + " --prefix " + env.Root() +
+                        "/prefix --strip";
+        EXPECT_EQ(lines.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
 }

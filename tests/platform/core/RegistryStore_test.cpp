@@ -239,19 +239,82 @@ TEST(RegistryStore, DamagedLinesAreSkippedAndKept)
     EXPECT_EQ(reread.ReadDword(kOrvela + "\\Settings", "Number"), 42u);
 }
 
-TEST(RegistryStore, BinaryGarbageNeverStopsTheProgram)
+// A hive that is no text file at all (binary garbage, as a crash or a wrong
+// copy leaves) stops no program, but nothing is written over it: every
+// setting it may hold would go with the first save.
+TEST(RegistryStore, BinaryGarbageNeverStopsTheProgramAndIsNeverOverwritten)
 {
     TestEnv env;
     QByteArray junk;
     for (int i = 0; i < 70000; ++i)
         junk.append(char((i * 7919) % 256));
-    WriteBytes(env.UserHive(), junk);
-    RegistryStore user(RegistryHive::CurrentUser);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(user.ReadString(kOrvela, "X"), std::nullopt);
-    EXPECT_TRUE(user.WriteString(kOrvela, "X", "y"));
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(user.ReadString(kOrvela, "X"), "y");
+    // A picture saved under the hive's name: text-like at first, zero bytes later.
+    const QByteArray picture = QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) + junk.left(200);
+    for (const QByteArray& garbage : {junk, picture}) {
+        WriteBytes(env.UserHive(), garbage);
+        RegistryStore user(RegistryHive::CurrentUser);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(user.ReadString(kOrvela, "X"), std::nullopt);
+        EXPECT_FALSE(user.WriteString(kOrvela, "X", "y"));
+        EXPECT_FALSE(user.DeleteKey(kOrvela));
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find("unreadable"), std::string::npos) << message;
+        EXPECT_EQ(message.find("kept in the file as they are"), std::string::npos) << message;
+        EXPECT_EQ(ReadBytes(env.UserHive()), garbage);
+    }
+}
+
+// Hives exported in UTF-16, in either byte order, with or without the
+// byte-order mark: read whole, and written back in the same form with
+// every value kept.
+TEST(RegistryStore, Utf16HivesOfEitherByteOrderAreReadAndKeepTheirForm)
+{
+    const QString exported = "Windows Registry Editor Version 5.00\r\n\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela]\r\n\"Language\"=\"Français\"\r\n"
+                             "[HKEY_CURRENT_USER\\Software\\Kestrune\\Orvela\\Wallpapers]\r\n"
+                             "\"UpdateSecondInterval\"=dword:0000003c\r\n";
+    const struct
+    {
+        const char* name;
+        bool littleEndian;
+        bool mark;
+    } cases[] = {
+        {"UTF-16LE with mark", true, true},
+        {"UTF-16LE without mark", true, false},
+        {"UTF-16BE with mark", false, true},
+        {"UTF-16BE without mark", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        auto encode = [&](const QString& text, bool mark = false) {
+            QByteArray bytes;
+            const QString marked = mark ? QChar(0xFEFF) + text : text;
+            for (const QChar ch : marked) {
+                const char low = char(ch.unicode() & 0xFF);
+                const char high = char(ch.unicode() >> 8);
+                bytes.append(c.littleEndian ? low : high);
+                bytes.append(c.littleEndian ? high : low);
+            }
+            return bytes;
+        };
+        WriteBytes(env.UserHive(), encode(exported, c.mark));
+        RegistryStore user(RegistryHive::CurrentUser);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(user.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
+        EXPECT_EQ(user.ReadDword(kOrvela + "\\Wallpapers", "UpdateSecondInterval"), 60u);
+        ASSERT_TRUE(user.WriteString(kOrvela + "\\Settings", "Note", QString::fromUtf8("été")));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+        const QByteArray after = ReadBytes(env.UserHive());
+        EXPECT_TRUE(after.startsWith(encode("Windows Registry Editor Version 5.00\r\n", c.mark)))
+            << after.left(16).toHex().data();
+        EXPECT_TRUE(after.contains(encode("\"Note\"=\"été\"")));
+        const RegistryStore fresh(RegistryHive::CurrentUser, env.UserHive());
+        EXPECT_EQ(fresh.ReadString(kOrvela, "Language"), QString::fromUtf8("Français"));
+        EXPECT_EQ(fresh.ReadDword(kOrvela + "\\Wallpapers", "UpdateSecondInterval"), 60u);
+        EXPECT_EQ(fresh.ReadString(kOrvela + "\\Settings", "Note"), QString::fromUtf8("été"));
+    }
 }
 
 TEST(RegistryStore, ReadsSeeChangesMadeByOthersAndUtf16Exports)
@@ -500,4 +563,45 @@ TEST(RegistryStore, OneWesternByteLeavesTheUtf8ValuesBesideItAlone)
     const RegistryStore fresh(RegistryHive::CurrentUser, env.UserHive());
     EXPECT_EQ(fresh.ReadString(kOrvela, "Title"), title);
     EXPECT_EQ(fresh.ReadString(kOrvela, "Folder"), folder);
+}
+
+// A hive is deleted only when nothing at all is left in it: a value, a
+// line it could not read, or a hive kept through a link keeps the file.
+TEST(RegistryStore, AHiveIsDeletedOnlyWhenNothingIsLeftInIt)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+        bool link;
+        bool deleted;
+    } cases[] = {
+        {"empty keys", "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n\r\n", false,
+         true},
+        {"a value", "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Kept\"=dword:00000001\r\n", false, false},
+        {"a comment", "[HKEY_CURRENT_USER\\Software]\r\n; the user's note\r\n", false, false},
+        {"an unreadable section", "[HKEY_CLASSES_ROOT\\Other]\r\n", false, false},
+        {"a link to the hive", "[HKEY_CURRENT_USER\\Software]\r\n", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        QString file = env.UserHive();
+        if (c.link) {
+            file = env.Root() + "/dotfiles/orvela.reg";
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(env.UserHive()).path()));
+            ASSERT_TRUE(QFile::link(file, env.UserHive()));
+        }
+        WriteBytes(file, c.content);
+        RegistryStore user(RegistryHive::CurrentUser);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(user.DeleteFileWhenEmpty(), c.deleted);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(QFileInfo::exists(file), !c.deleted);
+        if (c.deleted) {
+            EXPECT_FALSE(QFileInfo::exists(env.UserHive() + ".lock"));
+        } else {
+            EXPECT_EQ(ReadBytes(file), c.content);
+        }
+    }
 }

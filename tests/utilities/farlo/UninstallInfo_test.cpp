@@ -95,7 +95,8 @@ TEST_F(FarloData, DeletesOnlyInsideTheCompanyFolders)
     EXPECT_TRUE(QFileInfo::exists(outside + "/keep.txt"));
     EXPECT_TRUE(QFileInfo(userCompany + "/Linked").isSymLink());
     EXPECT_TRUE(QFileInfo::exists(userCompany));
-    EXPECT_TRUE(QFileInfo::exists(commonCompany));
+    // The common company folder held nothing else: left empty, it goes.
+    EXPECT_FALSE(QFileInfo::exists(commonCompany));
 }
 
 TEST_F(FarloData, RefusedNamesResolveToNothing)

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
 // The Farlo program run as the uninstaller runs it: the lines that end it
-// before any dialog.
+// before any dialog, and Erase my data clicked in its dialog on a display.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "TestEnv.h"
+#include "TestWait.h"
+#include "XvfbServer.h"
+#include "platform/core/RegistryStore.h"
 
 namespace {
 
@@ -36,6 +42,65 @@ TEST(FarloProgram, AMissingDescriptionIsReportedInEnglish)
     EXPECT_EQ(RunFarlo({"/UDescFilePath", env.Root() + "/no such file.xml"}), 0);
     EXPECT_EQ(env.MessageBoxLines(),
               QStringList({"Farlo|error|The Farlo utility could not find the uninstall description file."}));
+}
+
+// The user says no reinstall and checks Erase my data (feedback unchecked):
+// the data folder goes, and with it the product's settings and the desktop
+// values that name the installation's screensaver and the erased bitmap;
+// another program's key stays.
+TEST(FarloProgram, EraseMyDataLeavesNoSettingThatNamesTheProduct)
+{
+    TestEnv env;
+    const QString data = env.DataHome() + "/Kestrune/Orvela";
+    const QString bitmap = data + "/Desktop Wallpaper.bmp";
+    const QString screensaver = env.WindowsDir() + "/Orvela.scr";
+    for (const QString& file : {bitmap, screensaver}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString desktop = "Control Panel\\Desktop";
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteString("Software\\Kestrune\\Orvela\\Wallpapers", "ActiveThemeList", "Orvela"));
+    ASSERT_TRUE(user.WriteString("Software\\Elsewhere", "Kept", "yes"));
+    ASSERT_TRUE(user.WriteString(desktop, "SCRNSAVE.EXE", screensaver));
+    ASSERT_TRUE(user.WriteString(desktop, "Wallpaper", bitmap));
+    const QString description = env.WriteFile("Uninstall.xml", "<UninstallInfo><AppData><FolderName>Orvela</FolderName>"
+                                                               "</AppData><AppID>orvela</AppID></UninstallInfo>");
+
+    XvfbServer x(1024, 768);
+    ASSERT_TRUE(x.IsRunning());
+    QProcess farlo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.remove("ORVELA_MSGBOX_LOG");
+    farlo.setProcessEnvironment(environment);
+    farlo.start(QStringLiteral(ORVELA_INSTALL_TREE "/Farlo"), {"/udescfilepath", description});
+    ASSERT_TRUE(farlo.waitForStarted(30000));
+    std::optional<QRect> area;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList windows = XvfbServer::ShownWindows("^Farlo$");
+        area = windows.isEmpty() ? std::nullopt : XvfbServer::WindowArea(windows.first());
+        return area.has_value();
+    })) << "the dialog did not come up";
+    // The dialog is laid out in dialog units (300 x 236): a control's middle
+    // in those units, placed on the window as shown.
+    auto click = [&](int dluX, int dluY) {
+        const int px = area->x() + dluX * area->width() / 300;
+        const int py = area->y() + dluY * area->height() / 236;
+        x.Run("xdotool", {"mousemove", "--sync", QString::number(px), QString::number(py), "click", "1"});
+    };
+    click(25, 150);  // Erase my data
+    click(25, 168);  // feedback: unchecked
+    click(244, 215); // Continue uninstalling, no reinstall
+    ASSERT_TRUE(farlo.waitForFinished(30000)) << "the dialog did not end";
+
+    EXPECT_FALSE(QFileInfo::exists(data));
+    const RegistryStore after(RegistryHive::CurrentUser, env.UserHive());
+    EXPECT_FALSE(after.KeyExists("Software\\Kestrune\\Orvela"));
+    EXPECT_EQ(after.ReadString("Software\\Elsewhere", "Kept"), "yes");
+    EXPECT_EQ(after.ReadString(desktop, "SCRNSAVE.EXE"), std::nullopt);
+    EXPECT_EQ(after.ReadString(desktop, "Wallpaper"), std::nullopt);
 }
 
 } // namespace

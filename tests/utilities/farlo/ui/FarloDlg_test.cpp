@@ -4,6 +4,8 @@
 // "Continue uninstalling" buttons end it, and only the second one acts.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include "FarloResourceIds.h"
 #include "TestEnv.h"
 #include "engine/settings/Settings.h"
+#include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "tests/mock/FakeUrlOpener.h"
 #include "utilities/farlo/FarloDlg.h"
@@ -121,6 +124,8 @@ TEST_F(FarloDialog, NoReinstallCarriesOutTheCheckedOptions)
     for (const auto& c : cases) {
         SCOPED_TRACE(QString("erase %1 feedback %2").arg(c.erase).arg(c.feedback).toStdString());
         QDir().mkpath(userFolder);
+        // A case that erased the data took the product's settings, the server among them.
+        SetWebServer("feedback.test");
         const int openedBefore = int(opener->Opened().size());
         CFarloDlg dialog(info, true);
         dialog.show();
@@ -135,6 +140,117 @@ TEST_F(FarloDialog, NoReinstallCarriesOutTheCheckedOptions)
                       "http://feedback.test/productfeedback/?action=uninstall&productid=orvela-free&lang=french");
         }
     }
+}
+
+// Erase my data takes the product's settings with the data: its key in the
+// user hive and the desktop values that name the installation's screensaver
+// or the erased wallpaper bitmap. Other programs' keys, the user's own
+// pictures and screensavers, and the desktop's other values stay.
+TEST_F(FarloDialog, EraseMyDataAlsoErasesTheProductsSettings)
+{
+    const QString desktop = "Control Panel\\Desktop";
+    const QString ownScreensaver = env.WindowsDir() + "/Orvela.scr";
+    const QString otherScreensaver = env.SystemScreensaversDir() + "/abstractile";
+    const QString picture = env.Home() + "/Pictures/lake.jpg";
+    for (const QString& file : {ownScreensaver, otherScreensaver, picture}) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString bitmap = userFolder + "/Desktop Wallpaper.bmp";
+    const struct
+    {
+        const char* name;
+        QString screensaver;
+        QString wallpaper;
+        bool named; // the values name the installation or the erased data
+    } cases[] = {
+        {"the own screensaver and the composed wallpaper", ownScreensaver, bitmap, true},
+        {"another screensaver and a picture of the user's", otherScreensaver, picture, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(userFolder);
+        RegistryStore user(RegistryHive::CurrentUser);
+        ASSERT_TRUE(user.WriteString(kSettingsKey, "Language", "english"));
+        ASSERT_TRUE(user.WriteString(kSettingsKey + "\\Wallpapers", "ActiveThemeList", "Orvela"));
+        ASSERT_TRUE(user.WriteDword("Software\\Kestrune\\Other", "Kept", 1));
+        ASSERT_TRUE(user.WriteString("Software\\Elsewhere", "Kept", "yes"));
+        ASSERT_TRUE(user.WriteString(desktop, "SCRNSAVE.EXE", c.screensaver));
+        ASSERT_TRUE(user.WriteString(desktop, "ScreenSaveTimeOut", "600"));
+        for (const char* name : {"Wallpaper", "ConvertedWallpaper", "PrevWallpaper"})
+            ASSERT_TRUE(user.WriteString(desktop, name, c.wallpaper));
+
+        CFarloDlg dialog(info, false);
+        dialog.show();
+        dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->setChecked(true);
+        dialog.Item<QAbstractButton>(IDC_SEND_FEEDBACK)->setChecked(false);
+        Click(dialog, IDC_CONTINUE_NO_REINSTALL);
+
+        const RegistryStore after(RegistryHive::CurrentUser, env.UserHive());
+        EXPECT_FALSE(after.KeyExists(kSettingsKey));
+        EXPECT_EQ(after.ReadDword("Software\\Kestrune\\Other", "Kept"), 1u);
+        EXPECT_EQ(after.ReadString("Software\\Elsewhere", "Kept"), "yes");
+        EXPECT_EQ(after.ReadString(desktop, "ScreenSaveTimeOut"), "600");
+        EXPECT_EQ(after.ReadString(desktop, "SCRNSAVE.EXE"),
+                  c.named ? std::nullopt : std::optional<QString>(c.screensaver));
+        for (const char* name : {"Wallpaper", "ConvertedWallpaper", "PrevWallpaper"}) {
+            EXPECT_EQ(after.ReadString(desktop, name), c.named ? std::nullopt : std::optional<QString>(c.wallpaper))
+                << name;
+        }
+        const QString text = QString::fromUtf8([&] {
+            QFile f(env.UserHive());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }());
+        EXPECT_FALSE(text.contains(userFolder)) << text.toStdString();
+        EXPECT_FALSE(text.contains(ownScreensaver)) << text.toStdString();
+    }
+}
+
+// A hive that held only the product's settings goes with them, and so do
+// the product's folders that are empty then; the folders above them stay.
+TEST_F(FarloDialog, EraseMyDataLeavesNoEmptyProductFolders)
+{
+    const QString configFolder = env.ConfigHome() + "/Kestrune";
+    env.Set("ORVELA_USER_HIVE", configFolder + "/HKEY_CURRENT_USER.reg");
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteString(kSettingsKey, "Language", "english"));
+    ASSERT_TRUE(user.WriteString("Control Panel\\Desktop", "Wallpaper", userFolder + "/Desktop Wallpaper.bmp"));
+    ASSERT_TRUE(QFileInfo::exists(configFolder + "/HKEY_CURRENT_USER.reg"));
+
+    CFarloDlg dialog(info, false);
+    dialog.show();
+    dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->setChecked(true);
+    dialog.Item<QAbstractButton>(IDC_SEND_FEEDBACK)->setChecked(false);
+    Click(dialog, IDC_CONTINUE_NO_REINSTALL);
+
+    EXPECT_FALSE(QFileInfo::exists(configFolder))
+        << QDir(configFolder)
+               .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+               .join(", ")
+               .toStdString();
+    EXPECT_FALSE(QFileInfo::exists(env.DataHome() + "/Kestrune"));
+    EXPECT_TRUE(QFileInfo::exists(env.ConfigHome()));
+    EXPECT_TRUE(QFileInfo::exists(env.DataHome()));
+}
+
+// Planning to reinstall keeps the settings as they are, to the byte.
+TEST_F(FarloDialog, ReinstallLaterKeepsTheSettings)
+{
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteString(kSettingsKey, "Language", "english"));
+    ASSERT_TRUE(user.WriteString("Control Panel\\Desktop", "Wallpaper", userFolder + "/Desktop Wallpaper.bmp"));
+    QFile hive(env.UserHive());
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    const QByteArray before = hive.readAll();
+    hive.close();
+
+    CFarloDlg dialog(info, false);
+    dialog.show();
+    dialog.Item<QAbstractButton>(IDC_ERASE_DATA)->setChecked(true);
+    Click(dialog, IDC_CONTINUE_REINSTALL);
+    ASSERT_TRUE(hive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(hive.readAll(), before);
 }
 
 } // namespace
