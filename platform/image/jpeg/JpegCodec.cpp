@@ -40,10 +40,13 @@ struct ErrorManager
 }
 
 // The end of the file before the closing marker is not yet a fault: some
-// cameras and copying tools leave the marker out of a complete picture, and
-// the source puts one in its place. If the decoder then still wants data it
-// warns again (the scan ran out of bits, a restart marker is missing): the
-// file was cut, and it is refused at once.
+// cameras and copying tools leave the marker out of a complete picture, or
+// leave zeros or text in its place, and the source puts one in at the end.
+// The bytes passed over on the way to it are no fault either (libjpeg warns
+// of them once it reaches that marker): the decode on several threads shows
+// such a picture too, and both must give one answer. If the decoder still
+// wants data (the scan ran out of bits, a restart marker is missing), it
+// warns otherwise: the file was cut, and it is refused at once.
 void OnMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0)
@@ -51,7 +54,7 @@ void OnMessage(j_common_ptr cinfo, int level)
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (cinfo->err->msg_code == JWRN_JPEG_EOF)
         err->reachedEnd = true;
-    else if (err->reachedEnd)
+    else if (err->reachedEnd && cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA)
         std::longjmp(err->jump, 1);
 }
 

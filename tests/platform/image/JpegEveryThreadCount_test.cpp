@@ -183,3 +183,71 @@ TEST_F(JpegEveryThreadCount, EverySamplingOfTheFrameIsRefusedOrDecodedAsOnOneThr
                 }
     }
 }
+
+TEST_F(JpegEveryThreadCount, ACompletePictureFollowedByJunkInsteadOfItsEndMarkerIsShownOnEveryThreadCount)
+{
+    // Some copying tools leave the rest of a block of zeros, or a line of
+    // text, where the closing marker belongs. The scan is complete: every
+    // thread count shows the picture. A file whose data stop early stays
+    // refused on every thread count.
+    const QByteArray baseline = EncodeNoisy({"4:2:0", 3, 2, 2}, 160, 640);
+    const QByteArray grey = EncodeNoisy({"grey", 1}, 160, 640);
+    const QByteArray progressive = LibjpegEncode(
+        96, 64, 3, JCS_RGB, 80, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); },
+        [row = std::vector<std::uint8_t>(96 * 3)](int y) mutable {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                row[i] = std::uint8_t(i * 7 + std::size_t(y) * 13);
+            return row.data();
+        });
+    const auto withoutEnd = [](const QByteArray& jpeg) { return jpeg.left(jpeg.size() - 2); };
+    const QByteArray zeros(300, '\0');
+    const QByteArray text("Saved by PhotoCopy 2.1 - all rights reserved\r\n");
+    const struct
+    {
+        const char* name;
+        const QByteArray& intact;
+        QByteArray bytes;
+        bool shown;
+    } cases[] = {
+        {"zeros instead of the end marker", baseline, withoutEnd(baseline) + zeros, true},
+        {"text instead of the end marker", baseline, withoutEnd(baseline) + text, true},
+        {"two zero bytes instead of the end marker", baseline, withoutEnd(baseline) + QByteArray(2, '\0'), true},
+        {"grey, zeros instead of the end marker", grey, withoutEnd(grey) + zeros, true},
+        {"progressive, text instead of the end marker", progressive, withoutEnd(progressive) + text, true},
+        {"only the end marker missing", baseline, withoutEnd(baseline), true},
+        {"junk before the end marker", baseline, withoutEnd(baseline) + text + QByteArray("\xFF\xD9", 2), true},
+        {"cut in the data", baseline, baseline.left(baseline.size() / 2), false},
+        {"cut in the data, zeros after it", baseline, baseline.left(baseline.size() / 2) + zeros, false},
+        {"last data bytes missing", baseline, baseline.left(baseline.size() - 8), false},
+        {"progressive, cut in its last scan", progressive, progressive.left(progressive.size() - 30), false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = !c.shown;
+        EXPECT_TRUE(SameAnswerOnEveryThreadCount(c.bytes, &shown));
+        EXPECT_EQ(shown, c.shown);
+        CxImage expected;
+        ASSERT_TRUE(LoadOn(1, c.intact, expected));
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads");
+            CxImage fromMemory;
+            EXPECT_EQ(LoadOn(threads, c.bytes, fromMemory), c.shown);
+            if (c.shown) {
+                EXPECT_TRUE(SameImage(fromMemory, expected));
+            }
+            // From a file: read whole, and read as a stream in blocks.
+            for (bool stream : {false, true}) {
+                SCOPED_TRACE(stream ? "file read as a stream" : "file read whole");
+                if (stream)
+                    ImageCodecs::SetJpegParallelLimits({});
+                CxImage fromFile;
+                EXPECT_EQ(fromFile.LoadImageFile(WriteFile(dir, "photo.jpg", c.bytes), ImageTypeJpeg), c.shown);
+                if (c.shown) {
+                    EXPECT_TRUE(SameImage(fromFile, expected));
+                }
+                SetUp();
+            }
+        }
+    }
+}
