@@ -251,3 +251,40 @@ TEST_F(JpegEveryThreadCount, ACompletePictureFollowedByJunkInsteadOfItsEndMarker
         }
     }
 }
+
+TEST_F(JpegEveryThreadCount, DamagedFilesGetOneAnswerOnEveryThreadCount)
+{
+    // Cut, changed, inserted and removed bytes in the data, and junk where
+    // the end belongs: whatever one thread says of each, so do the others.
+    std::mt19937 random(99);
+    for (const Sampling& s : {Sampling{"4:2:0", 3, 2, 2}, Sampling{"4:2:2", 3, 2, 1}, Sampling{"grey", 1}}) {
+        const QByteArray jpeg = EncodeNoisy(s, 160, 640, 9);
+        const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+        ASSERT_GT(scan, 0);
+        const qsizetype data = scan + 14, dataBytes = jpeg.size() - 2 - data;
+        for (int round = 0; round < 60; ++round) {
+            QByteArray damaged = jpeg;
+            const qsizetype at = data + qsizetype(random() % unsigned(dataBytes));
+            switch (round % 5) {
+            case 0:
+                damaged.truncate(at);
+                break;
+            case 1:
+                damaged[at] = char(damaged[at] ^ char(1 + random() % 255));
+                break;
+            case 2: {
+                const QByteArray junk(int(random() % 50), random() % 3 ? '\0' : '\xFF');
+                damaged = damaged.left(damaged.size() - 2 - qsizetype(random() % 40)) + junk;
+                break;
+            }
+            case 3:
+                damaged.insert(at, char(random()));
+                break;
+            default:
+                damaged.remove(at, 1 + qsizetype(random() % 4));
+            }
+            SCOPED_TRACE(::testing::Message() << s.name << ", round " << round);
+            EXPECT_TRUE(SameAnswerOnEveryThreadCount(damaged));
+        }
+    }
+}
