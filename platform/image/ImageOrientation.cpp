@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/image/ImageOrientation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -117,6 +118,30 @@ bool OrientImage(CxImage& image, int orientation)
     if (orientation < 2 || orientation > 8 || !image.IsImageValid())
         return true;
     const int w = image.GetImageWidth(), h = image.GetImageHeight();
+    if (!OrientationSwapsSides(orientation)) {
+        // Mirrored or upside down: in place, a pair of pixels or rows at a
+        // time, with no second copy of a large photo.
+        const bool acrossRows = orientation != 4, upsideDown = orientation != 2;
+        const int rows = upsideDown ? (h + 1) / 2 : h;
+        ParallelRows(rows, 16, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                std::uint8_t* top = image.GetRowBits(h - 1 - y);
+                std::uint8_t* bottom = upsideDown ? image.GetRowBits(y) : top;
+                if (!acrossRows) {
+                    if (top != bottom)
+                        std::swap_ranges(top, top + std::size_t(w) * 3, bottom);
+                    continue;
+                }
+                // Pixel x of the top row and pixel w - 1 - x of the bottom
+                // one change places (the same row when only mirrored).
+                const int pairs = top == bottom ? w / 2 : w;
+                for (int x = 0; x < pairs; ++x)
+                    std::swap_ranges(top + std::size_t(x) * 3, top + std::size_t(x) * 3 + 3,
+                                     bottom + std::size_t(w - 1 - x) * 3);
+            }
+        });
+        return true;
+    }
     const QSize shown = OrientedSize(QSize(w, h), orientation);
     CxImage turned;
     if (!turned.Create(shown.width(), shown.height()))

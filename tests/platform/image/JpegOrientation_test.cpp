@@ -183,7 +183,8 @@ bool LoadBytes(const QByteArray& bytes, CxImage& image)
 
 TEST_F(JpegOrientation, EveryOrientationIsShownUprightOnEveryPath)
 {
-    const int w = 48, h = 64;
+    // Odd sides: the middle row and column of a flip stay in place.
+    const int w = 47, h = 63;
     const QImage upright = Upright(w, h);
     QTemporaryDir dir;
     for (int orientation = 1; orientation <= 8; ++orientation)
@@ -239,7 +240,8 @@ TEST_F(JpegOrientation, EveryOrientationIsShownUprightOnEveryPath)
                 ASSERT_TRUE(reducedStored.LoadImageFile(
                     WriteFile(dir, "plain.jpg", plain), ImageTypeJpeg, [](QSize full) { return full / 2; },
                     storedFullSize));
-                EXPECT_EQ(reducedStored.GetImageWidth() * reducedStored.GetImageHeight(), w * h / 4);
+                EXPECT_EQ(reduced.GetImageWidth(), (w + 1) / 2);
+                EXPECT_EQ(reduced.GetImageHeight(), (h + 1) / 2);
                 EXPECT_TRUE(SameImage(reduced, FromQImage(Shown(reducedStored.MakeImageBitmap(), orientation))));
             }
         }
