@@ -3,10 +3,10 @@
 #include "platform/system/SystemScreensavers.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 
 namespace {
@@ -22,12 +22,14 @@ bool IsPlainName(const QString& name)
 }
 
 // The program name and label of one description, from its root element.
+// Only a regular file is read: a pipe or a device by a description's name
+// would block the read for ever.
 std::optional<SystemScreensaver> ReadDescription(const QString& file, const QString& programsFolder)
 {
-    QFile description(file);
-    if (description.size() > kMaxDescriptionBytes || !description.open(QIODevice::ReadOnly))
+    QByteArray description;
+    if (!FileSystem::ReadWholeFile(file, description, kMaxDescriptionBytes))
         return std::nullopt;
-    QXmlStreamReader reader(&description);
+    QXmlStreamReader reader(description);
     while (!reader.atEnd()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;

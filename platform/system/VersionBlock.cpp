@@ -4,7 +4,12 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
+
+#include "platform/core/FileSystem.h"
 
 namespace {
 
@@ -177,8 +182,24 @@ std::optional<VersionBlock> ParseVersionBlock(const QByteArray& bytes)
 
 std::optional<VersionBlock> ReadVersionBlock(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 64)
+    // Only a regular file is read: a pipe or a device by that name (a
+    // screensaver path from a list or a folder) would block the read.
+    const int fd = FileSystem::OpenForReading(path);
+    struct stat st
+    {
+    };
+    if (fd < 0)
+        return std::nullopt;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (file.size() < 64)
         return std::nullopt;
     ElfReader elf(file);
     if (!elf.ReadHeader())

@@ -5,7 +5,14 @@
 // the process starter and the random source are fakes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <functional>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +87,25 @@ QString MakeProgramWithVersionBlock(const QString& folder, const QString& name,
     QFile::remove(sectionFile);
     EXPECT_EQ(rc, 0) << "objcopy could not make " << path.toStdString();
     return path;
+}
+
+// Runs `work` on a thread of its own and waits for it. A call that blocks on
+// one of `pipes` is let go by opening that pipe for writing, so that a
+// regression fails the test instead of hanging the suite.
+::testing::AssertionResult ReturnsWithoutBlocking(const std::function<void()>& work, const QStringList& pipes)
+{
+    std::future<void> done = std::async(std::launch::async, work);
+    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) {
+        done.get();
+        return ::testing::AssertionSuccess();
+    }
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        for (const QString& pipe : pipes) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    return ::testing::AssertionFailure() << "blocked on a pipe until it was opened for writing";
 }
 
 QStringList Paths(const CScreensaverPathArray& entries)
@@ -423,6 +449,56 @@ TEST_F(ScreensaverTest, TheDesktopsCollectionIsListedByItsLabelsBesideTheScrFile
     env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.Root() + "/nowhere");
     EnumerateInstalledScreensavers(entries);
     EXPECT_EQ(Paths(entries), QStringList({scr}));
+}
+
+// A pipe or a device where a screensaver or its description is looked for
+// (a named pipe left by some tool, a link to a device) is passed over
+// without being opened for a blocking read: the listing and the lookup of a
+// name return at once.
+TEST_F(ScreensaverTest, PipesAndDevicesAmongScreensaversAndDescriptionsAreNeverRead)
+{
+    const QString programs = env.SystemScreensaversDir();
+    const QString config = env.SystemScreensaversConfigDir();
+    const QString win = env.WindowsDir();
+    const QString deco = MakeScript(programs, "deco");
+    const QString trap = MakeScript(programs, "trap");
+    const QString scr = MakeScript(win, "Lake.scr");
+    ASSERT_TRUE(WriteBytes(config + "/deco.xml", "<screensaver name=\"deco\" _label=\"Deco\"/>"));
+    // A list whose file is a pipe, and a pipe among the lists' folders.
+    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Calm"));
+    const QString listFile = CScreensaverThemeList::ListFilePath(GetDataFolder(), "Calm");
+    ASSERT_FALSE(listFile.isEmpty());
+    QFile::remove(listFile);
+    const QStringList pipes = {config + "/trap.xml", config + "/pipe.xml", win + "/pipe.scr", listFile,
+                               ListsFolder() + "/Pipe"};
+    for (const QString& pipe : pipes)
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0) << pipe.toStdString();
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), config + "/null.xml"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), win + "/null.scr"));
+
+    CScreensaverPathArray entries;
+    QString trapName, pipeName, nullName;
+    QStringList lists;
+    CScreensaverThemeList calm;
+    EXPECT_TRUE(ReturnsWithoutBlocking(
+        [&] {
+            GetScreensaverThemeListNames(GetScreensaverManager(), lists);
+            calm.Load("Calm");
+            EnumerateInstalledScreensavers(entries);
+            trapName = GetScreensaverDisplayName(trap);
+            pipeName = GetScreensaverDisplayName(win + "/pipe.scr");
+            nullName = GetScreensaverDisplayName(win + "/null.scr");
+        },
+        pipes));
+    EXPECT_EQ(Paths(entries), QStringList({deco, scr}));
+    EXPECT_EQ(DisplayNames(entries), QStringList({"Deco", "Lake"}));
+    // No description to read: the file's own title.
+    EXPECT_EQ(trapName, "trap");
+    EXPECT_EQ(pipeName, "pipe");
+    EXPECT_EQ(nullName, "null");
+    EXPECT_TRUE(lists.contains("Calm"));
+    EXPECT_FALSE(lists.contains("Pipe"));
+    EXPECT_TRUE(calm.entries.isEmpty());
 }
 
 TEST_F(ScreensaverTest, NoFoldersNoScreensavers)

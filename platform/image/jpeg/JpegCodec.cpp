@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include <jerror.h>
 
 #include "platform/image/ImageCodecs.h"
+#include "platform/image/ImageOrientation.h"
 #include "platform/image/LargeBlock.h"
 #include "platform/image/ParallelRows.h"
 #include "platform/image/jpeg/JpegSource.h"
@@ -40,10 +42,13 @@ struct ErrorManager
 }
 
 // The end of the file before the closing marker is not yet a fault: some
-// cameras and copying tools leave the marker out of a complete picture, and
-// the source puts one in its place. If the decoder then still wants data it
-// warns again (the scan ran out of bits, a restart marker is missing): the
-// file was cut, and it is refused at once.
+// cameras and copying tools leave the marker out of a complete picture, or
+// leave zeros or text in its place, and the source puts one in at the end.
+// The bytes passed over on the way to it are no fault either (libjpeg warns
+// of them once it reaches that marker): the decode on several threads shows
+// such a picture too, and both must give one answer. If the decoder still
+// wants data (the scan ran out of bits, a restart marker is missing), it
+// warns otherwise: the file was cut, and it is refused at once.
 void OnMessage(j_common_ptr cinfo, int level)
 {
     if (level >= 0)
@@ -51,7 +56,7 @@ void OnMessage(j_common_ptr cinfo, int level)
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (cinfo->err->msg_code == JWRN_JPEG_EOF)
         err->reachedEnd = true;
-    else if (err->reachedEnd)
+    else if (err->reachedEnd && cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA)
         std::longjmp(err->jump, 1);
 }
 
@@ -82,6 +87,60 @@ void OnProgress(j_common_ptr cinfo)
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->is_decompressor && d->input_scan_number > JpegMaxScans)
         std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// The camera's orientation, from the first APP1 segment that holds EXIF.
+// libjpeg hands the segment to ReadApp1 instead of passing over it; only
+// that one is kept (at most one segment's 64 KiB), every other APP1 is
+// passed over as before, so a file of many such segments costs no memory.
+struct ExifReader
+{
+    bool seen = false;
+    int orientation = 1;
+    std::vector<std::uint8_t> body;
+};
+
+// Reads `count` bytes of the segment into `to`, or passes over them when
+// `to` is null. Our sources always give bytes (past the end, an end of
+// image with a warning), so this never suspends.
+void TakeSegmentBytes(j_decompress_ptr cinfo, std::uint8_t* to, std::size_t count)
+{
+    jpeg_source_mgr& src = *cinfo->src;
+    while (count > 0) {
+        if (src.bytes_in_buffer == 0 && !src.fill_input_buffer(cinfo))
+            ERREXIT(cinfo, JERR_CANT_SUSPEND);
+        const std::size_t n = std::min(count, src.bytes_in_buffer);
+        if (to) {
+            std::memcpy(to, src.next_input_byte, n);
+            to += n;
+        }
+        src.next_input_byte += n;
+        src.bytes_in_buffer -= n;
+        count -= n;
+    }
+}
+
+boolean ReadApp1(j_decompress_ptr cinfo)
+{
+    std::uint8_t lengthBytes[2];
+    TakeSegmentBytes(cinfo, lengthBytes, 2);
+    const int length = ((lengthBytes[0] << 8) | lengthBytes[1]) - 2;
+    if (length <= 0)
+        return TRUE;
+    auto* exif = static_cast<ExifReader*>(cinfo->client_data);
+    if (!exif || exif->seen) {
+        TakeSegmentBytes(cinfo, nullptr, std::size_t(length));
+        return TRUE;
+    }
+    exif->body.resize(std::size_t(length));
+    TakeSegmentBytes(cinfo, exif->body.data(), exif->body.size());
+    if (exif->body.size() >= 6 && std::memcmp(exif->body.data(), "Exif\0\0", 6) == 0) {
+        exif->seen = true;
+        exif->orientation = ExifOrientation(exif->body.data(), exif->body.size());
+    }
+    exif->body.clear();
+    exif->body.shrink_to_fit();
+    return TRUE;
 }
 
 // An open file read in blocks of 256 KiB. The decoder takes its fast
@@ -139,9 +198,10 @@ struct FileSource
     static FileSource* Of(j_decompress_ptr cinfo) { return reinterpret_cast<FileSource*>(cinfo->src); }
 };
 
-// Below this size a photo decodes on one thread in a few milliseconds.
-constexpr std::size_t kParallelFromBytes = 1024 * 1024;
-constexpr std::size_t kParallelMinBytesPerThread = 256 * 1024;
+// Below JpegParallelLimits::fromBytes a photo decodes on one thread in a
+// few milliseconds.
+std::atomic<std::size_t> g_parallelFromBytes{JpegParallelLimits{}.fromBytes};
+std::atomic<std::size_t> g_parallelMinBytesPerThread{JpegParallelLimits{}.minBytesPerThread};
 constexpr std::size_t kReadPiece = 1024 * 1024;
 
 // A large file read whole into memory, from the stream's position without
@@ -164,7 +224,7 @@ struct WholeFile
         if (origin < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= origin)
             return false;
         const auto length = std::size_t(st.st_size - origin);
-        if (length < kParallelFromBytes)
+        if (length < GetJpegParallelLimits().fromBytes)
             return false;
         try {
             block = static_cast<std::uint8_t*>(MapLargeBlock(length, false));
@@ -207,6 +267,20 @@ struct WholeFile
 
 } // namespace
 
+void SetJpegParallelLimits(const JpegParallelLimits& limits)
+{
+    g_parallelFromBytes.store(limits.fromBytes, std::memory_order_relaxed);
+    g_parallelMinBytesPerThread.store(limits.minBytesPerThread, std::memory_order_relaxed);
+}
+
+JpegParallelLimits GetJpegParallelLimits()
+{
+    JpegParallelLimits limits;
+    limits.fromBytes = g_parallelFromBytes.load(std::memory_order_relaxed);
+    limits.minBytesPerThread = g_parallelMinBytesPerThread.load(std::memory_order_relaxed);
+    return limits;
+}
+
 namespace {
 
 // The scale to decode at for a caller that needs less than the full size
@@ -214,13 +288,17 @@ namespace {
 // at least the needed size, else 1. The decoder leaves out the finer
 // frequencies instead of decoding them and averaging them away, so a photo
 // shrunk for the screen costs a fraction of the time and memory.
-unsigned ReducedScale(const ImageSizeNeed& need, JDIMENSION width, JDIMENSION height)
+// The sizes are those of the picture as it is shown, turned by its
+// orientation.
+unsigned ReducedScale(const ImageSizeNeed& need, JDIMENSION width, JDIMENSION height, int orientation)
 {
-    const QSize wanted = need(QSize(int(width), int(height)));
+    const QSize wanted = need(OrientedSize(QSize(int(width), int(height)), orientation));
+    const bool swap = OrientationSwapsSides(orientation);
     for (unsigned denom = 8; denom > 1; denom /= 2) {
         // libjpeg rounds the reduced sizes up.
-        const long long w = (static_cast<long long>(width) + denom - 1) / denom;
-        const long long h = (static_cast<long long>(height) + denom - 1) / denom;
+        const long long storedW = (static_cast<long long>(width) + denom - 1) / denom;
+        const long long storedH = (static_cast<long long>(height) + denom - 1) / denom;
+        const long long w = swap ? storedH : storedW, h = swap ? storedW : storedH;
         if (wanted.width() > 0 && wanted.height() > 0 && w >= wanted.width() && h >= wanted.height())
             return denom;
     }
@@ -266,6 +344,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     std::vector<JSAMPROW> rows;
     std::vector<JSAMPLE> cmyk;
     FileSource source;
+    ExifReader exif;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
     if (setjmp(err.jump)) {
@@ -275,6 +354,8 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     }
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
+    cinfo.client_data = &exif;
+    jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 1, ReadApp1);
     // The coefficient buffer of a multi-scan file is bounded (there is no
     // backing store: above the bound libjpeg refuses the file).
     cinfo.mem->max_memory_to_use = JpegMaxCoefficientBytes + JpegMemorySlackBytes;
@@ -294,17 +375,26 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     cinfo.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGR;
     cinfo.dct_method = JDCT_ISLOW;
     cinfo.scale_num = 1;
-    cinfo.scale_denom = need && *need ? ReducedScale(*need, cinfo.image_width, cinfo.image_height) : 1;
+    // A photo taken upright on a phone is stored on its side: it is turned
+    // once decoded, on every path, and every size the caller sees is that
+    // of the turned picture.
+    const int orientation = exif.orientation;
+    cinfo.scale_denom = need && *need ? ReducedScale(*need, cinfo.image_width, cinfo.image_height, orientation) : 1;
     if (fullSize)
-        *fullSize = QSize(int(cinfo.image_width), int(cinfo.image_height));
+        *fullSize = OrientedSize(QSize(int(cinfo.image_width), int(cinfo.image_height)), orientation);
     // A large photo on the image threads that have a free core now (each
     // takes one strip, and a strip held up on a busy core would hold up the
     // whole picture); anything that path does not take (it reads the
     // headers itself) continues here on one.
-    const int threads = data && size >= kParallelFromBytes ? ImageThreadsFreeNow() : 1;
+    const JpegParallelLimits limits = GetJpegParallelLimits();
+    const int threads = data && size >= limits.fromBytes ? ImageThreadsFreeNow() : 1;
     if (threads >= 2 &&
-        DecodeJpegParallel(data, size, int(cinfo.scale_denom), image, kParallelMinBytesPerThread, threads)) {
+        DecodeJpegParallel(data, size, int(cinfo.scale_denom), image, limits.minBytesPerThread, threads)) {
         jpeg_destroy_decompress(&cinfo);
+        if (!OrientImage(image, orientation)) {
+            image.Destroy();
+            return false;
+        }
         return true;
     }
     jpeg_start_decompress(&cinfo);
@@ -337,6 +427,10 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    if (!OrientImage(image, orientation)) {
+        image.Destroy();
+        return false;
+    }
     return true;
 }
 

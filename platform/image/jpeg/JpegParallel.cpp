@@ -60,6 +60,17 @@ namespace {
 
 constexpr int kEndOfBlock = 127;
 
+// What libjpeg takes, checked here before the first pass so that a file it
+// would refuse only once it starts decoding never reaches our own decoder:
+// at most ten blocks in a unit of an interleaved scan, sides up to 65500.
+constexpr int kMaxBlocksInMcu = D_MAX_BLOCKS_IN_MCU;
+constexpr int kMaxSide = int(JPEG_MAX_DIMENSION);
+// This decoder's own limits: one or three components, each sampled once or
+// twice each way (libjpeg takes up to four; those files go to it alone).
+constexpr int kMaxComponents = 3;
+constexpr int kMaxSampling = 2;
+constexpr int kTables = 4;
+
 // How far an AC symbol moves the coefficient index: its run and the
 // coefficient itself, 16 zeros for a run of 16, or to the block's end.
 constexpr int AdvanceOf(int symbol)
@@ -96,10 +107,10 @@ struct Layout
     int mcusPerRow = 0, mcuRows = 0;
     int mcuHeight = 0; // picture rows per row of units
     int blocksPerMcu = 0;
-    std::array<int, 10> blockComponent{};
-    std::array<const HuffmanTable*, 3> dcTable{};
-    std::array<const HuffmanTable*, 3> acTable{};
-    std::array<HuffmanTable, 4> dc{}, ac{};
+    std::array<int, kMaxBlocksInMcu> blockComponent{};
+    std::array<const HuffmanTable*, kMaxComponents> dcTable{};
+    std::array<const HuffmanTable*, kMaxComponents> acTable{};
+    std::array<HuffmanTable, kTables> dc{}, ac{};
 };
 
 bool BuildTable(const std::uint8_t* counts, const std::uint8_t* symbols, int total, HuffmanTable& table)
@@ -154,7 +165,7 @@ void PutSegment(std::vector<std::uint8_t>& out, int marker, const std::uint8_t* 
 struct Headers
 {
     // The frame's components: their ids and sampling factors.
-    std::array<int, 3> ids{}, h{}, v{};
+    std::array<int, kMaxComponents> ids{}, h{}, v{};
     bool haveFrame = false, haveScan = false;
     // The last definition of each table before the scan: those are the ones
     // libjpeg decodes with.
@@ -171,26 +182,28 @@ struct Headers
 
 // The frame (SOF0, SOF1): the picture's size and its components, 8 bits,
 // one or three components sampled 1 or 2 each way, and only one frame.
+// Nothing of it is stored before it is known to fit.
 bool ReadFrame(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
 {
     const std::uint8_t* segment = s.body;
     const std::size_t body = s.bodyLength;
     if (headers.haveFrame || body < 6 || segment[0] != 8)
         return false;
-    layout.height = Read16(segment + 1);
-    layout.width = Read16(segment + 3);
-    layout.components = segment[5];
-    if ((layout.components != 1 && layout.components != 3) || body != 6 + std::size_t(layout.components) * 3 ||
-        layout.width == 0 || layout.height == 0)
+    const int height = Read16(segment + 1), width = Read16(segment + 3), components = segment[5];
+    if ((components != 1 && components != kMaxComponents) || body != 6 + std::size_t(components) * 3 || width == 0 ||
+        height == 0 || width > kMaxSide || height > kMaxSide)
         return false;
-    for (int c = 0; c < layout.components; ++c) {
-        headers.ids[std::size_t(c)] = segment[6 + c * 3];
-        headers.h[std::size_t(c)] = segment[7 + c * 3] >> 4;
-        headers.v[std::size_t(c)] = segment[7 + c * 3] & 15;
-        if (headers.h[std::size_t(c)] < 1 || headers.h[std::size_t(c)] > 2 || headers.v[std::size_t(c)] < 1 ||
-            headers.v[std::size_t(c)] > 2)
+    for (int c = 0; c < components; ++c) {
+        const int h = segment[7 + c * 3] >> 4, v = segment[7 + c * 3] & 15;
+        if (h < 1 || h > kMaxSampling || v < 1 || v > kMaxSampling)
             return false;
+        headers.ids[std::size_t(c)] = segment[6 + c * 3];
+        headers.h[std::size_t(c)] = h;
+        headers.v[std::size_t(c)] = v;
     }
+    layout.height = height;
+    layout.width = width;
+    layout.components = components;
     headers.frame.clear();
     PutSegment(headers.frame, s.marker, segment, body);
     headers.haveFrame = true;
@@ -208,7 +221,7 @@ bool ReadHuffmanTables(const JpegMarkerWalk::Segment& s, Layout& layout, Headers
         if (p + 17 > body)
             return false;
         const int tableClass = segment[p] >> 4, id = segment[p] & 15;
-        if (tableClass > 1 || id > 3)
+        if (tableClass > 1 || id >= kTables)
             return false;
         int total = 0;
         for (int i = 0; i < 16; ++i)
@@ -233,7 +246,7 @@ bool ReadQuantisationTables(const JpegMarkerWalk::Segment& s, Headers& headers)
     while (p < body) {
         const int precision = segment[p] >> 4, id = segment[p] & 15;
         const std::size_t bytes = precision == 0 ? 64 : 128;
-        if (precision > 1 || id > 3 || p + 1 + bytes > body)
+        if (precision > 1 || id >= kTables || p + 1 + bytes > body)
             return false;
         headers.quantisation[std::size_t(id)].assign(segment + p, segment + p + 1 + bytes);
         p += 1 + bytes;
@@ -242,9 +255,10 @@ bool ReadQuantisationTables(const JpegMarkerWalk::Segment& s, Headers& headers)
 }
 
 // The scan (SOS): one baseline scan of every component in the frame's
-// order, with defined tables; from it the blocks of a unit and the units of
-// the picture. It always ends the walk, as the first scan is the whole
-// picture; haveScan tells whether it was taken.
+// order, with defined tables and at most ten blocks in a unit (libjpeg
+// refuses more, but only once it starts decoding); from it the blocks of a
+// unit and the units of the picture. It always ends the walk, as the first
+// scan is the whole picture; haveScan tells whether it was taken.
 bool ReadScan(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers)
 {
     const std::uint8_t* segment = s.body;
@@ -252,7 +266,7 @@ bool ReadScan(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers
     if (!headers.haveFrame || body < 1)
         return false;
     const int count = segment[0];
-    if (count != layout.components || body != 4 + std::size_t(count) * 2)
+    if (count != layout.components || count < 1 || count > kMaxComponents || body != 4 + std::size_t(count) * 2)
         return false;
     const std::uint8_t* spectral = segment + 1 + count * 2;
     if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0)
@@ -262,11 +276,18 @@ bool ReadScan(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers
         maxH = std::max(maxH, headers.h[std::size_t(c)]);
         maxV = std::max(maxV, headers.v[std::size_t(c)]);
     }
+    int blocksPerMcu = 0;
+    for (int sc = 0; sc < count; ++sc) {
+        const int blocks = count == 1 ? 1 : headers.h[std::size_t(sc)] * headers.v[std::size_t(sc)];
+        if (blocksPerMcu + blocks > kMaxBlocksInMcu)
+            return false;
+        blocksPerMcu += blocks;
+    }
     layout.blocksPerMcu = 0;
     for (int sc = 0; sc < count; ++sc) {
         const int id = segment[1 + sc * 2], tables = segment[2 + sc * 2];
         // The scan names the frame's components in the frame's order.
-        if (id != headers.ids[std::size_t(sc)] || (tables >> 4) > 3 || (tables & 15) > 3)
+        if (id != headers.ids[std::size_t(sc)] || (tables >> 4) >= kTables || (tables & 15) >= kTables)
             return false;
         const HuffmanTable& dcTable = layout.dc[std::size_t(tables >> 4)];
         const HuffmanTable& acTable = layout.ac[std::size_t(tables & 15)];
@@ -276,7 +297,7 @@ bool ReadScan(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers
         layout.acTable[std::size_t(sc)] = &acTable;
         const int blocks = count == 1 ? 1 : headers.h[std::size_t(sc)] * headers.v[std::size_t(sc)];
         for (int b = 0; b < blocks; ++b)
-            layout.blockComponent[std::size_t(layout.blocksPerMcu++)] = sc;
+            layout.blockComponent.at(std::size_t(layout.blocksPerMcu++)) = sc;
     }
     if (count == 1) {
         layout.mcusPerRow = (layout.width + 7) / 8;
