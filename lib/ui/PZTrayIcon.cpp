@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kBalloonTimeoutMs = 30000;
+// At most this many characters of messages that have joined in one balloon.
+constexpr int kJoinedTextMax = 1024;
 // How long our balloon waits for the tray to lay the icon out before it
 // points at the tray's panel or the corner of the screen instead.
 constexpr int kBalloonPlaceLookMs = 100;
@@ -157,8 +159,17 @@ void CPZTrayIcon::ShowOwnBalloonOrWait(const QString& title, const QString& text
 
 void CPZTrayIcon::ShowOwnBalloon(const QString& title, const QString& text)
 {
+    // A message that comes while another is up joins it, so that both stay
+    // readable (failures often come in pairs: the bitmap and the settings on
+    // a full disk). Our balloon deletes itself when it goes: one that is
+    // still there is shown or about to be.
+    QString shown = text;
+    if (m_balloon && title == m_balloonTitle && !m_balloonText.contains(text))
+        shown = (m_balloonText + QStringLiteral("\n\n") + text).right(kJoinedTextMax);
     delete m_balloon;
-    m_balloon = new BalloonTip(title, text);
+    m_balloon = new BalloonTip(title, shown);
+    m_balloonTitle = title;
+    m_balloonText = shown;
     m_balloonLooks = 0;
     if (!m_balloonPlacer) {
         m_balloonPlacer = new QTimer(this);
@@ -179,7 +190,7 @@ void CPZTrayIcon::PlaceBalloon()
     std::optional<QRect> anchor;
     if (QWidget* icon = XEmbedIconWindow())
         anchor = TrayIconLocator::EmbeddedIcon(icon->winId());
-    if (!anchor && ++m_balloonLooks < kBalloonPlaceLooks) {
+    if (!anchor && !m_removed && ++m_balloonLooks < kBalloonPlaceLooks) {
         m_balloonPlacer->start();
         return;
     }

@@ -100,6 +100,8 @@ class CPZTrayIcon : public QObject
     QPointer<CommandRouter> m_router;
     QPointer<QMenu> m_menu;
     QPointer<BalloonTip> m_balloon;
+    QString m_balloonTitle; // what our balloon shows
+    QString m_balloonText;
     // The start-up balloon (title, text) waiting for the icon to dock.
     std::optional<std::pair<QString, QString>> m_pendingBalloon;
     QTimer* m_balloonPlacer = nullptr;
