@@ -80,6 +80,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     RegisterCommands();
     connect(m_router, &CommandRouter::initMenuPopup, this, &CMainFrame::OnInitMenuPopup);
 
+    // Failures met anywhere in the program reach the user through the frame.
+    m_previousNoticeHandler =
+        SetUserNoticeHandler([this](const QString& /*cause*/, const QString& text) { ShowUserNotice(text); });
+
     // A change of the monitors: the desktop's screens as Qt reports them.
     auto watchScreen = [this](QScreen* screen) {
         connect(
@@ -100,6 +104,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
+    SetUserNoticeHandler(std::move(m_previousNoticeHandler));
     m_schedule->StopAllTimers();
     // A frame never leaves a worker behind that could still call it.
     WaitForAllWorkers();
@@ -193,6 +198,11 @@ int CMainFrame::CreateTrayIcon()
     m_trayIcon.SetMenuDefaultItem(ID_SHOW_MAIN_WINDOW, false);
     m_trayIcon.ShowIcon();
     return 1;
+}
+
+void CMainFrame::ShowUserNotice(const QString& text)
+{
+    m_trayIcon.ShowMessage(AppTitle(), text);
 }
 
 // ---- Commands -------------------------------------------------------------

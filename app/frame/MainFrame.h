@@ -13,6 +13,7 @@
 #include "app/frame/FrameIds.h"
 #include "app/schedule/WallpaperSchedule.h"
 #include "lib/ui/PZTrayIcon.h"
+#include "platform/core/UserNotices.h"
 #include "platform/ui/CommandRouter.h"
 
 class IMainView;
@@ -120,6 +121,13 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     const std::atomic<bool>& ExitRequestedFlag() const { return m_exitRequested; }
     // The active page reloads what it shows (posted to the view).
     void OnRefreshPage();
+    // Tells the user of a failure they must know of (the wallpaper or the
+    // settings could not be saved, the desktop did not take the wallpaper):
+    // a notification of the desktop, else a balloon of the tray icon, with
+    // the program's title. UI thread. The frame shows every notice that
+    // RaiseUserNotice raises (platform/core/UserNotices.h) while it lives;
+    // code on any thread, in any layer, raises them there.
+    void ShowUserNotice(const QString& text);
 
     // The answer to a starting instance's validity question.
     static constexpr quint32 kHandshakeAnswer = 0x4F52564Cu;
@@ -226,6 +234,7 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     bool m_exited = false;
     std::atomic<bool> m_exitRequested{false};
     int m_parametersSaveError = 0; // why the last save of the list's parameters failed; 0: it worked
+    UserNoticeHandler m_previousNoticeHandler;
 };
 
 // Starts the version-check utility of the installation folder with the

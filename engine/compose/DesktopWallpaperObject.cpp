@@ -20,12 +20,17 @@
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
+#include "platform/core/UserNotices.h"
 #include "platform/image/ParallelRows.h"
 #include "platform/system/DesktopWallpaperSetter.h"
 
 namespace {
 
 const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
+// The causes of the user's notices: the bitmap could not be saved, the
+// desktop did not show it.
+const QString kSaveNotice = QStringLiteral("wallpaper-save");
+const QString kShowNotice = QStringLiteral("wallpaper-shown");
 
 // The bitmap goes into the data folder, which a fresh user may not have yet.
 // A bitmap that cannot be saved (a full disk) leaves the next start with
@@ -45,7 +50,11 @@ bool WriteCanvas(const CxImage& canvas, const QString& path)
     if (!written && error != reported) {
         std::fprintf(stderr, "Orvela: the wallpaper could not be saved as \"%s\": %s.\n",
                      QFile::encodeName(path).constData(), std::strerror(error));
+        RaiseUserNotice(kSaveNotice, QStringLiteral("The wallpaper could not be saved as \"%1\": %2.")
+                                         .arg(path, QString::fromLocal8Bit(std::strerror(error))));
     }
+    if (written)
+        ResolveUserNotice(kSaveNotice);
     reported = error;
     return written;
 }
@@ -241,11 +250,13 @@ bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas)
         // longer shows what the file holds: a Wallpaper value that names the
         // file goes, so the program does not count the desktop as its own.
         std::fprintf(stderr, "Orvela: the wallpaper was not shown. %s\n", qPrintable(shown.message));
+        RaiseUserNotice(kShowNotice, QStringLiteral("The wallpaper was not shown. ") + shown.message);
         const std::optional<QString> recorded = user.ReadString(kDesktopKey, QStringLiteral("Wallpaper"));
         if (recorded && recorded->compare(path, Qt::CaseInsensitive) == 0)
             user.DeleteValue(kDesktopKey, QStringLiteral("Wallpaper"));
         return false;
     }
+    ResolveUserNotice(kShowNotice);
     // The desktop's record of what it shows; IsDesktopWallpaperManaged reads it.
     user.WriteString(kDesktopKey, QStringLiteral("Wallpaper"), path);
     return true;

@@ -331,8 +331,12 @@ int CompareScreensaverNames(const CScreensaverPath& a, const CScreensaverPath& b
 int GetScreenSaveTimeOutMinutes()
 {
     RegistryStore store(RegistryHive::CurrentUser);
-    if (!store.KeyExists(kDesktopKey))
-        return kMinTimeOutMinutes;
+    if (!store.ValueType(kDesktopKey, kTimeOutValue)) {
+        // Nothing stored (a new user): the session blanks the screen after
+        // the display server's own time-out, so that is the idle time.
+        const int seconds = CurrentScreensaverControl()->ServerTimeoutSeconds().value_or(0);
+        return std::clamp(seconds / 60, kMinTimeOutMinutes, kMaxTimeOutMinutes);
+    }
     QString text = store.ReadString(kDesktopKey, kTimeOutValue).value_or(QString());
     // Like every Windows text value the product reads, a text longer than 255
     // characters counts as unreadable.

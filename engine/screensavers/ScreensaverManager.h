@@ -128,7 +128,9 @@ QString GetScreensaverFileTitle(const QString& path);
 int CompareScreensaverNames(const CScreensaverPath& a, const CScreensaverPath& b);
 
 // The user's screensaver idle time (Control Panel\Desktop\ScreenSaveTimeOut,
-// seconds) in whole minutes, limited to 1..9999.
+// seconds) in whole minutes, limited to 1..9999. With no value stored, the
+// display server's screensaver time-out, which is what blanks the screen then
+// (the minimum when the server has none or there is no display).
 int GetScreenSaveTimeOutMinutes();
 // Stores minutes (limited to 1..9999) x 60 as ScreenSaveTimeOut. A failure
 // changes nothing and is not reported.

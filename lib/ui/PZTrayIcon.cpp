@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kBalloonTimeoutMs = 30000;
+// At most this many characters of messages that have joined in one balloon.
+constexpr int kJoinedTextMax = 1024;
 // How long our balloon waits for the tray to lay the icon out before it
 // points at the tray's panel or the corner of the screen instead.
 constexpr int kBalloonPlaceLookMs = 100;
@@ -75,12 +77,15 @@ bool CPZTrayIcon::Create(const QIcon& icon, const QString& balloonText, const QS
     m_wanted = true;
     const bool added = QSystemTrayIcon::isSystemTrayAvailable();
     m_trayAvailable = added;
-    if (added) {
+    if (added)
         m_tray->show();
-        if (!balloonText.isEmpty())
-            ShowBalloon(balloonTitle.left(63), balloonText.left(255));
-    }
     m_removed = m_hidden = !added;
+    // The start message also reaches a user whose panel comes up after the
+    // program (the usual order at log-on): the notification service shows
+    // it at once, else it waits for the icon to dock.
+    m_pendingBalloon.reset();
+    if (!balloonText.isEmpty())
+        ShowBalloon(balloonTitle.left(63), balloonText.left(255), true);
     if (!m_trayWatch) {
         m_trayWatch = new QTimer(this);
         m_trayWatch->setInterval(1000);
@@ -109,27 +114,62 @@ void CPZTrayIcon::WatchTray()
     if (!m_tray->isVisible())
         m_tray->show();
     m_hidden = m_removed = false;
+    // A start message that had nowhere to go is shown by the icon now.
+    if (m_pendingBalloon) {
+        const std::pair<QString, QString> balloon = *m_pendingBalloon;
+        m_pendingBalloon.reset();
+        ShowBalloon(balloon.first, balloon.second, true);
+    }
 }
 
-void CPZTrayIcon::ShowBalloon(const QString& title, const QString& text)
+void CPZTrayIcon::ShowMessage(const QString& title, const QString& text)
+{
+    ShowBalloon(title.left(63), text.left(255), false);
+}
+
+void CPZTrayIcon::ShowBalloon(const QString& title, const QString& text, bool byIcon)
 {
     if (!DesktopNotifications::IsAvailable()) {
-        ShowOwnBalloon(title, text);
+        ShowOwnBalloonOrWait(title, text, byIcon);
         return;
     }
     // The information icon goes with the message, as in a balloon; the
     // tray keeps the program's icon.
     DesktopNotifications::Notify(QGuiApplication::applicationDisplayName(), QStringLiteral("dialog-information"), title,
-                                 text, kBalloonTimeoutMs, this, [this, title, text](bool shown) {
-                                     if (!shown && !m_removed)
-                                         ShowOwnBalloon(title, text);
+                                 text, kBalloonTimeoutMs, this, [this, title, text, byIcon](bool shown) {
+                                     if (!shown)
+                                         ShowOwnBalloonOrWait(title, text, byIcon);
                                  });
+}
+
+void CPZTrayIcon::ShowOwnBalloonOrWait(const QString& title, const QString& text, bool byIcon)
+{
+    if (!byIcon) {
+        ShowOwnBalloon(title, text);
+        return;
+    }
+    if (!m_wanted)
+        return; // the icon was removed meanwhile: the message goes with it
+    if (m_removed) {
+        m_pendingBalloon = std::make_pair(title, text);
+        return;
+    }
+    ShowOwnBalloon(title, text);
 }
 
 void CPZTrayIcon::ShowOwnBalloon(const QString& title, const QString& text)
 {
+    // A message that comes while another is up joins it, so that both stay
+    // readable (failures often come in pairs: the bitmap and the settings on
+    // a full disk). Our balloon deletes itself when it goes: one that is
+    // still there is shown or about to be.
+    QString shown = text;
+    if (m_balloon && title == m_balloonTitle && !m_balloonText.contains(text))
+        shown = (m_balloonText + QStringLiteral("\n\n") + text).right(kJoinedTextMax);
     delete m_balloon;
-    m_balloon = new BalloonTip(title, text);
+    m_balloon = new BalloonTip(title, shown);
+    m_balloonTitle = title;
+    m_balloonText = shown;
     m_balloonLooks = 0;
     if (!m_balloonPlacer) {
         m_balloonPlacer = new QTimer(this);
@@ -150,7 +190,7 @@ void CPZTrayIcon::PlaceBalloon()
     std::optional<QRect> anchor;
     if (QWidget* icon = XEmbedIconWindow())
         anchor = TrayIconLocator::EmbeddedIcon(icon->winId());
-    if (!anchor && ++m_balloonLooks < kBalloonPlaceLooks) {
+    if (!anchor && !m_removed && ++m_balloonLooks < kBalloonPlaceLooks) {
         m_balloonPlacer->start();
         return;
     }
@@ -188,6 +228,7 @@ void CPZTrayIcon::SetMenuDefaultItem(int item, bool byPosition)
 bool CPZTrayIcon::RemoveIcon()
 {
     m_wanted = false;
+    m_pendingBalloon.reset();
     if (!m_enabled || m_removed)
         return true;
     if (m_tray)

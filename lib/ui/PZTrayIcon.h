@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -26,7 +29,9 @@ class BalloonTip;
 // on an XEmbed tray). Where the desktop has no tray, Create fails and the icon
 // stays hidden and removed, but it is watched for: a tray that comes up later
 // (a panel that starts after the program at log-on) gets the icon, and so
-// does a tray that is restarted.
+// does a tray that is restarted. The start-up balloon is not lost meanwhile:
+// the notification service shows it at once, and without one it waits for
+// the icon to dock and shows by it.
 class CPZTrayIcon : public QObject
 {
     Q_OBJECT
@@ -46,6 +51,11 @@ class CPZTrayIcon : public QObject
     bool Create(const QIcon& icon, const QString& balloonText = {}, const QString& balloonTitle = {},
                 const QString& tooltip = QStringLiteral("Orvela"));
     void SetMenuDefaultItem(int item, bool byPosition);
+    // Shows a message to the user at once, docked icon or not: as a
+    // notification of the desktop where a notification service runs, else
+    // as our own balloon (by the icon when it is docked, else by the panel
+    // or the corner of the screen). Text at most 255 characters, title 63.
+    void ShowMessage(const QString& title, const QString& text);
     bool ShowIcon();
     bool AddIcon();
     bool RemoveIcon();
@@ -75,8 +85,10 @@ class CPZTrayIcon : public QObject
     // Looks whether a tray has come or gone since the last look and puts
     // the icon into a tray that came.
     void WatchTray();
-    // Shows the start-up balloon: as a desktop notification, else our own.
-    void ShowBalloon(const QString& title, const QString& text);
+    // Shows a balloon: as a desktop notification, else our own. byIcon: our
+    // own one only by the docked icon, waiting for the icon to dock.
+    void ShowBalloon(const QString& title, const QString& text, bool byIcon);
+    void ShowOwnBalloonOrWait(const QString& title, const QString& text, bool byIcon);
     void ShowOwnBalloon(const QString& title, const QString& text);
     // Points our balloon at the icon once the tray has laid it out.
     void PlaceBalloon();
@@ -88,6 +100,10 @@ class CPZTrayIcon : public QObject
     QPointer<CommandRouter> m_router;
     QPointer<QMenu> m_menu;
     QPointer<BalloonTip> m_balloon;
+    QString m_balloonTitle; // what our balloon shows
+    QString m_balloonText;
+    // The start-up balloon (title, text) waiting for the icon to dock.
+    std::optional<std::pair<QString, QString>> m_pendingBalloon;
     QTimer* m_balloonPlacer = nullptr;
     int m_balloonLooks = 0; // looks for the icon's place so far
     bool m_enabled = false;

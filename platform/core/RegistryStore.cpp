@@ -21,6 +21,7 @@
 #include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/core/TextCodec.h"
+#include "platform/core/UserNotices.h"
 
 namespace {
 
@@ -615,6 +616,12 @@ bool MakeFolders(const QString& folder)
     return true;
 }
 
+// The cause of the user's notice that a hive's changes are not saved.
+QString SaveNoticeCause(const QString& filePath)
+{
+    return QStringLiteral("settings-save:") + filePath;
+}
+
 // Read-modify-write of the whole hive under its lock. `change` edits the
 // data and returns false when nothing changed (then nothing is written).
 template <typename Change> bool Modify(const QString& filePath, const QString& hiveName, Change change)
@@ -626,12 +633,17 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
     if (slash > 0 && !MakeFolders(filePath.left(slash))) {
         std::fprintf(stderr, "Orvela: the folder of the registry file \"%s\" cannot be created.\n",
                      QFile::encodeName(filePath).constData());
+        RaiseUserNotice(
+            SaveNoticeCause(filePath),
+            QStringLiteral("The settings could not be saved: the folder of \"%1\" cannot be created.").arg(filePath));
         return false;
     }
     HiveLock lock(filePath);
     if (!lock.Locked()) {
         std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be locked.\n",
                      QFile::encodeName(filePath).constData());
+        RaiseUserNotice(SaveNoticeCause(filePath),
+                        QStringLiteral("The settings could not be saved: \"%1\" cannot be locked.").arg(filePath));
         return false;
     }
     HiveData data = Load(filePath, hiveName);
@@ -639,6 +651,9 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
         // Writing now would replace every setting the file holds with the one change.
         std::fprintf(stderr, "Orvela: the registry file \"%s\" is unreadable; it is left unchanged.\n",
                      QFile::encodeName(filePath).constData());
+        RaiseUserNotice(SaveNoticeCause(filePath),
+                        QStringLiteral("The settings could not be saved: \"%1\" cannot be read; it is left unchanged.")
+                            .arg(filePath));
         return false;
     }
     if (!change(data))
@@ -653,9 +668,13 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
             failed.reportedWriteError = error;
             std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be written: %s.\n",
                          QFile::encodeName(filePath).constData(), std::strerror(error));
+            RaiseUserNotice(SaveNoticeCause(filePath),
+                            QStringLiteral("The settings could not be saved in \"%1\": %2.")
+                                .arg(filePath, QString::fromLocal8Bit(std::strerror(error))));
         }
         return false;
     }
+    ResolveUserNotice(SaveNoticeCause(filePath));
     CacheEntry& entry = Cache()[filePath];
     entry.reportedWriteError = 0;
     entry.data = std::move(data);

@@ -16,11 +16,28 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
+// The session bus that DBUS_SESSION_BUS_ADDRESS names now. Qt's shared
+// session-bus connection keeps the first address it was made with (and a
+// failed first try) for the life of the process; a connection of our own per
+// address follows the environment.
+QDBusConnection SessionBus()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty())
+        return QDBusConnection::sessionBus();
+    const QString name = QStringLiteral("orvela-notifications:") + address;
+    const QDBusConnection existing(name);
+    if (existing.isConnected())
+        return existing;
+    QDBusConnection::disconnectFromBus(name);
+    return QDBusConnection::connectToBus(address, name);
+}
+
 } // namespace
 
 bool DesktopNotifications::IsAvailable()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;
     if (bus.interface()->isServiceRegistered(kService))
@@ -34,7 +51,7 @@ bool DesktopNotifications::IsAvailable()
 void DesktopNotifications::Notify(const QString& appName, const QString& iconName, const QString& title,
                                   const QString& text, int timeoutMs, QObject* context, std::function<void(bool)> done)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = SessionBus();
     if (!bus.isConnected()) {
         done(false);
         return;

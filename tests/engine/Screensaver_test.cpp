@@ -9,6 +9,8 @@
 #include <climits>
 #include <functional>
 #include <future>
+#include <memory>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +30,7 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/system/ScreensaverControl.h"
 #include "tests/mock/FakeProcessStarter.h"
+#include "tests/mock/FakeScreensaverControl.h"
 
 namespace {
 
@@ -582,6 +585,9 @@ TEST_F(ScreensaverTest, DeletingAListNeverFollowsALinkOutOfIt)
 
 TEST_F(ScreensaverTest, TimeOutIsReadInWholeMinutesWithinLimits)
 {
+    // No display: nothing to fall back on when no idle time is stored.
+    const auto control = std::make_shared<FakeScreensaverControl>();
+    const std::shared_ptr<IScreensaverControl> previous = SetCurrentScreensaverControl(control);
     RegistryStore store(RegistryHive::CurrentUser);
     EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 1) << "no key";
     store.WriteString(kDesktopKey, "ScreenSaveActive", "1");
@@ -615,6 +621,51 @@ TEST_F(ScreensaverTest, TimeOutIsReadInWholeMinutesWithinLimits)
     EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 1) << "too long to be read";
     store.WriteDword(kDesktopKey, "ScreenSaveTimeOut", 600);
     EXPECT_EQ(GetScreenSaveTimeOutMinutes(), 1) << "a number value is not a text";
+    SetCurrentScreensaverControl(previous);
+}
+
+// A new user has no idle time stored: the session's own (the X server's
+// screensaver time-out) is what blanks the screen, so that is the idle time,
+// in whole minutes as a stored one. A stored value, even a bad one, wins.
+TEST_F(ScreensaverTest, WithoutAStoredTimeOutTheSessionsOwnCounts)
+{
+    const struct
+    {
+        const char* name;
+        std::optional<int> serverSeconds;  // none: no display
+        std::optional<const char*> stored; // none: no ScreenSaveTimeOut value
+        bool otherDesktopValues;
+        int minutes;
+    } cases[] = {
+        {"fresh user, server blanks after 600 s", 600, std::nullopt, false, 10},
+        {"desktop key without the value", 600, std::nullopt, true, 10},
+        {"server time-out not whole minutes", 150, std::nullopt, false, 2},
+        {"server time-out under a minute", 30, std::nullopt, false, 1},
+        {"server time-out above the page's range", 32767 * 20, std::nullopt, false, 9999},
+        {"server's screensaver switched off", 0, std::nullopt, false, 1},
+        {"no display", std::nullopt, std::nullopt, false, 1},
+        {"stored value wins", 600, "300", false, 5},
+        {"stored bad value wins", 600, "abc", false, 1},
+        {"stored value wins without a display", std::nullopt, "1200", false, 20},
+    };
+    const auto control = std::make_shared<FakeScreensaverControl>();
+    const std::shared_ptr<IScreensaverControl> previous = SetCurrentScreensaverControl(control);
+    RegistryStore store(RegistryHive::CurrentUser);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.DeleteKey(kDesktopKey);
+        control->SetServerTimeoutSeconds(c.serverSeconds);
+        if (c.otherDesktopValues) {
+            ASSERT_TRUE(store.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
+        }
+        if (c.stored) {
+            ASSERT_TRUE(store.WriteString(kDesktopKey, "ScreenSaveTimeOut", *c.stored));
+        }
+        EXPECT_EQ(GetScreenSaveTimeOutMinutes(), c.minutes);
+        // Reading stores nothing.
+        EXPECT_EQ(store.ReadString(kDesktopKey, "ScreenSaveTimeOut").has_value(), c.stored.has_value());
+    }
+    SetCurrentScreensaverControl(previous);
 }
 
 TEST_F(ScreensaverTest, TimeOutIsStoredInSecondsWithinLimits)

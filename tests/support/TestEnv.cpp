@@ -35,6 +35,13 @@ TestEnv::TestEnv()
     Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", SystemScreensaversConfigDir());
     Set("ORVELA_MSGBOX_LOG", MessageBoxLog());
     Set("TMPDIR", Root() + "/tmp");
+    // No session bus unless a test starts its own (SessionBus): the user's
+    // desktop must never get a test's notifications or settings. Inside a
+    // test (a nested TestEnv, or a test program that a test runs with the
+    // bus it chose) the bus stays the one the test gave.
+    if (!qEnvironmentVariableIsSet("ORVELA_TEST_ENV"))
+        Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Root() + "/no-session-bus");
+    Set("ORVELA_TEST_ENV", "1");
     // A proxy from the machine's environment must never see the tests' own
     // servers on 127.0.0.1.
     for (const char* proxy : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})

@@ -11,7 +11,8 @@
 
 // A private set of locations for one test: home, XDG folders, both registry
 // hives, the common application data, Windows and System folders, the
-// desktop's screensaver collection and the message-box log all point into a fresh temporary folder. The previous
+// desktop's screensaver collection and the message-box log all point into a fresh temporary folder, and the
+// session bus is one that is not there. The previous
 // environment comes back when the object is destroyed.
 //
 // Every test program also gets one of these for its whole run (TestMain.cpp),

@@ -116,7 +116,11 @@ void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
     IScreensaverControl& control = *CurrentScreensaverControl();
     SystemResult result = SystemResult::Ok();
     if (settings.active == false) {
-        // Only the user's own choice switches the session's blanking off.
+        // Only the user's own choice switches the session's blanking off. The
+        // session's idle time as it is now (the user may have changed it
+        // since the start) is what switching it on again gives back.
+        if (const int now = control.ServerTimeoutSeconds().value_or(0); now > 0)
+            m_sessionTimeoutSeconds = now;
         result = control.ApplySettings(false, 0);
     } else if (settings.timeoutSeconds > 0) {
         // A stored idle time applies while the screensaver is on: stored so,
@@ -125,8 +129,10 @@ void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
             result = control.ApplySettings(true, settings.timeoutSeconds);
     } else if (settings.active == true && control.ServerTimeoutSeconds() == 0) {
         // Switched on without an idle time of its own: the session's stays,
-        // unless it has none, in which case the server's default comes back.
-        result = control.ApplySettings(true, 0);
+        // unless it has none, in which case the session's idle time from
+        // before it was switched off comes back (the server's default when
+        // the session had none either).
+        result = control.ApplySettings(true, m_sessionTimeoutSeconds);
     }
     if (!result.ok)
         std::fprintf(stderr, "orvela-screensaver-activator: %s\n", qPrintable(result.message));
@@ -248,6 +254,9 @@ int ScreensaverActivator::Run()
         return 0;
     }
     SetRunningMark(x, 0); // a mark left by an activator that was killed
+    // The session's own idle time (the desktop's or the user's `xset s`),
+    // the default for a screensaver switched on without one stored.
+    m_sessionTimeoutSeconds = CurrentScreensaverControl()->ServerTimeoutSeconds().value_or(0);
     XScreenSaverSelectInput(display, x.Root(), ScreenSaverNotifyMask);
     ApplyServerSettings(ReadSettings());
     XFlush(display);

@@ -15,7 +15,8 @@
 // left alone. The values are read again at every activation, and the
 // server's idle time follows ScreenSaveTimeOut (and ScreenSaveActive)
 // whenever they change: "0" switches the server's saver off, "1" brings it
-// back (with the stored idle time, else the server's default); values that
+// back (with the stored idle time, else the session's own from before, else
+// the server's default); values that
 // are not stored leave the session's screensaver as it is. One activator serves a display: a second one ends at
 // once; one started while the server's saver is already on runs the
 // screensaver at once.
@@ -78,4 +79,7 @@ class ScreensaverActivator
     std::shared_ptr<IProcessStarter> m_starter;
     Settings m_applied;
     bool m_haveApplied = false;
+    // The session's idle time in seconds before the activator switched the
+    // server's saver off (0: none known, the server's default serves).
+    int m_sessionTimeoutSeconds = 0;
 };

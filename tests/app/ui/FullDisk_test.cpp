@@ -3,6 +3,9 @@
 // A full disk under the data folder and the settings: the scheduled updates
 // go on, each failed save is reported once (not at every update), nothing
 // saved before is damaged, and a save that works again ends the silence.
+// The failures reach the user, not only standard error: the desktop's
+// notification service (a recording one on the test's own session bus) gets
+// one notice per cause.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,7 +22,10 @@
 #include <QSignalSpy>
 
 #include "FakeEdges.h"
+#include "RecordingNotifications.h"
+#include "SessionBus.h"
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
@@ -63,6 +69,11 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
                          << "); the full-disk test needs root or CAP_SYS_ADMIN";
         }
         m_mounted = true;
+        m_bus = std::make_unique<SessionBus>(m_env.Root() + "/bus");
+        ASSERT_TRUE(m_bus->IsRunning());
+        m_env.Set("DBUS_SESSION_BUS_ADDRESS", m_bus->Address());
+        m_notifications = std::make_unique<RecordingNotifications>(m_bus->Address());
+        ASSERT_TRUE(m_notifications->IsRegistered());
         m_env.Set("XDG_DATA_HOME", m_disk + "/data");
         m_env.Set("ORVELA_USER_HIVE", m_disk + "/hives/HKEY_CURRENT_USER.reg");
 
@@ -93,6 +104,8 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
     void TearDown() override
     {
         m_frame.reset();
+        m_notifications.reset();
+        m_bus.reset();
         theWallpaperManager.Reset();
         if (m_mounted)
             ::umount2(QFile::encodeName(m_disk).constData(), MNT_DETACH);
@@ -132,7 +145,25 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
     QString Parameters() const { return GetWallpaperThemeListFolder("Orvela") + "/Parameters.xml"; }
     QString Hive() const { return m_disk + "/hives/HKEY_CURRENT_USER.reg"; }
 
+    // The notices shown so far whose text holds part.
+    int Notices(const QString& part) const
+    {
+        int count = 0;
+        for (const RecordingNotifications::Shown& shown : m_notifications->shown)
+            count += shown.body.contains(part) ? 1 : 0;
+        return count;
+    }
+    QString AllNotices() const
+    {
+        QStringList all;
+        for (const RecordingNotifications::Shown& shown : m_notifications->shown)
+            all << shown.summary + ": " + shown.body;
+        return all.join('\n');
+    }
+
     TestEnv m_env;
+    std::unique_ptr<SessionBus> m_bus;
+    std::unique_ptr<RecordingNotifications> m_notifications;
     QString m_disk;
     bool m_mounted = false;
     std::unique_ptr<CMainFrame> m_frame;
@@ -164,6 +195,13 @@ TEST_F(FullDiskTest, EachFailedSaveIsReportedOnceAndNothingIsDamaged)
     EXPECT_EQ(CountLines(said, "Desktop Wallpaper.bmp"), 1) << said.toStdString();
     EXPECT_EQ(CountLines(said, "HKEY_CURRENT_USER.reg"), 1) << said.toStdString();
     EXPECT_EQ(CountLines(said, "No space left on device"), 2) << said.toStdString();
+    // The user is told too: one notice for the bitmap and one for the
+    // settings, across the three failed changes.
+    EXPECT_EVENTUALLY(Notices("could not be saved") >= 2, kWaitMs);
+    EXPECT_EQ(Notices("The wallpaper could not be saved"), 1) << AllNotices().toStdString();
+    EXPECT_EQ(Notices("The settings could not be saved"), 1) << AllNotices().toStdString();
+    EXPECT_EQ(Notices("No space left on device"), 2) << AllNotices().toStdString();
+    EXPECT_EQ(m_notifications->shown.last().summary, "Orvela");
     // What was saved before is whole, and no half-written file lies about.
     EXPECT_EQ(ReadBytes(Bitmap()), bitmap);
     EXPECT_EQ(ReadBytes(Parameters()), parameters);
@@ -183,4 +221,7 @@ TEST_F(FullDiskTest, EachFailedSaveIsReportedOnceAndNothingIsDamaged)
     EXPECT_EQ(m_env.MessageBoxLines().size(), 2);
     EXPECT_EQ(CountLines(saidAgain, "Desktop Wallpaper.bmp"), 1) << saidAgain.toStdString();
     EXPECT_EQ(CountLines(saidAgain, "HKEY_CURRENT_USER.reg"), 1) << saidAgain.toStdString();
+    EXPECT_EVENTUALLY(Notices("could not be saved") >= 4, kWaitMs);
+    EXPECT_EQ(Notices("The wallpaper could not be saved"), 2) << AllNotices().toStdString();
+    EXPECT_EQ(Notices("The settings could not be saved"), 2) << AllNotices().toStdString();
 }

@@ -5,11 +5,17 @@
 // it, a double click shows the main window, and Exit from the icon's menu
 // ends the program and takes the icon away. On xfce4-panel's notification
 // area (StatusNotifier): the panel shows Orvela's icon from the start, and
-// the start-up balloon goes to the desktop's notification service.
+// the start-up balloon goes to the desktop's notification service. A panel
+// that comes up after Orvela (the usual order at log-on) still gets the
+// start message: by the icon once it is docked, or at once through the
+// notification service.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -41,6 +47,58 @@ void StartAtLogOn(QProcess& program, const QString& busAddress)
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(kProgram, {"/startup"});
 }
+
+// True once the program answers on its instance socket: it answers from its
+// event loop, which runs only after the start-up (the tray icon made).
+bool AnswersItsInstanceSocket(const TestEnv& env)
+{
+    QLocalSocket socket;
+    socket.connectToServer(env.RuntimeDir() + "/Orvela.instance");
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.write("CMainFrame_CheckAppValidity\n");
+    socket.waitForBytesWritten(1000);
+    return socket.waitForReadyRead(1000) && !socket.readAll().trimmed().isEmpty();
+}
+
+void StopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(kDeadlineMs))
+        process.kill();
+    process.waitForFinished();
+}
+
+enum class LatePanel
+{
+    Trayer,              // an XEmbed tray, no notification service
+    XfcePanel,           // xfce4-panel's notification area, no notification service
+    XfcePanelAndService, // the same with a notification service on the bus
+};
+
+const char* LatePanelName(LatePanel panel)
+{
+    switch (panel) {
+    case LatePanel::Trayer:
+        return "Trayer";
+    case LatePanel::XfcePanel:
+        return "XfcePanel";
+    case LatePanel::XfcePanelAndService:
+        return "XfcePanelAndNotificationService";
+    }
+    return "";
+}
+
+void PrintTo(LatePanel panel, std::ostream* out)
+{
+    *out << LatePanelName(panel);
+}
+
+class OrvelaTrayLate : public ::testing::TestWithParam<LatePanel>
+{
+};
 
 } // namespace
 
@@ -183,3 +241,95 @@ TEST(OrvelaTray, OnAStatusNotifierTrayTheIconIsOrvelasFromTheStart)
         panel.kill();
     QDBusConnection::disconnectFromBus("orvela-tray-test");
 }
+
+// At log-on the panel often starts a few seconds after the programs of the
+// session: Orvela has made its icon (and found no tray) before the panel
+// comes. The start message still reaches the user: through the notification
+// service at once where one runs, else in a balloon next to the icon once the
+// panel has taken it in.
+TEST_P(OrvelaTrayLate, TheStartMessageReachesTheUserWhenThePanelComesLate)
+{
+    TestEnv env;
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Settings", "NewVersionsCheckAuto", 0));
+    ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Wallpapers", "Schedule", 0));
+    ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
+    const QImage orvelaIcon = LoadResIcon(IDR_MAINFRAME);
+    ASSERT_FALSE(orvelaIcon.isNull());
+    XvfbServer x(800, 600);
+    ASSERT_TRUE(x.IsRunning());
+    const bool xfce = GetParam() != LatePanel::Trayer;
+    SessionBus bus(env.Root() + "/bus", xfce ? QStringList{"org.xfce.Xfconf.service"} : QStringList{});
+    ASSERT_TRUE(bus.IsRunning());
+    std::optional<RecordingNotifications> notifications;
+    if (GetParam() == LatePanel::XfcePanelAndService) {
+        notifications.emplace(bus.Address());
+        ASSERT_TRUE(notifications->IsRegistered());
+    }
+
+    QProcess program;
+    StartAtLogOn(program, bus.Address());
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return AnswersItsInstanceSocket(env); }, kDeadlineMs)) << "Orvela did not start";
+    if (notifications) {
+        // The service shows the message at once; no tray is needed for it.
+        ASSERT_TRUE(WaitUntil([&] { return notifications->shown.size() == 1; }, kDeadlineMs)) << "no notification";
+        EXPECT_EQ(notifications->shown.first().summary, QStringLiteral("Orvela"));
+        EXPECT_EQ(notifications->shown.first().body, QStringLiteral("Orvela started"));
+    }
+
+    // Now the panel comes up.
+    QProcess panel;
+    QRect trayArea;
+    if (xfce) {
+        ASSERT_TRUE(WriteXfcePanelSettings(env.ConfigHome()));
+        StartXfcePanel(panel, bus.Address());
+        trayArea = QRect(800 - 96, 0, 96, 40); // the notification area at the panel's right end
+    } else {
+        panel.start("trayer",
+                    {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200", "--height", "24"});
+    }
+    ASSERT_TRUE(panel.waitForStarted(kDeadlineMs));
+
+    // Orvela's icon goes into it.
+    std::optional<QRect> icon;
+    if (xfce) {
+        double difference = 255;
+        EXPECT_TRUE(WaitUntil(
+            [&] { return (difference = IconDifference(XvfbServer::GrabRootWindow(), orvelaIcon, trayArea)) < 8; },
+            kDeadlineMs))
+            << "the panel does not show Orvela's icon: mean difference " << difference;
+        icon = trayArea;
+    } else {
+        std::optional<QPoint> middle;
+        EXPECT_TRUE(WaitUntil([&] { return (middle = TrayIconPosition(x)).has_value(); }, kDeadlineMs))
+            << "no icon in the tray";
+        if (middle)
+            icon = QRect(*middle, QSize(1, 1));
+    }
+
+    if (notifications) {
+        // Told once: the icon's arrival brings no second message.
+        EXPECT_FALSE(WaitUntil([&] { return ShownWindowArea(x, "^Orvela started$").has_value(); }, 3000))
+            << "a balloon besides the notification";
+        EXPECT_EQ(notifications->shown.size(), 1);
+    } else {
+        // The balloon opens next to the icon, below the panel at the top.
+        std::optional<QRect> balloon;
+        ASSERT_TRUE(
+            WaitUntil([&] { return (balloon = ShownWindowArea(x, "^Orvela started$")).has_value(); }, kDeadlineMs))
+            << "no balloon once the panel had taken the icon in";
+        ASSERT_TRUE(icon.has_value());
+        EXPECT_LE(balloon->left(), icon->right()) << "the balloon is not by the icon";
+        EXPECT_GE(balloon->right(), icon->left()) << "the balloon is not by the icon";
+        EXPECT_GT(balloon->top(), icon->top());
+        EXPECT_LE(balloon->top(), icon->bottom() + 48);
+    }
+
+    StopProcess(program);
+    StopProcess(panel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, OrvelaTrayLate,
+                         ::testing::Values(LatePanel::Trayer, LatePanel::XfcePanel, LatePanel::XfcePanelAndService),
+                         [](const ::testing::TestParamInfo<LatePanel>& param) { return LatePanelName(param.param); });

@@ -6,17 +6,20 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "TestWait.h"
 #include "lib/ui/PZDirDialog.h"
 #include "lib/ui/PZFont.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "lib/ui/PZTrayIcon.h"
 #include "lib/ui/PZWndResizer.h"
+#include "platform/ui/BalloonTip.h"
 #include "platform/ui/ResourceDialog.h"
 #include "tests/mock/FakeUrlOpener.h"
 
@@ -234,6 +237,32 @@ TEST(PZTrayIcon, NoTrayMeansNoIconAndNoFailure)
     EXPECT_TRUE(tray.IsRemoved());
     EXPECT_TRUE(tray.RemoveIcon());
     EXPECT_FALSE(tray.ShowIcon());
+}
+
+// Messages for the user (failures they must know of) with neither a tray nor a
+// notification service: our own balloon shows them at once, and one that
+// comes while another is up joins it rather than hiding it. The start-up
+// balloon, by contrast, waits for a tray to dock the icon.
+TEST(PZTrayIcon, MessagesWithoutTrayOrServiceShowTogetherInOurBalloon)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "a tray is present";
+    CPZTrayIcon tray;
+    EXPECT_FALSE(tray.Create(QIcon(), QStringLiteral("Orvela started"), QStringLiteral("Orvela")));
+    QTest::qWait(50);
+    EXPECT_FALSE(tray.ShownBalloon()) << "the start-up balloon did not wait for the tray";
+
+    tray.ShowMessage(QStringLiteral("Orvela"), QStringLiteral("The wallpaper could not be saved."));
+    ASSERT_EVENTUALLY(tray.ShownBalloon(), 5000);
+    tray.ShowMessage(QStringLiteral("Orvela"), QStringLiteral("The settings could not be saved."));
+    ASSERT_EVENTUALLY(tray.ShownBalloon(), 5000);
+    QStringList texts;
+    for (const QLabel* label : tray.ShownBalloon()->findChildren<QLabel*>())
+        texts << label->text();
+    const QString all = texts.join('\n');
+    EXPECT_TRUE(all.contains("The wallpaper could not be saved.")) << all.toStdString();
+    EXPECT_TRUE(all.contains("The settings could not be saved.")) << all.toStdString();
+    EXPECT_FALSE(all.contains("Orvela started")) << all.toStdString();
 }
 
 } // namespace

@@ -187,19 +187,24 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
 // Nothing on this system stores ScreenSaveActive before the user switches
 // the screensaver: a new user's session keeps its blanking when the
 // activator starts at log-in. Disable switches it off; Enable brings an idle
-// time back, the stored one, else the server's default.
+// time back: the stored one, else the one the session had when the activator
+// started (the desktop's or the user's own `xset s`), not the server's
+// built-in default.
 TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
 {
     struct Case
     {
         const char* name;
         QList<std::pair<QString, QString>> stored; // Control Panel\Desktop values
+        int sessionTimeout;
         int timeoutAfterEnable;
     };
     const Case cases[] = {
-        {"a new user: nothing stored", {}, 600},
-        {"other desktop values stored", {{"Wallpaper", "/nowhere/Desktop Wallpaper.bmp"}}, 600},
-        {"only an idle time stored", {{"ScreenSaveTimeOut", "604"}}, 604},
+        {"a new user: nothing stored", {}, 600, 600},
+        {"other desktop values stored", {{"Wallpaper", "/nowhere/Desktop Wallpaper.bmp"}}, 600, 600},
+        {"only an idle time stored", {{"ScreenSaveTimeOut", "604"}}, 600, 604},
+        {"a new user whose session blanks after 5 minutes", {}, 300, 300},
+        {"an idle time stored beside the session's own", {{"ScreenSaveTimeOut", "604"}}, 300, 604},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,8 +212,8 @@ TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
         user.DeleteKey(kDesktopKey);
         for (const auto& [name, value] : c.stored)
             ASSERT_TRUE(user.WriteString(kDesktopKey, name, value));
-        ASSERT_EQ(server.Run("xset", {"s", "default"}), 0);
-        ASSERT_EQ(ServerTimeout(), 600);
+        ASSERT_EQ(server.Run("xset", {"s", QString::number(c.sessionTimeout)}), 0);
+        ASSERT_EQ(ServerTimeout(), c.sessionTimeout);
 
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
