@@ -8,3 +8,10 @@
 // as a click on their close button would (WM_DELETE_WINDOW). Gives the number
 // of windows asked; 0 without a display or without such windows.
 int RequestCloseWindowsOfProcess(qint64 pid);
+
+// Unmaps at once every shown top-level window of the processes of a process
+// group (their X clients, as the X-Resource extension names them), whatever
+// those processes do meanwhile: the screen is the user's again while they
+// are still being ended. Gives the number of windows unmapped; 0 without a
+// display, without the extension or without such windows.
+int HideWindowsOfProcessGroup(qint64 group);
