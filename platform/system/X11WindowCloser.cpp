@@ -144,7 +144,74 @@ int HideWindows(Display* display, Window window, const QList<ClientRange>& clien
     return hidden;
 }
 
+// True when the window is, or holds (a window manager's frame), a shown
+// window of one of the clients.
+bool HoldsShownWindowOf(Display* display, Window window, const QList<ClientRange>& clients, int depth, int& visited)
+{
+    if (++visited > kMaxWindows)
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    for (const ClientRange& client : clients) {
+        if ((window & ~client.mask) == client.base)
+            return true;
+    }
+    if (depth >= kMaxDepth)
+        return false;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = HoldsShownWindowOf(display, children[i], clients, depth + 1, visited);
+    if (children)
+        XFree(children);
+    return found;
+}
+
 } // namespace
+
+bool KeepBelowWindowsOfProcessGroup(quint64 window, qint64 group)
+{
+    if (window == 0 || group <= 0)
+        return false;
+    X11Connection x;
+    if (!x)
+        return false;
+    Display* display = x.GetDisplay();
+    const QList<ClientRange> clients = ClientsOfProcessGroup(display, static_cast<pid_t>(group));
+    if (clients.isEmpty())
+        return false;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, x.Root(), &rootReturn, &parent, &children, &count))
+        return false;
+    // The root's children come from the bottom of the stack up.
+    int visited = 0;
+    bool restacked = false;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == window)
+            break; // the lowest of them, if any, is above it already
+        if (HoldsShownWindowOf(display, children[i], clients, 1, visited)) {
+            XWindowChanges changes{};
+            changes.sibling = children[i];
+            changes.stack_mode = Below;
+            XConfigureWindow(display, static_cast<Window>(window), CWSibling | CWStackMode, &changes);
+            restacked = true;
+            break;
+        }
+    }
+    if (children)
+        XFree(children);
+    x.SyncAndTakeError();
+    return restacked;
+}
 
 int HideWindowsOfProcessGroup(qint64 group)
 {

@@ -201,6 +201,10 @@ void ScreensaverActivator::WaitUntilUserActive(UserActivityWatch& user, ProcessI
     bool running = id.IsValid();
     while (!g_stopRequested) {
         if (running) {
+            // A window manager may stack the frames of the program's windows
+            // below the cover, which was there first.
+            if (cover && cover->WindowId() != 0)
+                KeepBelowWindowsOfProcessGroup(cover->WindowId(), id.value);
             if (m_starter->Wait(id, kActivityPollMs).state != ProcessWait::State::TimedOut) {
                 // Ended by itself: the cover stands in for it, and the mark
                 // names this program, which keeps the screen until input.

@@ -6,7 +6,9 @@
 // "NAME /p WINDOW" it maps a child window of WINDOW that fills it, as a
 // Windows screensaver's preview does, and runs until it is ended. Run as
 // "NAME /s" it maps a window of that colour over the whole screen (above
-// every other window, as a screensaver's is) and runs until it is ended. The
+// every other window, as a screensaver's is; a window that the window manager
+// places, when ORVELA_TEST_SCREENSAVER_MANAGED is set) and runs until it is
+// ended. The
 // colour is red, or the one named by ORVELA_TEST_SCREENSAVER_COLOUR (RRGGBB
 // in hex).
 #include <cstdio>
@@ -41,7 +43,7 @@ int main(int argc, char** argv)
     if (fullScreen) {
         const int screen = DefaultScreen(display);
         XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
+        attributes.override_redirect = std::getenv("ORVELA_TEST_SCREENSAVER_MANAGED") ? False : True;
         attributes.background_pixel = colour;
         window = XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(DisplayWidth(display, screen)),
                                unsigned(DisplayHeight(display, screen)), 0, CopyFromParent, InputOutput, CopyFromParent,

@@ -258,4 +258,36 @@ TEST_F(ScreensaverActivation, TheScreensaverGoesAtOnceWhenTheUserIsActive)
     }
 }
 
+// Under a window manager, which stacks the frame of the program's window as
+// it likes, the program's window still shows above the black cover.
+TEST_F(ScreensaverActivation, AManagedWindowOfTheScreensaverShowsAboveTheCover)
+{
+    const ProcessId windowManager = starter.StartArgs("openbox", {"--sm-disable"});
+    ASSERT_TRUE(windowManager.IsValid());
+    ASSERT_TRUE(WaitUntil([&] {
+        return server.Run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}) == 0 &&
+               starter.Wait(windowManager, 0).state == ProcessWait::State::TimedOut;
+    }));
+    env.Set("ORVELA_TEST_SCREENSAVER_MANAGED", "1");
+    const auto saverPixels = [] {
+        const QImage screen = XvfbServer::GrabRootWindow();
+        int n = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                n += (screen.pixel(x, y) & 0xffffff) == kSaverColour ? 1 : 0;
+        return n;
+    };
+    for (const Route route : {Route::Directly, Route::ThroughOrvela}) {
+        SCOPED_TRACE(RouteName(route));
+        ASSERT_NO_FATAL_FAILURE(Install(route, kHangs, 300));
+        ASSERT_TRUE(WaitUntil([&] { return Starts().size() == 1; })) << "the screensaver never started";
+        // (Less than the whole screen: the frame has a title bar.)
+        EXPECT_EVENTUALLY(saverPixels() > kWidth * kHeight / 4, 20000);
+        ASSERT_NO_FATAL_FAILURE(MoveMouse());
+        EXPECT_EVENTUALLY(CentrePixel() == kDesktop, 20000);
+        StopActivator();
+    }
+    EXPECT_TRUE(starter.End(windowManager, 2000));
+}
+
 } // namespace
