@@ -26,6 +26,10 @@ ScreensaverStartResult CScreensaverWnd::StartScreensaver()
     services.random = m_random;
     services.showInformation = m_showInformation;
     services.ownProgramPath = m_ownProgramPath;
+    // Whoever ends this program with its process group (the screensaver
+    // activation does) ends the screensaver with it, even once this program
+    // itself has gone.
+    services.inCallersGroup = true;
     manager.StartScreensaver(services);
     return {true, QString()};
 }

@@ -192,7 +192,8 @@ void CScreensaverManager::StartScreensaver(const ScreensaverStarterServices& ser
         return;
     }
     const QString commandLine = QLatin1Char('"') + chosenPath + QStringLiteral("\" /s");
-    const ProcessId process = starter->Start(chosenPath, commandLine);
+    const ProcessId process = services.inCallersGroup ? starter->StartInCallersGroup(chosenPath, commandLine)
+                                                      : starter->Start(chosenPath, commandLine);
     if (!process.IsValid())
         return;
     starter->Wait(process, -1);

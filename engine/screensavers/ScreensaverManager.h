@@ -38,6 +38,10 @@ struct ScreensaverStarterServices
     // The running program's file; a screensaver path that is this file (after
     // links) is never started. Empty: the file of this process.
     QString ownProgramPath;
+    // The screensaver stays in the caller's process group, so that whatever
+    // ends the caller with its group (the session's screensaver activation
+    // ends the screensaver program so) ends the screensaver too.
+    bool inCallersGroup = false;
 };
 
 // The screensaver side of the engine: the data folder, the text shown when no

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/FullScreenScreensaverWindow.h"
 
+#include <memory>
+
 #include "platform/system/SystemScreensavers.h"
 #include "platform/system/UserActivityWatch.h"
 // Xlib's macros last.
@@ -11,9 +13,6 @@ namespace {
 
 // How often the program's end and the user's input are looked at.
 constexpr int kPollMs = 250;
-// How long the program has to end after it was asked to.
-constexpr int kEndGraceMs = 2000;
-
 } // namespace
 
 FullScreenScreensaverWindow::FullScreenScreensaverWindow() : m_x(std::make_unique<X11Connection>())
@@ -54,14 +53,17 @@ void* FullScreenScreensaverWindow::GetDisplay() const
     return *m_x ? m_x->GetDisplay() : nullptr;
 }
 
-ProcessWait RunSystemScreensaverFullScreen(IProcessStarter& starter, const QString& program)
+ProcessWait RunSystemScreensaverFullScreen(IProcessStarter& starter, const QString& program, int endGraceMs)
 {
-    FullScreenScreensaverWindow window;
-    if (window.WindowId() == 0)
+    auto window = std::make_unique<FullScreenScreensaverWindow>();
+    if (window->WindowId() == 0)
         return {};
-    // Input from the moment the screensaver is there counts.
-    UserActivityWatch user(window.GetDisplay());
-    const ProcessId id = starter.StartArgsInCallersGroup(program, SystemScreensaverWindowArguments(window.WindowId()));
+    // Input from the moment the screensaver is there counts. The watch has
+    // a connection of its own, so that the window can go before the
+    // program has ended.
+    X11Connection watchConnection;
+    UserActivityWatch user(watchConnection.GetDisplay());
+    const ProcessId id = starter.StartArgsInCallersGroup(program, SystemScreensaverWindowArguments(window->WindowId()));
     if (!id.IsValid())
         return {};
     for (;;) {
@@ -69,9 +71,11 @@ ProcessWait RunSystemScreensaverFullScreen(IProcessStarter& starter, const QStri
         if (state.state != ProcessWait::State::TimedOut)
             return state;
         // The collection's programs run until they are ended: input ends
-        // them, as it ends any screensaver.
+        // them, as it ends any screensaver. The window, and with it what the
+        // program draws, goes at once, however long the program takes to end.
         if (user.UserWasActive()) {
-            starter.End(id, kEndGraceMs);
+            window.reset();
+            starter.End(id, endGraceMs);
             return {ProcessWait::State::Signalled, 15};
         }
     }

@@ -36,8 +36,9 @@ class FullScreenScreensaverWindow
 
 // Runs a program of the desktop's collection as the screensaver (the "/s"
 // of a *.scr): in a FullScreenScreensaverWindow, until it ends or the user
-// is active again, which ends it. The program stays in the caller's process
+// is active again, which takes the window away at once and ends the program
+// (SIGTERM, then SIGKILL after endGraceMs). The program stays in the caller's process
 // group, so that whatever ends the caller's group (the screensaver
 // activation ends the screensaver it started so) ends it as well. Blocks;
 // any thread. Nothing is started without an X server.
-ProcessWait RunSystemScreensaverFullScreen(IProcessStarter& starter, const QString& program);
+ProcessWait RunSystemScreensaverFullScreen(IProcessStarter& starter, const QString& program, int endGraceMs = 2000);

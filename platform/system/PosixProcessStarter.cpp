@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -179,9 +180,75 @@ void SignalProcess(pid_t pid, int signal)
         ::kill(pid, signal);
 }
 
+// How long the processes of a group may take to go once they got SIGKILL.
+constexpr int kKilledGroupMs = 2000;
+
+// True while a process of the group runs. A member that has ended but not
+// yet been reaped by its parent (a zombie) no longer counts.
+bool GroupHasLiveMembers(pid_t group)
+{
+    if (group <= 0 || ::kill(-group, 0) != 0)
+        return false;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return true;
+    bool live = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(entry->d_name)));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "PID (COMMAND) STATE PPID PGRP ...": the command may hold anything
+        // but its last ')'.
+        const QByteArray text = stat.read(1024);
+        const qsizetype end = text.lastIndexOf(')');
+        if (end < 0)
+            continue;
+        const QList<QByteArray> fields = text.mid(end + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z") {
+            live = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return live;
+}
+
+// Waits at most timeoutMs for the group to have no live process.
+bool WaitForEmptyGroup(pid_t group, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (GroupHasLiveMembers(group)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(25);
+    }
+    return true;
+}
+
+// Ends what is left of a program's process group once the program itself
+// has ended: what it started may ignore the signal that ended it, or never
+// have got one (the program ended by itself). SIGTERM (unless the group had
+// it already), graceMs to go, then SIGKILL. True when the group is empty.
+bool EndRestOfGroup(pid_t group, int graceMs, bool termSent)
+{
+    if (!GroupHasLiveMembers(group))
+        return true;
+    if (!termSent)
+        ::kill(-group, SIGTERM);
+    if (WaitForEmptyGroup(group, graceMs))
+        return true;
+    ::kill(-group, SIGKILL);
+    return WaitForEmptyGroup(group, kKilledGroupMs);
+}
+
 } // namespace
 
-ProcessId PosixProcessStarter::Start(const QString& program, const QString& commandLine)
+namespace {
+
+// Start and StartInCallersGroup: a Windows-style command line.
+ProcessId StartCommandLine(const QString& program, const QString& commandLine, bool ownGroup)
 {
     QStringList argv = SplitWindowsCommandLine(commandLine);
     // A program file named without a folder is taken from the current folder,
@@ -193,7 +260,19 @@ ProcessId PosixProcessStarter::Start(const QString& program, const QString& comm
         file = argv.value(0);
     if (argv.isEmpty())
         argv << program;
-    return {Spawn(file, argv)};
+    return {Spawn(file, argv, -1, ownGroup)};
+}
+
+} // namespace
+
+ProcessId PosixProcessStarter::Start(const QString& program, const QString& commandLine)
+{
+    return StartCommandLine(program, commandLine, true);
+}
+
+ProcessId PosixProcessStarter::StartInCallersGroup(const QString& program, const QString& commandLine)
+{
+    return StartCommandLine(program, commandLine, false);
 }
 
 ProcessId PosixProcessStarter::StartArgs(const QString& program, const QStringList& arguments)
@@ -245,20 +324,28 @@ bool PosixProcessStarter::End(ProcessId id, int graceMs)
     const pid_t pid = static_cast<pid_t>(id.value);
     const int grace = std::max(graceMs, 0);
 
-    ProcessWait state = Wait(id, 0);
-    if (state.state != ProcessWait::State::TimedOut)
-        return state.Finished() || errno == ECHILD;
+    // The program was started as the leader of its own group (unless it
+    // runs in its caller's), whose number is its own: whatever it started is
+    // ended with it, also when the program itself has already ended (and
+    // been reaped), since a process id is not given out again while a group
+    // of that number still has members.
+    const ProcessWait state = Wait(id, 0);
+    if (state.state != ProcessWait::State::TimedOut) {
+        const bool gone = state.Finished() || errno == ECHILD;
+        return EndRestOfGroup(pid, grace, false) && gone;
+    }
 
     if (RequestCloseWindowsOfProcess(id.value) > 0) {
         if (Wait(id, grace).state != ProcessWait::State::TimedOut)
-            return true;
+            return EndRestOfGroup(pid, grace, false);
     }
     // The whole group hears it, so what the program started ends with it.
     SignalProcess(pid, SIGTERM);
     if (Wait(id, grace).state != ProcessWait::State::TimedOut)
-        return true;
+        return EndRestOfGroup(pid, grace, true);
     SignalProcess(pid, SIGKILL);
-    return Wait(id, -1).Finished();
+    const bool ended = Wait(id, -1).Finished();
+    return EndRestOfGroup(pid, grace, true) && ended;
 }
 
 std::optional<QByteArray> PosixProcessStarter::RunForOutput(const QString& program, const QStringList& arguments,

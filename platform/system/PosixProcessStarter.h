@@ -7,12 +7,13 @@
 // The real process starter: posix_spawn without a shell, waitpid, and the
 // close request / SIGTERM / SIGKILL sequence. Each started program gets its own
 // process group, so that ending it also ends what it started (a screensaver
-// script and its children). The child inherits the environment and the
+// script and its children), even what outlives the program itself. The child inherits the environment and the
 // current folder, but no file descriptor beyond 0, 1 and 2.
 class PosixProcessStarter : public IProcessStarter
 {
   public:
     ProcessId Start(const QString& program, const QString& commandLine) override;
+    ProcessId StartInCallersGroup(const QString& program, const QString& commandLine) override;
     ProcessId StartArgs(const QString& program, const QStringList& arguments) override;
     ProcessId StartArgsInCallersGroup(const QString& program, const QStringList& arguments) override;
     ProcessWait Wait(ProcessId id, int timeoutMs = -1) override;

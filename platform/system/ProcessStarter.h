@@ -50,6 +50,13 @@ class IProcessStarter
     // on PATH when it names no folder). Never through a shell.
     virtual ProcessId Start(const QString& program, const QString& commandLine) = 0;
 
+    // Like Start, but the program stays in the caller's process group (see
+    // StartArgsInCallersGroup).
+    virtual ProcessId StartInCallersGroup(const QString& program, const QString& commandLine)
+    {
+        return Start(program, commandLine);
+    }
+
     // Starts `program` (searched on PATH when it names no folder) with the
     // given arguments (argv[1] onwards) as they are.
     virtual ProcessId StartArgs(const QString& program, const QStringList& arguments) = 0;
@@ -68,7 +75,10 @@ class IProcessStarter
     virtual ProcessWait Wait(ProcessId id, int timeoutMs = -1) = 0;
 
     // Ends a process: asks its X windows to close, then SIGTERM, then SIGKILL
-    // after graceMs each, and reaps it. True when it is gone.
+    // after graceMs each, and reaps it. A process started in a group of its
+    // own is ended with its whole group: what is left of the group once the
+    // process itself has ended (also by itself, before this call) gets
+    // SIGTERM and, after graceMs, SIGKILL. True when it (and its group) is gone.
     virtual bool End(ProcessId id, int graceMs = 2000) = 0;
 
     // Runs a program to its end (at most timeoutMs) and gives its standard

@@ -4,8 +4,11 @@
 
 #include <QList>
 
+#include <unistd.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include "platform/system/X11Connection.h"
 
@@ -70,7 +73,172 @@ void Visit(Walk& walk, Window window, int depth)
         XFree(children);
 }
 
+// The X clients (their resource id ranges) of the processes of a group.
+struct ClientRange
+{
+    XID base = 0;
+    XID mask = 0;
+};
+
+QList<ClientRange> ClientsOfProcessGroup(Display* display, pid_t group)
+{
+    QList<ClientRange> found;
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XResQueryExtension(display, &eventBase, &errorBase))
+        return found;
+    // XResQueryClients answers like Xlib (non-zero on success),
+    // XResQueryClientIds with Success.
+    int count = 0;
+    XResClient* clients = nullptr;
+    if (!XResQueryClients(display, &count, &clients))
+        return found;
+    for (int i = 0; i < count; ++i) {
+        XResClientIdSpec spec{clients[i].resource_base, XRES_CLIENT_ID_PID_MASK};
+        long idCount = 0;
+        XResClientIdValue* ids = nullptr;
+        if (XResQueryClientIds(display, 1, &spec, &idCount, &ids) != Success)
+            continue;
+        for (long j = 0; j < idCount; ++j) {
+            const pid_t pid = XResGetClientPid(&ids[j]);
+            if (pid > 0 && ::getpgid(pid) == group) {
+                found.append({clients[i].resource_base, clients[i].resource_mask});
+                break;
+            }
+        }
+        XResClientIdsDestroy(idCount, ids);
+    }
+    if (clients)
+        XFree(clients);
+    return found;
+}
+
+// Unmaps the shown windows of the clients found at the top of the tree (a
+// client's window, or one that a window manager's frame holds).
+int HideWindows(Display* display, Window window, const QList<ClientRange>& clients, int depth, int& visited)
+{
+    if (++visited > kMaxWindows)
+        return 0;
+    for (const ClientRange& client : clients) {
+        if ((window & ~client.mask) != client.base)
+            continue;
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state == IsUnmapped)
+            return 0;
+        XUnmapWindow(display, window);
+        return 1;
+    }
+    if (depth >= kMaxDepth)
+        return 0;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+        return 0;
+    int hidden = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        hidden += HideWindows(display, children[i], clients, depth + 1, visited);
+    if (children)
+        XFree(children);
+    return hidden;
+}
+
+// True when the window is, or holds (a window manager's frame), a shown
+// window of one of the clients.
+bool HoldsShownWindowOf(Display* display, Window window, const QList<ClientRange>& clients, int depth, int& visited)
+{
+    if (++visited > kMaxWindows)
+        return false;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    for (const ClientRange& client : clients) {
+        if ((window & ~client.mask) == client.base)
+            return true;
+    }
+    if (depth >= kMaxDepth)
+        return false;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &rootReturn, &parent, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = HoldsShownWindowOf(display, children[i], clients, depth + 1, visited);
+    if (children)
+        XFree(children);
+    return found;
+}
+
 } // namespace
+
+bool KeepBelowWindowsOfProcessGroup(quint64 window, qint64 group)
+{
+    if (window == 0 || group <= 0)
+        return false;
+    X11Connection x;
+    if (!x)
+        return false;
+    Display* display = x.GetDisplay();
+    const QList<ClientRange> clients = ClientsOfProcessGroup(display, static_cast<pid_t>(group));
+    if (clients.isEmpty())
+        return false;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, x.Root(), &rootReturn, &parent, &children, &count))
+        return false;
+    // The root's children come from the bottom of the stack up.
+    int visited = 0;
+    bool restacked = false;
+    for (unsigned int i = 0; i < count; ++i) {
+        if (children[i] == window)
+            break; // the lowest of them, if any, is above it already
+        if (HoldsShownWindowOf(display, children[i], clients, 1, visited)) {
+            XWindowChanges changes{};
+            changes.sibling = children[i];
+            changes.stack_mode = Below;
+            XConfigureWindow(display, static_cast<Window>(window), CWSibling | CWStackMode, &changes);
+            restacked = true;
+            break;
+        }
+    }
+    if (children)
+        XFree(children);
+    x.SyncAndTakeError();
+    return restacked;
+}
+
+int HideWindowsOfProcessGroup(qint64 group)
+{
+    if (group <= 0)
+        return 0;
+    X11Connection x;
+    if (!x)
+        return 0;
+    const QList<ClientRange> clients = ClientsOfProcessGroup(x.GetDisplay(), static_cast<pid_t>(group));
+    if (clients.isEmpty())
+        return 0;
+    int visited = 0;
+    int hidden = 0;
+    Window rootReturn = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    // The root's children and below, never the root itself.
+    if (XQueryTree(x.GetDisplay(), x.Root(), &rootReturn, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i)
+            hidden += HideWindows(x.GetDisplay(), children[i], clients, 1, visited);
+        if (children)
+            XFree(children);
+    }
+    x.SyncAndTakeError();
+    return hidden;
+}
 
 int RequestCloseWindowsOfProcess(qint64 pid)
 {

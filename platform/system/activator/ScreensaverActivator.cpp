@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QtGlobal>
 
 #include "platform/core/RegistryStore.h"
 #include "platform/system/CommandLine.h"
@@ -18,6 +19,7 @@
 #include "platform/system/SystemScreensavers.h"
 #include "platform/system/UserActivityWatch.h"
 #include "platform/system/X11ScreensaverControl.h"
+#include "platform/system/X11WindowCloser.h"
 // Xlib's macros last.
 #include "platform/system/X11Connection.h"
 #include <X11/Xatom.h>
@@ -32,7 +34,8 @@ const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 constexpr int kSettingsPollMs = 2000;
 // How often a running screensaver's end and the user's input are looked at.
 constexpr int kActivityPollMs = 250;
-// How long a screensaver has to end after it was asked to.
+// How long a screensaver has to end after it was asked to, unless
+// ORVELA_SCREENSAVER_END_GRACE_MS says otherwise.
 constexpr int kEndGraceMs = 2000;
 // The selection that the display's one activator owns.
 constexpr char kActivatorSelection[] = "_ORVELA_SCREENSAVER_ACTIVATOR";
@@ -81,9 +84,19 @@ void SetRunningMark(X11Connection& x, long pid)
     XFlush(x.GetDisplay());
 }
 
+int EndGraceMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("ORVELA_SCREENSAVER_END_GRACE_MS", &ok);
+    return ok && ms >= 0 ? ms : kEndGraceMs;
+}
+
 } // namespace
 
-ScreensaverActivator::ScreensaverActivator(std::shared_ptr<IProcessStarter> starter) : m_starter(std::move(starter)) {}
+ScreensaverActivator::ScreensaverActivator(std::shared_ptr<IProcessStarter> starter)
+    : m_starter(std::move(starter)), m_endGraceMs(EndGraceMs())
+{
+}
 
 ScreensaverActivator::Settings ScreensaverActivator::ReadSettings()
 {
@@ -156,30 +169,31 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     XSetScreenSaver(display, 0, interval, preferBlanking, allowExposures);
     XForceScreenSaver(display, ScreenSaverReset);
     XSync(display, False);
-    // A program of the desktop's collection knows no "/s": it draws into a
-    // window over every monitor, which goes when it has ended.
-    std::unique_ptr<FullScreenScreensaverWindow> window;
+    // The screen stays covered until the user is active again: black and
+    // without a pointer under the screensaver's own windows, and alone when
+    // the program ends (at once, or by a crash) or cannot be started, as the
+    // desktop's own screensaver leaves it; the next activation then waits for
+    // the user's next idle time instead of starting the program again and
+    // again. A program of the desktop's collection knows no "/s": it draws
+    // into this window.
+    auto cover = std::make_unique<FullScreenScreensaverWindow>();
     // Input from the moment the screensaver is started counts, however soon
     // it comes and however long this program waits for its turn.
     UserActivityWatch user(display);
     ProcessId id;
     if (IsSystemScreensaver(settings.program)) {
-        window = std::make_unique<FullScreenScreensaverWindow>();
-        if (window->WindowId() != 0)
-            id = m_starter->StartArgs(settings.program, SystemScreensaverWindowArguments(window->WindowId()));
+        if (cover->WindowId() != 0)
+            id = m_starter->StartArgs(settings.program, SystemScreensaverWindowArguments(cover->WindowId()));
     } else {
         id = m_starter->Start(settings.program, JoinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
     }
-    if (id.IsValid()) {
-        if (mark)
-            SetRunningMark(mark, static_cast<long>(id.value));
-        WaitUntilUserActive(user, id);
-        if (mark)
-            SetRunningMark(mark, 0);
-    } else {
+    if (!id.IsValid())
         std::fprintf(stderr, "orvela-screensaver-activator: cannot start %s\n", qPrintable(settings.program));
-    }
-    window.reset();
+    if (mark)
+        SetRunningMark(mark, static_cast<long>(id.IsValid() ? id.value : ::getpid()));
+    WaitUntilUserActive(user, id, mark, cover);
+    if (mark)
+        SetRunningMark(mark, 0);
     // The user gets the whole idle time again before the next activation.
     XSetScreenSaver(display, timeout, interval, preferBlanking, allowExposures);
     XForceScreenSaver(display, ScreenSaverReset);
@@ -187,23 +201,40 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     XSync(display, True);
 }
 
-void ScreensaverActivator::WaitUntilUserActive(UserActivityWatch& user, ProcessId id)
+void ScreensaverActivator::WaitUntilUserActive(UserActivityWatch& user, ProcessId id, X11Connection& mark,
+                                               std::unique_ptr<FullScreenScreensaverWindow>& cover)
 {
-    for (;;) {
-        const ProcessWait state = m_starter->Wait(id, kActivityPollMs);
-        if (state.state != ProcessWait::State::TimedOut)
-            break; // it ended by itself
-        if (g_stopRequested) {
-            m_starter->End(id, kEndGraceMs);
-            break;
+    bool running = id.IsValid();
+    while (!g_stopRequested) {
+        if (running) {
+            // A window manager may stack the frames of the program's windows
+            // below the cover, which was there first.
+            if (cover && cover->WindowId() != 0)
+                KeepBelowWindowsOfProcessGroup(cover->WindowId(), id.value);
+            if (m_starter->Wait(id, kActivityPollMs).state != ProcessWait::State::TimedOut) {
+                // Ended by itself: the cover stands in for it, and the mark
+                // names this program, which keeps the screen until input.
+                running = false;
+                if (mark)
+                    SetRunningMark(mark, static_cast<long>(::getpid()));
+            }
+        } else {
+            ::poll(nullptr, 0, kActivityPollMs); // a stop signal ends the pause
         }
-        // A screensaver program need not end on input by itself, so it is
-        // ended here, with everything it started (its process group).
-        if (user.UserWasActive()) {
-            m_starter->End(id, kEndGraceMs);
+        if (user.UserWasActive())
             break;
-        }
     }
+    // The screen is the user's again at once, whatever the program does
+    // while it is being ended: the cover and the program's own windows go
+    // first.
+    cover.reset();
+    if (!id.IsValid())
+        return;
+    HideWindowsOfProcessGroup(id.value);
+    // A screensaver program need not end on input by itself, so it is ended
+    // here, with everything it started (its process group), also what it
+    // left running when it ended by itself.
+    m_starter->End(id, m_endGraceMs);
 }
 
 bool ScreensaverActivator::ClaimDisplay(void* displayPointer)

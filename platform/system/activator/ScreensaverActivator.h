@@ -9,8 +9,14 @@
 // activate (the session was idle for ScreenSaveTimeOut seconds), then runs
 // the program named by SCRNSAVE.EXE with the switch /s (no shell: argv[1] is
 // "/s"; a program of the desktop's screensaver collection draws into a
-// window over every monitor instead), and goes on waiting once it has ended. As the system would, it ends
-// the screensaver (its process group) as soon as the user is active again.
+// window over every monitor instead). The screen stays covered until the
+// user is active again: a program that ends at once or crashes leaves it
+// black, and is not started again before the user's next idle time. As the
+// system would, it takes the screensaver's windows away as soon as the user
+// is active again and ends the screensaver with its whole process group
+// (SIGTERM, then SIGKILL for what is left after a grace time,
+// ORVELA_SCREENSAVER_END_GRACE_MS or 2 s), also what the program left
+// running when it ended by itself.
 // The server's blanking is held off meanwhile; the display's power saving is
 // left alone. The values are read again at every activation, and the
 // server's idle time follows ScreenSaveTimeOut (and ScreenSaveActive)
@@ -43,7 +49,9 @@
 
 #include "platform/system/ProcessStarter.h"
 
+class FullScreenScreensaverWindow;
 class UserActivityWatch;
+class X11Connection;
 
 class ScreensaverActivator
 {
@@ -69,14 +77,17 @@ class ScreensaverActivator
     static bool IsActive(const Settings& settings);
     void ApplyServerSettings(const Settings& settings);
     void RunScreensaver(void* display, const Settings& settings);
-    // Waits for the screensaver to end; when the user becomes active first,
-    // ends it (its whole process group).
-    void WaitUntilUserActive(UserActivityWatch& user, ProcessId id);
+    // Waits until the user is active again (or the activator is asked to
+    // stop), then takes the cover away and ends the screensaver (its whole
+    // process group). `mark` is the connection of the running mark.
+    void WaitUntilUserActive(UserActivityWatch& user, ProcessId id, X11Connection& mark,
+                             std::unique_ptr<FullScreenScreensaverWindow>& cover);
     // Makes this the display's one activator; false when another one is.
     static bool ClaimDisplay(void* display);
     static bool IsServerSaverOn(void* display);
 
     std::shared_ptr<IProcessStarter> m_starter;
+    int m_endGraceMs = 2000;
     Settings m_applied;
     bool m_haveApplied = false;
     // The session's idle time in seconds before the activator switched the

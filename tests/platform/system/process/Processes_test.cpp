@@ -166,6 +166,64 @@ TEST_F(Processes, EndsAProgramThatIgnoresTermination)
     EXPECT_TRUE(groupGone);
 }
 
+// True while the process runs (an ended one that nobody has reaped yet does
+// not count).
+bool Runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')');
+    return end >= 0 && text.mid(end + 2, 1) != "Z";
+}
+
+// What a program started in its process group goes when the program is
+// ended, also when the program itself has ended first (by itself, or of the
+// SIGTERM that its helper ignores).
+TEST_F(Processes, EndingAProgramEndsWhatItLeftInItsGroup)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray script;
+        bool endsByItself; // before End is called
+    };
+    const QByteArray startHelper = "sleep 300 &\necho $! > \"$HELPER\"\n";
+    const Case cases[] = {
+        {"the program ends of SIGTERM, its helper ignores it",
+         "trap '' TERM\n" + startHelper + "trap - TERM\necho ready > \"$READY\"\nwhile :; do sleep 0.05; done\n",
+         false},
+        {"the program ended by itself, its helper runs on", startHelper + "exit 0\n", true},
+        {"the program ended by itself, its helper ignores SIGTERM", "trap '' TERM\n" + startHelper + "exit 0\n", true},
+    };
+    env.Set("HELPER", env.Root() + "/helper");
+    env.Set("READY", env.Root() + "/ready");
+    const auto helperPid = [&] {
+        QFile file(env.Root() + "/helper");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(env.Root() + "/helper");
+        QFile::remove(env.Root() + "/ready");
+        const ProcessId id = starter.StartArgs(Script("leaves-a-helper.sh", c.script), {});
+        ASSERT_TRUE(id.IsValid());
+        if (c.endsByItself) {
+            ASSERT_TRUE(starter.Wait(id, 20000).Finished());
+        } else {
+            ASSERT_EVENTUALLY(QFile::exists(env.Root() + "/ready"), 20000);
+        }
+        ASSERT_EVENTUALLY(helperPid() > 0, 20000);
+        const qint64 helper = helperPid();
+        ASSERT_TRUE(Runs(helper));
+
+        EXPECT_TRUE(starter.End(id, 200));
+        EXPECT_FALSE(Runs(helper)) << "the helper runs on";
+        ::kill(pid_t(helper), SIGKILL);
+    }
+}
+
 TEST_F(Processes, CollectsTheOutputOfATool)
 {
     EXPECT_EQ(starter.RunForOutput(Script("hello.sh", "printf 'hello %s' \"$1\"\n"), {"a b"}),

@@ -148,7 +148,10 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
     EXPECT_EQ(Log().at(0), "first saver.scr|1|/s");
     // While it runs, the screensaver counts as running for everyone.
     EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
+    // Ended by itself, it leaves the screen covered until the user is back.
     Release();
+    EXPECT_FALSE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 1000));
+    ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
     ASSERT_TRUE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // The values are read again at the next activation.
@@ -158,6 +161,7 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
     ASSERT_TRUE(WaitFor([&] { return Log().size() == 2; }, 15000)) << Log().join(';').toStdString();
     EXPECT_EQ(Log().at(1), "second.scr|1|/s");
     Release();
+    ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "10"}), 0);
     ASSERT_TRUE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // Switched off: an activation starts nothing.
