@@ -172,11 +172,13 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
     const SystemResult own = settings.Apply(desktop, whole, pictures);
     // A desktop program started again covers the monitors once it has read
     // its settings; the next update's tool needs it running.
+    bool restartedWithoutDesktop = false;
     if (settings.RestartedDesktopProgram()) {
         QElapsedTimer waited;
         waited.start();
         while (RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty() && waited.elapsed() < kRestartWaitMs)
             QThread::msleep(50);
+        restartedWithoutDesktop = RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty();
     }
     // pcmanfm's monitors after the first look at their picture file again
     // when the workspace is announced.
@@ -188,6 +190,11 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
         return own;
     }
     links.RemoveOthers(made);
+    // Its settings name the new pictures, which therefore stay.
+    if (restartedWithoutDesktop)
+        return SystemResult::Failure(
+            QStringLiteral("%1: the desktop program was started again to read its settings, but shows no desktop.")
+                .arg(name));
     // Without its desktop program the root window is what shows.
     if (rootIsDesktop && !root && (desktop == Desktop::Lxde || desktop == Desktop::Lxqt))
         return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
