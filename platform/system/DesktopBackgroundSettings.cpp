@@ -559,12 +559,21 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
                            QStringLiteral("/pcmanfm/") + running.profile;
     QList<QPair<QString, QString>> keys{{QStringLiteral("wallpaper_mode"), QStringLiteral("screen")},
                                         {QStringLiteral("wallpaper_common"), QStringLiteral("0")},
-                                        {QStringLiteral("wallpapers_configured"), QString::number(m_workspaces)},
-                                        {QStringLiteral("wallpaper"), imagePath}};
+                                        {QStringLiteral("wallpapers_configured"), QString::number(m_workspaces)}};
     for (int i = 0; i < m_workspaces; ++i)
         keys.append({QStringLiteral("wallpaper%1").arg(i), imagePath});
     const qsizetype files = std::max<qsizetype>(monitorCount, 1);
     const auto fileOf = [&](qsizetype n) { return folder + QStringLiteral("/desktop-items-%1.conf").arg(n); };
+    // The picture of a workspace beyond those configured. pcmanfm writes a
+    // file again from what it holds whenever an icon there moves, and then
+    // leaves this key out (as it holds a picture per workspace): putting it
+    // back is no change it must read.
+    const QList<QPair<QString, QString>> fallback{{QStringLiteral("wallpaper"), imagePath}};
+    const auto update = [&](qsizetype n, bool* changed) {
+        bool ignored = false;
+        return UpdateKeyFile(fileOf(n), QStringLiteral("*"), keys, changed) &&
+               UpdateKeyFile(fileOf(n), QStringLiteral("*"), fallback, &ignored);
+    };
     // When this program last changed a monitor's file, kept beside the
     // picture (pcmanfm writes the file too, when icons move): a pcmanfm that
     // started before that change does not know the picture.
@@ -575,7 +584,7 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
     QStringList stale;
     for (qsizetype n = 0; n < files; ++n) {
         bool changed = false;
-        if (!UpdateKeyFile(fileOf(n), QStringLiteral("*"), keys, &changed))
+        if (!update(n, &changed))
             return Failure(Desktop::Lxde,
                            QStringLiteral("the pcmanfm settings file %1 could not be written.").arg(fileOf(n)));
         const QString mark = markOf(n);
@@ -600,7 +609,7 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
     const QString why = RestartDesktopProgram(running, [&] {
         for (qsizetype n = 0; n < files; ++n) {
             bool changed = false;
-            if (!UpdateKeyFile(fileOf(n), QStringLiteral("*"), keys, &changed))
+            if (!update(n, &changed))
                 return false;
             QFile::remove(markOf(n));
         }

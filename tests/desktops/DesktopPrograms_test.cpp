@@ -400,6 +400,18 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
     ASSERT_TRUE(WaitForChanges(1, kTwoChangesMs)) << "no scheduled change";
     EXPECT_TRUE(WaitUntil([&] { return ScreenShowsTheWallpaper(c.monitors, &report); }, kDeadlineMs))
         << "the first change: " << report;
+    if (c.currentDesktop == "LXDE") {
+        // pcmanfm writes a monitor's file again whenever an icon there
+        // moves, from what it holds; with a picture per workspace it leaves
+        // out "wallpaper=". That is no reason to start it again.
+        QFile items(lxdeSecondMonitor);
+        ASSERT_TRUE(items.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = items.readAll().split('\n');
+        items.close();
+        lines.removeIf([](const QByteArray& line) { return line.startsWith("wallpaper="); });
+        ASSERT_TRUE(items.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(items.write(lines.join('\n')), 0);
+    }
     ASSERT_TRUE(WaitForChanges(1, kTwoChangesMs)) << "no second scheduled change";
     const qint64 secondChange = BitmapStamp();
     EXPECT_TRUE(WaitUntil([&] { return ScreenShowsTheWallpaper(c.monitors, &report); }, kDeadlineMs)) << report;
