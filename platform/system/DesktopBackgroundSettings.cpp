@@ -4,11 +4,13 @@
 
 #include <set>
 
+#include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
 #include "platform/core/FileSystem.h"
@@ -140,6 +143,21 @@ qint64 ProcessStartTime(qint64 pid)
     return nowMs - bootMs + ticks * 1000 / hertz;
 }
 
+// True when the process is gone or has ended and waits for its parent to
+// reap it (state Z or X in /proc/<pid>/stat).
+bool ProcessEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    if (close < 0 || close + 2 >= text.size())
+        return true;
+    const char state = text.at(close + 2);
+    return state == 'Z' || state == 'X';
+}
+
 } // namespace
 
 DesktopBackgroundSettings::Desktop DesktopBackgroundSettings::Detect(const QString& xdgCurrentDesktop)
@@ -223,7 +241,16 @@ DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning
         QFile environment(proc.filePath(entry) + QStringLiteral("/environ"));
         if (!environment.open(QIODevice::ReadOnly) || !environment.readAll().split('\0').contains("DISPLAY=" + display))
             continue;
-        RunningProgram found{ProcessStartTime(pid), QStringLiteral("default")};
+        RunningProgram found{pid,
+                             ProcessStartTime(pid),
+                             QStringLiteral("default"),
+                             QFile::symLinkTarget(proc.filePath(entry) + QStringLiteral("/exe")),
+                             {}};
+        for (const QByteArray& argument : arguments)
+            found.arguments << QString::fromLocal8Bit(argument);
+        // The command line ends with a NUL, which leaves one empty piece.
+        if (!found.arguments.isEmpty() && found.arguments.last().isEmpty())
+            found.arguments.removeLast();
         for (qsizetype i = 1; i < arguments.size(); ++i) {
             const QByteArray& argument = arguments[i];
             QByteArray value;
@@ -241,7 +268,7 @@ DesktopBackgroundSettings::RunningProgram DesktopBackgroundSettings::FindRunning
         }
         return found;
     }
-    return RunningProgram{-1, fallbackProfile};
+    return RunningProgram{-1, -1, fallbackProfile, {}, {}};
 }
 
 DesktopBackgroundSettings::DesktopBackgroundSettings(IProcessStarter& starter,
@@ -250,6 +277,36 @@ DesktopBackgroundSettings::DesktopBackgroundSettings(IProcessStarter& starter,
 {
     if (!m_findProgram)
         m_findProgram = [](const QString& name) { return QStandardPaths::findExecutable(name); };
+}
+
+QString DesktopBackgroundSettings::RestartDesktopProgram(const RunningProgram& running,
+                                                         const std::function<bool()>& writeSettings)
+{
+    if (!m_programStarter)
+        return QStringLiteral("it cannot be started again from here");
+    if (running.pid <= 0 || running.arguments.isEmpty())
+        return QStringLiteral("its process was not found");
+    // The file it runs, read while it still runs; its first argument names
+    // it too (searched on PATH).
+    const QString program = running.executable.isEmpty() ? running.arguments.first() : running.executable;
+    if (::kill(static_cast<pid_t>(running.pid), SIGTERM) != 0)
+        return QStringLiteral("it could not be ended");
+    // Another's child: its parent reaps it, so an ended one may linger as a
+    // zombie. A second desktop program beside one that does not end would
+    // fight it over the desktop: then nothing is started.
+    QElapsedTimer waited;
+    waited.start();
+    while (!ProcessEnded(running.pid)) {
+        if (waited.elapsed() > kToolTimeoutMs)
+            return QStringLiteral("it did not end");
+        QThread::msleep(20);
+    }
+    if (!writeSettings())
+        return QStringLiteral("its settings could not be written");
+    if (!StartDetached(m_programStarter, program, running.arguments.mid(1)))
+        return QStringLiteral("it could not be started again");
+    m_restarted = true;
+    return {};
 }
 
 bool DesktopBackgroundSettings::Run(const QString& program, const QStringList& arguments)
@@ -424,19 +481,25 @@ SystemResult DesktopBackgroundSettings::ApplyLxqt(const QString& imagePath)
     // pcmanfm-qt spans one picture of the monitors' bounding box over all
     // of them when it stretches it over the whole desktop; the picture has
     // exactly that size, so every monitor shows its part pixel for pixel.
-    // Its own --wallpaper-mode does not reach its profile, which a restarted
-    // pcmanfm-qt then reads as "no wallpaper": the profile is written here,
-    // before and after the tool ran.
-    const QString profile = FindRunning(QStringLiteral("pcmanfm-qt"), QStringLiteral("lxqt")).profile;
+    // The profile is written for a pcmanfm-qt that starts later. A running
+    // one keeps in memory the mode it read at its start: its --wallpaper-mode
+    // reaches its desktop window but not what it holds, and it writes what
+    // it holds back into the profile after each change and when the session
+    // ends (SIGTERM). Holding any other mode ("none" in a fresh profile), it
+    // would leave the next session without a picture: then it is started
+    // again once, with the profile written while it is not running.
+    const RunningProgram running = FindRunning(QStringLiteral("pcmanfm-qt"), QStringLiteral("lxqt"));
+    const QString profile = running.profile;
     const QString file = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                          QStringLiteral("/pcmanfm-qt/") + profile + QStringLiteral("/settings.conf");
+    const QString mode = QStringLiteral("stretch");
     const auto writeProfile = [&] {
         if (!QDir().mkpath(QFileInfo(file).absolutePath()))
             return false;
         QSettings settings(file, QSettings::IniFormat);
         settings.beginGroup(QStringLiteral("Desktop"));
         settings.setValue(QStringLiteral("Wallpaper"), imagePath);
-        settings.setValue(QStringLiteral("WallpaperMode"), QStringLiteral("stretch"));
+        settings.setValue(QStringLiteral("WallpaperMode"), mode);
         settings.setValue(QStringLiteral("PerScreenWallpaper"), false);
         settings.endGroup();
         settings.sync();
@@ -450,8 +513,20 @@ SystemResult DesktopBackgroundSettings::ApplyLxqt(const QString& imagePath)
     if (m_findProgram(tool).isEmpty())
         return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt is not installed."));
     if (!Run(tool, {QStringLiteral("--profile=") + profile, QStringLiteral("--set-wallpaper=") + imagePath,
-                    QStringLiteral("--wallpaper-mode=stretch")}))
+                    QStringLiteral("--wallpaper-mode=") + mode}))
         return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt could not set the wallpaper."));
+    // What the running pcmanfm-qt holds, as it has just written it.
+    QSettings held(file, QSettings::IniFormat);
+    const QString heldMode = held.value(QStringLiteral("Desktop/WallpaperMode")).toString();
+    if (running.pid > 0 && (heldMode != mode || held.value(QStringLiteral("Desktop/PerScreenWallpaper")).toBool())) {
+        const QString why = RestartDesktopProgram(running, writeProfile);
+        if (!why.isEmpty())
+            return Failure(Desktop::Lxqt,
+                           QStringLiteral("pcmanfm-qt keeps the wallpaper mode \"%1\" and stores it when "
+                                          "the session ends, and %2.")
+                               .arg(heldMode, why));
+        return SystemResult::Ok();
+    }
     if (!writeProfile())
         return Failure(Desktop::Lxqt, QStringLiteral("the pcmanfm-qt profile %1 could not be written.").arg(file));
     return SystemResult::Ok();
@@ -463,11 +538,12 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
     // reaches only the first: every monitor's file names the picture of the
     // whole X screen, shown as "screen" (each monitor shows its part of it),
     // for every workspace. The picture keeps its name, so that the monitors
-    // after the first take a new one when the workspace is announced; a
-    // pcmanfm started before its file named the picture shows it there only
-    // after it starts again, which makes the update fail. Without its
-    // desktop running, pcmanfm's tool would never end: then only the files
-    // are written, for its next start.
+    // after the first take a new one when the workspace is announced. pcmanfm
+    // reads the file of a monitor after the first only when it starts: one
+    // that started before its file named the picture is started again, once.
+    // An icon's place is a group of its own in the same file, which is kept
+    // as it is. Without its desktop running, pcmanfm's tool would never end:
+    // then only the files are written, for its next start.
     if (imagePath.contains(u'\n') || imagePath.contains(u'\\'))
         return Failure(Desktop::Lxde, QStringLiteral("the picture's name %1 cannot be stored.").arg(imagePath));
     const RunningProgram running = FindRunning(QStringLiteral("pcmanfm"), QStringLiteral("LXDE"));
@@ -483,22 +559,35 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
                            QStringLiteral("/pcmanfm/") + running.profile;
     QList<QPair<QString, QString>> keys{{QStringLiteral("wallpaper_mode"), QStringLiteral("screen")},
                                         {QStringLiteral("wallpaper_common"), QStringLiteral("0")},
-                                        {QStringLiteral("wallpapers_configured"), QString::number(m_workspaces)},
-                                        {QStringLiteral("wallpaper"), imagePath}};
+                                        {QStringLiteral("wallpapers_configured"), QString::number(m_workspaces)}};
     for (int i = 0; i < m_workspaces; ++i)
         keys.append({QStringLiteral("wallpaper%1").arg(i), imagePath});
+    const qsizetype files = std::max<qsizetype>(monitorCount, 1);
+    const auto fileOf = [&](qsizetype n) { return folder + QStringLiteral("/desktop-items-%1.conf").arg(n); };
+    // The picture of a workspace beyond those configured. pcmanfm writes a
+    // file again from what it holds whenever an icon there moves, and then
+    // leaves this key out (as it holds a picture per workspace): putting it
+    // back is no change it must read.
+    const QList<QPair<QString, QString>> fallback{{QStringLiteral("wallpaper"), imagePath}};
+    const auto update = [&](qsizetype n, bool* changed) {
+        bool ignored = false;
+        return UpdateKeyFile(fileOf(n), QStringLiteral("*"), keys, changed) &&
+               UpdateKeyFile(fileOf(n), QStringLiteral("*"), fallback, &ignored);
+    };
+    // When this program last changed a monitor's file, kept beside the
+    // picture (pcmanfm writes the file too, when icons move): a pcmanfm that
+    // started before that change does not know the picture.
+    const auto markOf = [&](qsizetype n) {
+        return QFileInfo(imagePath).absolutePath() +
+               QStringLiteral("/pcmanfm-%1-monitor%2.changed").arg(running.profile).arg(n);
+    };
     QStringList stale;
-    for (qsizetype n = 0; n < std::max<qsizetype>(monitorCount, 1); ++n) {
-        const QString file = folder + QStringLiteral("/desktop-items-%1.conf").arg(n);
+    for (qsizetype n = 0; n < files; ++n) {
         bool changed = false;
-        if (!UpdateKeyFile(file, QStringLiteral("*"), keys, &changed))
+        if (!update(n, &changed))
             return Failure(Desktop::Lxde,
-                           QStringLiteral("the pcmanfm settings file %1 could not be written.").arg(file));
-        // When this program last changed the file, kept beside the picture
-        // (pcmanfm writes the file too, when icons move): a pcmanfm that
-        // started before that change does not know the picture.
-        const QString mark = QFileInfo(imagePath).absolutePath() +
-                             QStringLiteral("/pcmanfm-%1-monitor%2.changed").arg(running.profile).arg(n);
+                           QStringLiteral("the pcmanfm settings file %1 could not be written.").arg(fileOf(n)));
+        const QString mark = markOf(n);
         if (changed) {
             QFile touched(mark);
             if (!touched.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -508,19 +597,35 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
         const QFileInfo markInfo(mark);
         const qint64 changedAt = markInfo.exists() ? markInfo.lastModified().toMSecsSinceEpoch() : -1;
         // The first monitor took the picture from the tool above.
-        if (n > 0 && m_programRunning && (changed || running.startedAt < 0 || changedAt >= running.startedAt))
+        if (n > 0 && m_programRunning &&
+            (changed || (running.startedAt >= 0 && changedAt >= 0 && changedAt >= running.startedAt)))
             stale << QString::number(n + 1);
     }
-    if (!stale.isEmpty())
+    if (stale.isEmpty())
+        return SystemResult::Ok();
+    // pcmanfm leaves the files as they are when it ends; they are written
+    // again all the same before it starts, and the marks go: the new one
+    // has read everything.
+    const QString why = RestartDesktopProgram(running, [&] {
+        for (qsizetype n = 0; n < files; ++n) {
+            bool changed = false;
+            if (!update(n, &changed))
+                return false;
+            QFile::remove(markOf(n));
+        }
+        return true;
+    });
+    if (!why.isEmpty())
         return Failure(Desktop::Lxde, QStringLiteral("pcmanfm shows the new wallpaper on monitor %1 only after it has "
-                                                     "started again (at the next log-on).")
-                                          .arg(stale.join(QStringLiteral(", "))));
+                                                     "started again, and %2.")
+                                          .arg(stale.join(QStringLiteral(", ")), why));
     return SystemResult::Ok();
 }
 
 SystemResult DesktopBackgroundSettings::Apply(Desktop desktop, const QString& imagePath,
                                               const QList<MonitorPicture>& monitors)
 {
+    m_restarted = false;
     const QString uri = QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
     switch (desktop) {
     case Desktop::Gnome:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QRect>
@@ -63,14 +64,18 @@ class DesktopBackgroundSettings
     static bool WantsScreenPicture(Desktop desktop);
 
     // A desktop program of the user's that shows the desktop of this display
-    // (started with --desktop, DISPLAY as ours): when it started
-    // (milliseconds since the epoch, -1 when unknown) and the settings
-    // profile it uses (its --profile, else "default"). Without one,
-    // startedAt is -1 and the profile the given default.
+    // (started with --desktop, DISPLAY as ours): its process id, when it
+    // started (milliseconds since the epoch, -1 when unknown), the settings
+    // profile it uses (its --profile, else "default"), the file it runs and
+    // the arguments it was started with (argv[0] first). Without one, pid and
+    // startedAt are -1 and the profile the given default.
     struct RunningProgram
     {
+        qint64 pid = -1;
         qint64 startedAt = -1;
         QString profile;
+        QString executable;
+        QStringList arguments;
     };
     static RunningProgram FindRunning(const QString& program, const QString& fallbackProfile);
 
@@ -94,6 +99,17 @@ class DesktopBackgroundSettings
     // workspace (pcmanfm).
     void SetWorkspaceCount(int count) { m_workspaces = count; }
 
+    // What starts the desktop's own program again where it must read its
+    // settings anew (pcmanfm reads a monitor's file after the first only when
+    // it starts; pcmanfm-qt keeps the wallpaper mode it read at its start and
+    // writes it back when the session ends). The program started runs on
+    // after this one. Without it, such a desktop's update fails instead.
+    void SetDesktopProgramStarter(std::shared_ptr<IProcessStarter> starter) { m_programStarter = std::move(starter); }
+
+    // True when the last Apply started the desktop's program again: its
+    // desktop window comes back once it has started.
+    bool RestartedDesktopProgram() const { return m_restarted; }
+
   private:
     bool Run(const QString& program, const QStringList& arguments);
     SystemResult Failure(Desktop desktop, const QString& why) const;
@@ -103,9 +119,16 @@ class DesktopBackgroundSettings
     SystemResult ApplyXfce(const QString& imagePath, const QList<MonitorPicture>& monitors);
     SystemResult ApplyLxqt(const QString& imagePath);
     SystemResult ApplyLxde(const QString& imagePath, qsizetype monitorCount);
+    // Ends the running desktop program as a log-out does (SIGTERM: it writes
+    // back what it holds and ends), lets writeSettings put in place what it
+    // must read, and starts it again as it was started. An empty result
+    // means done; otherwise why not.
+    QString RestartDesktopProgram(const RunningProgram& running, const std::function<bool()>& writeSettings);
 
     IProcessStarter& m_starter;
     std::function<QString(const QString&)> m_findProgram;
     bool m_programRunning = true;
     int m_workspaces = 1;
+    std::shared_ptr<IProcessStarter> m_programStarter;
+    bool m_restarted = false;
 };

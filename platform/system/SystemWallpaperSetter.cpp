@@ -2,14 +2,23 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/SystemWallpaperSetter.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QThread>
 
 #include "platform/system/MonitorSource.h"
 #include "platform/system/RootWindowWallpaper.h"
 #include "platform/system/WallpaperLinkFolder.h"
+
+namespace {
+
+// How long a desktop program started again may take to cover the monitors.
+constexpr int kRestartWaitMs = 10000;
+
+} // namespace
 
 SystemWallpaperSetter::SystemWallpaperSetter(std::shared_ptr<IProcessStarter> starter, QString desktopName,
                                              QString linkFolder, std::function<QString(const QString&)> findProgram)
@@ -105,21 +114,34 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
         pictures << picture;
     }
     // The picture of the whole X screen, with the canvas where the monitors
-    // are (what pcmanfm spans). It keeps one name: pcmanfm looks at a file
-    // again when its time stamp changes.
-    QImage screenPicture;
-    if (DesktopBackgroundSettings::WantsScreenPicture(desktop)) {
-        const QSize rootSize = haveDisplay ? RootWindowWallpaper::RootSize() : QSize();
-        const QRect screen = QRect(QPoint(0, 0), rootSize.isEmpty() ? canvas.size() : rootSize).united(canvas);
-        screenPicture = QImage(screen.size(), QImage::Format_RGB32);
-        screenPicture.fill(Qt::black);
-        QPainter painter(&screenPicture);
+    // are: what pcmanfm spans, and what the desktops set through gsettings
+    // need where the screen is not the monitors' bounding box (caja centres
+    // a spanned picture in the X screen, so one of the box's size lands off
+    // the monitors on a larger screen).
+    const QSize rootSize = haveDisplay ? RootWindowWallpaper::RootSize() : QSize();
+    const QRect screen = QRect(QPoint(0, 0), rootSize.isEmpty() ? canvas.size() : rootSize).united(canvas);
+    const auto screenPicture = [&] {
+        QImage picture(screen.size(), QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
         painter.drawImage(origin - screen.topLeft(), image);
         painter.end();
-        whole = links.WriteStableImage(screenPicture, QStringLiteral("screen"));
+        return picture;
+    };
+    const bool spansTheScreen = desktop == Desktop::Gnome || desktop == Desktop::Cinnamon || desktop == Desktop::Mate;
+    if (DesktopBackgroundSettings::WantsScreenPicture(desktop)) {
+        // It keeps one name: pcmanfm looks at a file again when its time
+        // stamp changes.
+        whole = links.WriteStableImage(screenPicture(), QStringLiteral("screen"));
         if (whole.isEmpty())
             return SystemResult::Failure(
                 QStringLiteral("%1: the picture of the screen could not be written in %2.").arg(name, links.Folder()));
+    } else if (spansTheScreen && !rootSize.isEmpty() && screen != QRect(origin, image.size())) {
+        whole = links.WriteImage(screenPicture(), QStringLiteral("screen"));
+        if (whole.isEmpty())
+            return SystemResult::Failure(
+                QStringLiteral("%1: the picture of the screen could not be written in %2.").arg(name, links.Folder()));
+        made << whole;
     } else if (desktop == Desktop::Lxqt) {
         // pcmanfm-qt stretches the picture over the monitors' bounding box,
         // which need not start at the screen's corner: it gets that part.
@@ -144,9 +166,20 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
     const std::shared_ptr<IProcessStarter> starter = m_starter ? m_starter : CurrentProcessStarter();
     DesktopBackgroundSettings settings(*starter, m_findProgram);
     settings.SetDesktopProgramRunning(!desktopWindow.isEmpty());
+    settings.SetDesktopProgramStarter(starter);
     if (desktop == Desktop::Lxde && haveDisplay)
         settings.SetWorkspaceCount(RootWindowWallpaper::WorkspaceCount());
     const SystemResult own = settings.Apply(desktop, whole, pictures);
+    // A desktop program started again covers the monitors once it has read
+    // its settings; the next update's tool needs it running.
+    bool restartedWithoutDesktop = false;
+    if (settings.RestartedDesktopProgram()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty() && waited.elapsed() < kRestartWaitMs)
+            QThread::msleep(50);
+        restartedWithoutDesktop = RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty();
+    }
     // pcmanfm's monitors after the first look at their picture file again
     // when the workspace is announced.
     if (desktop == Desktop::Lxde && !desktopWindow.isEmpty())
@@ -157,6 +190,11 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
         return own;
     }
     links.RemoveOthers(made);
+    // Its settings name the new pictures, which therefore stay.
+    if (restartedWithoutDesktop)
+        return SystemResult::Failure(
+            QStringLiteral("%1: the desktop program was started again to read its settings, but shows no desktop.")
+                .arg(name));
     // Without its desktop program the root window is what shows.
     if (rootIsDesktop && !root && (desktop == Desktop::Lxde || desktop == Desktop::Lxqt))
         return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);

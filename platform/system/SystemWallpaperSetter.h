@@ -18,9 +18,12 @@ class IMonitorSource;
 // window, its properties and the pixmap they name stay that program's. On a
 // desktop with background settings of its own (XDG_CURRENT_DESKTOP) it also
 // points those settings at fresh files: the whole picture for desktops that
-// span one picture over all monitors (LXDE: one of the whole X screen, LXQt:
-// one of the monitors' bounding box), one picture per monitor for those that
-// cannot. Then the desktop's own setting decides: when it fails, the update
+// span one picture over all monitors (LXDE, and the desktops set through
+// gsettings where the X screen is not the monitors' bounding box: one of the
+// whole X screen; LXQt: one of the monitors' bounding box), one picture per
+// monitor for those that cannot. A desktop program that must read its
+// settings anew (pcmanfm, pcmanfm-qt) is started again, once, and waited
+// for. Then the desktop's own setting decides: when it fails, the update
 // fails, whatever the root window shows under it. Without such a desktop the
 // root window decides, and a desktop window of an unknown desktop that covers
 // the monitors makes it fail: the picture would stay hidden. Every failure's

@@ -5,13 +5,18 @@
 // bare window manager), on an X server with real RandR monitors, also with no
 // monitor at the screen's corner. After two scheduled changes the desktop
 // program still runs and the screen inside each monitor is that monitor's
-// part of the composed wallpaper; a desktop program started again shows the
-// same picture.
+// part of the composed wallpaper; a desktop program started again (a new
+// log-on after a normal log-out, or after a crash) shows the same picture
+// before the product runs again.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
+
+#include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +46,8 @@ constexpr int kTwoChangesMs = 90000;
 const QList<QRect> kSideBySide{QRect(0, 0, 800, 600), QRect(800, 60, 640, 480)};
 const QList<QRect> kOffTheCorner{QRect(160, 0, 800, 600), QRect(960, 120, 640, 480)};
 const QList<QRect> kOneMonitor{QRect(0, 0, 800, 600)};
+// The first monitor lower than the second: their tops are 300 pixels apart.
+const QList<QRect> kNotTopAligned{QRect(0, 300, 800, 600), QRect(800, 0, 640, 480)};
 
 // A picture whose every part is told from the others: a colour of its own,
 // gradients both ways and stripes.
@@ -72,6 +79,61 @@ double MeanDifference(const QImage& screen, const QImage& wallpaper, const QRect
     return sum / (3.0 * monitor.width() * monitor.height());
 }
 
+// The processes of `program` started with `arguments` that draw on
+// `display` (a desktop program that the product started again is not the
+// test's child; the same program as the desktop's tool has others), zombies
+// left out.
+QList<pid_t> ProgramsOnDisplay(const QString& program, const QStringList& arguments, const QString& display)
+{
+    QList<pid_t> found;
+    const QDir proc("/proc");
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(entry.toInt(&number));
+        if (!number || QFileInfo(QFile::symLinkTarget(proc.filePath(entry) + "/exe")).fileName() != program)
+            continue;
+        QFile stat(proc.filePath(entry) + "/stat");
+        QFile environment(proc.filePath(entry) + "/environ");
+        QFile commandLine(proc.filePath(entry) + "/cmdline");
+        if (!stat.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly) ||
+            !commandLine.open(QIODevice::ReadOnly))
+            continue;
+        QStringList given;
+        for (const QByteArray& argument : commandLine.readAll().split('\0'))
+            given << QString::fromLocal8Bit(argument);
+        // argv[0] first, and an empty piece after the last NUL.
+        if (given.mid(1, given.size() - 2) != arguments)
+            continue;
+        const QByteArray state = stat.readAll();
+        const qsizetype close = state.lastIndexOf(')');
+        if (close < 0 || state.mid(close + 2, 1) == "Z")
+            continue;
+        if (environment.readAll().split('\0').contains("DISPLAY=" + display.toUtf8()))
+            found << pid;
+    }
+    return found;
+}
+
+// When a process started, in milliseconds since the epoch (-1 when unknown):
+// its start in clock ticks after boot (/proc/<pid>/stat, field 22), taken
+// back from now on the clock that counts since boot.
+qint64 StartedAt(pid_t pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+    struct timespec sinceBoot
+    {
+    };
+    if (close < 0 || fields.size() < 20 || ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return -1;
+    const qint64 bootMs = qint64(sinceBoot.tv_sec) * 1000 + sinceBoot.tv_nsec / 1000000;
+    return QDateTime::currentMSecsSinceEpoch() - bootMs + fields[19].toLongLong() * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
 void Stop(QProcess& process, int signal = SIGTERM)
 {
     if (process.state() == QProcess::NotRunning)
@@ -98,14 +160,15 @@ struct Case
     // How the desktop program ends before it starts again: a log-out
     // (SIGTERM) or a crash (SIGKILL).
     int endSignal = SIGTERM;
-    // pcmanfm takes a picture for its monitors after the first only when it
-    // starts: the session begins with one change and a new log-on.
-    bool startAgainAfterFirstChange = false;
     // pcmanfm-qt's profile (below the configuration folder): the update
     // writes its mode there after the desktop already shows the picture, so
     // the session ends only when the profile names the newest picture with
     // the mode "stretch".
-    QString lxqtProfile;
+    QString lxqtProfile = {};
+    // The X screen, where it is larger than the monitors' bounding box.
+    QSize screen = {};
+    // xfdesktop's icons: 0 none, 2 those of the desktop folder.
+    int xfceIconStyle = 0;
 };
 
 class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case>>
@@ -114,9 +177,24 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
     void TearDown() override
     {
         Stop(m_orvela);
+        if (!m_desktopProgram.isEmpty())
+            EndDesktop(SIGKILL);
         Stop(m_desktop);
         Stop(m_windowManager);
         Stop(m_bus);
+    }
+
+    // Ends the desktop program on the test's display, also one that the
+    // product started again, as a log-out (SIGTERM) or a crash (SIGKILL)
+    // does, and waits until it has ended.
+    void EndDesktop(int signal)
+    {
+        for (const pid_t pid : ProgramsOnDisplay(m_desktopProgram, m_desktopArguments, m_display))
+            ::kill(pid, signal);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ProgramsOnDisplay(m_desktopProgram, m_desktopArguments, m_display).isEmpty(); }, kDeadlineMs))
+            << m_desktopProgram.toStdString() << " did not end";
+        m_desktop.waitForFinished(kDeadlineMs);
     }
 
     static QString Program() { return Prefix() + "/lib/Orvela/Orvela"; }
@@ -128,7 +206,7 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
     }
 
     // The user's pictures, a change every few seconds, nothing from outside.
-    void PrepareUser()
+    void PrepareUser(const Case& c)
     {
         m_env.Set("XDG_PICTURES_DIR", QString());
         m_env.Set("XDG_CACHE_HOME", m_env.Home() + "/.cache");
@@ -146,19 +224,33 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
         m_env.Set("QT_QPA_PLATFORM", "xcb");
         // xfdesktop draws its icons (Trash, File System, Home) over the
         // first monitor's wallpaper by default; how far they are from the
-        // picture below depends on the picture. The user here shows none, so
-        // that the screen is the wallpaper alone whatever picture is shown.
+        // picture below depends on the picture. The user here shows none
+        // (icon style 0), or the icons of the desktop folder (style 2), which
+        // is empty, without the special ones: then xfdesktop paints the
+        // wallpaper through its icon view, and the screen is still the
+        // wallpaper alone whatever picture is shown.
         const QString xfconf = m_env.ConfigHome() + "/xfce4/xfconf/xfce-perchannel-xml";
         ASSERT_TRUE(QDir().mkpath(xfconf));
         QFile desktop(xfconf + "/xfce4-desktop.xml");
         ASSERT_TRUE(desktop.open(QIODevice::WriteOnly));
-        ASSERT_GT(desktop.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                "<channel name=\"xfce4-desktop\" version=\"1.0\">\n"
-                                "  <property name=\"desktop-icons\" type=\"empty\">\n"
-                                "    <property name=\"style\" type=\"int\" value=\"0\"/>\n"
-                                "  </property>\n"
-                                "</channel>\n"),
+        ASSERT_GT(desktop.write(QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<channel name=\"xfce4-desktop\" version=\"1.0\">\n"
+                                        "  <property name=\"desktop-icons\" type=\"empty\">\n"
+                                        "    <property name=\"style\" type=\"int\" value=\"%1\"/>\n"
+                                        "    <property name=\"file-icons\" type=\"empty\">\n"
+                                        "      <property name=\"show-home\" type=\"bool\" value=\"false\"/>\n"
+                                        "      <property name=\"show-filesystem\" type=\"bool\" value=\"false\"/>\n"
+                                        "      <property name=\"show-trash\" type=\"bool\" value=\"false\"/>\n"
+                                        "      <property name=\"show-removable\" type=\"bool\" value=\"false\"/>\n"
+                                        "    </property>\n"
+                                        "  </property>\n"
+                                        "</channel>\n")
+                                    .arg(c.xfceIconStyle)
+                                    .toUtf8()),
                   0);
+        if (c.xfceIconStyle != 0) {
+            ASSERT_TRUE(QDir().mkpath(m_env.Home() + "/Desktop"));
+        }
     }
 
     void StartSessionBus()
@@ -186,6 +278,8 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
     // the monitors.
     void StartDesktop(const Case& c)
     {
+        m_desktopProgram = c.desktop.program;
+        m_desktopArguments = c.desktop.arguments;
         m_desktop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_desktop.setStandardOutputFile(QProcess::nullDevice());
         m_desktop.start(c.desktop.program, c.desktop.arguments);
@@ -256,6 +350,9 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
     }
 
     TestEnv m_env;
+    QString m_display;
+    QString m_desktopProgram;
+    QStringList m_desktopArguments;
     QProcess m_bus;
     QProcess m_windowManager;
     QProcess m_desktop;
@@ -269,14 +366,25 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
         GTEST_SKIP() << "Xorg with the dummy driver is not installed (scripts/setup installs it)";
     if (!c.desktop.program.isEmpty() && QStandardPaths::findExecutable(c.desktop.program).isEmpty())
         GTEST_SKIP() << c.desktop.program.toStdString() << " is not installed (scripts/setup installs it)";
-    ASSERT_NO_FATAL_FAILURE(PrepareUser());
+    ASSERT_NO_FATAL_FAILURE(PrepareUser(c));
     if (c.currentDesktop.isEmpty())
         m_env.Set("XDG_CURRENT_DESKTOP", QString());
     else
         m_env.Set("XDG_CURRENT_DESKTOP", c.currentDesktop);
-    XorgDummyServer x(c.monitors);
+    XorgDummyServer x(c.monitors, c.screen);
     ASSERT_TRUE(x.IsRunning()) << x.Failure().toStdString();
     ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
+    m_display = x.DisplayName();
+    // The icons a user placed on pcmanfm's second monitor, in the file that
+    // its wallpaper goes to as well; a fresh profile shows a colour there.
+    const QString lxdeSecondMonitor = m_env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-1.conf";
+    const QByteArray lxdeIcon = "[notes.txt]\nx=40\ny=52\n";
+    if (c.currentDesktop == "LXDE") {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(lxdeSecondMonitor).absolutePath()));
+        QFile items(lxdeSecondMonitor);
+        ASSERT_TRUE(items.open(QIODevice::WriteOnly));
+        ASSERT_GT(items.write("[*]\nwallpaper_mode=color\nwallpaper_common=1\ndesktop_bg=#000000\n\n" + lxdeIcon), 0);
+    }
     ASSERT_NO_FATAL_FAILURE(StartSessionBus());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
     const bool hasDesktop = !c.desktop.program.isEmpty();
@@ -286,24 +394,32 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
 
     ASSERT_NO_FATAL_FAILURE(StartOrvela());
     ASSERT_TRUE(WaitUntil([&] { return BitmapStamp() >= 0; }, kDeadlineMs)) << "no wallpaper at start";
-    if (c.startAgainAfterFirstChange) {
-        // The desktop's settings name the picture for every monitor: then
-        // the session ends and a new one begins.
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                QFile last(m_env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-" +
-                           QString::number(c.monitors.size() - 1) + ".conf");
-                return last.open(QIODevice::ReadOnly) && last.readAll().contains("\nwallpaper_mode=screen\n");
-            },
-            kTwoChangesMs));
-        Stop(m_desktop, c.endSignal);
-        ASSERT_NO_FATAL_FAILURE(StartDesktop(c));
-    }
-    ASSERT_TRUE(WaitForChanges(2, kTwoChangesMs)) << "fewer than two scheduled changes";
+    // Two scheduled changes on every monitor. pcmanfm and pcmanfm-qt may
+    // be started again, but once: not at the second change.
     std::string report;
+    ASSERT_TRUE(WaitForChanges(1, kTwoChangesMs)) << "no scheduled change";
+    EXPECT_TRUE(WaitUntil([&] { return ScreenShowsTheWallpaper(c.monitors, &report); }, kDeadlineMs))
+        << "the first change: " << report;
+    if (c.currentDesktop == "LXDE") {
+        // pcmanfm writes a monitor's file again whenever an icon there
+        // moves, from what it holds; with a picture per workspace it leaves
+        // out "wallpaper=". That is no reason to start it again.
+        QFile items(lxdeSecondMonitor);
+        ASSERT_TRUE(items.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = items.readAll().split('\n');
+        items.close();
+        lines.removeIf([](const QByteArray& line) { return line.startsWith("wallpaper="); });
+        ASSERT_TRUE(items.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(items.write(lines.join('\n')), 0);
+    }
+    ASSERT_TRUE(WaitForChanges(1, kTwoChangesMs)) << "no second scheduled change";
+    const qint64 secondChange = BitmapStamp();
     EXPECT_TRUE(WaitUntil([&] { return ScreenShowsTheWallpaper(c.monitors, &report); }, kDeadlineMs)) << report;
     if (hasDesktop) {
-        EXPECT_EQ(m_desktop.state(), QProcess::Running) << c.desktop.program.toStdString() << " ended";
+        EXPECT_FALSE(ProgramsOnDisplay(c.desktop.program, c.desktop.arguments, m_display).isEmpty())
+            << c.desktop.program.toStdString() << " ended";
+        for (const pid_t pid : ProgramsOnDisplay(c.desktop.program, c.desktop.arguments, m_display))
+            EXPECT_LT(StartedAt(pid), secondChange) << c.desktop.program.toStdString() << " was started again";
     }
     EXPECT_EQ(m_orvela.state(), QProcess::Running);
     if (!c.lxqtProfile.isEmpty()) {
@@ -324,33 +440,45 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
     // The desktop program starts again (a new log-on, or after a crash) and
     // shows the same picture from its own settings.
     if (hasDesktop) {
-        Stop(m_desktop, c.endSignal);
+        EndDesktop(c.endSignal);
         ASSERT_NO_FATAL_FAILURE(StartDesktop(c));
     }
     EXPECT_TRUE(WaitUntil([&] { return ScreenShowsTheWallpaper(c.monitors, &report); }, kDeadlineMs))
         << "after the desktop program started again: " << report;
+    if (c.currentDesktop == "LXDE") {
+        QFile items(lxdeSecondMonitor);
+        ASSERT_TRUE(items.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(items.readAll().contains("\n" + lxdeIcon)) << "the icon's place on the second monitor is gone";
+    }
 }
 
-// pcmanfm-qt ends by a crash: what it keeps in memory is not written back.
-Case Lxqt(const char* name, const QList<QRect>& monitors)
+Case Lxqt(const char* name, const QList<QRect>& monitors, int endSignal)
 {
-    return Case{name,
-                "LXQt",
-                monitors,
-                {"pcmanfm-qt", {"--desktop", "--profile=lxqt"}},
-                SIGKILL,
-                false,
-                "pcmanfm-qt/lxqt/settings.conf"};
+    return Case{name,      "LXQt",
+                monitors,  {"pcmanfm-qt", {"--desktop", "--profile=lxqt"}},
+                endSignal, "pcmanfm-qt/lxqt/settings.conf"};
 }
 
+// LXDE: the session in which the product starts for the first time, with
+// pcmanfm's desktop running already. LXQt: a normal log-out (pcmanfm-qt
+// writes back what it holds) and a crash (it writes nothing). MATE also on
+// an X screen wider than the monitors, which caja centres a picture in; Xfce
+// also with its desktop icons on.
 INSTANTIATE_TEST_SUITE_P(
     RealDesktops, DesktopPrograms,
-    ::testing::Values(
-        Case{"Mate", "MATE", kOffTheCorner, {"caja", {"--force-desktop", "-n"}}, SIGTERM, false, {}},
-        Case{"Lxde", "LXDE", kSideBySide, {"pcmanfm", {"--desktop", "--profile", "LXDE"}}, SIGTERM, true, {}},
-        Lxqt("LxqtTwoMonitors", kOffTheCorner), Lxqt("LxqtOneMonitor", kOneMonitor),
-        Case{"Xfce", "XFCE", kSideBySide, {"xfdesktop", {}}, SIGTERM, false, {}},
-        Case{"BareWindowManager", "", kOffTheCorner, {}, SIGTERM, false, {}}),
+    ::testing::Values(Case{"Mate", "MATE", kOffTheCorner, {"caja", {"--force-desktop", "-n"}}},
+                      Case{"MateOnALargerScreen",
+                           "MATE",
+                           kSideBySide,
+                           {"caja", {"--force-desktop", "-n"}},
+                           SIGTERM,
+                           {},
+                           QSize(1840, 600)},
+                      Case{"Lxde", "LXDE", kNotTopAligned, {"pcmanfm", {"--desktop", "--profile", "LXDE"}}},
+                      Lxqt("LxqtTwoMonitors", kOffTheCorner, SIGTERM), Lxqt("LxqtOneMonitor", kOneMonitor, SIGKILL),
+                      Case{"Xfce", "XFCE", kSideBySide, {"xfdesktop", {}}},
+                      Case{"XfceWithIcons", "XFCE", kSideBySide, {"xfdesktop", {}}, SIGTERM, {}, {}, 2},
+                      Case{"BareWindowManager", "", kOffTheCorner, {}}),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -55,14 +55,14 @@ int RunXrandr(const QStringList& arguments, QString* output = nullptr)
 // Moves each output's CRTC to its monitor's place. xrandr's tool always
 // shifts the outputs so that one sits at the screen's corner; RandR itself
 // takes any place inside the screen.
-bool PlaceOutputs(const QList<QRect>& monitors)
+bool PlaceOutputs(const QList<QRect>& monitors, QSize screen)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
     const Window root = DefaultRootWindow(display);
-    int width = 0;
-    int height = 0;
+    int width = std::max(screen.width(), 0);
+    int height = std::max(screen.height(), 0);
     for (const QRect& m : monitors) {
         width = std::max(width, m.x() + m.width());
         height = std::max(height, m.y() + m.height());
@@ -103,7 +103,7 @@ bool XorgDummyServer::Installed()
     return QFileInfo(QString::fromLatin1(kXorg)).isExecutable() && QFileInfo::exists(QString::fromLatin1(kDriver));
 }
 
-XorgDummyServer::XorgDummyServer(const QList<QRect>& monitors)
+XorgDummyServer::XorgDummyServer(const QList<QRect>& monitors, QSize screen)
 {
     m_hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
     m_previousDisplay = qEnvironmentVariable("DISPLAY");
@@ -154,7 +154,7 @@ XorgDummyServer::XorgDummyServer(const QList<QRect>& monitors)
         arguments << QStringLiteral("--output") << output << QStringLiteral("--mode") << mode << QStringLiteral("--pos")
                   << QStringLiteral("%1x%2").arg(m.x()).arg(m.y());
     }
-    if (RunXrandr(arguments) != 0 || !PlaceOutputs(monitors)) {
+    if (RunXrandr(arguments) != 0 || !PlaceOutputs(monitors, screen)) {
         m_failure = QStringLiteral("xrandr could not place the monitors: ") + arguments.join(u' ');
         return;
     }

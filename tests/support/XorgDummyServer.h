@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,12 +12,14 @@
 // (DUMMY0, DUMMY1, ...) are real RandR outputs, which every desktop program
 // sees as monitors (the monitors Xvfb can be given are invisible to GTK).
 // The monitors are placed as given, each with a mode the driver knows
-// ("800x600", "640x480", "1024x768" ...). While it runs, DISPLAY names it;
-// the previous DISPLAY comes back after. Starting Xorg needs root.
+// ("800x600", "640x480", "1024x768" ...). The X screen is the monitors'
+// bounding box from (0, 0), or larger where screen asks for more (xrandr
+// --fb can leave a screen so). While it runs, DISPLAY names it; the previous
+// DISPLAY comes back after. Starting Xorg needs root.
 class XorgDummyServer
 {
   public:
-    explicit XorgDummyServer(const QList<QRect>& monitors);
+    explicit XorgDummyServer(const QList<QRect>& monitors, QSize screen = {});
     ~XorgDummyServer();
     XorgDummyServer(const XorgDummyServer&) = delete;
     XorgDummyServer& operator=(const XorgDummyServer&) = delete;
