@@ -41,6 +41,18 @@ bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDen
 // coefficients would take more than JpegMaxCoefficientBytes. The file
 // version reads from the current position and returns there.
 bool JpegWithinBudget(const std::uint8_t* data, std::size_t size);
+
+// When a JPEG is decoded on several threads: a file of fromBytes and more,
+// with at least minBytesPerThread of it for each thread. Set once for the
+// process (tests and fuzzers lower it so that small files take that path);
+// reads are safe from any thread.
+struct JpegParallelLimits
+{
+    std::size_t fromBytes = 1024 * 1024;
+    std::size_t minBytesPerThread = 256 * 1024;
+};
+void SetJpegParallelLimits(const JpegParallelLimits& limits);
+JpegParallelLimits GetJpegParallelLimits();
 bool JpegFileWithinBudget(std::FILE* file);
 bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image);
 bool DecodeGif(const std::uint8_t* data, std::size_t size, CxImage& image);

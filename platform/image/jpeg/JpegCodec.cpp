@@ -139,9 +139,10 @@ struct FileSource
     static FileSource* Of(j_decompress_ptr cinfo) { return reinterpret_cast<FileSource*>(cinfo->src); }
 };
 
-// Below this size a photo decodes on one thread in a few milliseconds.
-constexpr std::size_t kParallelFromBytes = 1024 * 1024;
-constexpr std::size_t kParallelMinBytesPerThread = 256 * 1024;
+// Below JpegParallelLimits::fromBytes a photo decodes on one thread in a
+// few milliseconds.
+std::atomic<std::size_t> g_parallelFromBytes{JpegParallelLimits{}.fromBytes};
+std::atomic<std::size_t> g_parallelMinBytesPerThread{JpegParallelLimits{}.minBytesPerThread};
 constexpr std::size_t kReadPiece = 1024 * 1024;
 
 // A large file read whole into memory, from the stream's position without
@@ -164,7 +165,7 @@ struct WholeFile
         if (origin < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= origin)
             return false;
         const auto length = std::size_t(st.st_size - origin);
-        if (length < kParallelFromBytes)
+        if (length < GetJpegParallelLimits().fromBytes)
             return false;
         try {
             block = static_cast<std::uint8_t*>(MapLargeBlock(length, false));
@@ -206,6 +207,20 @@ struct WholeFile
 };
 
 } // namespace
+
+void SetJpegParallelLimits(const JpegParallelLimits& limits)
+{
+    g_parallelFromBytes.store(limits.fromBytes, std::memory_order_relaxed);
+    g_parallelMinBytesPerThread.store(limits.minBytesPerThread, std::memory_order_relaxed);
+}
+
+JpegParallelLimits GetJpegParallelLimits()
+{
+    JpegParallelLimits limits;
+    limits.fromBytes = g_parallelFromBytes.load(std::memory_order_relaxed);
+    limits.minBytesPerThread = g_parallelMinBytesPerThread.load(std::memory_order_relaxed);
+    return limits;
+}
 
 namespace {
 
@@ -301,9 +316,10 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     // takes one strip, and a strip held up on a busy core would hold up the
     // whole picture); anything that path does not take (it reads the
     // headers itself) continues here on one.
-    const int threads = data && size >= kParallelFromBytes ? ImageThreadsFreeNow() : 1;
+    const JpegParallelLimits limits = GetJpegParallelLimits();
+    const int threads = data && size >= limits.fromBytes ? ImageThreadsFreeNow() : 1;
     if (threads >= 2 &&
-        DecodeJpegParallel(data, size, int(cinfo.scale_denom), image, kParallelMinBytesPerThread, threads)) {
+        DecodeJpegParallel(data, size, int(cinfo.scale_denom), image, limits.minBytesPerThread, threads)) {
         jpeg_destroy_decompress(&cinfo);
         return true;
     }
