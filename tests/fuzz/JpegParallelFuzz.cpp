@@ -1,58 +1,62 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-// The JPEG decode on several threads against libjpeg's own decode in one
-// pass on the same bytes: wherever the parallel decode takes a file, libjpeg
-// must decode it too, to the same size and the same pixels, byte for byte;
-// any difference aborts. The first byte picks the threads (2 to 8) and the
-// scale (1/1 to 1/8), the second the piece size; the rest is the file.
+// The JPEG decode on several threads, held against a decode in one pass on
+// the same bytes, twice:
+//  - the parallel decoder itself against libjpeg: wherever it takes a file,
+//    libjpeg decodes it too, to the same size and pixels, byte for byte;
+//  - the loader on several threads (its parallel path forced at any file
+//    size, pieces from 16 bytes) against the loader on one thread: both take
+//    the file or both refuse it, with the same pixels.
+// Any difference aborts. The input is the JPEG file itself; the threads
+// (2 to 8), the scale (1/1 to 1/8) and the piece size come from a hash of
+// it. The mutation knows the JPEG segments (JpegMutator.h).
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 // libjpeg in one pass, as the loader decodes on one thread (its warnings
 // passed over).
+#include "JpegDifferential.h"
+#include "JpegMutator.h"
 #include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
 
-namespace {
-
-[[noreturn]] void Differs(const char* what)
-{
-    std::fprintf(stderr, "jpeg_parallel_fuzz: %s\n", what);
-    std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 3)
-        return 0;
-    const int threads = 2 + data[0] % 7;
-    const int denom = 1 << (data[0] / 7 % 4);
-    const std::size_t minBytesPerThread = std::size_t(32) << (data[1] % 4);
-    const std::uint8_t* file = data + 2;
-    const std::size_t length = size - 2;
-    SetImageThreadCount(threads);
-    CxImage image;
-    const bool taken = ImageCodecs::DecodeJpegParallel(file, length, denom, image, minBytesPerThread);
-    if (!taken) {
-        if (image.IsImageValid())
-            Differs("refused, but an image was left");
-        return 0;
+    using namespace JpegDifferential;
+    const Settings settings = SettingsFor(data, size);
+
+    SetImageThreadCount(settings.threads);
+    CxImage parallel;
+    const bool taken =
+        ImageCodecs::DecodeJpegParallel(data, size, settings.scaleDenom, parallel, settings.minBytesPerThread);
+    if (!taken && parallel.IsImageValid())
+        Differs("the parallel decode refused the file but left an image");
+    if (taken) {
+        std::vector<std::uint8_t> pixels;
+        int w = 0, h = 0;
+        if (!LibjpegDecode(data, size, settings.scaleDenom, pixels, w, h))
+            Differs("decoded in parallel, refused by libjpeg");
+        if (parallel.GetImageWidth() != w || parallel.GetImageHeight() != h)
+            Differs("the parallel decode's size is not libjpeg's");
+        for (int y = 0; y < h; ++y)
+            if (std::memcmp(parallel.GetRowBits(y), pixels.data() + std::size_t(y) * std::size_t(w) * 3,
+                            std::size_t(w) * 3) != 0)
+                Differs("the parallel decode's pixels are not libjpeg's");
     }
-    std::vector<std::uint8_t> pixels;
-    int w = 0, h = 0;
-    if (!LibjpegDecode(file, length, denom, pixels, w, h))
-        Differs("decoded in parallel, refused by libjpeg");
-    if (image.GetImageWidth() != w || image.GetImageHeight() != h)
-        Differs("not the size libjpeg decodes");
-    for (int y = 0; y < h; ++y)
-        if (std::memcmp(image.GetRowBits(y), pixels.data() + std::size_t(y) * std::size_t(w) * 3, std::size_t(w) * 3) !=
-            0)
-            Differs("not the pixels libjpeg decodes");
+
+    UseOneThread();
+    CxImage one;
+    const bool tookOne = one.LoadImageData(data, size, ImageTypeJpeg);
+    UseThreads(settings);
+    CxImage several;
+    const bool tookSeveral = several.LoadImageData(data, size, ImageTypeJpeg);
+    Same(tookOne, one, tookSeveral, several, "the loader on one thread and on several");
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    return JpegMutator::CustomMutate(data, size, maxSize, seed);
 }

@@ -91,8 +91,9 @@ QByteArray g_truncateTarget;
 
 void TruncateAfterTheFirstRows(int row)
 {
-    if (row == 8)
-        (void)::truncate(g_truncateTarget.constData(), 0);
+    // A truncate that failed would leave the file whole and the test proving nothing.
+    if (row == 8 && ::truncate(g_truncateTarget.constData(), 0) != 0)
+        ADD_FAILURE() << "cannot truncate " << g_truncateTarget.constData();
 }
 
 } // namespace
