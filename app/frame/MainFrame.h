@@ -70,9 +70,6 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     CWallpaperSchedule& Schedule() { return *m_schedule; }
     void StartScheduleTimer() { m_schedule->StartScheduleTimer(); }
     void KillScheduleTimers() { m_schedule->KillScheduleTimers(); }
-    void OnTimer(int id) { m_schedule->OnTimer(id); }
-    bool IsTimerArmed(int id) const { return m_schedule->IsTimerArmed(id); }
-    int TimerInterval(int id) const { return m_schedule->TimerInterval(id); }
     // A system setting changed; wallpaperChanged when the desktop wallpaper
     // was set by someone. Rebuilds the monitor table after a monitor change.
     void OnSettingChange(bool wallpaperChanged = false);
