@@ -65,11 +65,23 @@ class CWallpaperManager
     int GetCurrentWallpaperIndex() const { return m_currentWallpaperIndex; }
     const CWallpaperThemeList& GetThemeList() const { return m_themeList; }
     CDesktopWallpaperObject& GetWallpaper() { return m_wallpaper; }
-    const CxImage& GetCanvas() const { return m_wallpaper.m_canvas; }
+    const CxImage& GetCanvas() const { return m_wallpaper.GetCanvas(); }
+    // The active list's image order (the images dialog changes it) and its
+    // entries (BuildImageList expands them).
+    void SetWallpaperCycle(int cycle) { m_themeList.wallpaperCycle = cycle; }
+    void SetThemeListPaths(const QList<CWallpaperPath>& paths) { m_themeList.paths = paths; }
 
     // Where the image choice takes its numbers: the engine's random source
     // unless set (tests).
     void SetRandomSource(IRandomSource* random) { m_pRandom = random; }
+
+  private:
+    friend void RenderCurrentWallpaper(CWallpaperManager& manager);
+
+    IRandomSource& Random() const;
+    // The current image was deleted or moved since it was chosen: the next
+    // one still there takes its place.
+    void SkipMissingImage();
 
     QString m_activeThemeListName;
     CWallpaperThemeList m_themeList;
@@ -79,9 +91,6 @@ class CWallpaperManager
     CDesktopWallpaperObject m_wallpaper;
     QStringList m_imageList;
     QStringList m_history;
-
-  private:
-    IRandomSource& Random() const;
     IRandomSource* m_pRandom = nullptr;
 };
 
