@@ -8,7 +8,9 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainView.h"
 #include "app/frame/WorkerThreads.h"
+#include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/UiThreadChannel.h"
 
 void CMainFrame::StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body)
@@ -34,7 +36,11 @@ void CMainFrame::StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind ki
         return;
     record.value = static_cast<int>(static_cast<std::uint32_t>(GetCurrentTime()));
     record.userInitiated = userInitiated;
-    StartWorker(record, [&record, kind] { WallpaperUpdateThreadProc(record, kind); });
+    // The worker changes the wallpaper on a copy of the manager (and of the
+    // monitor table) and hands the result back to this thread.
+    std::shared_ptr<CWallpaperManager> snapshot = theWallpaperManager.TakeSnapshot(theAppData.m_desktopInfo);
+    StartWorker(record,
+                [&record, kind, snapshot] { WallpaperUpdateThreadProc(record, kind, *snapshot, theWallpaperManager); });
 }
 
 void CMainFrame::StartScreensaverThread()

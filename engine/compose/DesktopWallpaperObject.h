@@ -23,8 +23,9 @@ class IRandomSource;
 // layout dialog owns one for its preview (m_bPreviewOnly set). The canvas is
 // kept between renders: Collage adds to it and the Desktop page shows it.
 //
-// Threads: used by the wallpaper update worker, or by the user-interface
-// thread while no worker runs - never by both at once.
+// Threads: one object is used by one thread at a time. The update worker
+// composes with the object of its own snapshot of the wallpaper manager; the
+// user-interface thread takes the result over (TakeResult).
 class CDesktopWallpaperObject
 {
   public:
@@ -70,6 +71,11 @@ class CDesktopWallpaperObject
     bool IsInfoShown() const { return m_bShowInfo; }
     void SetShowCalendar(bool show) { m_bShowCalendar = show; }
     void SetShowInfo(bool show) { m_bShowInfo = show; }
+
+    // Takes over another object's composition: its source image, canvas,
+    // stored settings and overlay flags (the effects and where the monitors,
+    // random numbers and stage times come from stay this object's own).
+    void TakeResult(CDesktopWallpaperObject&& other);
 
     // Where the monitors and the random numbers come from: the program's
     // monitor table and the engine's random source unless set (tests, tools).

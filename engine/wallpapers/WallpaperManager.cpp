@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "engine/common/RandomSource.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
@@ -36,8 +37,37 @@ bool CWallpaperManager::Initialize()
     return true;
 }
 
+std::unique_ptr<CWallpaperManager> CWallpaperManager::TakeSnapshot(const CDesktopInfo& monitors) const
+{
+    std::unique_ptr<CWallpaperManager> snapshot(new CWallpaperManager(*this));
+    snapshot->m_snapshotMonitors = std::make_shared<const CDesktopInfo>(monitors);
+    snapshot->m_wallpaper.SetDesktopInfo(snapshot->m_snapshotMonitors.get());
+    // Never this manager's effects: RenderCurrentWallpaper points the
+    // compositor at the snapshot's own list.
+    snapshot->m_wallpaper.SetEffects(&snapshot->m_themeList.effects);
+    return snapshot;
+}
+
+void CWallpaperManager::ApplyUpdate(CWallpaperManager&& snapshot)
+{
+    if (snapshot.m_listGeneration != m_listGeneration)
+        return;
+    // A pending image that the change showed is used up; one set since the
+    // snapshot was taken still waits.
+    if (snapshot.m_pendingWallpaperPath.isEmpty() && m_pendingWallpaperPath == snapshot.m_currentWallpaperPath)
+        m_pendingWallpaperPath.clear();
+    m_currentWallpaperPath = std::move(snapshot.m_currentWallpaperPath);
+    m_currentWallpaperIndex = snapshot.m_currentWallpaperIndex;
+    m_history = std::move(snapshot.m_history);
+    m_themeList.lastWallpaperImagePath = std::move(snapshot.m_themeList.lastWallpaperImagePath);
+    m_themeList.lastWallpaperImagePathIndex = snapshot.m_themeList.lastWallpaperImagePathIndex;
+    m_wallpaper.TakeResult(std::move(snapshot.m_wallpaper));
+    m_wallpaper.SetEffects(&m_themeList.effects);
+}
+
 bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
 {
+    ++m_listGeneration;
     if (saveOld && !m_activeThemeListName.isEmpty())
         m_themeList.SaveParameters(m_activeThemeListName);
     m_activeThemeListName = name;
@@ -57,6 +87,7 @@ bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
 
 void CWallpaperManager::Reset()
 {
+    ++m_listGeneration;
     m_themeList.SaveParameters(m_activeThemeListName);
     m_imageList.clear();
     m_history.clear();
