@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/frame/FrameWorkers.h"
 
-#include <QThread>
-
 #include "platform/core/UiThreadChannel.h"
 
 CFrameWorkers::~CFrameWorkers()
@@ -15,25 +13,35 @@ CFrameWorkers::~CFrameWorkers()
 void CFrameWorkers::JoinAll()
 {
     WaitForAll();
-    for (const QPointer<QThread>& thread : std::as_const(m_threads)) {
-        if (thread) {
-            thread->wait();
-            delete thread.data();
+    for (Worker& worker : m_threads)
+        worker.thread.join();
+    m_threads.clear();
+}
+
+void CFrameWorkers::JoinEnded()
+{
+    for (auto it = m_threads.begin(); it != m_threads.end();) {
+        if (it->ended->load()) {
+            it->thread.join();
+            it = m_threads.erase(it);
+        } else {
+            ++it;
         }
     }
-    m_threads.clear();
 }
 
 void CFrameWorkers::Start(WORKER_THREAD_DATA& record, CMainFrame* frame, std::function<void()> body)
 {
+    JoinEnded();
     record.mainWindow = frame;
-    QThread* thread = QThread::create(std::move(body));
+    Worker& worker = m_threads.emplace_back();
+    worker.ended = std::make_shared<std::atomic<bool>>(false);
     // Busy from before the thread runs; only the worker frees the record.
-    record.thread = thread;
-    m_threads.removeAll(nullptr);
-    m_threads.append(thread);
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    record.thread = &worker.thread;
+    worker.thread = std::thread([body = std::move(body), ended = worker.ended] {
+        body();
+        *ended = true;
+    });
 }
 
 void CFrameWorkers::WaitForWallpaperUpdate()

@@ -4,16 +4,20 @@
 
 #include <atomic>
 #include <functional>
-
-#include <QList>
-#include <QPointer>
+#include <list>
+#include <memory>
+#include <thread>
 
 class CMainFrame;
-class QThread;
 
 // The frame's three worker records (wallpaper update, screensaver starter,
 // new-wallpapers check) and the threads that run them. At most one worker of
 // each kind runs at a time. User-interface thread, except where said.
+//
+// The workers run on plain standard threads, not QThread: they need no event
+// loop of their own (they reach the frame through UiThreadChannel and queued
+// calls), and ThreadSanitizer, which sets aside every report on a thread that
+// Qt started (scripts/sanitizers/tsan.supp), then still sees their races.
 class CFrameWorkers
 {
   public:
@@ -22,7 +26,7 @@ class CFrameWorkers
     // action; the frame never clears it.
     struct WORKER_THREAD_DATA
     {
-        std::atomic<QThread*> thread{nullptr};
+        std::atomic<std::thread*> thread{nullptr};
         std::atomic<CMainFrame*> mainWindow{nullptr};
         std::atomic<int> value{0};              // seed; new-wallpapers: newest number found
         std::atomic<bool> userInitiated{false}; // wallpaper update only
@@ -57,8 +61,16 @@ class CFrameWorkers
     void JoinAll();
 
   private:
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended; // set as the thread's very last action
+    };
+    // Joins the threads whose workers have ended.
+    void JoinEnded();
+
     WORKER_THREAD_DATA m_wallpaperUpdate;
     WORKER_THREAD_DATA m_screensaver;
     WORKER_THREAD_DATA m_newWallpapers;
-    QList<QPointer<QThread>> m_threads;
+    std::list<Worker> m_threads;
 };

@@ -7,6 +7,9 @@
 // calls the worker sends it. Built with ThreadSanitizer (scripts/sanitizer-
 // subsets), any write of the worker to what this thread reads fails the test;
 // in every build the result must reach the manager once the worker is done.
+// (ThreadSanitizer cannot see a write made inside Qt's own library, such as a
+// QString assignment, since its suppressions set Qt's reports aside; writes to
+// lists, numbers and the canvas it sees.)
 #include <gtest/gtest.h>
 
 #include <memory>
