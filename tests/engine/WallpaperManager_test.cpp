@@ -604,3 +604,61 @@ TEST_F(WallpaperManagerTest, NoMonitorsComposesNothing)
     EXPECT_TRUE(m_setter->Calls().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(GetDesktopWallpaperBmpPath()));
 }
+
+// The update worker changes the wallpaper on a snapshot while the manager
+// stays as it was; the manager then takes the result over, unless its list
+// was activated again meanwhile. A pending image the change showed is used
+// up; one the user chose meanwhile still waits.
+TEST_F(WallpaperManagerTest, ASnapshotChangesTheWallpaperAndTheManagerTakesTheResult)
+{
+    struct Case
+    {
+        const char* name;
+        int pendingBefore;    // -1: none; the image the snapshot finds pending
+        int pendingMeanwhile; // -1: none; set on the manager after the snapshot
+        bool activatedMeanwhile;
+        int expectedCurrent; // the manager's image after the result
+        int expectedPending; // -1: none
+    };
+    const Case cases[] = {
+        {"the next image", -1, -1, false, 2, -1},
+        {"a pending image is shown and used up", 3, -1, false, 3, -1},
+        {"an image chosen meanwhile still waits", -1, 0, false, 2, 0},
+        {"a list activated meanwhile keeps its own state", -1, -1, true, 1, -1},
+    };
+    const QStringList images = MakeNumberedFolder(4);
+    WriteList("Snap", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleAscending, images[1]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_manager->SetActiveThemeList("Snap", false));
+        m_manager->GetWallpaper().Canvas().Destroy();
+        if (c.pendingBefore >= 0)
+            m_manager->SetPendingWallpaperPath(images[c.pendingBefore]);
+
+        CDesktopInfo monitors = m_desktop;
+        const std::unique_ptr<CWallpaperManager> snapshot = m_manager->TakeSnapshot(monitors);
+        // The snapshot composes on its own copy of the monitor table.
+        monitors = CDesktopInfo();
+        ASSERT_TRUE(snapshot->NextWallpaper());
+        EXPECT_EQ(snapshot->GetCurrentWallpaperPath(), images[c.pendingBefore >= 0 ? c.pendingBefore : 2]);
+        EXPECT_TRUE(snapshot->GetCanvas().IsImageValid());
+        // The manager itself has not moved.
+        EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[1]);
+        EXPECT_EQ(m_manager->GetHistoryCount(), 0);
+        EXPECT_FALSE(m_manager->GetCanvas().IsImageValid());
+
+        if (c.pendingMeanwhile >= 0)
+            m_manager->SetPendingWallpaperPath(images[c.pendingMeanwhile]);
+        if (c.activatedMeanwhile) {
+            ASSERT_TRUE(m_manager->SetActiveThemeList("Snap", false));
+        }
+        m_manager->ApplyUpdate(std::move(*snapshot));
+
+        EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[c.expectedCurrent]);
+        EXPECT_EQ(m_manager->GetThemeList().lastWallpaperImagePath, images[c.expectedCurrent]);
+        EXPECT_EQ(m_manager->GetPendingWallpaperPath(), c.expectedPending >= 0 ? images[c.expectedPending] : QString());
+        EXPECT_EQ(m_manager->GetHistoryCount(), c.activatedMeanwhile ? 0 : 1);
+        EXPECT_EQ(m_manager->GetCanvas().IsImageValid(), !c.activatedMeanwhile);
+        m_manager->SetPendingWallpaperPath(QString());
+    }
+}
