@@ -17,7 +17,6 @@
 #include "app/frame/MainFrame.h"
 #include "app/newwallpapers/NewWallpapersCheck.h"
 #include "app/pages/OrvelaView.h"
-#include "app/pages/PropPageScreensaversDialog.h"
 #include "app/startup/FirstStart.h"
 #include "app/startup/InstanceServer.h"
 #include "app/startup/LogOnStart.h"
@@ -107,7 +106,6 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     InstallNewWallpapersHooks(dialogs);
     InstallFirstRunWizardHook(dialogs);
     SetFrameDialogs(dialogs);
-    InstallScreensaversPageFactory();
     // Help buttons and F1 open the dialog's own help page, in the desktop's
     // browser or in a window of the program's own.
     InstallHelpViewer();

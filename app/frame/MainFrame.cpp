@@ -14,7 +14,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -107,13 +106,7 @@ CMainFrame::~CMainFrame()
     SetUserNoticeHandler(std::move(m_previousNoticeHandler));
     m_schedule->StopAllTimers();
     // A frame never leaves a worker behind that could still call it.
-    WaitForAllWorkers();
-    for (const QPointer<QThread>& thread : std::as_const(m_threads)) {
-        if (thread) {
-            thread->wait();
-            delete thread.data();
-        }
-    }
+    m_workers.JoinAll();
     SetEngineRandomSource(nullptr);
     if (FrenchResourcesInForce())
         UseEnglishResources();
@@ -218,7 +211,7 @@ void CMainFrame::RegisterCommands()
                 run(*this);
         };
     };
-    auto updateBusy = [this](CommandUI& ui) { ui.Enable(!m_wallpaperUpdateThread.IsBusy()); };
+    auto updateBusy = [this](CommandUI& ui) { ui.Enable(!m_workers.WallpaperUpdate().IsBusy()); };
 
     r.On(
         ID_LANGUAGE_ENGLISH, [this] { SetLanguage(kLanguageEnglish); },
@@ -240,7 +233,8 @@ void CMainFrame::RegisterCommands()
         ID_PREVIOUS_WALLPAPER, [this] { m_schedule->OnPreviousWallpaper(); },
         [this](CommandUI& ui) {
             // The manager's history is read only while no worker changes it.
-            ui.Enable(!m_wallpaperUpdateThread.IsBusy() && GetWallpaperUpdateStyle() != WallpaperUpdateStyleCollage &&
+            ui.Enable(!m_workers.WallpaperUpdate().IsBusy() &&
+                      GetWallpaperUpdateStyle() != WallpaperUpdateStyleCollage &&
                       theWallpaperManager.GetHistoryCount() > 0);
         });
     r.On(

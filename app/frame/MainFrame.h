@@ -5,12 +5,11 @@
 #include <atomic>
 #include <memory>
 
-#include <QList>
 #include <QMainWindow>
-#include <QPointer>
 
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/FrameIds.h"
+#include "app/frame/FrameWorkers.h"
 #include "app/schedule/WallpaperSchedule.h"
 #include "lib/ui/PZTrayIcon.h"
 #include "platform/core/UserNotices.h"
@@ -19,11 +18,10 @@
 class IMainView;
 class IRandomSource;
 class QMenu;
-class QThread;
 
 // The main program's top-level window and the owner of everything that lives
 // as long as the program: menu bar, status bar, tray icon, the schedule,
-// the three worker records, the language in force and the theme-list menus.
+// the three worker records (CFrameWorkers), the language in force and the theme-list menus.
 // Closing it only hides it in the tray; the Exit command ends the program.
 //
 // Everything here runs on the user-interface thread except the worker
@@ -35,19 +33,8 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
 {
     Q_OBJECT
   public:
-    // One record per kind of worker. Busy while thread is not null: set by
-    // the starter before the thread runs, cleared by the worker as its last
-    // action; the frame never clears it.
-    struct WORKER_THREAD_DATA
-    {
-        std::atomic<QThread*> thread{nullptr};
-        std::atomic<CMainFrame*> mainWindow{nullptr};
-        std::atomic<int> value{0};              // seed; new-wallpapers: newest number found
-        std::atomic<bool> userInitiated{false}; // wallpaper update only
-        std::atomic<int> previous{0};           // new-wallpapers only
-        std::atomic<bool> forced{false};        // new-wallpapers only
-        bool IsBusy() const { return thread.load() != nullptr; }
-    };
+    // One record per kind of worker (kept by CFrameWorkers).
+    using WORKER_THREAD_DATA = CFrameWorkers::WORKER_THREAD_DATA;
 
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -71,9 +58,6 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     CWallpaperSchedule& Schedule() { return *m_schedule; }
     void StartScheduleTimer() { m_schedule->StartScheduleTimer(); }
     void KillScheduleTimers() { m_schedule->KillScheduleTimers(); }
-    void OnTimer(int id) { m_schedule->OnTimer(id); }
-    bool IsTimerArmed(int id) const { return m_schedule->IsTimerArmed(id); }
-    int TimerInterval(int id) const { return m_schedule->TimerInterval(id); }
     // A system setting changed; wallpaperChanged when the desktop wallpaper
     // was set by someone. Rebuilds the monitor table after a monitor change.
     void OnSettingChange(bool wallpaperChanged = false);
@@ -144,9 +128,9 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     void SetScreensaverInterfaceActive(bool active) { m_bScreensaverInterfaceActive = active; }
 
     // A worker of each kind is running (its record is busy).
-    bool IsWallpaperUpdateRunning() const { return m_wallpaperUpdateThread.IsBusy(); }
-    bool IsScreensaverStarterRunning() const { return m_screensaverThread.IsBusy(); }
-    bool IsNewWallpapersCheckRunning() const { return m_newWallpapersThread.IsBusy(); }
+    bool IsWallpaperUpdateRunning() const { return m_workers.WallpaperUpdate().IsBusy(); }
+    bool IsScreensaverStarterRunning() const { return m_workers.Screensaver().IsBusy(); }
+    bool IsNewWallpapersCheckRunning() const { return m_workers.NewWallpapers().IsBusy(); }
 
     // The new-wallpapers check found something to show, from its worker
     // thread: the newest wallpaper number known before the check, and the
@@ -154,7 +138,7 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     void SetNewWallpapersFound(int previousLatestId, int latestId);
     // The newest wallpaper number known before the last check that found new
     // ones: the new-wallpapers window shows those after it.
-    int PreviousLatestWallpaperId() const { return m_newWallpapersThread.previous; }
+    int PreviousLatestWallpaperId() const { return m_workers.NewWallpapers().previous; }
 
     // The language whose texts are shown (kLanguageEnglish, kLanguageFrench).
     int Language() const { return m_nLanguage; }
@@ -217,9 +201,6 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
 
     std::atomic<bool> m_bWallpaperInterfaceActive{false};
     std::atomic<bool> m_bScreensaverInterfaceActive{false};
-    WORKER_THREAD_DATA m_wallpaperUpdateThread;
-    WORKER_THREAD_DATA m_screensaverThread;
-    WORKER_THREAD_DATA m_newWallpapersThread;
     int m_nLanguage = kLanguageEnglish;
     int m_nActiveWallpaperListMenuId = -1;
     int m_nActiveScreensaverListMenuId = -1;
@@ -230,7 +211,7 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     IMainView* m_pActiveView = nullptr;
     std::unique_ptr<IRandomSource> m_random;
     std::unique_ptr<IRandomSource> m_engineRandom;
-    QList<QPointer<QThread>> m_threads;
+    CFrameWorkers m_workers;
     bool m_exited = false;
     std::atomic<bool> m_exitRequested{false};
     int m_parametersSaveError = 0; // why the last save of the list's parameters failed; 0: it worked

@@ -5,12 +5,12 @@
 // for them, and the messages by which their results reach the frame.
 #include "app/frame/MainFrame.h"
 
-#include <QThread>
-
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainView.h"
 #include "app/frame/WorkerThreads.h"
+#include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/UiThreadChannel.h"
 
 void CMainFrame::StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body)
@@ -19,64 +19,62 @@ void CMainFrame::StartWorker(WORKER_THREAD_DATA& record, std::function<void()> b
     // may still come due).
     if (m_exited)
         return;
-    record.mainWindow = this;
-    QThread* thread = QThread::create(std::move(body));
-    // Busy from before the thread runs; only the worker frees the record.
-    record.thread = thread;
-    m_threads.removeAll(nullptr);
-    m_threads.append(thread);
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    m_workers.Start(record, this, std::move(body));
 }
 
 void CMainFrame::StartWallpaperUpdateThread(bool userInitiated)
 {
-    if (m_wallpaperUpdateThread.IsBusy())
+    if (m_workers.WallpaperUpdate().IsBusy())
         return;
     StartWallpaperUpdate(userInitiated, m_schedule->TakeUpdateKind());
 }
 
 void CMainFrame::StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind kind)
 {
-    if (m_wallpaperUpdateThread.IsBusy())
+    WORKER_THREAD_DATA& record = m_workers.WallpaperUpdate();
+    if (record.IsBusy())
         return;
-    m_wallpaperUpdateThread.value = static_cast<int>(static_cast<std::uint32_t>(GetCurrentTime()));
-    m_wallpaperUpdateThread.userInitiated = userInitiated;
-    StartWorker(m_wallpaperUpdateThread, [this, kind] { WallpaperUpdateThreadProc(m_wallpaperUpdateThread, kind); });
+    record.value = static_cast<int>(static_cast<std::uint32_t>(GetCurrentTime()));
+    record.userInitiated = userInitiated;
+    // The worker changes the wallpaper on a copy of the manager (and of the
+    // monitor table) and hands the result back to this thread.
+    std::shared_ptr<CWallpaperManager> snapshot = theWallpaperManager.TakeSnapshot(theAppData.m_desktopInfo);
+    StartWorker(record,
+                [&record, kind, snapshot] { WallpaperUpdateThreadProc(record, kind, *snapshot, theWallpaperManager); });
 }
 
 void CMainFrame::StartScreensaverThread()
 {
-    if (m_screensaverThread.IsBusy())
+    WORKER_THREAD_DATA& record = m_workers.Screensaver();
+    if (record.IsBusy())
         return;
-    m_screensaverThread.value = static_cast<int>(static_cast<std::uint32_t>(GetCurrentTime()));
-    StartWorker(m_screensaverThread, [this] { ScreensaverThreadProc(m_screensaverThread); });
+    record.value = static_cast<int>(static_cast<std::uint32_t>(GetCurrentTime()));
+    StartWorker(record, [&record] { ScreensaverThreadProc(record); });
 }
 
 void CMainFrame::StartNewWallpapersCheck(bool forced)
 {
-    if (m_newWallpapersThread.IsBusy())
+    WORKER_THREAD_DATA& record = m_workers.NewWallpapers();
+    if (record.IsBusy())
         return;
-    m_newWallpapersThread.forced = forced;
-    StartWorker(m_newWallpapersThread, [this] { NewWallpapersThreadProc(m_newWallpapersThread); });
+    record.forced = forced;
+    StartWorker(record, [&record] { NewWallpapersThreadProc(record); });
 }
 
 void CMainFrame::SetNewWallpapersFound(int previousLatestId, int latestId)
 {
-    m_newWallpapersThread.previous = previousLatestId;
-    m_newWallpapersThread.value = latestId;
+    m_workers.NewWallpapers().previous = previousLatestId;
+    m_workers.NewWallpapers().value = latestId;
 }
 
 void CMainFrame::WaitForWallpaperUpdateWorker()
 {
-    UiThreadChannel::Instance().WaitForWorker([this] { return !m_wallpaperUpdateThread.IsBusy(); });
+    m_workers.WaitForWallpaperUpdate();
 }
 
 void CMainFrame::WaitForAllWorkers()
 {
-    UiThreadChannel::Instance().WaitForWorker([this] {
-        return !m_wallpaperUpdateThread.IsBusy() && !m_screensaverThread.IsBusy() && !m_newWallpapersThread.IsBusy();
-    });
+    m_workers.WaitForAll();
 }
 
 void CMainFrame::OnWallpaperUpdateStarted()
@@ -112,6 +110,6 @@ void CMainFrame::OnUpdateDesktopWallpaperCompleted()
 
 void CMainFrame::OnShowScreensaverMessage()
 {
-    if (IsScreenSaveActive() && !m_screensaverThread.IsBusy())
+    if (IsScreenSaveActive() && !m_workers.Screensaver().IsBusy())
         StartScreensaverThread();
 }

@@ -25,7 +25,8 @@ void FreeRecord(CMainFrame::WORKER_THREAD_DATA& record)
 
 } // namespace
 
-int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperUpdateKind kind)
+int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperUpdateKind kind,
+                              CWallpaperManager& snapshot, CWallpaperManager& manager)
 {
     CMainFrame* frame = record.mainWindow;
     UiThreadChannel& channel = UiThreadChannel::Instance();
@@ -38,15 +39,19 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperU
         bool changed = true;
         switch (kind) {
         case WallpaperUpdateKind::Reapply:
-            RenderCurrentWallpaper();
+            RenderCurrentWallpaper(snapshot);
             break;
         case WallpaperUpdateKind::Next:
-            changed = theWallpaperManager.NextWallpaper();
+            changed = snapshot.NextWallpaper();
             break;
         case WallpaperUpdateKind::Previous:
-            changed = theWallpaperManager.PreviousWallpaper();
+            changed = snapshot.PreviousWallpaper();
             break;
         }
+        // The manager takes the result on its own thread, before the frame
+        // hears of the end (the Desktop page then shows the new canvas), and
+        // also while the program closes (its list is saved afterwards).
+        channel.SendToUiThread([&snapshot, &manager] { manager.ApplyUpdate(std::move(snapshot)); });
         if (!changed && record.userInitiated) {
             // Shown without holding this worker until the user answers: while
             // the box is open the user-interface thread may wait for this

@@ -15,21 +15,6 @@
 #include "app/pages/PropPageWallpapersDialog.h"
 #include "platform/resources/Resources.h"
 
-namespace {
-
-COrvelaView::PageFactory& ScreensaversPageFactory()
-{
-    static COrvelaView::PageFactory factory;
-    return factory;
-}
-
-} // namespace
-
-void COrvelaView::SetScreensaversPageFactory(PageFactory factory)
-{
-    ScreensaversPageFactory() = std::move(factory);
-}
-
 COrvelaView::COrvelaView(QWidget* parent) : ResourceDialog(IDD_ORVELA_VIEW, parent)
 {
     setWindowFlags(Qt::Widget);
@@ -93,10 +78,7 @@ void COrvelaView::ShowPage(int tab)
         page = new CPropPageWallpapersDialog(this);
         break;
     case 2:
-        if (!ScreensaversPageFactory())
-            page = new CPropPageScreensaversDialog(this, FindMainFrame(this));
-        else
-            page = ScreensaversPageFactory()(this);
+        page = new CPropPageScreensaversDialog(this, FindMainFrame(this));
         break;
     default:
         break;

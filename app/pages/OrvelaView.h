@@ -2,8 +2,6 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-#include <functional>
-
 #include <QPointer>
 
 #include "app/frame/MainView.h"
@@ -23,10 +21,6 @@ class COrvelaView : public ResourceDialog, public IMainView
 {
     Q_OBJECT
   public:
-    // Makes the page of the Screensavers tab (the view owns it).
-    using PageFactory = std::function<QWidget*(QWidget* parent)>;
-    static void SetScreensaversPageFactory(PageFactory factory);
-
     explicit COrvelaView(QWidget* parent = nullptr);
     ~COrvelaView() override;
 

@@ -16,7 +16,6 @@
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "app/frame/MainFrame.h"
-#include "app/pages/OrvelaView.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/Settings.h"
 #include "lib/FormatString.h"
@@ -479,9 +478,4 @@ void CPropPageScreensaversDialog::OnDestroy()
     for (QObject* child : children())
         child->disconnect(this);
     StopPreview();
-}
-
-void InstallScreensaversPageFactory()
-{
-    COrvelaView::SetScreensaversPageFactory([](QWidget* parent) { return new CPropPageScreensaversDialog(parent); });
 }

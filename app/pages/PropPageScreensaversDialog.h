@@ -102,10 +102,3 @@ class CPropPageScreensaversDialog : public ResourceDialog
     QWidget* m_monitorPicture = nullptr;
     QWidget* m_previewFrame = nullptr;
 };
-
-// The name the main view may use for the page.
-using CScreensaversPage = CPropPageScreensaversDialog;
-
-// Makes the main view build this page for its Screensavers tab. Called once
-// at program start, before the view shows the tab.
-void InstallScreensaversPageFactory();

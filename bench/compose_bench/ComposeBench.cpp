@@ -202,11 +202,11 @@ int main(int argc, char** argv)
 
     CRandomGenerator random(seed);
     CDesktopWallpaperObject wallpaper;
-    wallpaper.m_pDesktopInfo = &desktop;
-    wallpaper.m_pRandom = &random;
-    wallpaper.m_pEffects = &effects;
-    wallpaper.m_sourceImagePath = imagePath;
-    wallpaper.m_bReducedDecode = !fullDecode;
+    wallpaper.SetDesktopInfo(&desktop);
+    wallpaper.SetRandomSource(&random);
+    wallpaper.SetEffects(&effects);
+    wallpaper.SetSourceImagePath(imagePath);
+    wallpaper.SetReducedDecode(!fullDecode);
     if (show != Show::No && qEnvironmentVariableIsEmpty("DISPLAY"))
         return Fail("--show needs an X display (DISPLAY)");
 
@@ -222,7 +222,7 @@ int main(int argc, char** argv)
     };
     for (int run = 1; run <= std::max(repeat, 1); ++run) {
         ComposeStageTimes times;
-        wallpaper.m_pStageTimes = &times;
+        wallpaper.SetStageTimes(&times);
         const auto start = std::chrono::steady_clock::now();
         std::int64_t showNs = 0;
         std::int64_t shownNs = 0; // from the start until the display shows the picture

@@ -217,6 +217,19 @@ bool CDesktopWallpaperObject::ComposeWithoutImage(const QString& outputPath)
     return WriteCanvas(m_canvas, outputPath);
 }
 
+void CDesktopWallpaperObject::TakeResult(CDesktopWallpaperObject&& other)
+{
+    m_sourceImagePath = std::move(other.m_sourceImagePath);
+    m_canvas = std::move(other.m_canvas);
+    m_updateStyle = other.m_updateStyle;
+    m_multiScreenLayout = other.m_multiScreenLayout;
+    m_position = other.m_position;
+    m_emptySpaceFill = other.m_emptySpaceFill;
+    m_customColor = other.m_customColor;
+    m_bShowCalendar = other.m_bShowCalendar;
+    m_bShowInfo = other.m_bShowInfo;
+}
+
 bool RenderWallpaperPreview(int style, int emptySpaceFill, ColorRef customColor, int layout, int position,
                             CDesktopWallpaperObject& object)
 {

@@ -23,8 +23,9 @@ class IRandomSource;
 // layout dialog owns one for its preview (m_bPreviewOnly set). The canvas is
 // kept between renders: Collage adds to it and the Desktop page shows it.
 //
-// Threads: used by the wallpaper update worker, or by the user-interface
-// thread while no worker runs - never by both at once.
+// Threads: one object is used by one thread at a time. The update worker
+// composes with the object of its own snapshot of the wallpaper manager; the
+// user-interface thread takes the result over (TakeResult).
 class CDesktopWallpaperObject
 {
   public:
@@ -53,6 +54,47 @@ class CDesktopWallpaperObject
     // text, never preview only). The result is the write's.
     bool ComposeWithoutImage(const QString& outputPath);
 
+    // The image to compose; empty: compose without image.
+    const QString& GetSourceImagePath() const { return m_sourceImagePath; }
+    void SetSourceImagePath(const QString& path) { m_sourceImagePath = path; }
+    // The theme list's effects, applied in order (not owned; null: none).
+    void SetEffects(const QList<CWallpaperEffect>* effects) { m_pEffects = effects; }
+    // The canvas kept between renders.
+    const CxImage& GetCanvas() const { return m_canvas; }
+    CxImage& Canvas() { return m_canvas; }
+    // Composes without writing anything (the layout dialog's preview).
+    void SetPreviewOnly(bool previewOnly) { m_bPreviewOnly = previewOnly; }
+    // The update style as read by ReadSettings (WallpaperCompose::Style...).
+    void SetUpdateStyle(int style) { m_updateStyle = style; }
+    // The two overlays as read by ReadSettings.
+    bool IsCalendarShown() const { return m_bShowCalendar; }
+    bool IsInfoShown() const { return m_bShowInfo; }
+    void SetShowCalendar(bool show) { m_bShowCalendar = show; }
+    void SetShowInfo(bool show) { m_bShowInfo = show; }
+
+    // Takes over another object's composition: its source image, canvas,
+    // stored settings and overlay flags (the effects and where the monitors,
+    // random numbers and stage times come from stay this object's own).
+    void TakeResult(CDesktopWallpaperObject&& other);
+
+    // Where the monitors and the random numbers come from: the program's
+    // monitor table and the engine's random source unless set (tests, tools).
+    void SetDesktopInfo(const CDesktopInfo* desktop) { m_pDesktopInfo = desktop; }
+    void SetRandomSource(IRandomSource* random) { m_pRandom = random; }
+    // When set, each composition adds the time of its stages here (benchmarks).
+    void SetStageTimes(ComposeStageTimes* times) { m_pStageTimes = times; }
+    // A JPEG is decoded no larger than the placement needs (at 1/2, 1/4 or
+    // 1/8 of its size); off: always at full size (benchmarks compare both).
+    void SetReducedDecode(bool reduced) { m_bReducedDecode = reduced; }
+
+  private:
+    friend bool RenderWallpaperPreview(int style, int emptySpaceFill, ColorRef customColor, int layout, int position,
+                                       CDesktopWallpaperObject& object);
+
+    DesktopLayout CurrentDesktop() const;
+    IRandomSource& Random() const;
+    void ApplyEffects(CxImage& canvas, IRandomSource& random) const;
+
     QString m_sourceImagePath;                           // empty: compose without image
     const QList<CWallpaperEffect>* m_pEffects = nullptr; // not owned; null: no effects
     CxImage m_canvas;
@@ -65,20 +107,10 @@ class CDesktopWallpaperObject
     bool m_bShowCalendar = false;
     bool m_bShowInfo = false;
 
-    // Where the monitors and the random numbers come from: the program's
-    // monitor table and the engine's random source unless set (tests, tools).
     const CDesktopInfo* m_pDesktopInfo = nullptr;
     IRandomSource* m_pRandom = nullptr;
-    // When set, each composition adds the time of its stages here (benchmarks).
     ComposeStageTimes* m_pStageTimes = nullptr;
-    // A JPEG is decoded no larger than the placement needs (at 1/2, 1/4 or
-    // 1/8 of its size); off: always at full size (benchmarks compare both).
     bool m_bReducedDecode = true;
-
-  private:
-    DesktopLayout CurrentDesktop() const;
-    IRandomSource& Random() const;
-    void ApplyEffects(CxImage& canvas, IRandomSource& random) const;
 };
 
 // Renders the layout dialog's preview: stores the five values in the object,

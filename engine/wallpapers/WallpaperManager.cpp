@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "engine/common/RandomSource.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
@@ -26,17 +27,47 @@ bool CWallpaperManager::Initialize()
     // shows it and a Collage goes on from it. A bitmap that cannot be read is
     // treated as missing: a wallpaper without image takes its place.
     const QString bmpPath = GetDesktopWallpaperBmpPath();
-    const bool loaded = QFileInfo::exists(bmpPath) && m_wallpaper.m_canvas.LoadImageFile(bmpPath, ImageTypeBmp) &&
-                        m_wallpaper.m_canvas.IncreaseImageBitDepth(24);
+    CxImage& canvas = m_wallpaper.Canvas();
+    const bool loaded =
+        QFileInfo::exists(bmpPath) && canvas.LoadImageFile(bmpPath, ImageTypeBmp) && canvas.IncreaseImageBitDepth(24);
     if (!loaded) {
-        m_wallpaper.m_canvas.Destroy();
+        canvas.Destroy();
         m_wallpaper.ComposeWithoutImage(bmpPath);
     }
     return true;
 }
 
+std::unique_ptr<CWallpaperManager> CWallpaperManager::TakeSnapshot(const CDesktopInfo& monitors) const
+{
+    std::unique_ptr<CWallpaperManager> snapshot(new CWallpaperManager(*this));
+    snapshot->m_snapshotMonitors = std::make_shared<const CDesktopInfo>(monitors);
+    snapshot->m_wallpaper.SetDesktopInfo(snapshot->m_snapshotMonitors.get());
+    // Never this manager's effects: RenderCurrentWallpaper points the
+    // compositor at the snapshot's own list.
+    snapshot->m_wallpaper.SetEffects(&snapshot->m_themeList.effects);
+    return snapshot;
+}
+
+void CWallpaperManager::ApplyUpdate(CWallpaperManager&& snapshot)
+{
+    if (snapshot.m_listGeneration != m_listGeneration)
+        return;
+    // A pending image that the change showed is used up; one set since the
+    // snapshot was taken still waits.
+    if (snapshot.m_pendingWallpaperPath.isEmpty() && m_pendingWallpaperPath == snapshot.m_currentWallpaperPath)
+        m_pendingWallpaperPath.clear();
+    m_currentWallpaperPath = std::move(snapshot.m_currentWallpaperPath);
+    m_currentWallpaperIndex = snapshot.m_currentWallpaperIndex;
+    m_history = std::move(snapshot.m_history);
+    m_themeList.lastWallpaperImagePath = std::move(snapshot.m_themeList.lastWallpaperImagePath);
+    m_themeList.lastWallpaperImagePathIndex = snapshot.m_themeList.lastWallpaperImagePathIndex;
+    m_wallpaper.TakeResult(std::move(snapshot.m_wallpaper));
+    m_wallpaper.SetEffects(&m_themeList.effects);
+}
+
 bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
 {
+    ++m_listGeneration;
     if (saveOld && !m_activeThemeListName.isEmpty())
         m_themeList.SaveParameters(m_activeThemeListName);
     m_activeThemeListName = name;
@@ -56,6 +87,7 @@ bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
 
 void CWallpaperManager::Reset()
 {
+    ++m_listGeneration;
     m_themeList.SaveParameters(m_activeThemeListName);
     m_imageList.clear();
     m_history.clear();
@@ -196,27 +228,28 @@ bool IsImageFileThere(const QString& path)
     return info.isFile() && info.isReadable();
 }
 
+} // namespace
+
 // The current image was deleted (or moved) since it was chosen: the list's
 // next image that is still there takes its place, so that a redraw shows a
 // wallpaper from the list instead of failing without a word. When the order
 // keeps choosing missing files (a random one may), the first image still
 // there is taken; when none is left, the wallpaper is drawn without image.
-void SkipMissingImage(CWallpaperManager& manager)
+void CWallpaperManager::SkipMissingImage()
 {
-    QString& path = manager.m_currentWallpaperPath;
-    int& index = manager.m_currentWallpaperIndex;
+    QString& path = m_currentWallpaperPath;
+    int& index = m_currentWallpaperIndex;
     if (path.isEmpty() || IsImageFileThere(path))
         return;
-    const QStringList& images = manager.GetImageList();
-    for (qsizetype tries = images.size(); tries > 0; --tries) {
-        if (!manager.ChooseNextImage(index, path))
+    for (qsizetype tries = m_imageList.size(); tries > 0; --tries) {
+        if (!ChooseNextImage(index, path))
             break;
         if (IsImageFileThere(path))
             return;
     }
-    for (qsizetype i = 0; i < images.size(); ++i) {
-        if (IsImageFileThere(images[i])) {
-            path = images[i];
+    for (qsizetype i = 0; i < m_imageList.size(); ++i) {
+        if (IsImageFileThere(m_imageList[i])) {
+            path = m_imageList[i];
             index = int(i);
             return;
         }
@@ -225,17 +258,15 @@ void SkipMissingImage(CWallpaperManager& manager)
     index = -1;
 }
 
-} // namespace
-
 void RenderCurrentWallpaper(CWallpaperManager& manager)
 {
     if (manager.m_currentWallpaperPath.isEmpty())
         manager.ChooseNextImage(manager.m_currentWallpaperIndex, manager.m_currentWallpaperPath);
-    SkipMissingImage(manager);
+    manager.SkipMissingImage();
     manager.m_themeList.lastWallpaperImagePath = manager.m_currentWallpaperPath;
     manager.m_themeList.lastWallpaperImagePathIndex = manager.m_currentWallpaperIndex;
-    manager.m_wallpaper.m_sourceImagePath = manager.m_currentWallpaperPath;
-    manager.m_wallpaper.m_pEffects = &manager.m_themeList.effects;
+    manager.m_wallpaper.SetSourceImagePath(manager.m_currentWallpaperPath);
+    manager.m_wallpaper.SetEffects(&manager.m_themeList.effects);
     manager.m_wallpaper.UpdateDesktopWallpaper();
 }
 

@@ -2,12 +2,15 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 
 #include "engine/compose/DesktopWallpaperObject.h"
 #include "engine/themelists/WallpaperThemeList.h"
 
+class CDesktopInfo;
 class IRandomSource;
 
 // The one wallpaper manager: turns the active wallpaper theme list into
@@ -17,15 +20,29 @@ class IRandomSource;
 // pending image that the user chose, records the image it shows in the list,
 // and hands the image and the list's effects to the compositor it owns.
 //
-// No lock: the update worker changes it while it runs and the user-interface
-// thread otherwise (the frame starts one worker at a time and makes its own
-// renders wait for a running worker).
+// User-interface thread only. The update worker changes the wallpaper on a
+// snapshot of its own (TakeSnapshot) and hands the result back to this
+// thread (ApplyUpdate), so no thread writes what another reads.
 class CWallpaperManager
 {
   public:
     static constexpr int kMaxHistory = 10;
 
+    CWallpaperManager() = default;
     virtual ~CWallpaperManager();
+    CWallpaperManager& operator=(const CWallpaperManager&) = delete;
+
+    // A copy of everything a wallpaper change reads and writes (the list with
+    // its effects, the image list, the current and pending image, the
+    // history, the compositor with its canvas) that composes on its own copy
+    // of the monitor table: the update worker changes the wallpaper on it
+    // while this manager stays as it was.
+    std::unique_ptr<CWallpaperManager> TakeSnapshot(const CDesktopInfo& monitors) const;
+    // Takes over what a change on a snapshot did: the current image, the
+    // history, the pending image it showed, the list's last image, and the
+    // compositor's canvas and settings. A snapshot of a list that is no
+    // longer the active one changes nothing here.
+    void ApplyUpdate(CWallpaperManager&& snapshot);
 
     // Activates the list named by Wallpapers\ActiveThemeList and prepares the
     // canvas: the last written bitmap, or, when there is none (or it cannot
@@ -65,11 +82,26 @@ class CWallpaperManager
     int GetCurrentWallpaperIndex() const { return m_currentWallpaperIndex; }
     const CWallpaperThemeList& GetThemeList() const { return m_themeList; }
     CDesktopWallpaperObject& GetWallpaper() { return m_wallpaper; }
-    const CxImage& GetCanvas() const { return m_wallpaper.m_canvas; }
+    const CxImage& GetCanvas() const { return m_wallpaper.GetCanvas(); }
+    // The active list's image order (the images dialog changes it) and its
+    // entries (BuildImageList expands them).
+    void SetWallpaperCycle(int cycle) { m_themeList.wallpaperCycle = cycle; }
+    void SetThemeListPaths(const QList<CWallpaperPath>& paths) { m_themeList.paths = paths; }
 
     // Where the image choice takes its numbers: the engine's random source
     // unless set (tests).
     void SetRandomSource(IRandomSource* random) { m_pRandom = random; }
+
+  private:
+    friend void RenderCurrentWallpaper(CWallpaperManager& manager);
+
+    // Snapshots only.
+    CWallpaperManager(const CWallpaperManager&) = default;
+
+    IRandomSource& Random() const;
+    // The current image was deleted or moved since it was chosen: the next
+    // one still there takes its place.
+    void SkipMissingImage();
 
     QString m_activeThemeListName;
     CWallpaperThemeList m_themeList;
@@ -79,10 +111,12 @@ class CWallpaperManager
     CDesktopWallpaperObject m_wallpaper;
     QStringList m_imageList;
     QStringList m_history;
-
-  private:
-    IRandomSource& Random() const;
     IRandomSource* m_pRandom = nullptr;
+    // Counts the activations of lists, so that a snapshot's result is applied
+    // only to the list it was taken from.
+    quint64 m_listGeneration = 0;
+    // A snapshot's own monitor table (null in the program's manager).
+    std::shared_ptr<const CDesktopInfo> m_snapshotMonitors;
 };
 
 // The program's wallpaper manager.

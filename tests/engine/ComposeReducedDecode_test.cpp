@@ -63,9 +63,9 @@ class ComposeReducedDecodeTest : public ::testing::Test
         m_desktop.Rebuild();
         m_image = m_env.Root() + "/photo.jpg";
         ASSERT_TRUE(ColourQuadrants(1600, 900).save(m_image, "JPG", 95));
-        m_object.m_pDesktopInfo = &m_desktop;
-        m_object.m_sourceImagePath = m_image;
-        m_object.m_bPreviewOnly = true;
+        m_object.SetDesktopInfo(&m_desktop);
+        m_object.SetSourceImagePath(m_image);
+        m_object.SetPreviewOnly(true);
         SetWallpaperEmptySpaceFill(WallpaperFillCustomColor);
     }
     void TearDown() override { SetCurrentMonitorSource(m_previous); }
@@ -73,12 +73,12 @@ class ComposeReducedDecodeTest : public ::testing::Test
     CxImage Compose(bool reduced)
     {
         CSequenceRandomSource random;
-        m_object.m_pRandom = &random;
-        m_object.m_bReducedDecode = reduced;
-        m_object.m_canvas.Destroy();
+        m_object.SetRandomSource(&random);
+        m_object.SetReducedDecode(reduced);
+        m_object.Canvas().Destroy();
         m_object.ReadSettings();
         EXPECT_TRUE(m_object.ComposeWithImage(QString()));
-        return m_object.m_canvas;
+        return m_object.GetCanvas();
     }
 
     TestEnv m_env;

@@ -517,10 +517,10 @@ class CompositorObjectTest : public ::testing::Test
         QImage grey(10, 10, QImage::Format_RGB888);
         grey.fill(qRgb(128, 128, 128));
         ASSERT_TRUE(grey.save(m_image, "PNG"));
-        m_object.m_pDesktopInfo = &m_desktop;
-        m_object.m_pRandom = &m_random;
-        m_object.m_sourceImagePath = m_image;
-        m_object.m_bPreviewOnly = true;
+        m_object.SetDesktopInfo(&m_desktop);
+        m_object.SetRandomSource(&m_random);
+        m_object.SetSourceImagePath(m_image);
+        m_object.SetPreviewOnly(true);
         SetWallpaperPosition(WallpaperPositionStretchFillScreen);
         SetWallpaperMultiScreenLayout(WallpaperLayoutMirror);
     }
@@ -530,7 +530,7 @@ class CompositorObjectTest : public ::testing::Test
     {
         m_object.ReadSettings();
         EXPECT_TRUE(m_object.ComposeWithImage(QString()));
-        return m_object.m_canvas;
+        return m_object.GetCanvas();
     }
 
     // The bounding box (canvas coordinates, rows from the top) of the pixels
@@ -588,11 +588,11 @@ TEST_F(CompositorObjectTest, InformationTextIsDrawnOnItsMonitor)
     }
     // Not in the Collage style.
     SetWallpaperUpdateStyle(WallpaperUpdateStyleCollage);
-    m_object.m_canvas = plain;
+    m_object.Canvas() = plain;
     m_object.ReadSettings();
-    m_object.m_updateStyle = WallpaperUpdateStyleCycle; // place as before, only the stored style says Collage
+    m_object.SetUpdateStyle(WallpaperUpdateStyleCycle); // place as before, only the stored style says Collage
     ASSERT_TRUE(m_object.ComposeWithImage(QString()));
-    EXPECT_EQ(Changed(plain, m_object.m_canvas), ImageRect{});
+    EXPECT_EQ(Changed(plain, m_object.GetCanvas()), ImageRect{});
 }
 
 TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
@@ -665,15 +665,15 @@ TEST_F(CompositorObjectTest, PreviewWritesNothingAndDrawsNoOverlay)
 {
     WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
     WriteProfileInt(Setting::Wallpapers::InfoShow, 1);
-    m_object.m_bShowCalendar = true;
-    m_object.m_bShowInfo = true;
+    m_object.SetShowCalendar(true);
+    m_object.SetShowInfo(true);
     ASSERT_TRUE(RenderWallpaperPreview(WallpaperUpdateStyleCycle, WallpaperFillCustomColor, MakeColorRef(1, 2, 3),
                                        WallpaperLayoutExtend, WallpaperPositionCenter, m_object));
-    EXPECT_FALSE(m_object.m_bShowCalendar);
-    EXPECT_FALSE(m_object.m_bShowInfo);
-    EXPECT_EQ(PixelTop(m_object.m_canvas, 0, 0), MakeColorRef(1, 2, 3));
-    EXPECT_EQ(PixelTop(m_object.m_canvas, 250, 100), MakeColorRef(128, 128, 128));
-    EXPECT_EQ(PixelTop(m_object.m_canvas, 499, 199), MakeColorRef(1, 2, 3));
+    EXPECT_FALSE(m_object.IsCalendarShown());
+    EXPECT_FALSE(m_object.IsInfoShown());
+    EXPECT_EQ(PixelTop(m_object.GetCanvas(), 0, 0), MakeColorRef(1, 2, 3));
+    EXPECT_EQ(PixelTop(m_object.GetCanvas(), 250, 100), MakeColorRef(128, 128, 128));
+    EXPECT_EQ(PixelTop(m_object.GetCanvas(), 499, 199), MakeColorRef(1, 2, 3));
     EXPECT_TRUE(QDir(m_env.DataHome()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
@@ -684,7 +684,7 @@ TEST_F(CompositorObjectTest, PreviewWritesNothingAndDrawsNoOverlay)
 TEST_F(CompositorObjectTest, EffectsFollowEachPlacement)
 {
     const QList<CWallpaperEffect> effects{{WallpaperEffectNegative, 100}, {WallpaperEffectMonochrome, 0}};
-    m_object.m_pEffects = &effects;
+    m_object.SetEffects(&effects);
     const CxImage canvas = Compose();
     EXPECT_EQ(PixelTop(canvas, 10, 10), MakeColorRef(128, 128, 128));
     EXPECT_EQ(PixelTop(canvas, 310, 10), MakeColorRef(127, 127, 127));

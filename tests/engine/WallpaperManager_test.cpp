@@ -53,8 +53,8 @@ class WallpaperManagerTest : public ::testing::Test
         m_previousSetter = SetCurrentWallpaperSetter(m_setter);
         m_manager = std::make_unique<CWallpaperManager>();
         m_manager->SetRandomSource(&m_random);
-        m_manager->m_wallpaper.m_pRandom = &m_random;
-        m_manager->m_wallpaper.m_pDesktopInfo = &m_desktop;
+        m_manager->GetWallpaper().SetRandomSource(&m_random);
+        m_manager->GetWallpaper().SetDesktopInfo(&m_desktop);
         m_images = m_env.Root() + "/images";
         QDir().mkpath(m_images);
     }
@@ -137,20 +137,24 @@ TEST_F(WallpaperManagerTest, ChooseNextImageFollowsTheListOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_manager->m_imageList.clear();
+        // File entries are listed without looking at the disk.
+        QList<CWallpaperPath> files;
         for (int i = 0; i < c.count; ++i)
-            m_manager->m_imageList << QString("/pics/Image%1.png").arg(i);
-        m_manager->m_themeList.wallpaperCycle = c.cycle;
+            files.append({WallpaperPathTypeFile, QString("/pics/Image%1.png").arg(i)});
+        m_manager->SetThemeListPaths(files);
+        m_manager->BuildImageList();
+        m_manager->SetWallpaperCycle(c.cycle);
         m_random.SetValues({c.random});
         int index = c.index;
         // Paths compare without regard to case.
         QString path = c.pathAt < 0 ? QString("/pics/gone.png") : QString("/PICS/image%1.PNG").arg(c.pathAt);
         ASSERT_TRUE(m_manager->ChooseNextImage(index, path));
         EXPECT_EQ(index, c.expected);
-        EXPECT_EQ(path, m_manager->m_imageList[c.expected]);
+        EXPECT_EQ(path, m_manager->GetImageList()[c.expected]);
     }
 
-    m_manager->m_imageList.clear();
+    m_manager->SetThemeListPaths({});
+    m_manager->BuildImageList();
     int index = 3;
     QString path = "/pics/x.png";
     EXPECT_FALSE(m_manager->ChooseNextImage(index, path));
@@ -222,7 +226,7 @@ TEST_F(WallpaperManagerTest, ImageListExpandsFoldersAndKeepsFileEntries)
     EXPECT_EQ(GetActiveWallpaperThemeList(), QString("Mine"));
 
     // A folder entry with a trailing separator expands all the same.
-    m_manager->m_themeList.paths = {{WallpaperPathTypeFolder, m_images + "/f/"}};
+    m_manager->SetThemeListPaths({{WallpaperPathTypeFolder, m_images + "/f/"}});
     m_manager->BuildImageList();
     EXPECT_EQ(m_manager->GetImageList(), (QStringList{a, b}));
 }
@@ -423,14 +427,14 @@ class SnapshotSetter : public IDesktopWallpaperSetter
 // a bitmap that cannot be written makes the update a failure.
 TEST_F(WallpaperManagerTest, ADesktopThatReadsTheBitmapFindsItComplete)
 {
-    CDesktopWallpaperObject& wallpaper = m_manager->m_wallpaper;
+    CDesktopWallpaperObject& wallpaper = m_manager->GetWallpaper();
     const QString bmp = GetDesktopWallpaperBmpPath();
     for (const bool readsFile : {true, false}) {
         SCOPED_TRACE(readsFile ? "the desktop reads the file" : "the desktop takes the picture from memory");
         const auto setter = std::make_shared<SnapshotSetter>(readsFile);
         SetCurrentWallpaperSetter(setter);
         QFile::remove(bmp);
-        wallpaper.m_sourceImagePath = MakeImage(readsFile ? "a.png" : "b.png", qRgb(readsFile ? 200 : 20, 90, 40));
+        wallpaper.SetSourceImagePath(MakeImage(readsFile ? "a.png" : "b.png", qRgb(readsFile ? 200 : 20, 90, 40)));
         ASSERT_TRUE(wallpaper.UpdateDesktopWallpaper());
         const QImage written(bmp);
         ASSERT_EQ(written.size(), QSize(64, 30));
@@ -466,20 +470,20 @@ TEST_F(WallpaperManagerTest, UnusableImageLeavesTheWallpaperAlone)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("not a picture");
     broken.close();
-    CDesktopWallpaperObject& wallpaper = m_manager->m_wallpaper;
-    wallpaper.m_sourceImagePath = good;
+    CDesktopWallpaperObject& wallpaper = m_manager->GetWallpaper();
+    wallpaper.SetSourceImagePath(good);
     ASSERT_TRUE(wallpaper.UpdateDesktopWallpaper());
-    const QByteArray before = wallpaper.m_canvas.EncodeBmp();
+    const QByteArray before = wallpaper.GetCanvas().EncodeBmp();
     for (const char* name : {"sea.tif", "notes", "broken.jpg", "missing.png"}) {
         SCOPED_TRACE(name);
-        wallpaper.m_sourceImagePath = m_images + "/" + QString(name);
+        wallpaper.SetSourceImagePath(m_images + "/" + QString(name));
         EXPECT_FALSE(wallpaper.UpdateDesktopWallpaper());
-        EXPECT_EQ(wallpaper.m_canvas.EncodeBmp(), before);
+        EXPECT_EQ(wallpaper.GetCanvas().EncodeBmp(), before);
     }
     EXPECT_EQ(m_setter->Calls().size(), 1);
     // An upper-case extension names the type all the same.
     QFile::copy(good, m_images + "/sea.PNG");
-    wallpaper.m_sourceImagePath = m_images + "/sea.PNG";
+    wallpaper.SetSourceImagePath(m_images + "/sea.PNG");
     EXPECT_TRUE(wallpaper.UpdateDesktopWallpaper());
 }
 
@@ -500,7 +504,7 @@ TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
     FillImage(earlier, MakeColorRef(7, 8, 9));
     ASSERT_TRUE(earlier.SaveImageFile(bmp));
     CWallpaperManager second;
-    second.m_wallpaper.m_pDesktopInfo = &m_desktop;
+    second.GetWallpaper().SetDesktopInfo(&m_desktop);
     ASSERT_TRUE(second.Initialize());
     EXPECT_EQ(second.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(7, 8, 9));
 
@@ -510,7 +514,7 @@ TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
     palette.fill(0);
     ASSERT_TRUE(palette.save(bmp, "BMP"));
     CWallpaperManager fromPalette;
-    fromPalette.m_wallpaper.m_pDesktopInfo = &m_desktop;
+    fromPalette.GetWallpaper().SetDesktopInfo(&m_desktop);
     ASSERT_TRUE(fromPalette.Initialize());
     EXPECT_EQ(fromPalette.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(10, 20, 30));
 
@@ -520,7 +524,7 @@ TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
     damaged.write("BM\x10\x00garbage");
     damaged.close();
     CWallpaperManager third;
-    third.m_wallpaper.m_pDesktopInfo = &m_desktop;
+    third.GetWallpaper().SetDesktopInfo(&m_desktop);
     ASSERT_TRUE(third.Initialize());
     EXPECT_EQ(third.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(0, 0, 0));
     CxImage reread;
@@ -591,12 +595,70 @@ TEST_F(WallpaperManagerTest, AFailedUpdateLeavesTheWallpaperUnmanagedAndSaysWhy)
 TEST_F(WallpaperManagerTest, NoMonitorsComposesNothing)
 {
     CDesktopInfo none;
-    m_manager->m_wallpaper.m_pDesktopInfo = &none;
+    m_manager->GetWallpaper().SetDesktopInfo(&none);
     const QString image = MakeImage("a.png", qRgb(1, 1, 1));
-    m_manager->m_wallpaper.m_sourceImagePath = image;
-    EXPECT_FALSE(m_manager->m_wallpaper.UpdateDesktopWallpaper());
-    m_manager->m_wallpaper.m_sourceImagePath.clear();
-    EXPECT_FALSE(m_manager->m_wallpaper.UpdateDesktopWallpaper());
+    m_manager->GetWallpaper().SetSourceImagePath(image);
+    EXPECT_FALSE(m_manager->GetWallpaper().UpdateDesktopWallpaper());
+    m_manager->GetWallpaper().SetSourceImagePath(QString());
+    EXPECT_FALSE(m_manager->GetWallpaper().UpdateDesktopWallpaper());
     EXPECT_TRUE(m_setter->Calls().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(GetDesktopWallpaperBmpPath()));
+}
+
+// The update worker changes the wallpaper on a snapshot while the manager
+// stays as it was; the manager then takes the result over, unless its list
+// was activated again meanwhile. A pending image the change showed is used
+// up; one the user chose meanwhile still waits.
+TEST_F(WallpaperManagerTest, ASnapshotChangesTheWallpaperAndTheManagerTakesTheResult)
+{
+    struct Case
+    {
+        const char* name;
+        int pendingBefore;    // -1: none; the image the snapshot finds pending
+        int pendingMeanwhile; // -1: none; set on the manager after the snapshot
+        bool activatedMeanwhile;
+        int expectedCurrent; // the manager's image after the result
+        int expectedPending; // -1: none
+    };
+    const Case cases[] = {
+        {"the next image", -1, -1, false, 2, -1},
+        {"a pending image is shown and used up", 3, -1, false, 3, -1},
+        {"an image chosen meanwhile still waits", -1, 0, false, 2, 0},
+        {"a list activated meanwhile keeps its own state", -1, -1, true, 1, -1},
+    };
+    const QStringList images = MakeNumberedFolder(4);
+    WriteList("Snap", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleAscending, images[1]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_manager->SetActiveThemeList("Snap", false));
+        m_manager->GetWallpaper().Canvas().Destroy();
+        if (c.pendingBefore >= 0)
+            m_manager->SetPendingWallpaperPath(images[c.pendingBefore]);
+
+        CDesktopInfo monitors = m_desktop;
+        const std::unique_ptr<CWallpaperManager> snapshot = m_manager->TakeSnapshot(monitors);
+        // The snapshot composes on its own copy of the monitor table.
+        monitors = CDesktopInfo();
+        ASSERT_TRUE(snapshot->NextWallpaper());
+        EXPECT_EQ(snapshot->GetCurrentWallpaperPath(), images[c.pendingBefore >= 0 ? c.pendingBefore : 2]);
+        EXPECT_TRUE(snapshot->GetCanvas().IsImageValid());
+        // The manager itself has not moved.
+        EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[1]);
+        EXPECT_EQ(m_manager->GetHistoryCount(), 0);
+        EXPECT_FALSE(m_manager->GetCanvas().IsImageValid());
+
+        if (c.pendingMeanwhile >= 0)
+            m_manager->SetPendingWallpaperPath(images[c.pendingMeanwhile]);
+        if (c.activatedMeanwhile) {
+            ASSERT_TRUE(m_manager->SetActiveThemeList("Snap", false));
+        }
+        m_manager->ApplyUpdate(std::move(*snapshot));
+
+        EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[c.expectedCurrent]);
+        EXPECT_EQ(m_manager->GetThemeList().lastWallpaperImagePath, images[c.expectedCurrent]);
+        EXPECT_EQ(m_manager->GetPendingWallpaperPath(), c.expectedPending >= 0 ? images[c.expectedPending] : QString());
+        EXPECT_EQ(m_manager->GetHistoryCount(), c.activatedMeanwhile ? 0 : 1);
+        EXPECT_EQ(m_manager->GetCanvas().IsImageValid(), !c.activatedMeanwhile);
+        m_manager->SetPendingWallpaperPath(QString());
+    }
 }

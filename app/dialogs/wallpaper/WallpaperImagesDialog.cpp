@@ -282,8 +282,8 @@ void CWallpaperImagesDialog::OnCbnSelchangeOrder()
     if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0) {
         if (CMainFrame* frame = Frame())
             frame->WaitForWallpaperUpdateWorker();
-        CWallpaperThemeList& managed = theWallpaperManager.m_themeList;
-        managed.wallpaperCycle = m_editedList.wallpaperCycle;
+        theWallpaperManager.SetWallpaperCycle(m_editedList.wallpaperCycle);
+        const CWallpaperThemeList& managed = theWallpaperManager.GetThemeList();
         m_editedList.lastWallpaperImagePath = managed.lastWallpaperImagePath;
         m_editedList.lastWallpaperImagePathIndex = managed.lastWallpaperImagePathIndex;
     }

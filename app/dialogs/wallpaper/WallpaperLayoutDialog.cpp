@@ -114,14 +114,14 @@ bool CWallpaperLayoutDialog::OnInitDialog()
 
     // The preview composes the sample picture on its own black canvas of the
     // virtual desktop's size, and writes nothing.
-    m_preview.m_bPreviewOnly = true;
-    m_preview.m_pEffects = nullptr;
+    m_preview.SetPreviewOnly(true);
+    m_preview.SetEffects(nullptr);
     const QSize desktop = theAppData.m_desktopInfo.GetVirtualSize();
-    if (m_preview.m_canvas.Create(std::max(desktop.width(), 1), std::max(desktop.height(), 1)))
-        FillImage(m_preview.m_canvas, 0);
+    if (m_preview.Canvas().Create(std::max(desktop.width(), 1), std::max(desktop.height(), 1)))
+        FillImage(m_preview.Canvas(), 0);
     const QString install = GetInstallDir();
-    m_preview.m_sourceImagePath =
-        install.isEmpty() ? QString() : install + QStringLiteral("/Images/WallpaperPreview.jpg");
+    m_preview.SetSourceImagePath(install.isEmpty() ? QString()
+                                                   : install + QStringLiteral("/Images/WallpaperPreview.jpg"));
 
     SetUpMonitorView();
     m_monitorView->RenderPreview();
@@ -185,8 +185,8 @@ void CWallpaperLayoutDialog::RefreshPreview()
     const CWaitCursor wait;
     if (m_style == WallpaperUpdateStyleCollage) {
         // Three framed photos on black, placed anew at each change.
-        if (m_preview.m_canvas.IsImageValid())
-            FillImage(m_preview.m_canvas, 0);
+        if (m_preview.GetCanvas().IsImageValid())
+            FillImage(m_preview.Canvas(), 0);
         for (int i = 0; i < kCollagePhotos; ++i)
             RenderWallpaperPreview(m_style, m_fill, m_customColor, m_layout, m_position, m_preview);
     } else {
@@ -206,7 +206,7 @@ void CWallpaperLayoutDialog::SetUpMonitorView()
     // the size of the hidden frame that marks the preview area.
     const QWidget* area = Item(IDC_MONITORS_AREA);
     const QSize size = area ? area->size() : QSize();
-    m_monitorView->SetMonitors(theAppData.m_desktopInfo.m_monitors, &m_preview.m_canvas);
+    m_monitorView->SetMonitors(theAppData.m_desktopInfo.m_monitors, &m_preview.GetCanvas());
     m_monitorView->SetDrawingRect(EdgeRect{0, 0, size.width(), size.height()});
     m_monitorView->ComputeLayout();
 }

@@ -32,7 +32,7 @@ class CWallpaperLayoutDialog : public ResourceDialog
     int GetSelectedPosition() const;
 
     // The composed preview canvas (the virtual desktop).
-    const CxImage& PreviewCanvas() const { return m_preview.m_canvas; }
+    const CxImage& PreviewCanvas() const { return m_preview.GetCanvas(); }
 
   protected:
     bool OnInitDialog() override;

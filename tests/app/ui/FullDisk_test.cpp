@@ -123,7 +123,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
     {
         m_now += 60;
         QSignalSpy completed(m_frame.get(), &CMainFrame::wallpaperUpdateCompleted);
-        m_frame->OnTimer(IDT_UPDATE_INTERVAL);
+        m_frame->Schedule().OnTimer(IDT_UPDATE_INTERVAL);
         ASSERT_TRUE(completed.wait(kWaitMs));
     }
 

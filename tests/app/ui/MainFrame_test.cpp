@@ -256,11 +256,11 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
         const int startsBefore = m_starter->Calls().size();
 
         CMainFrame& frame = StartFrame();
-        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.expect1002Ms);
-        EXPECT_EQ(frame.IsTimerArmed(IDT_UPDATE_DAILY), c.expect1003);
-        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_DAILY), c.expect1003 ? 60000 : 0);
-        EXPECT_EQ(frame.TimerInterval(IDT_CHECK_NEW_WALLPAPERS), c.expect1004 ? 60000 : 0);
-        EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
+        EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), c.expect1002Ms);
+        EXPECT_EQ(frame.Schedule().IsTimerArmed(IDT_UPDATE_DAILY), c.expect1003);
+        EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_DAILY), c.expect1003 ? 60000 : 0);
+        EXPECT_EQ(frame.Schedule().TimerInterval(IDT_CHECK_NEW_WALLPAPERS), c.expect1004 ? 60000 : 0);
+        EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW));
         const QList<FakeProcessStarter::Call> calls = m_starter->Calls().mid(startsBefore);
         if (c.expectVersionCheck) {
             ASSERT_EQ(calls.size(), 1);
@@ -477,8 +477,8 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
     m_now += 120;
 
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
-    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_NOW), 100);
-    EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_INTERVAL));
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_NOW), 100);
+    EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_INTERVAL));
     ASSERT_TRUE(WaitForUpdate(frame));
 
     EXPECT_EQ(started.size(), 1);
@@ -492,7 +492,7 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
     EXPECT_TRUE(images.contains(theWallpaperManager.GetCurrentWallpaperPath(), Qt::CaseInsensitive));
     EXPECT_EQ(GetWallpaperLastUpdateTime(), m_now / 60 * 60);
     // The schedule runs again from the end of this update.
-    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
     CWallpaperThemeList saved;
     ASSERT_TRUE(saved.LoadParameters("Orvela"));
     EXPECT_EQ(saved.lastWallpaperImagePath.toLower(), theWallpaperManager.GetCurrentWallpaperPath().toLower());
@@ -504,11 +504,11 @@ TEST_F(MainFrameTest, TheScheduleTimerChangesTheWallpaperAfterTheInterval)
     MakeDefaultList(3, WallpaperCycleAscending);
     WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, 1);
     CMainFrame& frame = StartFrame();
-    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 1000);
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 1000);
     const int setsAtStart = m_setter->Calls().size();
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), setsAtStart + 1);
-    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 1000);
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 1000);
     const QString first = theWallpaperManager.GetCurrentWallpaperPath();
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath(), first);
@@ -522,13 +522,13 @@ TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
     frame.SetWallpaperInterfaceActive(true);
 
     // The schedule fires: nothing starts, the schedule is armed again.
-    frame.OnTimer(IDT_UPDATE_INTERVAL);
+    frame.Schedule().OnTimer(IDT_UPDATE_INTERVAL);
     EXPECT_FALSE(frame.IsWallpaperUpdateRunning());
-    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
 
     // Next and Previous are refused with a message.
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
-    EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
+    EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW));
     const QString refusal = MessageBoxLogLine(
         "Orvela", MsgIcon::Information,
         "The wallpaper interface is active and the desktop wallpaper cannot be updated. Please close the "
@@ -540,7 +540,7 @@ TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
     EXPECT_FALSE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER)) << "no history yet";
     EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
-    EXPECT_TRUE(frame.IsTimerArmed(IDT_UPDATE_NOW));
+    EXPECT_TRUE(frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW));
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), images[2].toLower());
@@ -559,7 +559,7 @@ TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
     frame.SetWallpaperInterfaceActive(true);
     theWallpaperManager.SetPendingWallpaperPath(images[0]);
     EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
-    EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_NOW));
+    EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW));
     EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
     EXPECT_TRUE(frame.Schedule().IsNextDirection());
 }
@@ -583,7 +583,7 @@ TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingFor
     EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
 
     // The next scheduled change goes forward, not back.
-    frame.OnTimer(IDT_UPDATE_INTERVAL);
+    frame.Schedule().OnTimer(IDT_UPDATE_INTERVAL);
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[0]);
     EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
@@ -692,8 +692,9 @@ TEST_F(MainFrameTest, TheFirstWallpaperFollowsTheFirstRunWizardAtOnce)
             EXPECT_EQ(m_setter->Calls().last(), GetDesktopWallpaperBmpPath());
             EXPECT_TRUE(IsDesktopWallpaperManaged());
         } else {
-            EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_INTERVAL) || frame.IsTimerArmed(IDT_UPDATE_NOW) ||
-                         frame.IsTimerArmed(IDT_UPDATE_DAILY));
+            EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_INTERVAL) ||
+                         frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW) ||
+                         frame.Schedule().IsTimerArmed(IDT_UPDATE_DAILY));
             QCoreApplication::processEvents();
             EXPECT_EQ(m_setter->Calls().size(), setsBefore);
             EXPECT_FALSE(IsDesktopWallpaperManaged());
@@ -875,7 +876,7 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
     EXPECT_EQ(m_setter->Calls().size(), sets + 1) << "the new wallpaper is set";
     EXPECT_EQ(finished.size(), 0) << "no end message once the exit began";
     for (int id : {IDT_UPDATE_NOW, IDT_UPDATE_INTERVAL, IDT_UPDATE_DAILY, IDT_CHECK_NEW_WALLPAPERS})
-        EXPECT_FALSE(frame.IsTimerArmed(id));
+        EXPECT_FALSE(frame.Schedule().IsTimerArmed(id));
     EXPECT_TRUE(frame.TrayIcon().IsRemoved());
     // The active list's parameters were saved and the manager emptied.
     EXPECT_TRUE(theWallpaperManager.GetActiveThemeListName().isEmpty());
@@ -904,7 +905,7 @@ TEST_F(MainFrameTest, ExitChosenAsAnUpdateEndsLeavesNoErrorAndNoTimerBehind)
     EXPECT_EQ(completed.size(), 0);
     EXPECT_TRUE(m_env.MessageBoxLines().isEmpty()) << m_env.MessageBoxLines().join('\n').toStdString();
     for (int id : {IDT_UPDATE_NOW, IDT_UPDATE_INTERVAL, IDT_UPDATE_DAILY, IDT_CHECK_NEW_WALLPAPERS})
-        EXPECT_FALSE(frame.IsTimerArmed(id)) << id;
+        EXPECT_FALSE(frame.Schedule().IsTimerArmed(id)) << id;
     CWallpaperThemeList saved;
     ASSERT_TRUE(saved.LoadParameters("Orvela"));
     EXPECT_TRUE(images.contains(saved.lastWallpaperImagePath, Qt::CaseInsensitive));
@@ -918,8 +919,8 @@ TEST_F(MainFrameTest, ClosingHidesTheWindowAndShowMainWindowBringsItBack)
     frame.close();
     EXPECT_FALSE(frame.isVisible());
     EXPECT_EQ(exited.size(), 0);
-    EXPECT_TRUE(frame.IsTimerArmed(IDT_UPDATE_INTERVAL));
-    EXPECT_TRUE(frame.IsTimerArmed(IDT_CHECK_NEW_WALLPAPERS));
+    EXPECT_TRUE(frame.Schedule().IsTimerArmed(IDT_UPDATE_INTERVAL));
+    EXPECT_TRUE(frame.Schedule().IsTimerArmed(IDT_CHECK_NEW_WALLPAPERS));
     QTest::qWait(0);
     EXPECT_EQ(m_view.destroyed, 1);
 
@@ -949,7 +950,7 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 50, 30, true, "LEFT")});
     frame.OnSettingChange();
     EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
-    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 100);
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 100);
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), current);
@@ -961,7 +962,7 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 30, 20, true, "LEFT")});
     frame.OnSettingChange();
     EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
-    EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
 }
 
 TEST_F(MainFrameTest, TheDailyUpdateComesOnceAtOrAfterItsTime)
@@ -993,14 +994,14 @@ TEST_F(MainFrameTest, TheDailyUpdateComesOnceAtOrAfterItsTime)
         m_now = LocalTime(2026, 3, 10, c.nowHour, c.nowMinute) + 30;
         SetWallpaperLastUpdateTime(midnight + c.lastUpdate);
         frame.SetWallpaperInterfaceActive(c.interfaceActive);
-        frame.OnTimer(IDT_UPDATE_DAILY);
+        frame.Schedule().OnTimer(IDT_UPDATE_DAILY);
         EXPECT_EQ(frame.IsWallpaperUpdateRunning(), c.expectUpdate);
         if (c.expectUpdate) {
-            EXPECT_FALSE(frame.IsTimerArmed(IDT_UPDATE_DAILY));
+            EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_DAILY));
             ASSERT_TRUE(WaitForUpdate(frame));
             EXPECT_EQ(GetWallpaperLastUpdateTime(), m_now / 60 * 60);
         }
-        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_DAILY), 60000);
+        EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_DAILY), 60000);
     }
 }
 
@@ -1022,19 +1023,19 @@ TEST_F(MainFrameTest, TheNewWallpapersCheckRunsOnceADayAndOnCommand)
 
     m_now = LocalTime(2026, 3, 10, 5, 0);
     SetNewWallpapersLastCheckTime(LocalTime(2026, 3, 9, 6, 0));
-    frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+    frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
     waitIdle();
     EXPECT_EQ(checks, 0) << "before 06:00";
-    EXPECT_EQ(frame.TimerInterval(IDT_CHECK_NEW_WALLPAPERS), 60000);
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_CHECK_NEW_WALLPAPERS), 60000);
 
     m_now = LocalTime(2026, 3, 10, 6, 1);
-    frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+    frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
     waitIdle();
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(GetNewWallpapersLastCheckTime(), m_now.load());
 
     m_now = LocalTime(2026, 3, 10, 18, 0);
-    frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+    frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
     waitIdle();
     EXPECT_EQ(checks, 1) << "once a day";
 
@@ -1047,11 +1048,11 @@ TEST_F(MainFrameTest, TheNewWallpapersCheckRunsOnceADayAndOnCommand)
     // is not counted as done; the user's own check still runs.
     SetDownloadServer(QStringLiteral("download.kestrune.example"));
     m_now = LocalTime(2026, 3, 11, 7, 0);
-    frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+    frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
     waitIdle();
     EXPECT_EQ(checks, 2);
     EXPECT_EQ(GetNewWallpapersLastCheckTime(), LocalTime(2026, 3, 10, 6, 1));
-    EXPECT_EQ(frame.TimerInterval(IDT_CHECK_NEW_WALLPAPERS), 60000);
+    EXPECT_EQ(frame.Schedule().TimerInterval(IDT_CHECK_NEW_WALLPAPERS), 60000);
     EXPECT_TRUE(frame.Router().Execute(ID_NEW_WALLPAPERS));
     waitIdle();
     EXPECT_EQ(checks, 3);
@@ -1062,7 +1063,7 @@ TEST_F(MainFrameTest, AnEmptyListIsReportedOnlyWhenTheUserAskedForTheChange)
     CWallpaperThemeList empty;
     ASSERT_TRUE(empty.SaveParameters("Orvela"));
     CMainFrame& frame = StartFrame();
-    frame.OnTimer(IDT_UPDATE_INTERVAL);
+    frame.Schedule().OnTimer(IDT_UPDATE_INTERVAL);
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 
@@ -1307,6 +1308,6 @@ TEST_F(MainFrameTest, TheIntervalTimerTakesAnyStoredInterval)
         WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, c.seconds);
         frame.KillScheduleTimers();
         frame.StartScheduleTimer();
-        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.expectedMs);
+        EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), c.expectedMs);
     }
 }

@@ -73,7 +73,7 @@ class NewWallpapersTest : public PagesTest
             // was yesterday.
             WriteProfileInt(Setting::NewWallpapersDialog::DailyCheckTime, 360);
             SetNewWallpapersLastCheckTime(m_now - 86400);
-            frame.OnTimer(IDT_CHECK_NEW_WALLPAPERS);
+            frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
             EXPECT_EQ(GetNewWallpapersLastCheckTime(), m_now.load());
         }
         frame.WaitForAllWorkers();

@@ -633,7 +633,6 @@ namespace {
 
 TEST_F(ScreensaversPageTest, TheMainViewShowsThePageOnItsTab)
 {
-    InstallScreensaversPageFactory();
     SetSystemScreensaverPath(m_a);
     {
         COrvelaView view;
@@ -650,7 +649,6 @@ TEST_F(ScreensaversPageTest, TheMainViewShowsThePageOnItsTab)
         EXPECT_FALSE(qobject_cast<CPropPageScreensaversDialog*>(view.Page()));
         ASSERT_TRUE(WaitEnded(1));
     }
-    COrvelaView::SetScreensaversPageFactory({});
 }
 
 } // namespace

@@ -577,7 +577,7 @@ TEST_F(WallpaperImagesDialogTest, TheOrderAndTheShownImageSurviveEachOthersSaves
     ASSERT_EQ(Lists(*dialog)->currentText(), "Orvela");
     QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
     auto scheduledChange = [&] {
-        frame.OnTimer(IDT_UPDATE_INTERVAL);
+        frame.Schedule().OnTimer(IDT_UPDATE_INTERVAL);
         ASSERT_TRUE(completed.wait(kWaitMs));
     };
 

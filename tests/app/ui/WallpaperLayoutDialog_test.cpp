@@ -50,7 +50,7 @@ class WallpaperLayoutDialogTest : public ::testing::Test
 
     void TearDown() override
     {
-        theWallpaperManager.m_history.clear();
+        theWallpaperManager.ClearHistory();
         SetCurrentMonitorSource(m_previousMonitors);
         theAppData.m_desktopInfo.Rebuild();
     }
@@ -245,7 +245,9 @@ TEST_F(WallpaperLayoutDialogTest, OkStoresTheRowsAndCollageEmptiesTheHistory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedFill);
         Store("Cycle", "Extend", "StretchSmart", c.storedFill, 0);
-        theWallpaperManager.m_history = QStringList{"/a.jpg", "/b.jpg"};
+        theWallpaperManager.ClearHistory();
+        theWallpaperManager.AddToHistory("/a.jpg");
+        theWallpaperManager.AddToHistory("/b.jpg");
         CWallpaperLayoutDialog dialog;
         dialog.show();
         // Fill and layout first, while the Cycle style leaves them enabled.
@@ -273,7 +275,8 @@ TEST_F(WallpaperLayoutDialogTest, OkStoresTheRowsAndCollageEmptiesTheHistory)
 TEST_F(WallpaperLayoutDialogTest, CancelStoresNothing)
 {
     Store("Cycle", "Extend", "Center", "CustomColor", 0x112233);
-    theWallpaperManager.m_history = QStringList{"/a.jpg"};
+    theWallpaperManager.ClearHistory();
+    theWallpaperManager.AddToHistory("/a.jpg");
     CWallpaperLayoutDialog dialog;
     dialog.show();
     Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);

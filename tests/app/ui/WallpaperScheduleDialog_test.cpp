@@ -318,14 +318,14 @@ TEST_F(WallpaperScheduleDialogTest, FrameTimersFollowAChangedSchedule)
         CMainFrame frame;
         Store(1, 60, 360);
         frame.StartScheduleTimer();
-        ASSERT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), 60000);
+        ASSERT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
         Store(c.after.mode, c.after.mode == 1 && c.after.secondInterval == 60 ? 45 : c.after.secondInterval,
               c.after.everyDayAt);
         if (c.after.mode == 1 && c.after.secondInterval == 60)
             Store(c.after.mode, 60, c.after.everyDayAt);
         ApplyWallpaperScheduleChange(frame, c.before, c.after);
-        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.intervalMs);
-        EXPECT_EQ(frame.IsTimerArmed(IDT_UPDATE_DAILY), c.daily);
+        EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), c.intervalMs);
+        EXPECT_EQ(frame.Schedule().IsTimerArmed(IDT_UPDATE_DAILY), c.daily);
     }
 }
 

@@ -338,7 +338,7 @@ TEST_F(WallpapersPageTest, TheScheduleDialogReArmsTheTimersOnlyWhenTheScheduleCh
         WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, 7);
         frame.StartScheduleTimer();
         WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, c.seconds);
-        ASSERT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.mode == 1 ? 7000 : 0);
+        ASSERT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), c.mode == 1 ? 7000 : 0);
 
         WallpapersPageDialogs dialogs;
         dialogs.runSchedule = [&c](QWidget*) {
@@ -352,8 +352,8 @@ TEST_F(WallpapersPageTest, TheScheduleDialogReArmsTheTimersOnlyWhenTheScheduleCh
         SetWallpapersPageDialogs(dialogs);
         Page* page = OpenPage();
         QTest::mouseClick(page->Item<QPushButton>(IDC_WHEN_TO_UPDATE), Qt::LeftButton);
-        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_INTERVAL), c.expect1002);
-        EXPECT_EQ(frame.TimerInterval(IDT_UPDATE_DAILY), c.expect1003);
+        EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), c.expect1002);
+        EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_DAILY), c.expect1003);
         EXPECT_EQ(Text(page, IDC_SCHEDULE_TEXT),
                   Page::ScheduleText(c.ok ? c.newMode : c.mode, c.ok ? c.newSeconds : c.seconds,
                                      c.ok ? c.newMinutes : c.minutes));

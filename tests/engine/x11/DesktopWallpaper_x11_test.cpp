@@ -69,8 +69,8 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
     CSequenceRandomSource random;
     CWallpaperManager manager;
     manager.SetRandomSource(&random);
-    manager.m_wallpaper.m_pRandom = &random;
-    manager.m_wallpaper.m_pDesktopInfo = &table;
+    manager.GetWallpaper().SetRandomSource(&random);
+    manager.GetWallpaper().SetDesktopInfo(&table);
     ASSERT_TRUE(manager.SetActiveThemeList("X", false));
     ASSERT_TRUE(manager.NextWallpaper());
     EXPECT_TRUE(IsDesktopWallpaperManaged());
@@ -181,9 +181,9 @@ TEST(DesktopWallpaperX11, EveryMonitorArrangementShowsItsPartOfThePicture)
             WriteProfileInt(Setting::Wallpapers::CalendarShow, calendar ? 1 : 0);
             CSequenceRandomSource random(std::move(randoms));
             CDesktopWallpaperObject object;
-            object.m_pDesktopInfo = &table;
-            object.m_pRandom = &random;
-            object.m_sourceImagePath = picturePath;
+            object.SetDesktopInfo(&table);
+            object.SetRandomSource(&random);
+            object.SetSourceImagePath(picturePath);
             EXPECT_TRUE(object.UpdateDesktopWallpaper());
             EXPECT_TRUE(IsDesktopWallpaperManaged());
             return std::pair(QImage(GetDesktopWallpaperBmpPath()), XvfbServer::GrabRootWindow());
