@@ -3,8 +3,10 @@
 #include "app/OrvelaApp.h"
 
 #include <cstdio>
+#include <optional>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 
@@ -148,6 +150,33 @@ int COrvelaApp::RegisterInstallFolder(const QString& folder)
     if (!machine.WriteString(QStringLiteral("Software\\Kestrune\\Orvela"), QStringLiteral("InstallDir"),
                              info.canonicalFilePath())) {
         std::fprintf(stderr, "Orvela: the installation folder could not be stored in %s\n",
+                     qPrintable(machine.FilePath()));
+        return 1;
+    }
+    return 0;
+}
+
+int COrvelaApp::UnregisterInstallFolder(const QString& folder)
+{
+    if (folder.isEmpty()) {
+        std::fputs("Orvela: --unregister-install needs the installation folder\n", stderr);
+        return 2;
+    }
+    // The record holds the folder as --register-install stored it (links
+    // resolved); the folder may be named otherwise here, or be gone already.
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    const QString spelt = QDir::cleanPath(info.absoluteFilePath());
+    const QString key = QStringLiteral("Software\\Kestrune\\Orvela");
+    RegistryStore machine(RegistryHive::LocalMachine);
+    const std::optional<QString> recorded = machine.ReadString(key, QStringLiteral("InstallDir"));
+    if (!recorded)
+        return 0;
+    const QString named = QDir::cleanPath(*recorded);
+    if (named != spelt && (canonical.isEmpty() || named != canonical))
+        return 0; // another installation's record
+    if (!machine.DeleteValue(key, QStringLiteral("InstallDir"))) {
+        std::fprintf(stderr, "Orvela: the installation folder could not be removed from %s\n",
                      qPrintable(machine.FilePath()));
         return 1;
     }

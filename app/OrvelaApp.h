@@ -38,6 +38,9 @@ class COrvelaApp
     // Software\Kestrune\Orvela in the machine hive. Returns the exit code
     // (0 on success); errors go to the standard error output.
     static int RegisterInstallFolder(const QString& folder);
+    // The uninstall step: removes that InstallDir when it names `folder`;
+    // one that names another installation stays. Exit code as above.
+    static int UnregisterInstallFolder(const QString& folder);
 
   private:
     std::unique_ptr<QLockFile> m_runningMarker;

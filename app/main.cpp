@@ -23,16 +23,20 @@ std::optional<int> RunConsoleSwitch(int argc, char** argv)
     const char* first = argv[1];
     if (std::strcmp(first, "--register-install") == 0)
         return COrvelaApp::RegisterInstallFolder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
+    if (std::strcmp(first, "--unregister-install") == 0)
+        return COrvelaApp::UnregisterInstallFolder(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
         std::fputs("Usage: Orvela [/startup | /newinstallation]\n"
-                   "       Orvela --register-install FOLDER\n"
+                   "       Orvela --register-install FOLDER | --unregister-install FOLDER\n"
                    "       Orvela --help | --version\n"
                    "\n"
                    "  /startup             start hidden in the tray (the start at log-on); ends at once\n"
                    "                       when starting at log-on is switched off in the settings\n"
                    "  /newinstallation     run the first-run wizard\n"
                    "  --register-install   store FOLDER as the installation folder (InstallDir of\n"
-                   "                       Software\\Kestrune\\Orvela in the machine hive) and end\n",
+                   "                       Software\\Kestrune\\Orvela in the machine hive) and end\n"
+                   "  --unregister-install remove that InstallDir when it names FOLDER (a record of\n"
+                   "                       another installation stays) and end\n",
                    stdout);
         return 0;
     }

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include "EngineResourceIds.h"
 #include "engine/common/RandomSource.h"
 #include "engine/desktop/AppData.h"
 #include "engine/effects/WallpaperEffects.h"
@@ -22,6 +23,7 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UserNotices.h"
 #include "platform/image/ParallelRows.h"
+#include "platform/resources/Resources.h"
 #include "platform/system/DesktopWallpaperSetter.h"
 
 namespace {
@@ -31,6 +33,17 @@ const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 // desktop did not show it.
 const QString kSaveNotice = QStringLiteral("wallpaper-save");
 const QString kShowNotice = QStringLiteral("wallpaper-shown");
+
+// Raises the notice in the language in force; the text is looked up now, on
+// the worker that failed (look-ups are safe from any thread). A program
+// without the engine's texts has no frame to show it.
+void RaiseWallpaperNotice(const QString& cause, int textId, const QString& first, const QString& second = QString())
+{
+    const QString format = LoadResString(textId);
+    if (format.isEmpty())
+        return;
+    RaiseUserNotice(cause, second.isNull() ? format.arg(first) : format.arg(first, second));
+}
 
 // The bitmap goes into the data folder, which a fresh user may not have yet.
 // A bitmap that cannot be saved (a full disk) leaves the next start with
@@ -50,8 +63,7 @@ bool WriteCanvas(const CxImage& canvas, const QString& path)
     if (!written && error != reported) {
         std::fprintf(stderr, "Orvela: the wallpaper could not be saved as \"%s\": %s.\n",
                      QFile::encodeName(path).constData(), std::strerror(error));
-        RaiseUserNotice(kSaveNotice, QStringLiteral("The wallpaper could not be saved as \"%1\": %2.")
-                                         .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+        RaiseWallpaperNotice(kSaveNotice, IDS_WALLPAPER_NOT_SAVED, path, QString::fromLocal8Bit(std::strerror(error)));
     }
     if (written)
         ResolveUserNotice(kSaveNotice);
@@ -263,7 +275,7 @@ bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas)
         // longer shows what the file holds: a Wallpaper value that names the
         // file goes, so the program does not count the desktop as its own.
         std::fprintf(stderr, "Orvela: the wallpaper was not shown. %s\n", qPrintable(shown.message));
-        RaiseUserNotice(kShowNotice, QStringLiteral("The wallpaper was not shown. ") + shown.message);
+        RaiseWallpaperNotice(kShowNotice, IDS_WALLPAPER_NOT_SHOWN, shown.message);
         const std::optional<QString> recorded = user.ReadString(kDesktopKey, QStringLiteral("Wallpaper"));
         if (recorded && recorded->compare(path, Qt::CaseInsensitive) == 0)
             user.DeleteValue(kDesktopKey, QStringLiteral("Wallpaper"));

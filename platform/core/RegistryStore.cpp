@@ -18,10 +18,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include "CommonResourceIds.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/core/TextCodec.h"
 #include "platform/core/UserNotices.h"
+#include "platform/resources/Resources.h"
 
 namespace {
 
@@ -622,6 +624,18 @@ QString SaveNoticeCause(const QString& filePath)
     return QStringLiteral("settings-save:") + filePath;
 }
 
+// Tells the user that a hive's changes are not saved, in the language in
+// force (the text is looked up now, on whatever thread failed: look-ups are
+// safe from any thread). A program without a resource module has no text to
+// tell and no frame to show it.
+void RaiseSaveNotice(const QString& filePath, int textId, const QString& reason = QString())
+{
+    const QString format = LoadResString(textId);
+    if (format.isEmpty())
+        return;
+    RaiseUserNotice(SaveNoticeCause(filePath), reason.isNull() ? format.arg(filePath) : format.arg(filePath, reason));
+}
+
 // Read-modify-write of the whole hive under its lock. `change` edits the
 // data and returns false when nothing changed (then nothing is written).
 template <typename Change> bool Modify(const QString& filePath, const QString& hiveName, Change change)
@@ -633,17 +647,14 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
     if (slash > 0 && !MakeFolders(filePath.left(slash))) {
         std::fprintf(stderr, "Orvela: the folder of the registry file \"%s\" cannot be created.\n",
                      QFile::encodeName(filePath).constData());
-        RaiseUserNotice(
-            SaveNoticeCause(filePath),
-            QStringLiteral("The settings could not be saved: the folder of \"%1\" cannot be created.").arg(filePath));
+        RaiseSaveNotice(filePath, IDS_SETTINGS_FOLDER_NOT_CREATED);
         return false;
     }
     HiveLock lock(filePath);
     if (!lock.Locked()) {
         std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be locked.\n",
                      QFile::encodeName(filePath).constData());
-        RaiseUserNotice(SaveNoticeCause(filePath),
-                        QStringLiteral("The settings could not be saved: \"%1\" cannot be locked.").arg(filePath));
+        RaiseSaveNotice(filePath, IDS_SETTINGS_NOT_LOCKED);
         return false;
     }
     HiveData data = Load(filePath, hiveName);
@@ -651,9 +662,7 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
         // Writing now would replace every setting the file holds with the one change.
         std::fprintf(stderr, "Orvela: the registry file \"%s\" is unreadable; it is left unchanged.\n",
                      QFile::encodeName(filePath).constData());
-        RaiseUserNotice(SaveNoticeCause(filePath),
-                        QStringLiteral("The settings could not be saved: \"%1\" cannot be read; it is left unchanged.")
-                            .arg(filePath));
+        RaiseSaveNotice(filePath, IDS_SETTINGS_UNREADABLE);
         return false;
     }
     if (!change(data))
@@ -668,9 +677,7 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
             failed.reportedWriteError = error;
             std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be written: %s.\n",
                          QFile::encodeName(filePath).constData(), std::strerror(error));
-            RaiseUserNotice(SaveNoticeCause(filePath),
-                            QStringLiteral("The settings could not be saved in \"%1\": %2.")
-                                .arg(filePath, QString::fromLocal8Bit(std::strerror(error))));
+            RaiseSaveNotice(filePath, IDS_SETTINGS_NOT_WRITTEN, QString::fromLocal8Bit(std::strerror(error)));
         }
         return false;
     }

@@ -24,6 +24,9 @@
 
 // Raises a notice. Any thread, any locks held: the handler runs later on the
 // user-interface thread, from its event loop, and the call never waits for it.
+// The text is what the user reads, in the language in force: a resource
+// string looked up where the notice is raised (look-ups are safe from any
+// thread), with the file and the reason as its arguments.
 void RaiseUserNotice(const QString& cause, const QString& text);
 
 // The cause is over (the save worked again): its next failure is told again.

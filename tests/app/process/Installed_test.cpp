@@ -174,6 +174,7 @@ TEST_F(InstalledProduct, TheInstallationStepWorksWithoutADisplay)
         // The version as the About box names it.
         {{"--version"}, "^Orvela 1\\.00 beta 7\\n$"},
         {{"--help"}, "--register-install"},
+        {{"--help"}, "--unregister-install FOLDER"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -592,6 +593,48 @@ TEST_F(InstalledProduct, UninstallEndsTheRunningProgramsAndTheErasedDataStayEras
     Stop(activator);
     Stop(bystander);
     Stop(replaced);
+}
+
+// Uninstalling takes back the record the install step made in the machine
+// hive (which root can write): afterwards no value of either hive names the
+// removed installation. A record that names another installation, made
+// since, is that installation's and stays.
+TEST_F(InstalledProduct, UninstallLeavesNoRecordOfTheRemovedInstallation)
+{
+    struct Case
+    {
+        const char* name;
+        bool otherRecordedSince;
+    };
+    for (const Case& c :
+         {Case{"the record names this installation", false}, Case{"another installation was recorded since", true}}) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        SetUp();
+        QTemporaryDir prefix;
+        ASSERT_TRUE(prefix.isValid());
+        const QString folder = prefix.path() + "/lib/Orvela";
+        QString output;
+        ASSERT_EQ(RunInstallScript({prefix.path()}, &output), 0) << output.toStdString();
+        const QString installed = QFileInfo(folder).canonicalFilePath();
+        ASSERT_EQ(RegistryStore(RegistryHive::LocalMachine).ReadString(kProductKey, "InstallDir"), installed);
+        const QString other = env.Root() + "/other/lib/Orvela";
+        if (c.otherRecordedSince) {
+            ASSERT_TRUE(QDir().mkpath(other));
+            ASSERT_TRUE(RegistryStore(RegistryHive::LocalMachine).WriteString(kProductKey, "InstallDir", other));
+        }
+
+        ASSERT_EQ(RunInstallScript({"--uninstall", prefix.path()}, &output), 0) << output.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder + "/Orvela"));
+        for (const QString& hive : {env.UserHive(), env.MachineHive()}) {
+            const QString text = ReadFile(hive);
+            EXPECT_FALSE(text.contains(folder) || text.contains(installed))
+                << hive.toStdString() << " still names the removed installation:\n"
+                << text.toStdString();
+        }
+        EXPECT_EQ(RegistryStore(RegistryHive::LocalMachine).ReadString(kProductKey, "InstallDir"),
+                  c.otherRecordedSince ? std::optional<QString>(other) : std::nullopt);
+    }
 }
 
 namespace {

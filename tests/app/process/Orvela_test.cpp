@@ -3,7 +3,7 @@
 // The real Orvela program started as the session and the user start it: one
 // program per user (a second start brings the first one's window up and
 // ends), the start with the session when that is switched off, and the
-// installation step that stores the installation folder.
+// installation steps that store the installation folder and take it back.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -104,6 +104,61 @@ TEST(OrvelaProcess, RegisterInstallStoresTheInstallationFolder)
     EXPECT_FALSE(refused.readAllStandardError().isEmpty());
     EXPECT_EQ(RegistryStore(RegistryHive::LocalMachine).ReadString(kProductKey, "InstallDir"),
               QFileInfo(folder).canonicalFilePath());
+}
+
+// The uninstall step's counterpart takes the record back only when it names
+// the folder being removed (however the folder is spelt); a record of another
+// installation stays, and so does everything else in the hive.
+TEST(OrvelaProcess, UnregisterInstallRemovesOnlyTheRecordOfThatFolder)
+{
+    struct Case
+    {
+        const char* name;
+        QString recorded; // InstallDir before, relative to the test's root; empty: none
+        QString given;    // the folder named on the command line, relative to the root
+        bool recordStays;
+    };
+    const Case cases[] = {
+        {"the record names the folder", "/opt/Orvela", "/opt/Orvela", false},
+        {"the folder given with a trailing slash", "/opt/Orvela", "/opt/Orvela/", false},
+        {"the folder given through a link", "/opt/Orvela", "/link/Orvela", false},
+        {"the record names another installation", "/usr/lib/Orvela", "/opt/Orvela", true},
+        {"a folder whose name starts the same", "/opt/Orvela-2", "/opt/Orvela", true},
+        {"no record", "", "/opt/Orvela", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        for (const char* folder : {"/opt/Orvela", "/opt/Orvela-2", "/usr/lib/Orvela"})
+            ASSERT_TRUE(QDir().mkpath(env.Root() + folder));
+        ASSERT_TRUE(QFile::link(env.Root() + "/opt", env.Root() + "/link"));
+        RegistryStore machine(RegistryHive::LocalMachine);
+        ASSERT_TRUE(machine.WriteString(kProductKey, "Other", "kept"));
+        if (!c.recorded.isEmpty()) {
+            ASSERT_TRUE(
+                machine.WriteString(kProductKey, "InstallDir", QFileInfo(env.Root() + c.recorded).canonicalFilePath()));
+        }
+
+        QProcess unregistration;
+        unregistration.setProcessEnvironment(ProgramEnvironment("offscreen"));
+        unregistration.start(kProgram, {"--unregister-install", env.Root() + c.given});
+        ASSERT_TRUE(unregistration.waitForFinished(kDeadlineMs));
+        EXPECT_EQ(unregistration.exitCode(), 0) << unregistration.readAllStandardError().toStdString();
+        EXPECT_EQ(machine.ReadString(kProductKey, "InstallDir").has_value(), c.recordStays);
+        EXPECT_EQ(machine.ReadString(kProductKey, "Other"), "kept");
+    }
+
+    // Without a folder it is refused and nothing changes.
+    TestEnv env;
+    RegistryStore machine(RegistryHive::LocalMachine);
+    ASSERT_TRUE(machine.WriteString(kProductKey, "InstallDir", "/opt/Orvela"));
+    QProcess refused;
+    refused.setProcessEnvironment(ProgramEnvironment("offscreen"));
+    refused.start(kProgram, {"--unregister-install"});
+    ASSERT_TRUE(refused.waitForFinished(kDeadlineMs));
+    EXPECT_NE(refused.exitCode(), 0);
+    EXPECT_FALSE(refused.readAllStandardError().isEmpty());
+    EXPECT_EQ(machine.ReadString(kProductKey, "InstallDir"), "/opt/Orvela");
 }
 
 TEST(OrvelaProcess, StartingWithTheSessionSwitchedOffEndsAtOnce)

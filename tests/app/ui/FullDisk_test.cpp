@@ -225,3 +225,26 @@ TEST_F(FullDiskTest, EachFailedSaveIsReportedOnceAndNothingIsDamaged)
     EXPECT_EQ(Notices("The wallpaper could not be saved"), 2) << AllNotices().toStdString();
     EXPECT_EQ(Notices("The settings could not be saved"), 2) << AllNotices().toStdString();
 }
+
+// With French in force the notices are French, as every other text the
+// user reads; the path and the reason are still named.
+TEST_F(FullDiskTest, NoticesFollowTheLanguageInForce)
+{
+    ASSERT_TRUE(WriteProfileString(Setting::Language, QStringLiteral("french")));
+    StartFrame();
+    ASSERT_TRUE(FrenchResourcesInForce());
+    ScheduledUpdate();
+
+    FillDisk();
+    testing::internal::CaptureStderr();
+    ScheduledUpdate();
+    testing::internal::GetCapturedStderr();
+
+    EXPECT_EVENTUALLY(Notices("pas pu être enregistré") >= 2, kWaitMs);
+    EXPECT_EQ(Notices("Le fond d'écran n'a pas pu être enregistré sous \"" + Bitmap() + "\""), 1)
+        << AllNotices().toStdString();
+    EXPECT_EQ(Notices("Les paramètres n'ont pas pu être enregistrés dans \"" + Hive() + "\""), 1)
+        << AllNotices().toStdString();
+    EXPECT_EQ(Notices(QString::fromLocal8Bit(std::strerror(ENOSPC))), 2) << AllNotices().toStdString();
+    EXPECT_EQ(Notices("could not be saved"), 0) << AllNotices().toStdString();
+}
