@@ -6,12 +6,11 @@
 #include <csignal>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSize>
-#include <QThread>
 
 #include "TestEnv.h"
+#include "TestWait.h"
 #include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/PosixProcessStarter.h"
@@ -23,17 +22,6 @@
 namespace {
 
 const QString kDesktopKey = "Control Panel\\Desktop";
-
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 int ServerTimeout()
 {
@@ -122,9 +110,9 @@ class Activator : public ::testing::Test
         SetValues("1", QString::number(timeoutSeconds), path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
-        ASSERT_TRUE(WaitFor([&] { return ServerTimeout() == timeoutSeconds; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return ServerTimeout() == timeoutSeconds; }, 10000));
         ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-        ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
         pids = Log().at(0).split(' ');
         ASSERT_EQ(pids.size(), 2);
     }
@@ -144,26 +132,26 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
     ASSERT_TRUE(activator.IsValid());
 
     // Idle for a second: the server activates and the screensaver runs with /s.
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000)) << Log().join(';').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000)) << Log().join(';').toStdString();
     EXPECT_EQ(Log().at(0), "first saver.scr|1|/s");
     // While it runs, the screensaver counts as running for everyone.
     EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
     Release();
-    ASSERT_TRUE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // The values are read again at the next activation.
     const QString second = Saver("second.scr");
     SetValues("1", "600", second);
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 2; }, 15000)) << Log().join(';').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 2; }, 15000)) << Log().join(';').toStdString();
     EXPECT_EQ(Log().at(1), "second.scr|1|/s");
     Release();
-    ASSERT_TRUE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // Switched off: an activation starts nothing.
     SetValues("0", "600", second);
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    EXPECT_FALSE(WaitFor([&] { return Log().size() > 2; }, 1500));
+    EXPECT_FALSE(WaitUntil([&] { return Log().size() > 2; }, 1500));
 }
 
 TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
@@ -172,7 +160,7 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
     // It listens once it has applied the stored idle time.
-    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 601; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return ServerTimeout() == 601; }, 10000));
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     // Still alive and still serving afterwards.
     EXPECT_EQ(starter.Wait(activator, 1000).state, ProcessWait::State::TimedOut);
@@ -180,7 +168,7 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
     SetValues("1", "600", late);
     ASSERT_EQ(server.Run("xset", {"s", "reset"}), 0);
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
     Release();
 }
 
@@ -213,21 +201,21 @@ TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
         // It has claimed the display, and set the server as it will.
-        ASSERT_TRUE(WaitFor([] { return ActivatorOwnsDisplay(); }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return ActivatorOwnsDisplay(); }, 10000));
         const int expected = c.timeoutAfterEnable;
-        EXPECT_TRUE(WaitFor([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
-        EXPECT_FALSE(WaitFor([&] { return ServerTimeout() != expected; }, 1500))
+        EXPECT_TRUE(WaitUntil([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
+        EXPECT_FALSE(WaitUntil([&] { return ServerTimeout() != expected; }, 1500))
             << "the idle time became " << ServerTimeout();
 
         // Disable screensaver, then Enable screensaver.
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "0"));
-        EXPECT_TRUE(WaitFor([] { return ServerTimeout() == 0; }, 10000)) << ServerTimeout();
+        EXPECT_TRUE(WaitUntil([] { return ServerTimeout() == 0; }, 10000)) << ServerTimeout();
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
-        EXPECT_TRUE(WaitFor([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
+        EXPECT_TRUE(WaitUntil([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
 
         EXPECT_TRUE(starter.End(activator, 2000));
         activator = ProcessId();
-        ASSERT_TRUE(WaitFor([] { return !ActivatorOwnsDisplay(); }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return !ActivatorOwnsDisplay(); }, 10000));
     }
 }
 
@@ -273,16 +261,16 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
     EXPECT_TRUE(IsAlive(saverPid));
     EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
     // It is not ended while the user stays away.
-    EXPECT_FALSE(WaitFor([&] { return !IsAlive(saverPid); }, 1500));
+    EXPECT_FALSE(WaitUntil([&] { return !IsAlive(saverPid); }, 1500));
 
     ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
     ASSERT_EQ(server.Run("xdotool", {"mousemove", "30", "20"}), 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsAlive(saverPid) && !IsAlive(helperPid); }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return !IsAlive(saverPid) && !IsAlive(helperPid); }, 10000))
         << "the screensaver or its helper still runs";
-    EXPECT_TRUE(WaitFor([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
     // The activator goes on serving, with the stored idle time back.
     EXPECT_EQ(starter.Wait(activator, 200).state, ProcessWait::State::TimedOut);
-    EXPECT_TRUE(WaitFor([] { return ServerTimeout() == 600; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return ServerTimeout() == 600; }, 5000));
 }
 
 // Ended while a screensaver runs (an uninstall, the end of the session):
@@ -292,13 +280,13 @@ TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
 {
     QStringList pids;
     ASSERT_NO_FATAL_FAILURE(RunStubbornSaver("HUP TERM", 605, pids));
-    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 0; }, 5000)) << "the server's blanking is held off";
+    ASSERT_TRUE(WaitUntil([] { return ServerTimeout() == 0; }, 5000)) << "the server's blanking is held off";
 
     ASSERT_EQ(::kill(pid_t(activator.value), SIGTERM), 0);
     const ProcessWait ended = starter.Wait(activator, 15000);
     EXPECT_EQ(ended.state, ProcessWait::State::Exited);
     activator = ProcessId();
-    EXPECT_TRUE(WaitFor([&] { return !IsAlive(pids[0].toLongLong()) && !IsAlive(pids[1].toLongLong()); }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return !IsAlive(pids[0].toLongLong()) && !IsAlive(pids[1].toLongLong()); }, 10000))
         << "the screensaver or its helper still runs";
     EXPECT_EQ(ServerTimeout(), 605);
     EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
@@ -329,9 +317,9 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         SetValues("1", "600", path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
-        ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 600; }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return ServerTimeout() == 600; }, 10000));
         ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-        ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
         ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "20"}), 0);
         const QStringList words = Log().at(0).split(' ');
         const qint64 saverPid = words.value(0).toLongLong();
@@ -347,7 +335,7 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         } else {
             EXPECT_EQ(words.mid(1), QStringList{"/s"});
         }
-        EXPECT_TRUE(WaitFor([&] { return !IsAlive(saverPid); }, 10000)) << "the screensaver runs on";
+        EXPECT_TRUE(WaitUntil([&] { return !IsAlive(saverPid); }, 10000)) << "the screensaver runs on";
         EXPECT_TRUE(starter.End(activator, 2000));
         activator = ProcessId();
     }
@@ -359,7 +347,7 @@ TEST_F(Activator, OneActivatorServesADisplay)
     SetValues("1", "602", path);
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 602; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return ServerTimeout() == 602; }, 10000));
 
     // A second one ends at once, without error, and the first one stays.
     const ProcessId second = starter.StartArgs(activatorPath, {});
@@ -371,8 +359,8 @@ TEST_F(Activator, OneActivatorServesADisplay)
 
     // One activation, one screensaver.
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
-    EXPECT_FALSE(WaitFor([&] { return Log().size() > 1; }, 1500)) << Log().join(';').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
+    EXPECT_FALSE(WaitUntil([&] { return Log().size() > 1; }, 1500)) << Log().join(';').toStdString();
     Release();
 }
 
@@ -384,7 +372,7 @@ TEST_F(Activator, StartedWhileTheServersSaverIsOnItRunsTheScreensaver)
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000)) << "the screensaver did not start";
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000)) << "the screensaver did not start";
     EXPECT_EQ(Log().at(0), "late start.scr|1|/s");
     Release();
 }
