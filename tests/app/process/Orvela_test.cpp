@@ -19,6 +19,7 @@
 #include "TestEnv.h"
 #include "TestWait.h"
 #include "XvfbServer.h"
+#include "app/frame/MainFrame.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/VersionBlock.h"
 
@@ -79,6 +80,30 @@ void StartAndFindMainWindow(const XvfbServer& x, QProcess& program, QString& win
     window = windows.first().trimmed();
 }
 
+// What the program listening on the user's socket answers to the validity
+// question: empty while nobody listens there, and until the program's start
+// is done (it answers from its event loop).
+QByteArray ValidityAnswer(const TestEnv& env)
+{
+    QLocalSocket socket;
+    socket.connectToServer(env.RuntimeDir() + "/Orvela.instance");
+    if (!socket.waitForConnected(1000))
+        return {};
+    socket.write("CMainFrame_CheckAppValidity\n");
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(1000))
+        answer += socket.readAll();
+    return answer.trimmed();
+}
+
+// Waits until a program has started and answers on the user's socket with
+// Orvela's handshake.
+bool AnswersOnTheSocket(const TestEnv& env)
+{
+    const QByteArray handshake = QByteArray::number(CMainFrame::kHandshakeAnswer);
+    return WaitUntil([&] { return ValidityAnswer(env) == handshake; }, kDeadlineMs);
+}
+
 } // namespace
 
 TEST(OrvelaProcess, RegisterInstallStoresTheInstallationFolder)
@@ -135,9 +160,8 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     // Started with the session: the program runs hidden in the tray.
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(StartOnXServer(first, {"/startup"}));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs))
-        << "the first program does not listen";
-    QTest::qWait(300);
+    // Once it answers its start is done, with its window hidden.
+    ASSERT_TRUE(AnswersOnTheSocket(env)) << "the first program does not answer";
     EXPECT_EQ(x.ShownWindows("^Orvela$").size(), 0);
 
     // A second start, even one with the session's switch, shows it and ends.
@@ -177,8 +201,8 @@ TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
     next.setProcessEnvironment(ProgramEnvironment("offscreen"));
     next.start(kProgram, {"/startup"});
     ASSERT_TRUE(next.waitForStarted(kDeadlineMs));
-    // It keeps running: it found nobody to hand over to and took the socket.
-    EXPECT_FALSE(next.waitForFinished(1500));
+    // It found nobody to hand over to, took the socket and keeps running.
+    EXPECT_TRUE(AnswersOnTheSocket(env)) << "the new program does not answer on the socket";
     EXPECT_EQ(next.state(), QProcess::Running);
     next.terminate();
     ASSERT_TRUE(next.waitForFinished(kDeadlineMs));
@@ -274,8 +298,10 @@ TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
 
     // File > Exit waits for the update worker: it must return.
     x.Run("xdotool", {"windowfocus", "--sync", window});
+    const int windows = x.ShownWindowsOf(program.processId()).size();
     x.Run("xdotool", {"key", "alt+f"});
-    QTest::qWait(300);
+    ASSERT_TRUE(WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, kDeadlineMs))
+        << "the File menu did not open";
     x.Run("xdotool", {"key", "x"});
     const bool ended = program.waitForFinished(kDeadlineMs);
     if (!ended) {
