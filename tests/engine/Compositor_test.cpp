@@ -19,6 +19,7 @@
 #include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/Settings.h"
 #include "platform/image/Image.h"
+#include "tests/mock/FakeClock.h"
 #include "tests/mock/FakeMonitorSource.h"
 
 using namespace WallpaperCompose;
@@ -649,13 +650,13 @@ TEST_F(CompositorObjectTest, CalendarShowsTheMonthOfTheProgramsClock)
 {
     WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
     WriteProfileInt(Setting::Wallpapers::CalendarSize, 50);
-    qint64 now = 1423915200; // 2015-02-14 12:00 UTC
-    const auto previous = SetCurrentTimeSource([&now] { return now; });
+    const auto clock = std::make_shared<FakeClock>(1423915200); // 2015-02-14 12:00 UTC
+    const std::shared_ptr<IClock> previous = SetCurrentClock(clock);
     const CxImage february = Compose();
     const CxImage februaryAgain = Compose();
-    now += 31 * 86400; // a month later
+    clock->Advance(31 * 86400); // a month later
     const CxImage march = Compose();
-    SetCurrentTimeSource(previous);
+    SetCurrentClock(previous);
     EXPECT_EQ(Changed(february, februaryAgain), EdgeRect{});
     EXPECT_FALSE(Changed(february, march) == EdgeRect{});
 }

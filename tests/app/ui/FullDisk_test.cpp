@@ -70,7 +70,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
         SetAppTitle(QStringLiteral("Orvela"));
         RegistryStore(RegistryHive::LocalMachine)
             .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
-        m_now = 1773136800; // 2026-03-10
+        m_clock->Set(1773136800); // 2026-03-10
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT")});
         theAppData.m_desktopInfo.Rebuild();
 
@@ -108,7 +108,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
     // One scheduled update, a minute after the last.
     void ScheduledUpdate()
     {
-        m_now += 60;
+        m_clock->Advance(60);
         QSignalSpy completed(m_frame.get(), &CMainFrame::wallpaperUpdateCompleted);
         m_frame->OnTimer(IDT_UPDATE_INTERVAL);
         ASSERT_TRUE(completed.wait(kWaitMs));

@@ -77,7 +77,7 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         SetAppTitle(QStringLiteral("Orvela"));
         RegistryStore(RegistryHive::LocalMachine)
             .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
-        m_now = LocalTime(2026, 3, 10, 10, 0);
+        m_clock->Set(LocalTime(2026, 3, 10, 10, 0));
         // Two monitors; the left one lies left of and above the primary one,
         // so the virtual desktop starts at (-40, -10) and is 100 x 50.
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(-40, -10, 40, 30, false, "LEFT"),
