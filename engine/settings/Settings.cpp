@@ -295,8 +295,9 @@ std::optional<QString> GetStoredLanguage()
     if (registry.OpenKey(RegistryHive::CurrentUser, kSettingsKey))
         registry.ReadString(QString::fromLatin1(Setting::Language.entry), word);
     registry.CloseKey();
-    // A text longer than 255 characters reads as missing, as the reader of
-    // the original registry did.
+    // A text longer than 255 characters reads as missing (the default
+    // language), as the system screensaver's path does: the program never
+    // writes one that long, so it is taken for a damaged value.
     if (word.isEmpty() || word.size() > 255)
         return std::nullopt;
     return word.toLower();
