@@ -13,13 +13,13 @@
 #include <QList>
 #include <QRegularExpression>
 
-#include "FakeScheduleTimers.h"
-#include "LocalTime.h"
-#include "TestEnv.h"
-#include "TimeZoneGuard.h"
 #include "app/schedule/WallpaperSchedule.h"
 #include "engine/settings/Settings.h"
+#include "tests/app/FakeScheduleTimers.h"
 #include "tests/mock/FakeClock.h"
+#include "tests/support/LocalTime.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "EngineResourceIds.h"
-#include "TimeZoneGuard.h"
 #include "engine/overlays/CalendarImage.h"
 #include "platform/image/Image.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace {
 

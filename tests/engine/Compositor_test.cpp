@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QImage>
 
-#include "TestEnv.h"
 #include "engine/common/RandomSource.h"
 #include "engine/compose/ComposeWallpaper.h"
 #include "engine/compose/DesktopWallpaperObject.h"
@@ -21,6 +20,7 @@
 #include "platform/image/Image.h"
 #include "tests/mock/FakeClock.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/TestEnv.h"
 
 using namespace WallpaperCompose;
 

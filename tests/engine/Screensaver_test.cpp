@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "TestEnv.h"
 #include "engine/common/RandomSource.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/screensavers/ScreensaverThemeList.h"
@@ -21,6 +20,7 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/system/ScreensaverControl.h"
 #include "tests/mock/FakeProcessStarter.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "TestEnv.h"
-#include "TimeZoneGuard.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "tests/mock/FakeClock.h"
 #include "tests/mock/FakeScreensaverControl.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // is reached whatever the content says), the rest is the file. The loader's
 // detection by content, the JPEG work budget and the JPEG decode on several
 // threads (with pieces of any size, at every scale) are fuzzed alike.
-#include "FuzzSupport.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -13,9 +13,9 @@
 
 // libjpeg in one pass, as the loader decodes on one thread (its warnings
 // passed over).
-#include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "tests/platform/image/LibjpegCodec.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <QCoreApplication>
 
-#include "TestEnv.h"
-#include "TestHttpServer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "lib/PZInternetSession.h"
 #include "tests/mock/FakeHttpClient.h"

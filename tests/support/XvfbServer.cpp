@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <unistd.h>
 
 #include <QFile>
 #include <QRegularExpression>
 
-#include "ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 // Xlib's macros (Bool, Status, None) after every Qt header.
 #include <X11/Xlib.h>

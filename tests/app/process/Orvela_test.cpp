@@ -16,12 +16,12 @@
 #include <QProcess>
 #include <QTest>
 
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "app/frame/MainFrame.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/VersionBlock.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

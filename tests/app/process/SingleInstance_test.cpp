@@ -28,10 +28,10 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "app/frame/MainFrame.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

@@ -21,9 +21,6 @@
 #include <QProcess>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "ToolDialogsDriver.h"
 #include "app/dialogs/program/BackupRestoreDataDialog.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
@@ -36,11 +33,14 @@
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
-#include "tests/mock/FakeDesktopWallpaperSetter.h"
+#include "tests/app/ui/ToolDialogsDriver.h"
 #include "tests/mock/FakeClock.h"
+#include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

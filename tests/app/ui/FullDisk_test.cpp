@@ -18,8 +18,6 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "FakeEdges.h"
-#include "TestEnv.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
@@ -31,6 +29,8 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/app/ui/FakeEdges.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -32,12 +32,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FakeEdges.h"
-#include "LocalTime.h"
-#include "ModalDriver.h"
+#include "tests/app/ui/FakeEdges.h"
+#include "tests/support/LocalTime.h"
+#include "tests/support/ModalDriver.h"
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
@@ -61,6 +59,8 @@
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

@@ -18,7 +18,6 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "engine/screensavers/ScreensaverManager.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 #include "tests/mock/FakeProcessStarter.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

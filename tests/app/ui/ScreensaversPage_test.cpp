@@ -29,7 +29,6 @@
 #include <QToolButton>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "app/dialogs/themelists/ThemeListNameDialog.h"
@@ -48,6 +47,7 @@
 #include "platform/ui/ReportListView.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include <QTimer>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/dialogs/wallpaper/ThemeListEditDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/wallpapers/WallpaperManager.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 #include "tests/mock/FakeHelpViewer.h"
+#include "tests/support/TestEnv.h"
 
 // Texts in failure messages as text.
 static void PrintTo(const QString& text, std::ostream* os)

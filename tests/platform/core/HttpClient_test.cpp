@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "TestEnv.h"
-#include "TestHttpServer.h"
 #include "platform/core/HttpClient.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "ImageTestUtil.h"
 #include "platform/image/Image.h"
+#include "tests/platform/image/ImageTestUtil.h"
 
 TEST(ImageBasics, EmptyCreateAndRefusedSizes)
 {

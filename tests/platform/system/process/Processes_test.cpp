@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "platform/system/CommandLine.h"
 #include "platform/system/PosixProcessStarter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <QFile>
 #include <QSize>
 
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/VersionBlock.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros last.
 #include "platform/system/X11Connection.h"
 #include "platform/system/X11ScreensaverControl.h"

@@ -6,10 +6,10 @@
 
 #include <QFile>
 
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "platform/system/PosixProcessStarter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
 #include "platform/system/X11ScreensaverControl.h"

@@ -6,7 +6,7 @@
 
 #include <QProcess>
 
-#include "TestEnv.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 
