@@ -14,7 +14,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,6 +47,7 @@
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -231,10 +231,7 @@ class ScreensaversPageTest : public ::testing::Test
     // the user-interface thread) has come through.
     bool WaitEnded(qsizetype count) const
     {
-        const QDeadlineTimer deadline(kWaitMs);
-        while (m_starter->Ended().size() < count && !deadline.hasExpired())
-            QTest::qWait(5);
-        return m_starter->Ended().size() >= count;
+        return WaitUntil([&] { return m_starter->Ended().size() >= count; }, kWaitMs);
     }
 
     TestEnv m_env;
