@@ -80,6 +80,18 @@ void StartAndFindMainWindow(const XvfbServer& x, QProcess& program, QString& win
     window = windows.first().trimmed();
 }
 
+// File > Exit in the main window with the keyboard, as the user reaches it:
+// the menu is waited for before its item is chosen.
+void ChooseFileExit(const XvfbServer& x, const QProcess& program, const QString& window)
+{
+    x.Run("xdotool", {"windowfocus", "--sync", window});
+    const int windows = x.ShownWindowsOf(program.processId()).size();
+    x.Run("xdotool", {"key", "alt+f"});
+    ASSERT_TRUE(WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, kDeadlineMs))
+        << "the File menu did not open";
+    x.Run("xdotool", {"key", "x"});
+}
+
 // What the program listening on the user's socket answers to the validity
 // question: empty while nobody listens there, and until the program's start
 // is done (it answers from its event loop).
@@ -251,13 +263,7 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
     QString window;
     ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
-    // File > Exit with the keyboard, as the user reaches it.
-    x.Run("xdotool", {"windowfocus", "--sync", window});
-    const int windows = x.ShownWindowsOf(program.processId()).size();
-    x.Run("xdotool", {"key", "alt+f"});
-    ASSERT_TRUE(WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, kDeadlineMs))
-        << "the File menu did not open";
-    x.Run("xdotool", {"key", "x"});
+    ASSERT_NO_FATAL_FAILURE(ChooseFileExit(x, program, window));
     ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -297,12 +303,7 @@ TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
     ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
     // File > Exit waits for the update worker: it must return.
-    x.Run("xdotool", {"windowfocus", "--sync", window});
-    const int windows = x.ShownWindowsOf(program.processId()).size();
-    x.Run("xdotool", {"key", "alt+f"});
-    ASSERT_TRUE(WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, kDeadlineMs))
-        << "the File menu did not open";
-    x.Run("xdotool", {"key", "x"});
+    ASSERT_NO_FATAL_FAILURE(ChooseFileExit(x, program, window));
     const bool ended = program.waitForFinished(kDeadlineMs);
     if (!ended) {
         program.kill();
