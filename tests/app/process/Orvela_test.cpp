@@ -16,9 +16,9 @@
 #include <QProcess>
 #include <QTest>
 
-#include "app/frame/MainFrame.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/VersionBlock.h"
+#include "tests/app/process/InstanceAnswer.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestWait.h"
 #include "tests/support/XvfbServer.h"
@@ -92,30 +92,6 @@ void ChooseFileExit(const XvfbServer& x, const QProcess& program, const QString&
     x.Run("xdotool", {"key", "x"});
 }
 
-// What the program listening on the user's socket answers to the validity
-// question: empty while nobody listens there, and until the program's start
-// is done (it answers from its event loop).
-QByteArray ValidityAnswer(const TestEnv& env)
-{
-    QLocalSocket socket;
-    socket.connectToServer(env.RuntimeDir() + "/Orvela.instance");
-    if (!socket.waitForConnected(1000))
-        return {};
-    socket.write("CMainFrame_CheckAppValidity\n");
-    QByteArray answer;
-    while (!answer.contains('\n') && socket.waitForReadyRead(1000))
-        answer += socket.readAll();
-    return answer.trimmed();
-}
-
-// Waits until a program has started and answers on the user's socket with
-// Orvela's handshake.
-bool AnswersOnTheSocket(const TestEnv& env)
-{
-    const QByteArray handshake = QByteArray::number(CMainFrame::kHandshakeAnswer);
-    return WaitUntil([&] { return ValidityAnswer(env) == handshake; }, kDeadlineMs);
-}
-
 } // namespace
 
 TEST(OrvelaProcess, RegisterInstallStoresTheInstallationFolder)
@@ -173,7 +149,7 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(StartOnXServer(first, {"/startup"}));
     // Once it answers its start is done, with its window hidden.
-    ASSERT_TRUE(AnswersOnTheSocket(env)) << "the first program does not answer";
+    ASSERT_TRUE(AnswersOnTheSocket(env, kDeadlineMs)) << "the first program does not answer";
     EXPECT_EQ(x.ShownWindows("^Orvela$").size(), 0);
 
     // A second start, even one with the session's switch, shows it and ends.
@@ -214,7 +190,7 @@ TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
     next.start(kProgram, {"/startup"});
     ASSERT_TRUE(next.waitForStarted(kDeadlineMs));
     // It found nobody to hand over to, took the socket and keeps running.
-    EXPECT_TRUE(AnswersOnTheSocket(env)) << "the new program does not answer on the socket";
+    EXPECT_TRUE(AnswersOnTheSocket(env, kDeadlineMs)) << "the new program does not answer on the socket";
     EXPECT_EQ(next.state(), QProcess::Running);
     next.terminate();
     ASSERT_TRUE(next.waitForFinished(kDeadlineMs));
