@@ -12,6 +12,7 @@
 #include "engine/overlays/CalendarImage.h"
 #include "platform/image/Image.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/CanvasPixels.h"
 #include "tests/support/TimeZoneGuard.h"
 
 namespace {
@@ -26,25 +27,6 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute = 0)
     tm.tm_min = minute;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
-}
-
-struct Rgb
-{
-    int r = 0, g = 0, b = 0;
-};
-
-Rgb At(const CxImage& image, int x, int y)
-{
-    const RgbQuad q = image.GetImagePixel(x, image.GetImageHeight() - 1 - y);
-    return Rgb{q.rgbRed, q.rgbGreen, q.rgbBlue};
-}
-
-CxImage SolidCanvas(int w, int h, Rgb c)
-{
-    CxImage image;
-    EXPECT_TRUE(image.Create(w, h, 24));
-    image.FloodFillImage(0, 0, MakeRgbQuad(c.r, c.g, c.b));
-    return image;
 }
 
 // Bounding box and brightest red value of the pixels in a rectangle whose red

@@ -8,33 +8,9 @@
 
 #include "engine/overlays/InfoText.h"
 #include "platform/image/Image.h"
+#include "tests/support/CanvasPixels.h"
 
 namespace {
-
-struct Rgb
-{
-    int r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-Rgb At(const CxImage& image, int x, int y)
-{
-    const RgbQuad q = image.GetImagePixel(x, image.GetImageHeight() - 1 - y);
-    return Rgb{q.rgbRed, q.rgbGreen, q.rgbBlue};
-}
-
-CxImage SolidCanvas(int w, int h, Rgb c)
-{
-    CxImage image;
-    EXPECT_TRUE(image.Create(w, h, 24));
-    image.FloodFillImage(0, 0, MakeRgbQuad(c.r, c.g, c.b));
-    return image;
-}
 
 // Bounding box (inclusive) of the pixels that differ from a colour.
 struct Box
