@@ -54,6 +54,15 @@ void QuietSettings()
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
 }
 
+// Starts the program without a display (the offscreen platform) and waits
+// until it runs.
+void StartOffscreen(QProcess& program, const QStringList& arguments)
+{
+    program.setProcessEnvironment(ProgramEnvironment("offscreen"));
+    program.start(kProgram, arguments);
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+}
+
 // Starts the program on the test's X server and waits until it runs; its
 // error output goes to the test's.
 void StartOnXServer(QProcess& program, const QStringList& arguments)
@@ -178,17 +187,13 @@ TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
     QuietSettings();
     // A socket file left behind by a program that did not end cleanly.
     QProcess crashed;
-    crashed.setProcessEnvironment(ProgramEnvironment("offscreen"));
-    crashed.start(kProgram, {"/startup"});
-    ASSERT_TRUE(crashed.waitForStarted(kDeadlineMs));
+    ASSERT_NO_FATAL_FAILURE(StartOffscreen(crashed, {"/startup"}));
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs));
     crashed.kill();
     ASSERT_TRUE(crashed.waitForFinished(kDeadlineMs));
 
     QProcess next;
-    next.setProcessEnvironment(ProgramEnvironment("offscreen"));
-    next.start(kProgram, {"/startup"});
-    ASSERT_TRUE(next.waitForStarted(kDeadlineMs));
+    ASSERT_NO_FATAL_FAILURE(StartOffscreen(next, {"/startup"}));
     // It found nobody to hand over to, took the socket and keeps running.
     EXPECT_TRUE(AnswersOnTheSocket(env, kDeadlineMs)) << "the new program does not answer on the socket";
     EXPECT_EQ(next.state(), QProcess::Running);
@@ -217,9 +222,7 @@ TEST(OrvelaProcess, AListenerThatDoesNotGiveTheHandshakeIsPassedOver)
     });
 
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment("offscreen"));
-    program.start(kProgram, {"/startup"});
-    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    ASSERT_NO_FATAL_FAILURE(StartOffscreen(program, {"/startup"}));
     ASSERT_TRUE(WaitUntil([&] { return questions > 0; }, kDeadlineMs)) << "the program did not ask";
     // It was not taken for a running Orvela: the program keeps running.
     EXPECT_FALSE(WaitUntil([&] { return program.state() != QProcess::Running; }, 1500));
