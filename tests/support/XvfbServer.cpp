@@ -99,6 +99,20 @@ bool XvfbServer::AddMonitor(const QString& name, int w, int h, int x, int y, con
     return Run("xrandr", {"--setmonitor", name, geometry, output}) == 0;
 }
 
+int XvfbServer::ScreensaverTimeout()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return -1;
+    int timeout = -1;
+    int interval = 0;
+    int blanking = 0;
+    int exposures = 0;
+    XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+    XCloseDisplay(display);
+    return timeout;
+}
+
 QImage XvfbServer::GrabRootWindow()
 {
     Display* display = XOpenDisplay(nullptr);

@@ -23,17 +23,6 @@ namespace {
 
 const QString kDesktopKey = "Control Panel\\Desktop";
 
-int ServerTimeout()
-{
-    X11Connection x;
-    int timeout = -1;
-    int interval = 0;
-    int blanking = 0;
-    int exposures = 0;
-    XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &blanking, &exposures);
-    return timeout;
-}
-
 // True while an activator serves the display (it owns its selection).
 bool ActivatorOwnsDisplay()
 {
@@ -110,7 +99,7 @@ class Activator : public ::testing::Test
         SetValues("1", QString::number(timeoutSeconds), path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
-        ASSERT_TRUE(WaitUntil([&] { return ServerTimeout() == timeoutSeconds; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return XvfbServer::ScreensaverTimeout() == timeoutSeconds; }, 10000));
         ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
         ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
         pids = Log().at(0).split(' ');
@@ -160,7 +149,7 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
     // It listens once it has applied the stored idle time.
-    ASSERT_TRUE(WaitUntil([] { return ServerTimeout() == 601; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 601; }, 10000));
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     // Still alive and still serving afterwards.
     EXPECT_EQ(starter.Wait(activator, 1000).state, ProcessWait::State::TimedOut);
@@ -196,22 +185,25 @@ TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
         for (const auto& [name, value] : c.stored)
             ASSERT_TRUE(user.WriteString(kDesktopKey, name, value));
         ASSERT_EQ(server.Run("xset", {"s", "default"}), 0);
-        ASSERT_EQ(ServerTimeout(), 600);
+        ASSERT_EQ(XvfbServer::ScreensaverTimeout(), 600);
 
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
         // It has claimed the display, and set the server as it will.
         ASSERT_TRUE(WaitUntil([] { return ActivatorOwnsDisplay(); }, 10000));
         const int expected = c.timeoutAfterEnable;
-        EXPECT_TRUE(WaitUntil([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
-        EXPECT_FALSE(WaitUntil([&] { return ServerTimeout() != expected; }, 1500))
-            << "the idle time became " << ServerTimeout();
+        EXPECT_TRUE(WaitUntil([&] { return XvfbServer::ScreensaverTimeout() == expected; }, 10000))
+            << XvfbServer::ScreensaverTimeout();
+        EXPECT_FALSE(WaitUntil([&] { return XvfbServer::ScreensaverTimeout() != expected; }, 1500))
+            << "the idle time became " << XvfbServer::ScreensaverTimeout();
 
         // Disable screensaver, then Enable screensaver.
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "0"));
-        EXPECT_TRUE(WaitUntil([] { return ServerTimeout() == 0; }, 10000)) << ServerTimeout();
+        EXPECT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 0; }, 10000))
+            << XvfbServer::ScreensaverTimeout();
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
-        EXPECT_TRUE(WaitUntil([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
+        EXPECT_TRUE(WaitUntil([&] { return XvfbServer::ScreensaverTimeout() == expected; }, 10000))
+            << XvfbServer::ScreensaverTimeout();
 
         EXPECT_TRUE(starter.End(activator, 2000));
         activator = ProcessId();
@@ -270,7 +262,7 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
     EXPECT_TRUE(WaitUntil([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
     // The activator goes on serving, with the stored idle time back.
     EXPECT_EQ(starter.Wait(activator, 200).state, ProcessWait::State::TimedOut);
-    EXPECT_TRUE(WaitUntil([] { return ServerTimeout() == 600; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 600; }, 5000));
 }
 
 // Ended while a screensaver runs (an uninstall, the end of the session):
@@ -280,7 +272,8 @@ TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
 {
     QStringList pids;
     ASSERT_NO_FATAL_FAILURE(RunStubbornSaver("HUP TERM", 605, pids));
-    ASSERT_TRUE(WaitUntil([] { return ServerTimeout() == 0; }, 5000)) << "the server's blanking is held off";
+    ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 0; }, 5000))
+        << "the server's blanking is held off";
 
     ASSERT_EQ(::kill(pid_t(activator.value), SIGTERM), 0);
     const ProcessWait ended = starter.Wait(activator, 15000);
@@ -288,7 +281,7 @@ TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
     activator = ProcessId();
     EXPECT_TRUE(WaitUntil([&] { return !IsAlive(pids[0].toLongLong()) && !IsAlive(pids[1].toLongLong()); }, 10000))
         << "the screensaver or its helper still runs";
-    EXPECT_EQ(ServerTimeout(), 605);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 605);
     EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
 }
 
@@ -317,7 +310,7 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         SetValues("1", "600", path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
-        ASSERT_TRUE(WaitUntil([] { return ServerTimeout() == 600; }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 600; }, 10000));
         ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
         ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
         ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "20"}), 0);
@@ -347,7 +340,7 @@ TEST_F(Activator, OneActivatorServesADisplay)
     SetValues("1", "602", path);
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(WaitUntil([] { return ServerTimeout() == 602; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 602; }, 10000));
 
     // A second one ends at once, without error, and the first one stays.
     const ProcessId second = starter.StartArgs(activatorPath, {});

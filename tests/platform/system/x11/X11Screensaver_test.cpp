@@ -6,21 +6,9 @@
 #include "tests/support/TestWait.h"
 #include "tests/support/XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
-#include "platform/system/X11Connection.h"
 #include "platform/system/X11ScreensaverControl.h"
 
 namespace {
-
-int ServerTimeout()
-{
-    X11Connection x;
-    int timeout = -1;
-    int interval = 0;
-    int blanking = 0;
-    int exposures = 0;
-    XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &blanking, &exposures);
-    return timeout;
-}
 
 TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
 {
@@ -31,7 +19,7 @@ TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
     EXPECT_FALSE(control.IsServerScreensaverOn());
 
     ASSERT_TRUE(control.ApplySettings(true, 600).ok);
-    EXPECT_EQ(ServerTimeout(), 600);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 600);
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     EXPECT_TRUE(WaitUntil([&] { return control.IsServerScreensaverOn() == true; }, 5000));
     ASSERT_EQ(server.Run("xset", {"s", "reset"}), 0);
@@ -39,14 +27,14 @@ TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
 
     // A short idle time turns it on by itself.
     ASSERT_TRUE(control.ApplySettings(true, 1).ok);
-    EXPECT_EQ(ServerTimeout(), 1);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 1);
     EXPECT_TRUE(WaitUntil([&] { return control.IsServerScreensaverOn() == true; }, 10000));
 
     ASSERT_TRUE(control.ApplySettings(false, 600).ok);
-    EXPECT_EQ(ServerTimeout(), 0);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 0);
     // Beyond the server's range: the longest it takes.
     ASSERT_TRUE(control.ApplySettings(true, 600000).ok);
-    EXPECT_EQ(ServerTimeout(), 32767);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 32767);
 }
 
 TEST(X11Screensaver, WithoutADisplayNothingIsApplied)
