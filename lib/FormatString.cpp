@@ -7,32 +7,6 @@
 
 namespace {
 
-class ArgReader
-{
-  public:
-    ArgReader(const FormatArg* begin, const FormatArg* end) : m_it(begin), m_end(end) {}
-
-    const FormatArg* Next() { return m_it == m_end ? nullptr : m_it++; }
-
-    long long NextInt()
-    {
-        const FormatArg* arg = Next();
-        if (!arg)
-            return 0;
-        if (const auto* v = std::get_if<long long>(arg))
-            return *v;
-        if (const auto* v = std::get_if<unsigned long long>(arg))
-            return static_cast<long long>(*v);
-        if (const auto* v = std::get_if<double>(arg))
-            return static_cast<long long>(*v);
-        return std::get<QString>(*arg).toLongLong();
-    }
-
-  private:
-    const FormatArg* m_it;
-    const FormatArg* m_end;
-};
-
 long long AsSigned(const FormatArg* arg)
 {
     if (!arg)
@@ -45,6 +19,20 @@ long long AsSigned(const FormatArg* arg)
         return static_cast<long long>(*v);
     return std::get<QString>(*arg).toLongLong();
 }
+
+class ArgReader
+{
+  public:
+    ArgReader(const FormatArg* begin, const FormatArg* end) : m_it(begin), m_end(end) {}
+
+    const FormatArg* Next() { return m_it == m_end ? nullptr : m_it++; }
+
+    long long NextInt() { return AsSigned(Next()); }
+
+  private:
+    const FormatArg* m_it;
+    const FormatArg* m_end;
+};
 
 unsigned long long AsUnsigned(const FormatArg* arg)
 {

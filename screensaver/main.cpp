@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
 // Orvela.scr, the product's screensaver program.
-#include <QApplication>
 #include <QStringList>
 
 #include "platform/system/ConsoleStart.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/HeadlessCapableApplication.h"
 #include "screensaver/OrvelaScreensaverApp.h"
 
 namespace {
@@ -35,13 +34,7 @@ int main(int argc, char** argv)
     // Without any display the program still launches screensavers (started
     // from a text console, or by a service); what its boxes would say goes
     // to standard error, since nobody could see or answer them.
-    const bool headless = !HasWindowSystem();
-    if (headless)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    QApplication application(argc, argv);
-    if (headless)
-        SetMessageBoxesToStandardError(true);
+    const HeadlessCapableApplication application(argc, argv);
     COrvelaScreensaverApp app;
     app.InitInstance(arguments);
     return app.ExitInstance();

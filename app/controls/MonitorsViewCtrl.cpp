@@ -43,9 +43,8 @@ void CMonitorsViewCtrl::ComputeLayout()
 
     m_rcLayout = EdgeRect{m_rcDrawing.left + 8, m_rcDrawing.top + 8, m_rcDrawing.right - 8, m_rcDrawing.bottom - 8};
     const QSize virtualSize = GetVirtualScreenSize();
-    ImageRect fitted;
-    FitRectKeepAspect(fitted, ImageRect{m_rcLayout.left, m_rcLayout.top, m_rcLayout.right, m_rcLayout.bottom},
-                      ImageRect{0, 0, virtualSize.width(), virtualSize.height()});
+    EdgeRect fitted;
+    FitRectKeepAspect(fitted, m_rcLayout, EdgeRect{0, 0, virtualSize.width(), virtualSize.height()});
     const int dx = (m_rcLayout.Width() - fitted.Width()) / 2;
     const int dy = (m_rcLayout.Height() - fitted.Height()) / 2;
     m_rcDesktop = EdgeRect{fitted.left + dx, fitted.top + dy, fitted.right + dx, fitted.bottom + dy};
@@ -89,7 +88,7 @@ void CMonitorsViewCtrl::RenderPreview()
             const int sourceBottom = deskHeight - m.top - hm;
             const int x = m_rcDesktop.left + m.left;
             const int y = height - (m_rcDesktop.top + m.top) - hm;
-            CopyImageRect(ImageRect{m.left, sourceBottom + hm, m.right, sourceBottom}, picture, wallpaper, x, y);
+            CopyImageRect(EdgeRect{m.left, sourceBottom + hm, m.right, sourceBottom}, picture, wallpaper, x, y);
             DrawGreyFrame(picture, x, x + (m.right - m.left), y, y + hm);
         }
     }

@@ -12,7 +12,8 @@
 // resources and of the commands their menus hold are named in the generated
 // "OrvelaResourceIds.h".
 
-// Messages of the main window (values as the program always numbered them).
+// Messages of the main window: one number each above kWmUser, the first that
+// no system message takes, so that no two are taken for one another.
 inline constexpr int kWmUser = 0x0400;
 inline constexpr int UWM_REFRESH_PAGE = kWmUser + 101;
 inline constexpr int UWM_GET_RANDOM = kWmUser + 102;

@@ -4,7 +4,8 @@
 
 #include <functional>
 
-// The schedule's timers (values as the program always numbered them).
+// The schedule's timers: one id each, by which the timeout handler, the
+// frame and the tests tell the four apart.
 inline constexpr int IDT_UPDATE_NOW = 1001;
 inline constexpr int IDT_UPDATE_INTERVAL = 1002;
 inline constexpr int IDT_UPDATE_DAILY = 1003;

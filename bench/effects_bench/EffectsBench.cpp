@@ -55,7 +55,7 @@ void Effect(benchmark::State& state, int type)
 void Calendar(benchmark::State& state)
 {
     CxImage canvas = Canvas(11520);
-    const ImageRect r = ComputeCalendarRect(ImageRect{0, 0, 3840, 2160}, 0.75f, 0.75f, 0.75f);
+    const EdgeRect r = ComputeCalendarRect(EdgeRect{0, 0, 3840, 2160}, 0.75f, 0.75f, 0.75f);
     for (auto _ : state)
         DrawCalendar(canvas, r.left, r.top, r.right, r.bottom, 1424000000);
 }
@@ -64,7 +64,7 @@ void InfoText(benchmark::State& state)
 {
     CxImage canvas = Canvas(11520);
     for (auto _ : state)
-        DrawInfoText(ImageRect{3840, 0, 7680, 2160}, QStringLiteral("Mountain lake at dawn"), canvas,
+        DrawInfoText(EdgeRect{3840, 0, 7680, 2160}, QStringLiteral("Mountain lake at dawn"), canvas,
                      QStringLiteral("Arial"), 1.0f, 1, true, 0.25f, 0, 0.1f);
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "BenchInputs.h"
+#include "bench/image/BenchInputs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include <QTemporaryDir>
 
-#include "BenchInputs.h"
+#include "bench/image/BenchInputs.h"
 #include "platform/image/Image.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QString>
 
-#include "BenchInputs.h"
+#include "bench/image/BenchInputs.h"
 #include "platform/image/Image.h"
 
 int main(int argc, char** argv)

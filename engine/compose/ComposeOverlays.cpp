@@ -10,13 +10,13 @@
 void DrawCalendarOverlay(CxImage& canvas, const DesktopLayout& desktop, const CalendarOverlay& calendar,
                          std::time_t now)
 {
-    const ImageRect* primary = desktop.PrimaryMonitor();
+    const EdgeRect* primary = desktop.PrimaryMonitor();
     if (!primary || !canvas.IsImageValid())
         return;
     const float size = float(std::clamp(calendar.sizePercent, 25, 100)) / 100.0f;
     const float posX = float(std::clamp(calendar.posXPercent, 0, 100)) / 100.0f;
     const float posY = float(std::clamp(calendar.posYPercent, 0, 100)) / 100.0f;
-    const ImageRect r = ComputeCalendarRect(*primary, posX, posY, size);
+    const EdgeRect r = ComputeCalendarRect(*primary, posX, posY, size);
     DrawCalendar(canvas, r.left, r.top, r.right, r.bottom, now);
 }
 

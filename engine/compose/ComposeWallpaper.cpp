@@ -43,7 +43,7 @@ struct Span
     bool Empty() const { return x0 >= x1 || y0 >= y1; }
 };
 
-Span ClipToCanvas(const ImageRect& target, int width, int height)
+Span ClipToCanvas(const EdgeRect& target, int width, int height)
 {
     return {std::max(target.left, 0), std::min(target.right, width), std::max(target.top, 0),
             std::min(target.bottom, height)};
@@ -122,7 +122,7 @@ DesktopLayout MakeDesktopLayout(const CDesktopInfo& table, int canvasWidth, int 
         const EdgeRect r = table.GetMonitorRectRelative(monitor.GetMonitorRect());
         if (layout.primary < 0 && monitor.IsPrimary())
             layout.primary = int(layout.monitors.size());
-        layout.monitors.append(ImageRect{r.left, r.top, r.right, r.bottom});
+        layout.monitors.append(EdgeRect{r.left, r.top, r.right, r.bottom});
     }
     return layout;
 }
@@ -151,15 +151,15 @@ void FillImage(CxImage& image, ColorRef color)
         fill.Put(image.GetRowBits(y), 0, image.GetImageWidth());
 }
 
-QList<ImageRect> ComposeTargetRects(const DesktopLayout& desktop, const PlacementSettings& settings)
+QList<EdgeRect> ComposeTargetRects(const DesktopLayout& desktop, const PlacementSettings& settings)
 {
-    const ImageRect whole{0, 0, desktop.width, desktop.height};
+    const EdgeRect whole{0, 0, desktop.width, desktop.height};
     if (settings.style == StyleCollage || settings.layout != LayoutMirror || desktop.monitors.isEmpty())
         return {whole};
     return desktop.monitors;
 }
 
-ImageRect PlacementSize(const ImageRect& target, int sourceWidth, int sourceHeight, int position)
+EdgeRect PlacementSize(const EdgeRect& target, int sourceWidth, int sourceHeight, int position)
 {
     switch (position) {
     case PositionStretchFillScreen:
@@ -171,8 +171,8 @@ ImageRect PlacementSize(const ImageRect& target, int sourceWidth, int sourceHeig
     default: {
         if (sourceWidth <= 0 || sourceHeight <= 0)
             return {};
-        ImageRect out;
-        FitRectKeepAspect(out, target, ImageRect{0, 0, sourceWidth, sourceHeight});
+        EdgeRect out;
+        FitRectKeepAspect(out, target, EdgeRect{0, 0, sourceWidth, sourceHeight});
         return {0, 0, out.Width(), out.Height()};
     }
     }
@@ -189,8 +189,8 @@ ImageRect PlacementSize(const ImageRect& target, int sourceWidth, int sourceHeig
 // way the image stays inside the canvas, so arrangements with monitors left of
 // or above the primary one are served as well. In the Mirror layout it is
 // centred in its target like Center.
-void DrawImageInRect(const CxImage& image, CxImage& canvas, const ImageRect& target, int position, int layout,
-                     ColorRef fill, const ImageRect* primaryMonitor)
+void DrawImageInRect(const CxImage& image, CxImage& canvas, const EdgeRect& target, int position, int layout,
+                     ColorRef fill, const EdgeRect* primaryMonitor)
 {
     if (position < PositionStretchSmart || position > PositionCenter || !canvas.IsImageValid())
         return;
@@ -217,7 +217,7 @@ void DrawImageInRect(const CxImage& image, CxImage& canvas, const ImageRect& tar
     int imageLeft = target.left + (target.Width() - w) / 2;
     int imageBottom = (canvasHeight - target.bottom) + (target.Height() - h) / 2;
     if (position == PositionStretchSmart && layout != LayoutMirror) {
-        const ImageRect& p = *primaryMonitor;
+        const EdgeRect& p = *primaryMonitor;
         if (w > p.Width())
             imageLeft = p.left + w > canvasWidth ? p.right - w : p.left;
         else
@@ -234,7 +234,7 @@ void DrawImageInRect(const CxImage& image, CxImage& canvas, const ImageRect& tar
 namespace {
 
 // The Collage photo's size on the target for a picture of the given size.
-QSize CollagePhotoSize(const ImageRect& target, QSize picture)
+QSize CollagePhotoSize(const EdgeRect& target, QSize picture)
 {
     const float aspect = float(picture.width()) / float(picture.height());
     const int ph = int(double(target.Height()) * double(0.3f));
@@ -248,15 +248,15 @@ QSize SmallestSourceSize(const DesktopLayout& desktop, const PlacementSettings& 
 {
     if (fullSize.isEmpty() || desktop.width <= 0 || desktop.height <= 0)
         return {};
-    const QList<ImageRect> targets = ComposeTargetRects(desktop, settings);
+    const QList<EdgeRect> targets = ComposeTargetRects(desktop, settings);
     if (settings.style == StyleCollage)
         return CollagePhotoSize(targets.front(), fullSize);
     if (settings.position == PositionTileIdentical || settings.position == PositionTileFlip ||
         settings.position == PositionCenter)
         return {};
     QSize needed(0, 0);
-    for (const ImageRect& target : targets) {
-        const ImageRect size = PlacementSize(target, fullSize.width(), fullSize.height(), settings.position);
+    for (const EdgeRect& target : targets) {
+        const EdgeRect size = PlacementSize(target, fullSize.width(), fullSize.height(), settings.position);
         needed = needed.expandedTo(QSize(size.Width(), size.Height()));
     }
     return needed;
@@ -284,10 +284,10 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
         if (applyEffects)
             applyEffects(canvas);
     };
-    const QList<ImageRect> targets = ComposeTargetRects(desktop, settings);
+    const QList<EdgeRect> targets = ComposeTargetRects(desktop, settings);
 
     if (settings.style == StyleCollage) {
-        const ImageRect& target = targets.front();
+        const EdgeRect& target = targets.front();
         {
             ComposeStageTimer timer(times ? &times->place : nullptr);
             const QSize photoSize = CollagePhotoSize(target, full);
@@ -308,8 +308,8 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
         return true;
     }
 
-    QList<ImageRect> sizes;
-    for (const ImageRect& target : targets)
+    QList<EdgeRect> sizes;
+    for (const EdgeRect& target : targets)
         sizes.append(PlacementSize(target, full.width(), full.height(), settings.position));
     // The average colour is the source's as loaded, before any resampling.
     const ColorRef average = settings.fill == FillGlobalTint ? ComputeAverageColor(source) : 0;
@@ -317,13 +317,13 @@ bool PlaceSourceOnCanvas(CxImage&& source, CxImage& canvas, const DesktopLayout&
     // the source itself is resampled once; otherwise each size is resampled
     // from the source into an image of its own.
     const bool oneSize =
-        std::all_of(sizes.cbegin(), sizes.cend(), [&](const ImageRect& s) { return s == sizes.front(); });
+        std::all_of(sizes.cbegin(), sizes.cend(), [&](const EdgeRect& s) { return s == sizes.front(); });
     CxImage resampled;
-    ImageRect resampledSize{0, 0, -1, -1};
+    EdgeRect resampledSize{0, 0, -1, -1};
     for (qsizetype k = 0; k < targets.size(); ++k) {
         {
             ComposeStageTimer timer(times ? &times->place : nullptr);
-            const ImageRect& size = sizes[k];
+            const EdgeRect& size = sizes[k];
             const CxImage* placed = &source;
             if (size.Width() != w0 || size.Height() != h0) {
                 if (!(size == resampledSize)) {

@@ -47,12 +47,12 @@ inline constexpr int FillRandomColor = 3;
 // The monitors as the canvas sees them.
 struct DesktopLayout
 {
-    int width = 0;             // canvas width: the virtual screen's
-    int height = 0;            // canvas height
-    QList<ImageRect> monitors; // canvas coordinates, in table order
-    int primary = -1;          // index of the first primary monitor; -1 when none
+    int width = 0;            // canvas width: the virtual screen's
+    int height = 0;           // canvas height
+    QList<EdgeRect> monitors; // canvas coordinates, in table order
+    int primary = -1;         // index of the first primary monitor; -1 when none
 
-    const ImageRect* PrimaryMonitor() const { return primary >= 0 ? &monitors[primary] : nullptr; }
+    const EdgeRect* PrimaryMonitor() const { return primary >= 0 ? &monitors[primary] : nullptr; }
 };
 
 // The table's monitors moved into canvas coordinates, with the given canvas size.
@@ -89,17 +89,17 @@ void FillImage(CxImage& image, ColorRef color);
 // The rectangles that receive one copy of the image each: the whole canvas for
 // Extend and Collage; each monitor for Mirror (the whole canvas when the table
 // is empty).
-QList<ImageRect> ComposeTargetRects(const DesktopLayout& desktop, const PlacementSettings& settings);
+QList<EdgeRect> ComposeTargetRects(const DesktopLayout& desktop, const PlacementSettings& settings);
 
 // The size the image is resampled to before it is placed in the target.
-ImageRect PlacementSize(const ImageRect& target, int sourceWidth, int sourceHeight, int position);
+EdgeRect PlacementSize(const EdgeRect& target, int sourceWidth, int sourceHeight, int position);
 
 // Places the (already resampled) image in the target by the position and
 // fills the rest of the target with the fill colour (see the .cpp for each
 // position). A position outside 1..5 draws nothing. StretchSmart needs the
 // primary monitor: without one nothing is drawn.
-void DrawImageInRect(const CxImage& image, CxImage& canvas, const ImageRect& target, int position, int layout,
-                     ColorRef fill, const ImageRect* primaryMonitor);
+void DrawImageInRect(const CxImage& image, CxImage& canvas, const EdgeRect& target, int position, int layout,
+                     ColorRef fill, const EdgeRect* primaryMonitor);
 
 // Time spent in each stage of one composition, in nanoseconds (benchmarks).
 struct ComposeStageTimes

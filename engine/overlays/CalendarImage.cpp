@@ -84,7 +84,7 @@ void PastePicture(CxImage& canvas, const QImage& picture, int left, int top)
 
 } // namespace
 
-ImageRect ComputeCalendarRect(const ImageRect& area, float posX, float posY, float size)
+EdgeRect ComputeCalendarRect(const EdgeRect& area, float posX, float posY, float size)
 {
     const int aw = area.Width();
     const int ah = area.Height();
@@ -92,7 +92,7 @@ ImageRect ComputeCalendarRect(const ImageRect& area, float posX, float posY, flo
     const int w = int(float(h) * WidthPerHeight);
     const int left = area.left + int(float(aw - w) * posX);
     const int top = area.top + int(float(ah - h) * posY);
-    return ImageRect{left, top, left + w, top + h};
+    return EdgeRect{left, top, left + w, top + h};
 }
 
 int CalendarMonthStringId(int month)

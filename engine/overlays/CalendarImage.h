@@ -23,7 +23,7 @@
 // right and bottom): h = trunc(area height x size), w = trunc(h x 0.8), placed
 // at the fractions posX and posY of the free space. The fractions are the
 // percent settings / 100 (size already limited to 0.25..1, positions to 0..1).
-ImageRect ComputeCalendarRect(const ImageRect& area, float posX, float posY, float size);
+EdgeRect ComputeCalendarRect(const EdgeRect& area, float posX, float posY, float size);
 
 // Draws the month of `now` into the rectangle (canvas coordinates, exclusive
 // right and bottom) of the canvas. Parts of the rectangle outside the canvas

@@ -135,7 +135,7 @@ TextBlock LayOutBlock(const ImageTextInfo& info)
 // lower row lies on canvas row y + m (from the top) and its left column on
 // x0 + m, with x0 the anchor moved by the alignment and kept inside the clip
 // rectangle's left edge.
-QPoint MaskPlace(const TextBlock& block, int x, int y, const ImageRect& clip)
+QPoint MaskPlace(const TextBlock& block, int x, int y, const EdgeRect& clip)
 {
     int x0 = x;
     if (block.align == ImageTextAlignCenter)
@@ -149,7 +149,7 @@ QPoint MaskPlace(const TextBlock& block, int x, int y, const ImageRect& clip)
 
 // Rasterises the part of the mask that lands inside the clip rectangle for
 // any of the anchors. False when that part cannot be allocated.
-bool RasteriseBlock(TextBlock& block, const QList<QPoint>& anchors, const ImageRect& clip)
+bool RasteriseBlock(TextBlock& block, const QList<QPoint>& anchors, const EdgeRect& clip)
 {
     const QRect mask(0, 0, block.width, block.height);
     QRect needed;
@@ -201,7 +201,7 @@ bool RasteriseBlock(TextBlock& block, const QList<QPoint>& anchors, const ImageR
 // Blends the block onto the canvas for the anchor (x, y). Each text pixel of
 // weight a (1 for background, 0 for full text) becomes
 // trunc(a x (old - fg) + fg) per channel.
-void BlendBlock(CxImage& canvas, const TextBlock& block, int x, int y, ColorRef foreground, const ImageRect& clip)
+void BlendBlock(CxImage& canvas, const TextBlock& block, int x, int y, ColorRef foreground, const EdgeRect& clip)
 {
     const QPoint at = MaskPlace(block, x, y, clip) + block.origin;
     const int fg[3] = {ColorRefBlue(foreground), ColorRefGreen(foreground), ColorRefRed(foreground)};
@@ -227,15 +227,15 @@ void BlendBlock(CxImage& canvas, const TextBlock& block, int x, int y, ColorRef 
     }
 }
 
-ImageRect CanvasRect(const CxImage& canvas)
+EdgeRect CanvasRect(const CxImage& canvas)
 {
-    return ImageRect{0, 0, canvas.GetImageWidth(), canvas.GetImageHeight()};
+    return EdgeRect{0, 0, canvas.GetImageWidth(), canvas.GetImageHeight()};
 }
 
-ImageRect Intersect(const ImageRect& a, const ImageRect& b)
+EdgeRect Intersect(const EdgeRect& a, const EdgeRect& b)
 {
-    ImageRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
+    EdgeRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
     if (r.right < r.left)
         r.right = r.left;
     if (r.bottom < r.top)
@@ -246,7 +246,7 @@ ImageRect Intersect(const ImageRect& a, const ImageRect& b)
 // Blends the bar colour over whole rows of the canvas between the columns of
 // the rectangle (the kit's blend: (colour x a + old x (256 - a)) >> 8 with
 // a = trunc(weight x 256)).
-void BlendBarRows(CxImage& canvas, const ImageRect& area, ColorRef color, float weight)
+void BlendBarRows(CxImage& canvas, const EdgeRect& area, ColorRef color, float weight)
 {
     const int a = int(std::clamp(weight, 0.0f, 1.0f) * 256.0f);
     const int c[3] = {ColorRefBlue(color), ColorRefGreen(color), ColorRefRed(color)};
@@ -290,12 +290,12 @@ int MeasureTextBlockHeight(const ImageTextInfo& info)
     return text.height + 2 * c;
 }
 
-int DrawTextOnImage(CxImage& canvas, int x, int y, ImageTextInfo& info, const ImageRect* clip)
+int DrawTextOnImage(CxImage& canvas, int x, int y, ImageTextInfo& info, const EdgeRect* clip)
 {
     if (!canvas.IsImageValid())
         return 0;
     NormaliseRecord(info);
-    const ImageRect area = clip ? Intersect(*clip, CanvasRect(canvas)) : CanvasRect(canvas);
+    const EdgeRect area = clip ? Intersect(*clip, CanvasRect(canvas)) : CanvasRect(canvas);
     TextBlock block = LayOutBlock(info);
     if (!RasteriseBlock(block, {QPoint(x, y)}, area))
         return 0;
@@ -303,7 +303,7 @@ int DrawTextOnImage(CxImage& canvas, int x, int y, ImageTextInfo& info, const Im
     return 1;
 }
 
-void DrawInfoText(const ImageRect& monitor, const QString& text, CxImage& canvas, const QString& fontName, float size,
+void DrawInfoText(const EdgeRect& monitor, const QString& text, CxImage& canvas, const QString& fontName, float size,
                   int align, bool barShown, float barOpacity, ColorRef barColor, float position)
 {
     if (!canvas.IsImageValid())
@@ -328,7 +328,7 @@ void DrawInfoText(const ImageRect& monitor, const QString& text, CxImage& canvas
     const int th = MeasureTextBlockHeight(info);
     // The row (from the monitor's top) on which the block's lower edge lies.
     const int y = int(float(th) + float(H - th) * position);
-    const ImageRect area = Intersect(monitor, CanvasRect(canvas));
+    const EdgeRect area = Intersect(monitor, CanvasRect(canvas));
 
     if (barShown) {
         // Rows counted from the monitor's bottom s + 1 to D, that is rows
@@ -337,7 +337,7 @@ void DrawInfoText(const ImageRect& monitor, const QString& text, CxImage& canvas
         const int v = int(float(H) * BarOverhangPerHeight);
         const int D = std::min(H, v + H + th - y);
         const int s = std::max(0, H - y - v);
-        ImageRect bar{monitor.left, monitor.top + (H - 1 - D), monitor.right, monitor.top + (H - 1 - s)};
+        EdgeRect bar{monitor.left, monitor.top + (H - 1 - D), monitor.right, monitor.top + (H - 1 - s)};
         BlendBarRows(canvas, Intersect(bar, area), barColor, barOpacity);
     }
 

@@ -51,7 +51,7 @@ void InitImageTextInfo(ImageTextInfo& info);
 // sixtieth of the monitor's height); align: 0 left, 1 centre, 2 right;
 // barOpacity: 0..1; barColor: 0x00BBGGRR; position: 0 puts the text at the top
 // of the monitor, 1 at its bottom. Nothing is drawn outside the monitor.
-void DrawInfoText(const ImageRect& monitor, const QString& text, CxImage& canvas, const QString& fontName, float size,
+void DrawInfoText(const EdgeRect& monitor, const QString& text, CxImage& canvas, const QString& fontName, float size,
                   int align, bool barShown, float barOpacity, ColorRef barColor, float position);
 
 // Draws one text block whose lower edge (before the margin) lies on row y
@@ -61,7 +61,7 @@ void DrawInfoText(const ImageRect& monitor, const QString& text, CxImage& canvas
 // opacity outside 0..1 becomes 0). Only pixels inside `clip` (canvas
 // coordinates; the whole canvas when null) are changed. Returns 1 when drawn,
 // 0 when the mask could not be made; draws nothing for an empty canvas.
-int DrawTextOnImage(CxImage& canvas, int x, int y, ImageTextInfo& info, const ImageRect* clip = nullptr);
+int DrawTextOnImage(CxImage& canvas, int x, int y, ImageTextInfo& info, const EdgeRect* clip = nullptr);
 
 // The height in pixels of the block DrawTextOnImage draws for the record
 // (text lines plus twice the margin).

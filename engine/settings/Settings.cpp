@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <ctime>
 #include <limits>
-#include <mutex>
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include "lib/PZRegistryManager.h"
+#include "platform/core/Clock.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
@@ -82,14 +82,6 @@ const WordTable kFillWords{Setting::Wallpapers::WallpaperEmptySpaceFill,
 const WordTable kAlignWords{Setting::Wallpapers::InfoTextAlign,
                             {{InfoTextAlignLeft, "Left"}, {InfoTextAlignRight, "Right"}},
                             InfoTextAlignCenter};
-
-std::mutex g_clockMutex;
-std::function<qint64()> g_clock;
-
-qint64 SystemTime()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
 
 } // namespace
 
@@ -212,19 +204,7 @@ int TextToInt(QStringView text)
 
 qint64 GetCurrentTime()
 {
-    std::function<qint64()> clock;
-    {
-        std::lock_guard lock(g_clockMutex);
-        clock = g_clock;
-    }
-    return clock ? clock() : SystemTime();
-}
-
-std::function<qint64()> SetCurrentTimeSource(std::function<qint64()> source)
-{
-    std::lock_guard lock(g_clockMutex);
-    std::swap(g_clock, source);
-    return source;
+    return CurrentClock()->Now();
 }
 
 qint64 ParseTimeStamp(const QString& text)
@@ -315,8 +295,9 @@ std::optional<QString> GetStoredLanguage()
     if (registry.OpenKey(RegistryHive::CurrentUser, kSettingsKey))
         registry.ReadString(QString::fromLatin1(Setting::Language.entry), word);
     registry.CloseKey();
-    // A text longer than 255 characters reads as missing, as the reader of
-    // the original registry did.
+    // A text longer than 255 characters reads as missing (the default
+    // language), as the system screensaver's path does: the program never
+    // writes one that long, so it is taken for a damaged value.
     if (word.isEmpty() || word.size() > 255)
         return std::nullopt;
     return word.toLower();

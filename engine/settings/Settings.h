@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QString>
@@ -199,11 +198,9 @@ void SetLastNewVersionCheckTime(qint64 time);
 qint64 ParseTimeStamp(const QString& text);
 QString FormatTimeStamp(qint64 time);
 
-// The clock of the settings (seconds since 1970 UTC): the system's unless a
-// test replaced it. Returns the previous source; an empty function brings the
-// system clock back.
+// The time of the settings (seconds since 1970 UTC): the current clock's
+// (platform/core/Clock.h), the system's unless a test replaced it.
 qint64 GetCurrentTime();
-std::function<qint64()> SetCurrentTimeSource(std::function<qint64()> source);
 
 // ---- Texts and numbers ------------------------------------------------
 

@@ -8,26 +8,17 @@
 
 #include <gif_lib.h>
 
+#include "platform/image/ByteReader.h"
 #include "platform/image/ImageCodecs.h"
 
 namespace ImageCodecs {
 
 namespace {
 
-struct Reader
-{
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
-};
-
 int ReadData(GifFileType* gif, GifByteType* out, int length)
 {
-    auto* r = static_cast<Reader*>(gif->UserData);
-    const std::size_t n = std::min(std::size_t(length < 0 ? 0 : length), r->size - r->pos);
-    std::memcpy(out, r->data + r->pos, n);
-    r->pos += n;
-    return int(n);
+    auto* reader = static_cast<ByteReader*>(gif->UserData);
+    return int(reader->Read(out, std::size_t(length < 0 ? 0 : length)));
 }
 
 struct GifCloser
@@ -45,7 +36,7 @@ struct GifCloser
 
 bool DecodeGif(const std::uint8_t* data, std::size_t size, CxImage& image)
 {
-    Reader reader{data, size, 0};
+    ByteReader reader(data, size);
     int error = 0;
     GifCloser gif{DGifOpen(&reader, ReadData, &error)};
     if (!gif.gif)

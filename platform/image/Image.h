@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/core/EdgeRect.h"
+
 class QPainter;
 
 // The image class of the wallpaper engine: 24-bit pixels, optionally with an
@@ -113,19 +115,6 @@ constexpr RgbQuad MakeRgbQuad(int r, int g, int b, int a = 0)
 {
     return RgbQuad{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), std::uint8_t(a)};
 }
-
-// A rectangle with an exclusive right and bottom edge (left, top, right,
-// bottom), as the compositor's rectangles are.
-struct ImageRect
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    friend bool operator==(const ImageRect&, const ImageRect&) = default;
-};
 
 inline constexpr std::int64_t ImagePixelBudget = 250'000'000;
 inline constexpr int ImageMaxSide = 1 << 20;
@@ -337,7 +326,7 @@ ImageType GetImageTypeFromExtension(const QString& path);
 
 // The largest rectangle of the source's aspect at the top-left of bounds,
 // halves rounded away from zero (see the compositor).
-void FitRectKeepAspect(ImageRect& out, const ImageRect& bounds, const ImageRect& source);
+void FitRectKeepAspect(EdgeRect& out, const EdgeRect& bounds, const EdgeRect& source);
 
 // Truncated means of red, green and blue over all pixels; black when empty.
 ColorRef ComputeAverageColor(const CxImage& image);
@@ -370,7 +359,7 @@ void PasteImageWithAlpha(CxImage& target, const CxImage& source, int x, int y);
 // lower-left source pixel is (rect.left, rect.bottom), bottom-up rows, to the
 // target with its lower-left pixel at (x, y); colours only; pixels outside
 // either image are skipped.
-void CopyImageRect(const ImageRect& rect, CxImage& target, const CxImage& source, int x, int y);
+void CopyImageRect(const EdgeRect& rect, CxImage& target, const CxImage& source, int x, int y);
 // Grey (128, 128, 128) in the first and last column of the block over its
 // rows, and in the row just above and just below it over its columns (rows
 // from the bottom, end values exclusive).

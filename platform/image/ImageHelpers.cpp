@@ -29,21 +29,21 @@ ImageType GetImageTypeFromExtension(const QString& path)
     return ImageTypeUnknown;
 }
 
-void FitRectKeepAspect(ImageRect& out, const ImageRect& bounds, const ImageRect& source)
+void FitRectKeepAspect(EdgeRect& out, const EdgeRect& bounds, const EdgeRect& source)
 {
     const double sw = source.Width(), sh = source.Height();
     if (sw == 0 || sh == 0) {
         // A source without area has no aspect: nothing fits.
-        out = ImageRect{bounds.left, bounds.top, bounds.left, bounds.top};
+        out = EdgeRect{bounds.left, bounds.top, bounds.left, bounds.top};
         return;
     }
     const double h = std::round(double(bounds.Width()) / sw * sh);
     if (h <= bounds.Height()) {
-        out = ImageRect{bounds.left, bounds.top, bounds.right, bounds.top + int(h)};
+        out = EdgeRect{bounds.left, bounds.top, bounds.right, bounds.top + int(h)};
         return;
     }
     const double w = std::round(double(bounds.Height()) / sh * sw);
-    out = ImageRect{bounds.left, bounds.top, bounds.left + int(w), bounds.bottom};
+    out = EdgeRect{bounds.left, bounds.top, bounds.left + int(w), bounds.bottom};
 }
 
 ColorRef ComputeAverageColor(const CxImage& image)
@@ -190,7 +190,7 @@ void PasteImageWithAlpha(CxImage& target, const CxImage& source, int x, int y)
     }
 }
 
-void CopyImageRect(const ImageRect& rect, CxImage& target, const CxImage& source, int x, int y)
+void CopyImageRect(const EdgeRect& rect, CxImage& target, const CxImage& source, int x, int y)
 {
     if (!target.IsImageValid() || !source.IsImageValid())
         return;

@@ -4,31 +4,23 @@
 // transparency composed over black (the wallpaper holds no transparency).
 // Errors come back through setjmp; sizes are checked before any row buffer.
 #include <csetjmp>
-#include <cstring>
 #include <vector>
 
 #include <png.h>
 
+#include "platform/image/ByteReader.h"
 #include "platform/image/ImageCodecs.h"
 
 namespace ImageCodecs {
 
 namespace {
 
-struct Reader
-{
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
-};
-
 void ReadData(png_structp png, png_bytep out, png_size_t length)
 {
-    auto* r = static_cast<Reader*>(png_get_io_ptr(png));
-    if (length > r->size - r->pos)
+    auto* reader = static_cast<ByteReader*>(png_get_io_ptr(png));
+    if (length > reader->Remaining())
         png_error(png, "truncated");
-    std::memcpy(out, r->data + r->pos, length);
-    r->pos += length;
+    reader->Read(out, length);
 }
 
 void OnError(png_structp png, png_const_charp)
@@ -63,7 +55,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    Reader reader{data, size, 0};
+    ByteReader reader(data, size);
     std::vector<std::uint8_t> buffer;
     std::vector<png_bytep> rows;
     if (setjmp(png_jmpbuf(png))) {

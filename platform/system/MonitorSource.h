@@ -8,12 +8,14 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/core/EdgeRect.h"
+
 // One display monitor as the desktop reports it.
 //
 // Rectangles are QRects in screen coordinates. Mind that QRect::right() and
 // QRect::bottom() are INCLUSIVE (x + width - 1). Code that follows the
 // Windows convention of exclusive right and bottom edges converts with
-// ToEdgeRect() / FromEdgeRect() below, and nowhere else.
+// ToEdgeRect() / FromEdgeRect() (platform/core/EdgeRect.h), and nowhere else.
 struct MonitorDesc
 {
     QRect rect;     // the monitor's area
@@ -23,30 +25,6 @@ struct MonitorDesc
 
     bool operator==(const MonitorDesc&) const = default;
 };
-
-// A rectangle with exclusive right and bottom edges: (0, 0, 1920, 1080) is a
-// 1920 x 1080 monitor.
-struct EdgeRect
-{
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool operator==(const EdgeRect&) const = default;
-};
-
-inline EdgeRect ToEdgeRect(const QRect& r)
-{
-    return {r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
-}
-
-inline QRect FromEdgeRect(const EdgeRect& r)
-{
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
-}
 
 // The list of monitors, in the order in which the display server enumerates
 // them. An empty list means no display or no monitor could be read; it is a

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "platform/core/ServiceSlot.h"
 #include "platform/system/DesktopHelpViewer.h"
 #include "platform/system/DesktopUrlOpener.h"
 #include "platform/system/PosixProcessStarter.h"
@@ -17,35 +18,6 @@
 #include "platform/system/X11ScreensaverControl.h"
 
 namespace {
-
-template <class Interface> class ServiceSlot
-{
-  public:
-    explicit ServiceSlot(std::function<std::shared_ptr<Interface>()> makeReal) : m_makeReal(std::move(makeReal)) {}
-
-    std::shared_ptr<Interface> Get()
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_current)
-            m_current = m_makeReal();
-        return m_current;
-    }
-
-    std::shared_ptr<Interface> Set(std::shared_ptr<Interface> replacement)
-    {
-        std::lock_guard lock(m_mutex);
-        std::shared_ptr<Interface> previous = std::move(m_current);
-        m_current = std::move(replacement);
-        if (!previous)
-            previous = m_makeReal();
-        return previous;
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::shared_ptr<Interface> m_current;
-    std::function<std::shared_ptr<Interface>()> m_makeReal;
-};
 
 ServiceSlot<IMonitorSource>& MonitorSlot()
 {

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/ui/DataExchange.h"
 
+#include <limits>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -164,21 +166,10 @@ void DataExchange::Text(int id, QString& value, int maxChars)
     m_writes.append([&value, text] { value = text; });
 }
 
+// Every int lies within the full range, so only the number check can fail.
 void DataExchange::Int(int id, int& value)
 {
-    if (m_failed)
-        return;
-    QWidget* control = Control(id);
-    if (!control)
-        return;
-    if (!m_saving) {
-        SetEditText(control, QString::number(value));
-        return;
-    }
-    int parsed = 0;
-    if (!ParseInt(control, EditText(control), &parsed))
-        return;
-    m_writes.append([&value, parsed] { value = parsed; });
+    Int(id, value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 }
 
 void DataExchange::Int(int id, int& value, int min, int max)

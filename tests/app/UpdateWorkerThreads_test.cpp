@@ -18,7 +18,6 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "TestEnv.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
@@ -33,6 +32,7 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/app/ui/FakeEdges.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

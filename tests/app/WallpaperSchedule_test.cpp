@@ -13,12 +13,13 @@
 #include <QList>
 #include <QRegularExpression>
 
-#include "FakeScheduleTimers.h"
-#include "LocalTime.h"
-#include "TestEnv.h"
-#include "TimeZoneGuard.h"
 #include "app/schedule/WallpaperSchedule.h"
 #include "engine/settings/Settings.h"
+#include "tests/app/FakeScheduleTimers.h"
+#include "tests/mock/FakeClock.h"
+#include "tests/support/LocalTime.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ class WallpaperScheduleTest : public ::testing::Test
   protected:
     WallpaperScheduleTest()
     {
-        m_previousClock = SetCurrentTimeSource([this] { return m_now; });
+        m_previousClock = SetCurrentClock(m_clock);
         auto timers = std::make_unique<FakeScheduleTimers>();
         m_timers = timers.get();
         m_schedule = std::make_unique<CWallpaperSchedule>(m_host, std::move(timers));
@@ -77,25 +78,25 @@ class WallpaperScheduleTest : public ::testing::Test
     ~WallpaperScheduleTest() override
     {
         m_schedule.reset();
-        SetCurrentTimeSource(m_previousClock);
+        SetCurrentClock(m_previousClock);
     }
 
     // The frame's part when an update has ended: the update time is stored
     // and the schedule runs again from then.
     void FinishUpdate()
     {
-        SetWallpaperLastUpdateTime(m_now);
+        SetWallpaperLastUpdateTime(m_clock->Now());
         m_schedule->StartScheduleTimer();
     }
 
     TestEnv m_env;
-    qint64 m_now = LocalTime(2026, 3, 10, 10, 0);
+    std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>(LocalTime(2026, 3, 10, 10, 0));
     RecordingHost m_host;
     FakeScheduleTimers* m_timers = nullptr;
     std::unique_ptr<CWallpaperSchedule> m_schedule;
 
   private:
-    std::function<qint64()> m_previousClock;
+    std::shared_ptr<IClock> m_previousClock;
 };
 
 using Update = RecordingHost::Update;
@@ -379,7 +380,7 @@ TEST_F(WallpaperScheduleTest, TheDailyChangeComesOnceAfterItsTime)
         m_host.interfaceActive = c.interfaceActive;
         m_host.busy = c.busy;
         WriteProfileInt(Setting::Wallpapers::UpdateEveryDayAt, c.storedMinute);
-        m_now = LocalTime(2026, 3, 10, c.hour, c.minute) + 30;
+        m_clock->Set(LocalTime(2026, 3, 10, c.hour, c.minute) + 30);
         SetWallpaperLastUpdateTime(LocalTime(2026, 3, 10, 0, 0) + c.lastUpdate);
         m_schedule->KillScheduleTimers();
         m_schedule->StartScheduleTimer();
@@ -398,7 +399,7 @@ TEST_F(WallpaperScheduleTest, TheDailyChangeComesOnceAfterItsTime)
     // The user turned the schedule off: nothing is armed again.
     m_host = RecordingHost();
     WriteProfileInt(Setting::Wallpapers::UpdateEveryDayAt, 360);
-    m_now = LocalTime(2026, 3, 10, 5, 0);
+    m_clock->Set(LocalTime(2026, 3, 10, 5, 0));
     m_schedule->KillScheduleTimers();
     m_schedule->StartScheduleTimer();
     WriteProfileInt(Setting::Wallpapers::Schedule, WallpaperScheduleNever);
@@ -445,17 +446,17 @@ TEST_F(WallpaperScheduleTest, ThroughTheNightTheDailyChangeComesExactlyOnce)
         m_host = RecordingHost();
         WriteProfileInt(Setting::Wallpapers::UpdateEveryDayAt, c.storedMinute);
         const qint64 start = QDateTime(c.from, QTime(c.fromHour, 0)).toSecsSinceEpoch();
-        m_now = start;
+        m_clock->Set(start);
         // The wallpaper changed as the walk begins.
         SetWallpaperLastUpdateTime(start);
         m_schedule->KillScheduleTimers();
         m_schedule->StartScheduleTimer();
         QList<qint64> changes;
-        for (m_now = start + 30; m_now < start + c.hours * 3600; m_now += 60) {
+        for (m_clock->Set(start + 30); m_clock->Now() < start + c.hours * 3600; m_clock->Advance(60)) {
             const int before = m_host.updates.size();
-            ASSERT_TRUE(m_timers->RunOut(IDT_UPDATE_DAILY)) << LocalText(m_now).toStdString();
+            ASSERT_TRUE(m_timers->RunOut(IDT_UPDATE_DAILY)) << LocalText(m_clock->Now()).toStdString();
             if (m_host.updates.size() > before) {
-                changes << m_now / 60 * 60;
+                changes << m_clock->Now() / 60 * 60;
                 FinishUpdate();
             }
         }
@@ -509,7 +510,7 @@ TEST_F(WallpaperScheduleTest, TheNewWallpapersCheckAsksOnceADayOnlyARealServer)
             SetDownloadServer(QString::fromLatin1(c.server));
         WriteProfileInt(Setting::NewWallpapersDialog::CheckForNewWallpapers, 1);
         WriteProfileInt(Setting::NewWallpapersDialog::DailyCheckTime, c.checkMinute);
-        m_now = c.now.toSecsSinceEpoch();
+        m_clock->Set(c.now.toSecsSinceEpoch());
         SetNewWallpapersLastCheckTime(c.lastCheck.toSecsSinceEpoch());
         m_schedule->StopAllTimers();
         m_schedule->ArmStartupTimers();
@@ -518,13 +519,13 @@ TEST_F(WallpaperScheduleTest, TheNewWallpapersCheckAsksOnceADayOnlyARealServer)
         ASSERT_TRUE(m_timers->RunOut(IDT_CHECK_NEW_WALLPAPERS));
         EXPECT_EQ(m_host.checks, c.expectCheck ? 1 : 0);
         // A check that asked nobody is not counted as done.
-        EXPECT_EQ(GetNewWallpapersLastCheckTime(), c.expectCheck ? m_now : c.lastCheck.toSecsSinceEpoch());
+        EXPECT_EQ(GetNewWallpapersLastCheckTime(), c.expectCheck ? m_clock->Now() : c.lastCheck.toSecsSinceEpoch());
         EXPECT_EQ(m_timers->Armed(), "check 60000");
         EXPECT_TRUE(m_host.updates.isEmpty());
 
         // A minute later it is not asked again.
         if (c.expectCheck) {
-            m_now += 60;
+            m_clock->Advance(60);
             ASSERT_TRUE(m_timers->RunOut(IDT_CHECK_NEW_WALLPAPERS));
             EXPECT_EQ(m_host.checks, 1);
         }

@@ -26,13 +26,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "TestEnv.h"
-#include "TestInstall.h"
-#include "TestWait.h"
-#include "XorgDummyServer.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/RootWindowWallpaper.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestInstall.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XorgDummyServer.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

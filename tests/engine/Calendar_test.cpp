@@ -9,10 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "EngineResourceIds.h"
-#include "TimeZoneGuard.h"
 #include "engine/overlays/CalendarImage.h"
 #include "platform/image/Image.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/CanvasPixels.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace {
 
@@ -28,25 +29,6 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute = 0)
     return std::mktime(&tm);
 }
 
-struct Rgb
-{
-    int r = 0, g = 0, b = 0;
-};
-
-Rgb At(const CxImage& image, int x, int y)
-{
-    const RgbQuad q = image.GetImagePixel(x, image.GetImageHeight() - 1 - y);
-    return Rgb{q.rgbRed, q.rgbGreen, q.rgbBlue};
-}
-
-CxImage SolidCanvas(int w, int h, Rgb c)
-{
-    CxImage image;
-    EXPECT_TRUE(image.Create(w, h, 24));
-    image.FloodFillImage(0, 0, MakeRgbQuad(c.r, c.g, c.b));
-    return image;
-}
-
 // Bounding box and brightest red value of the pixels in a rectangle whose red
 // value exceeds a level (text over the dark panel).
 struct Ink
@@ -57,7 +39,7 @@ struct Ink
     bool Found() const { return right >= 0; }
 };
 
-Ink FindInk(const CxImage& image, const ImageRect& r, int level, const ImageRect& insideFrame)
+Ink FindInk(const CxImage& image, const EdgeRect& r, int level, const EdgeRect& insideFrame)
 {
     Ink ink;
     for (int y = std::max(r.top, insideFrame.top + 1); y < std::min(r.bottom, insideFrame.bottom - 1); ++y)
@@ -83,9 +65,9 @@ TEST(CalendarRect, SizeAndPlaceWithinTheArea)
 {
     struct Case
     {
-        ImageRect area;
+        EdgeRect area;
         float posX, posY, size;
-        ImageRect expected;
+        EdgeRect expected;
     };
     const Case cases[] = {
         // 1080 high at 25 %: 270 x 216, in the bottom-right corner at 100 %.
@@ -98,7 +80,7 @@ TEST(CalendarRect, SizeAndPlaceWithinTheArea)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "area " << c.area.left << "," << c.area.top << " size " << c.size);
-        const ImageRect r = ComputeCalendarRect(c.area, c.posX, c.posY, c.size);
+        const EdgeRect r = ComputeCalendarRect(c.area, c.posX, c.posY, c.size);
         EXPECT_EQ(r.left, c.expected.left);
         EXPECT_EQ(r.top, c.expected.top);
         EXPECT_EQ(r.right, c.expected.right);
@@ -228,7 +210,7 @@ TEST(CalendarDrawing, PanelFrameAndTextsLieInTheirPlaces)
     const bool names = InitResources(QStringLiteral("EngineTexts"));
     const Rgb background{32, 64, 192};
     CxImage canvas = SolidCanvas(1920, 1080, background);
-    const ImageRect r = ComputeCalendarRect(ImageRect{0, 0, 1920, 1080}, 1.0f, 1.0f, 0.25f);
+    const EdgeRect r = ComputeCalendarRect(EdgeRect{0, 0, 1920, 1080}, 1.0f, 1.0f, 0.25f);
     DrawCalendar(canvas, r.left, r.top, r.right, r.bottom, LocalTime(2015, 2, 14, 12));
 
     // Outside the rectangle nothing changes.
@@ -254,7 +236,7 @@ TEST(CalendarDrawing, PanelFrameAndTextsLieInTheirPlaces)
     // 270 x 216: title band 27, rows 34, columns 30.
     const int e = 27, f = 34, cw = 30;
     const int level = panel.r + 20;
-    const Ink title = FindInk(canvas, ImageRect{r.left + 1, r.top + 1, r.right - 1, r.top + e}, level, r);
+    const Ink title = FindInk(canvas, EdgeRect{r.left + 1, r.top + 1, r.right - 1, r.top + e}, level, r);
     ASSERT_TRUE(title.Found());
     EXPECT_NEAR((title.left + title.right) / 2, (r.left + r.right) / 2, 4);
     EXPECT_GT(title.right - title.left, names ? 60 : 20) << "a month name and a year";
@@ -262,7 +244,7 @@ TEST(CalendarDrawing, PanelFrameAndTextsLieInTheirPlaces)
 
     for (int k = 0; k < (names ? 7 : 0); ++k) {
         SCOPED_TRACE(::testing::Message() << "weekday column " << k);
-        const ImageRect cell{r.left + k * 216 / 7, r.top + e, r.left + k * 216 / 7 + cw, r.top + e + f};
+        const EdgeRect cell{r.left + k * 216 / 7, r.top + e, r.left + k * 216 / 7 + cw, r.top + e + f};
         const Ink ink = FindInk(canvas, cell, level, r);
         ASSERT_TRUE(ink.Found());
         EXPECT_NEAR((ink.left + ink.right) / 2, (cell.left + cell.right) / 2, 3);
@@ -277,8 +259,8 @@ TEST(CalendarDrawing, PanelFrameAndTextsLieInTheirPlaces)
     for (int row = 0; row < 6; ++row)
         for (int k = 0; k < 7; ++k) {
             SCOPED_TRACE(::testing::Message() << "row " << row << ", column " << k);
-            const ImageRect cell{r.left + k * cw, r.top + e + f + row * f, r.left + (k + 1) * cw,
-                                 r.top + e + f + (row + 1) * f};
+            const EdgeRect cell{r.left + k * cw, r.top + e + f + row * f, r.left + (k + 1) * cw,
+                                r.top + e + f + (row + 1) * f};
             const Ink ink = FindInk(canvas, cell, level, r);
             ASSERT_TRUE(ink.Found());
             EXPECT_NEAR((ink.left + ink.right) / 2, (cell.left + cell.right) / 2, 3);

@@ -11,13 +11,13 @@
 
 #include <QImage>
 
-#include "TestEnv.h"
-#include "TestPictures.h"
 #include "engine/common/RandomSource.h"
 #include "engine/compose/DesktopWallpaperObject.h"
 #include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/Settings.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 

@@ -12,14 +12,15 @@
 #include <QDir>
 #include <QImage>
 
-#include "TestEnv.h"
 #include "engine/common/RandomSource.h"
 #include "engine/compose/ComposeWallpaper.h"
 #include "engine/compose/DesktopWallpaperObject.h"
 #include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/Settings.h"
 #include "platform/image/Image.h"
+#include "tests/mock/FakeClock.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/TestEnv.h"
 
 using namespace WallpaperCompose;
 
@@ -105,7 +106,7 @@ TEST(DrawImageInRect, CenterPutsTheSmallerMarginLeftAndBelow)
                          .toStdString());
         CxImage canvas = MakeCanvas(c.canvasW, c.canvasH, kOld);
         const CxImage image = MakeMarkedImage(c.imageW, c.imageH);
-        const ImageRect target{0, 0, c.canvasW, c.canvasH};
+        const EdgeRect target{0, 0, c.canvasW, c.canvasH};
         DrawImageInRect(image, canvas, target, PositionCenter, LayoutExtend, kFill, nullptr);
         const int dx = (c.canvasW - c.imageW) / 2;
         const int dy = (c.canvasH - c.imageH) / 2;
@@ -131,7 +132,7 @@ TEST(DrawImageInRect, TilesAreAnchoredAtTheCanvasCornerWhateverTheTarget)
 {
     CxImage canvas = MakeCanvas(12, 9, kOld);
     const CxImage image = MakeMarkedImage(5, 4);
-    const ImageRect target{3, 2, 11, 8};
+    const EdgeRect target{3, 2, 11, 8};
     DrawImageInRect(image, canvas, target, PositionTileIdentical, LayoutMirror, kFill, nullptr);
     EXPECT_TRUE(CanvasMatches(canvas, [&](int x, int yTop) {
         if (x < target.left || x >= target.right || yTop < target.top || yTop >= target.bottom)
@@ -197,7 +198,7 @@ TEST(DrawImageInRect, StretchSmartExtendFollowsThePrimaryMonitor)
     struct Case
     {
         const char* name;
-        ImageRect primary;
+        EdgeRect primary;
         int imageW, imageH;
         int expectLeft, expectTop; // image's top-left on the canvas
     };
@@ -224,15 +225,15 @@ TEST(DrawImageInRect, StretchSmartExtendFollowsThePrimaryMonitor)
 
 TEST(PlacementSize, ByPosition)
 {
-    const ImageRect target{5, 5, 25, 15}; // 20 x 10
-    EXPECT_EQ(PlacementSize(target, 4, 4, PositionStretchFillScreen), (ImageRect{0, 0, 20, 10}));
-    EXPECT_EQ(PlacementSize(target, 4, 4, PositionCenter), (ImageRect{0, 0, 4, 4}));
-    EXPECT_EQ(PlacementSize(target, 4, 4, PositionTileIdentical), (ImageRect{0, 0, 4, 4}));
-    EXPECT_EQ(PlacementSize(target, 4, 4, PositionTileFlip), (ImageRect{0, 0, 4, 4}));
-    EXPECT_EQ(PlacementSize(target, 4, 4, PositionStretchSmart), (ImageRect{0, 0, 10, 10}));
-    EXPECT_EQ(PlacementSize(target, 8, 2, PositionStretchSmart), (ImageRect{0, 0, 20, 5}));
-    EXPECT_EQ(PlacementSize(target, 8, 2, 9), (ImageRect{0, 0, 20, 5}));
-    EXPECT_EQ(PlacementSize(target, 0, 0, PositionStretchSmart), (ImageRect{}));
+    const EdgeRect target{5, 5, 25, 15}; // 20 x 10
+    EXPECT_EQ(PlacementSize(target, 4, 4, PositionStretchFillScreen), (EdgeRect{0, 0, 20, 10}));
+    EXPECT_EQ(PlacementSize(target, 4, 4, PositionCenter), (EdgeRect{0, 0, 4, 4}));
+    EXPECT_EQ(PlacementSize(target, 4, 4, PositionTileIdentical), (EdgeRect{0, 0, 4, 4}));
+    EXPECT_EQ(PlacementSize(target, 4, 4, PositionTileFlip), (EdgeRect{0, 0, 4, 4}));
+    EXPECT_EQ(PlacementSize(target, 4, 4, PositionStretchSmart), (EdgeRect{0, 0, 10, 10}));
+    EXPECT_EQ(PlacementSize(target, 8, 2, PositionStretchSmart), (EdgeRect{0, 0, 20, 5}));
+    EXPECT_EQ(PlacementSize(target, 8, 2, 9), (EdgeRect{0, 0, 20, 5}));
+    EXPECT_EQ(PlacementSize(target, 0, 0, PositionStretchSmart), (EdgeRect{}));
 }
 
 namespace {
@@ -305,7 +306,7 @@ TEST(PlaceSourceOnCanvas, MirrorCentresTheImageInEachMonitor)
     {
         const char* name;
         int w, h;
-        QList<ImageRect> monitors;
+        QList<EdgeRect> monitors;
     };
     const Case cases[] = {
         {"side by side", 20, 8, {{0, 0, 10, 8}, {10, 0, 20, 8}}},
@@ -329,7 +330,7 @@ TEST(PlaceSourceOnCanvas, MirrorCentresTheImageInEachMonitor)
         CSequenceRandomSource random;
         ASSERT_TRUE(PlaceSourceOnCanvas(image, canvas, desktop, settings, random, {}));
         EXPECT_TRUE(CanvasMatches(canvas, [&](int x, int yTop) {
-            for (const ImageRect& m : c.monitors) {
+            for (const EdgeRect& m : c.monitors) {
                 if (x < m.left || x >= m.right || yTop < m.top || yTop >= m.bottom)
                     continue;
                 const int left = m.left + (m.Width() - 4) / 2;
@@ -466,15 +467,15 @@ TEST(ComposeTargetRects, ByLayoutAndStyle)
 {
     DesktopLayout desktop = TwoSideBySide();
     PlacementSettings settings;
-    EXPECT_EQ(ComposeTargetRects(desktop, settings), (QList<ImageRect>{{0, 0, 20, 8}}));
+    EXPECT_EQ(ComposeTargetRects(desktop, settings), (QList<EdgeRect>{{0, 0, 20, 8}}));
     settings.layout = LayoutMirror;
     EXPECT_EQ(ComposeTargetRects(desktop, settings), desktop.monitors);
     settings.style = StyleCollage;
-    EXPECT_EQ(ComposeTargetRects(desktop, settings), (QList<ImageRect>{{0, 0, 20, 8}}));
+    EXPECT_EQ(ComposeTargetRects(desktop, settings), (QList<EdgeRect>{{0, 0, 20, 8}}));
     settings.style = StyleCycle;
     desktop.monitors.clear();
     desktop.primary = -1;
-    EXPECT_EQ(ComposeTargetRects(desktop, settings), (QList<ImageRect>{{0, 0, 20, 8}}));
+    EXPECT_EQ(ComposeTargetRects(desktop, settings), (QList<EdgeRect>{{0, 0, 20, 8}}));
 }
 
 TEST(ExpandInfoTextVariables, FileAndFolderNames)
@@ -535,9 +536,9 @@ class CompositorObjectTest : public ::testing::Test
 
     // The bounding box (canvas coordinates, rows from the top) of the pixels
     // that differ between two canvases; empty when none differ.
-    static ImageRect Changed(const CxImage& a, const CxImage& b)
+    static EdgeRect Changed(const CxImage& a, const CxImage& b)
     {
-        ImageRect box{a.GetImageWidth(), a.GetImageHeight(), 0, 0};
+        EdgeRect box{a.GetImageWidth(), a.GetImageHeight(), 0, 0};
         for (int yTop = 0; yTop < a.GetImageHeight(); ++yTop)
             for (int x = 0; x < a.GetImageWidth(); ++x)
                 if (PixelTop(a, x, yTop) != PixelTop(b, x, yTop)) {
@@ -546,7 +547,7 @@ class CompositorObjectTest : public ::testing::Test
                     box.right = std::max(box.right, x + 1);
                     box.bottom = std::max(box.bottom, yTop + 1);
                 }
-        return box.right == 0 ? ImageRect{} : box;
+        return box.right == 0 ? EdgeRect{} : box;
     }
 
     TestEnv m_env;
@@ -569,14 +570,14 @@ TEST_F(CompositorObjectTest, InformationTextIsDrawnOnItsMonitor)
     struct Case
     {
         int monitor;
-        ImageRect area;
+        EdgeRect area;
     };
     const Case cases[] = {
         {1, {300, 0, 500, 150}}, {0, {0, 0, 300, 200}}, {3, {0, 0, 300, 200}}, {-1, {0, 0, 300, 200}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.monitor);
         WriteProfileInt(Setting::Wallpapers::InfoMonitor, c.monitor);
-        const ImageRect changed = Changed(plain, Compose());
+        const EdgeRect changed = Changed(plain, Compose());
         ASSERT_GT(changed.Width(), 0);
         EXPECT_GE(changed.left, c.area.left);
         EXPECT_LE(changed.right, c.area.right);
@@ -592,7 +593,7 @@ TEST_F(CompositorObjectTest, InformationTextIsDrawnOnItsMonitor)
     m_object.ReadSettings();
     m_object.SetUpdateStyle(WallpaperUpdateStyleCycle); // place as before, only the stored style says Collage
     ASSERT_TRUE(m_object.ComposeWithImage(QString()));
-    EXPECT_EQ(Changed(plain, m_object.GetCanvas()), ImageRect{});
+    EXPECT_EQ(Changed(plain, m_object.GetCanvas()), EdgeRect{});
 }
 
 TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
@@ -602,15 +603,15 @@ TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
     WriteProfileInt(Setting::Wallpapers::CalendarSize, 50);
     WriteProfileInt(Setting::Wallpapers::CalendarPosX, 100);
     WriteProfileInt(Setting::Wallpapers::CalendarPosY, 100);
-    const ImageRect changed = Changed(plain, Compose());
+    const EdgeRect changed = Changed(plain, Compose());
     // 100 rows high, 80 wide, in the primary monitor's bottom-right corner.
-    EXPECT_EQ(changed, (ImageRect{220, 100, 300, 200}));
+    EXPECT_EQ(changed, (EdgeRect{220, 100, 300, 200}));
 
     // No primary monitor: no calendar.
     for (CMonitorInfo& m : m_desktop.m_monitors)
         m = CMonitorInfo(FakeMonitorSource::Monitor(m.GetMonitorRect().left, 0, m.GetMonitorRect().Width(),
                                                     m.GetMonitorRect().Height(), false));
-    EXPECT_EQ(Changed(plain, Compose()), ImageRect{});
+    EXPECT_EQ(Changed(plain, Compose()), EdgeRect{});
 }
 
 // Monitors at negative coordinates (left of and above the primary one) and
@@ -628,9 +629,9 @@ TEST_F(CompositorObjectTest, NegativeOriginsAndGapsKeepEveryMonitorOnTheCanvas)
     ASSERT_EQ(m_desktop.GetVirtualSize(), QSize(650, 350));
     const CxImage plain = Compose();
     ASSERT_EQ(plain.GetImageWidth(), 650);
-    const ImageRect monitors[] = {{200, 150, 500, 350}, {0, 0, 200, 150}, {550, 200, 650, 300}};
+    const EdgeRect monitors[] = {{200, 150, 500, 350}, {0, 0, 200, 150}, {550, 200, 650, 300}};
     EXPECT_TRUE(CanvasMatches(plain, [&](int x, int yTop) {
-        for (const ImageRect& m : monitors) {
+        for (const EdgeRect& m : monitors) {
             if (x >= m.left && x < m.right && yTop >= m.top && yTop < m.bottom)
                 return MakeColorRef(128, 128, 128);
         }
@@ -640,7 +641,7 @@ TEST_F(CompositorObjectTest, NegativeOriginsAndGapsKeepEveryMonitorOnTheCanvas)
     WriteProfileInt(Setting::Wallpapers::CalendarSize, 50);
     WriteProfileInt(Setting::Wallpapers::CalendarPosX, 100);
     WriteProfileInt(Setting::Wallpapers::CalendarPosY, 100);
-    EXPECT_EQ(Changed(plain, Compose()), (ImageRect{420, 250, 500, 350}));
+    EXPECT_EQ(Changed(plain, Compose()), (EdgeRect{420, 250, 500, 350}));
 }
 
 // The calendar shows the month of the program's clock (which tests replace),
@@ -649,15 +650,15 @@ TEST_F(CompositorObjectTest, CalendarShowsTheMonthOfTheProgramsClock)
 {
     WriteProfileInt(Setting::Wallpapers::CalendarShow, 1);
     WriteProfileInt(Setting::Wallpapers::CalendarSize, 50);
-    qint64 now = 1423915200; // 2015-02-14 12:00 UTC
-    const auto previous = SetCurrentTimeSource([&now] { return now; });
+    const auto clock = std::make_shared<FakeClock>(1423915200); // 2015-02-14 12:00 UTC
+    const std::shared_ptr<IClock> previous = SetCurrentClock(clock);
     const CxImage february = Compose();
     const CxImage februaryAgain = Compose();
-    now += 31 * 86400; // a month later
+    clock->Advance(31 * 86400); // a month later
     const CxImage march = Compose();
-    SetCurrentTimeSource(previous);
-    EXPECT_EQ(Changed(february, februaryAgain), ImageRect{});
-    EXPECT_FALSE(Changed(february, march) == ImageRect{});
+    SetCurrentClock(previous);
+    EXPECT_EQ(Changed(february, februaryAgain), EdgeRect{});
+    EXPECT_FALSE(Changed(february, march) == EdgeRect{});
 }
 
 // The layout dialog's preview: its own values, no overlays, nothing written.

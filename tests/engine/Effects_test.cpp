@@ -10,19 +10,9 @@
 #include "engine/common/RandomSource.h"
 #include "engine/effects/WallpaperEffects.h"
 #include "platform/image/Image.h"
+#include "tests/support/CanvasPixels.h"
 
 namespace {
-
-struct Rgb
-{
-    int r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
 
 // A canvas whose pixel at column x and row y counted from the top has the
 // given colour.
@@ -38,23 +28,11 @@ CxImage MakeCanvas(int w, int h, const std::function<Rgb(int x, int y)>& colour)
     return image;
 }
 
-CxImage SolidCanvas(int w, int h, Rgb c)
-{
-    return MakeCanvas(w, h, [c](int, int) { return c; });
-}
-
 CxImage RandomCanvas(int w, int h, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> byte(0, 255);
     return MakeCanvas(w, h, [&](int, int) { return Rgb{byte(gen), byte(gen), byte(gen)}; });
-}
-
-// Pixel at column x, row y counted from the top.
-Rgb At(const CxImage& image, int x, int y)
-{
-    const RgbQuad q = image.GetImagePixel(x, image.GetImageHeight() - 1 - y);
-    return Rgb{q.rgbRed, q.rgbGreen, q.rgbBlue};
 }
 
 // Compares two canvases and names the first differing pixel.

@@ -8,33 +8,9 @@
 
 #include "engine/overlays/InfoText.h"
 #include "platform/image/Image.h"
+#include "tests/support/CanvasPixels.h"
 
 namespace {
-
-struct Rgb
-{
-    int r = 0, g = 0, b = 0;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgb& c)
-{
-    return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-
-Rgb At(const CxImage& image, int x, int y)
-{
-    const RgbQuad q = image.GetImagePixel(x, image.GetImageHeight() - 1 - y);
-    return Rgb{q.rgbRed, q.rgbGreen, q.rgbBlue};
-}
-
-CxImage SolidCanvas(int w, int h, Rgb c)
-{
-    CxImage image;
-    EXPECT_TRUE(image.Create(w, h, 24));
-    image.FloodFillImage(0, 0, MakeRgbQuad(c.r, c.g, c.b));
-    return image;
-}
 
 // Bounding box (inclusive) of the pixels that differ from a colour.
 struct Box
@@ -44,7 +20,7 @@ struct Box
     bool Found() const { return right >= 0; }
 };
 
-Box Changed(const CxImage& image, Rgb background, const ImageRect& within)
+Box Changed(const CxImage& image, Rgb background, const EdgeRect& within)
 {
     Box box;
     for (int y = within.top; y < within.bottom; ++y)
@@ -140,7 +116,7 @@ TEST(InfoTextBlock, LandsOnItsAnchorByAlignment)
         info.align = c.align;
         const int y = 60, m = 1, tb = 21;
         ASSERT_EQ(DrawTextOnImage(canvas, c.x, y, info), 1);
-        const Box box = Changed(canvas, grey, ImageRect{0, 0, 400, 100});
+        const Box box = Changed(canvas, grey, EdgeRect{0, 0, 400, 100});
         ASSERT_TRUE(box.Found());
         // Text rows are the block's first tb rows: y - tb - m + 1 .. y - m.
         EXPECT_GE(box.top, y - tb - m + 1);
@@ -210,7 +186,7 @@ TEST(InfoTextBlock, VeryLongTextAndFaceNameAreCut)
     ImageTextInfo info = Record(QString(6000, u'W'), 12);
     info.font.faceName = QString(80, u'A');
     EXPECT_EQ(DrawTextOnImage(canvas, 0, 40, info), 1);
-    EXPECT_TRUE(Changed(canvas, Rgb{}, ImageRect{0, 0, 200, 60}).Found());
+    EXPECT_TRUE(Changed(canvas, Rgb{}, EdgeRect{0, 0, 200, 60}).Found());
 }
 
 // ---------------------------------------------------------------------------
@@ -256,7 +232,7 @@ TEST(InfoTextOverlay, BarRowsFollowTheFontSizeAndPosition)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "size " << c.size << ", position " << c.position);
         CxImage canvas = SolidCanvas(400, 1080, grey);
-        DrawInfoText(ImageRect{0, 0, 400, 1080}, QStringLiteral("Lake"), canvas, QStringLiteral("Arial"), c.size,
+        DrawInfoText(EdgeRect{0, 0, 400, 1080}, QStringLiteral("Lake"), canvas, QStringLiteral("Arial"), c.size,
                      ImageTextAlignCenter, true, 1.0f, MakeColorRef(10, 20, 30), c.position);
         const RowSpan span = BarRows(canvas, 0, grey);
         EXPECT_EQ(span.first, c.first);
@@ -282,11 +258,11 @@ TEST(InfoTextOverlay, BarOpacityBlendsAndZeroOrHiddenLeavesItOut)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "shown " << c.shown << ", opacity " << c.opacity);
         CxImage canvas = SolidCanvas(400, 1080, grey);
-        DrawInfoText(ImageRect{0, 0, 400, 1080}, QStringLiteral("Lake"), canvas, QStringLiteral("Arial"), 1.0f,
+        DrawInfoText(EdgeRect{0, 0, 400, 1080}, QStringLiteral("Lake"), canvas, QStringLiteral("Arial"), 1.0f,
                      ImageTextAlignCenter, c.shown, c.opacity, MakeColorRef(200, 0, 120), 0.1f);
         EXPECT_EQ(At(canvas, 2, 110), c.expected);
         // The outline and the text are drawn either way.
-        EXPECT_TRUE(Changed(canvas, c.expected, ImageRect{150, 100, 250, 124}).Found());
+        EXPECT_TRUE(Changed(canvas, c.expected, EdgeRect{150, 100, 250, 124}).Found());
     }
 }
 
@@ -294,10 +270,10 @@ TEST(InfoTextOverlay, TextAndOutlineAreCentredOnTheMonitor)
 {
     const Rgb grey{120, 120, 120};
     CxImage canvas = SolidCanvas(1000, 600, grey);
-    const ImageRect monitor{200, 0, 800, 600};
+    const EdgeRect monitor{200, 0, 800, 600};
     DrawInfoText(monitor, QStringLiteral("Autumn forest"), canvas, QStringLiteral("Arial"), 3.0f, ImageTextAlignCenter,
                  false, 0.0f, 0, 0.5f);
-    const Box box = Changed(canvas, grey, ImageRect{0, 0, 1000, 600});
+    const Box box = Changed(canvas, grey, EdgeRect{0, 0, 1000, 600});
     ASSERT_TRUE(box.Found());
     EXPECT_NEAR((box.left + box.right) / 2, 500, 4);
     bool white = false, black = false;
@@ -315,8 +291,8 @@ TEST(InfoTextOverlay, TextAndOutlineAreCentredOnTheMonitor)
 TEST(InfoTextOverlay, StaysOnItsMonitorWhenMonitorsAreStacked)
 {
     const Rgb grey{120, 120, 120};
-    const ImageRect upper{0, 0, 800, 600};
-    const ImageRect lower{0, 600, 800, 1200};
+    const EdgeRect upper{0, 0, 800, 600};
+    const EdgeRect lower{0, 600, 800, 1200};
     {
         CxImage canvas = SolidCanvas(800, 1200, grey);
         DrawInfoText(lower, QStringLiteral("Dunes"), canvas, QStringLiteral("Arial"), 1.0f, ImageTextAlignLeft, true,
@@ -327,7 +303,7 @@ TEST(InfoTextOverlay, StaysOnItsMonitorWhenMonitorsAreStacked)
         const RowSpan span = BarRows(canvas, 799, grey);
         EXPECT_EQ(span.first, 653);
         EXPECT_EQ(span.last, 672);
-        const Box box = Changed(canvas, Rgb{0, 0, 255}, ImageRect{0, 653, 800, 673});
+        const Box box = Changed(canvas, Rgb{0, 0, 255}, EdgeRect{0, 653, 800, 673});
         ASSERT_TRUE(box.Found());
         EXPECT_GE(box.left, 9);
         EXPECT_LE(box.left, 13);
@@ -346,10 +322,10 @@ TEST(InfoTextOverlay, MonitorRightOfAnotherKeepsItsTextAndBar)
 {
     const Rgb grey{120, 120, 120};
     CxImage canvas = SolidCanvas(1600, 400, grey);
-    const ImageRect right{800, 0, 1600, 400};
+    const EdgeRect right{800, 0, 1600, 400};
     DrawInfoText(right, QStringLiteral("A very long name of a picture that does not fit at all on one monitor"), canvas,
                  QStringLiteral("Arial"), 6.0f, ImageTextAlignRight, true, 0.5f, 0, 0.5f);
-    EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 800, 400}).Found());
+    EXPECT_FALSE(Changed(canvas, grey, EdgeRect{0, 0, 800, 400}).Found());
     EXPECT_TRUE(Changed(canvas, grey, right).Found());
 }
 
@@ -361,11 +337,11 @@ TEST(InfoTextOverlay, HugeFontIsCutToTheMonitor)
     for (float size : {100.0f, 100000.0f}) {
         SCOPED_TRACE(::testing::Message() << "size " << size);
         CxImage canvas = SolidCanvas(900, 300, grey);
-        const ImageRect monitor{300, 0, 600, 300};
+        const EdgeRect monitor{300, 0, 600, 300};
         DrawInfoText(monitor, QString(300, u'W'), canvas, QStringLiteral("Arial"), size, ImageTextAlignCenter, false,
                      0.0f, 0, 0.5f);
-        EXPECT_FALSE(Changed(canvas, grey, ImageRect{0, 0, 300, 300}).Found());
-        EXPECT_FALSE(Changed(canvas, grey, ImageRect{600, 0, 900, 300}).Found());
+        EXPECT_FALSE(Changed(canvas, grey, EdgeRect{0, 0, 300, 300}).Found());
+        EXPECT_FALSE(Changed(canvas, grey, EdgeRect{600, 0, 900, 300}).Found());
     }
 }
 

@@ -11,12 +11,12 @@
 #include <QFile>
 #include <QImage>
 
-#include "TestEnv.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/image/Image.h"
 #include "tests/mock/FakeHelpViewer.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "TestEnv.h"
 #include "engine/common/RandomSource.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/screensavers/ScreensaverThemeList.h"
@@ -31,6 +30,7 @@
 #include "platform/system/ScreensaverControl.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -9,11 +10,12 @@
 #include <QDir>
 #include <QFile>
 
-#include "TestEnv.h"
-#include "TimeZoneGuard.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/mock/FakeClock.h"
 #include "tests/mock/FakeScreensaverControl.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TimeZoneGuard.h"
 
 namespace {
 
@@ -42,22 +44,22 @@ class EngineSettingsTest : public ::testing::Test
     void SetUp() override
     {
         m_zone.emplace(kTestZone);
-        m_now = LocalTime(2020, 6, 15, 12, 0);
-        m_previousClock = SetCurrentTimeSource([this] { return m_now; });
+        m_clock->Set(LocalTime(2020, 6, 15, 12, 0));
+        m_previousClock = SetCurrentClock(m_clock);
     }
 
     void TearDown() override
     {
-        SetCurrentTimeSource(m_previousClock);
+        SetCurrentClock(m_previousClock);
         m_zone.reset();
     }
 
     RegistryStore user{RegistryHive::CurrentUser};
     TestEnv env;
-    qint64 m_now = 0;
+    std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>();
 
   private:
-    std::function<qint64()> m_previousClock;
+    std::shared_ptr<IClock> m_previousClock;
     std::optional<TimeZoneGuard> m_zone;
 };
 
@@ -254,7 +256,7 @@ TEST_F(EngineSettingsTest, TimeStampsReadAsTheRulesSay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         ASSERT_TRUE(user.WriteString(kWallpapersKey, "WallpaperLastUpdateTime", c.stored));
-        EXPECT_EQ(GetWallpaperLastUpdateTime(), c.expected == -1 ? m_now : c.expected);
+        EXPECT_EQ(GetWallpaperLastUpdateTime(), c.expected == -1 ? m_clock->Now() : c.expected);
     }
 }
 

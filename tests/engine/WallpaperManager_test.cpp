@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "TestEnv.h"
 #include "engine/common/RandomSource.h"
 #include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/ProductFolders.h"
@@ -29,6 +28,7 @@
 #include "platform/core/UiThreadChannel.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "TestEnv.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/themelists/ThemeListNames.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

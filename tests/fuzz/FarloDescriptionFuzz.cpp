@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
 // Farlo's uninstall description file of any content, and its command line.
-#include "FuzzSupport.h"
 #include "lib/TokenizeCommandLine.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "utilities/farlo/UninstallInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -3,8 +3,8 @@
 // A registry hive file of any content: read, enumerated, then written to.
 #include <cstdio>
 
-#include "FuzzSupport.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

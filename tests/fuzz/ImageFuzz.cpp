@@ -12,11 +12,11 @@
 // aborts. The mutation knows the JPEG segments (JpegMutator.h).
 #include <algorithm>
 
-#include "FuzzSupport.h"
-#include "JpegDifferential.h"
-#include "JpegMutator.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/fuzz/JpegDifferential.h"
+#include "tests/fuzz/JpegMutator.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 
 // libjpeg in one pass, as the loader decodes on one thread (its warnings
 // passed over).
-#include "JpegDifferential.h"
-#include "JpegMutator.h"
-#include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "tests/fuzz/JpegDifferential.h"
+#include "tests/fuzz/JpegMutator.h"
+#include "tests/platform/image/LibjpegCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -23,7 +23,7 @@
 #include <QFile>
 #include <QString>
 
-#include "LibjpegCodec.h"
+#include "tests/platform/image/LibjpegCodec.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
 // The version server's answer, as Pollmate reads it.
-#include "FuzzSupport.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "utilities/pollmate/VersionCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 // Pollmate's command line: split into tokens, read as parameters, and made
 // into the version check's address.
-#include "FuzzSupport.h"
 #include "lib/TokenizeCommandLine.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "utilities/pollmate/VersionCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 // A text file of any bytes (UTF-16LE after its mark, else 8-bit text), read
 // and written back.
-#include "FuzzSupport.h"
 #include "lib/TextFile.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -4,8 +4,8 @@
 // and saved.
 #include <QDir>
 
-#include "FuzzSupport.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "TestEnv.h"
 #include "lib/FileHelpers.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include <QCoreApplication>
 
-#include "TestEnv.h"
-#include "TestHttpServer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpServer.h"
 
 #include "lib/PZInternetSession.h"
 #include "tests/mock/FakeHttpClient.h"
@@ -133,8 +133,13 @@ TEST(PZInternetSessionOverHttp, ReadsDocumentsFromALocalServer)
     std::atomic<bool> cancel{false};
     CPZInternetSession session;
     session.SetCancelFlag(&cancel);
+    // Cancelled once the server has the request: the wait for its answer is
+    // under way.
+    const size_t before = server.Requests().size();
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (server.Requests().size() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         cancel = true;
     });
     EXPECT_FALSE(session.OpenURL(server.Url("/silent")));

@@ -3,8 +3,8 @@
 // Reading text values through an opened registry key.
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
 #include "lib/PZRegistryManager.h"
+#include "tests/support/TestEnv.h"
 
 TEST(PZRegistryManager, ReadsTextValuesOfTheOpenedKeyOnly)
 {

@@ -15,10 +15,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "TestWait.h"
 #include "lib/TextFile.h"
 #include "platform/core/FileSystem.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

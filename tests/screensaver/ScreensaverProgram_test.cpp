@@ -3,13 +3,13 @@
 // The screensaver program's command line, input rules and texts.
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "screensaver/OrvelaScreensaverApp.h"
 #include "screensaver/ScreensaverCommandLine.h"
 #include "screensaver/ScreensaverInput.h"
 #include "screensaver/ScreensaverTexts.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "RecordingNotifications.h"
+#include "tests/support/RecordingNotifications.h"
 
 #include <QDBusConnection>
 #include <QDBusError>

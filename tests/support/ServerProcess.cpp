@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 #include <csignal>
 #include <sys/wait.h>

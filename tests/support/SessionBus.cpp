@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "SessionBus.h"
+#include "tests/support/SessionBus.h"
 
 #include <QDir>
 #include <QFile>

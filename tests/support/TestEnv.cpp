@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "TestEnv.h"
+#include "tests/support/TestEnv.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "TestHttpServer.h"
+#include "tests/support/TestHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "TestInstall.h"
+#include "tests/support/TestInstall.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include <QGuiApplication>
 
-#include "TestEnv.h"
+#include "tests/support/TestEnv.h"
 
 int main(int argc, char** argv)
 {

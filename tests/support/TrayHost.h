@@ -14,7 +14,7 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include "XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 // The program's icon inside a tray host's panel (trayer's window is named
 // "panel"): the screen position of its middle, once it is docked there and

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "XorgDummyServer.h"
+#include "tests/support/XorgDummyServer.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 // Xlib's macros (Bool, Status, None) after every Qt header.
 #include <X11/Xlib.h>

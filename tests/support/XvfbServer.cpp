@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <unistd.h>
 
 #include <QFile>
 #include <QRegularExpression>
 
-#include "ServerProcess.h"
+#include "tests/support/ServerProcess.h"
 
 // Xlib's macros (Bool, Status, None) after every Qt header.
 #include <X11/Xlib.h>
@@ -97,6 +97,20 @@ bool XvfbServer::AddMonitor(const QString& name, int w, int h, int x, int y, con
     const QString geometry =
         QString("%1/%2x%3/%4+%5+%6").arg(w).arg(w * 254 / 960).arg(h).arg(h * 254 / 960).arg(x).arg(y);
     return Run("xrandr", {"--setmonitor", name, geometry, output}) == 0;
+}
+
+int XvfbServer::ScreensaverTimeout()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return -1;
+    int timeout = -1;
+    int interval = 0;
+    int blanking = 0;
+    int exposures = 0;
+    XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+    XCloseDisplay(display);
+    return timeout;
 }
 
 QImage XvfbServer::GrabRootWindow()

@@ -31,6 +31,11 @@ class XvfbServer
     // The root window's pixels as another client sees them (XGetImage).
     static QImage GrabRootWindow();
 
+    // The server's screensaver timeout in seconds as another client reads it
+    // (XGetScreenSaver; 0 while the saver is off), -1 when no client can
+    // reach the server.
+    static int ScreensaverTimeout();
+
     // The ids of the shown windows (xdotool search --onlyvisible) whose name
     // matches nameRegex, or of the process with this id (Qt marks every
     // window, menus too, with its process id), on the server DISPLAY names.

@@ -4,7 +4,7 @@
 
 #include "platform/system/CommandLine.h"
 #include "platform/system/ConsoleStart.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/HeadlessCapableApplication.h"
 #include "utilities/farlo/FarloApp.h"
 
 namespace {
@@ -23,18 +23,13 @@ int main(int argc, char** argv)
         return *code;
     // Without a display the command line is still checked, and what its
     // boxes would say goes to standard error; the dialog itself is not run.
-    const bool headless = !HasWindowSystem();
-    if (headless)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (headless)
-        SetMessageBoxesToStandardError(true);
+    HeadlessCapableApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Farlo"));
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
 
     CFarloApp theApp;
-    theApp.headless = headless;
+    theApp.headless = app.Headless();
     const int code = theApp.InitInstance(JoinWindowsCommandLine(arguments));
     theApp.ExitInstance();
     return code;

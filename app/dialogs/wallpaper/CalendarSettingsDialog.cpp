@@ -90,11 +90,11 @@ void CCalendarSettingsDialog::UpdateCalendarPreview()
     if (image.Create(std::max(area.width(), 1), std::max(area.height(), 1))) {
         if (visible) {
             FillImage(image, MakeColorRef(32, 64, 192));
-            const ImageRect whole{0, 0, image.GetImageWidth(), image.GetImageHeight()};
+            const EdgeRect whole{0, 0, image.GetImageWidth(), image.GetImageHeight()};
             const float posX = float(Item<ClickSlider>(IDC_POS_X)->value()) / 100.0f;
             const float posY = float(Item<ClickSlider>(IDC_POS_Y)->value()) / 100.0f;
             const float size = float(100 - Item<ClickSlider>(IDC_CALENDAR_SIZE)->value()) / 100.0f;
-            const ImageRect rect = ComputeCalendarRect(whole, posX, posY, size);
+            const EdgeRect rect = ComputeCalendarRect(whole, posX, posY, size);
             DrawCalendar(image, rect.left, rect.top, rect.right, rect.bottom);
         } else {
             FillImage(image, MakeColorRef(32, 32, 32));

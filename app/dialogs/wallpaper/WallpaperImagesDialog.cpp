@@ -318,9 +318,9 @@ void CWallpaperImagesDialog::ShowImagePreview(const QString& path)
     // size stays the same however the dialog is sized.
     const QWidget* boundsFrame = Item(IDC_PREVIEW_BOUNDS);
     const QRect frame = boundsFrame ? boundsFrame->geometry() : m_preview->geometry();
-    const ImageRect bounds{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
-    ImageRect target;
-    FitRectKeepAspect(target, bounds, ImageRect{0, 0, image.GetImageWidth(), image.GetImageHeight()});
+    const EdgeRect bounds = ToEdgeRect(frame);
+    EdgeRect target;
+    FitRectKeepAspect(target, bounds, EdgeRect{0, 0, image.GetImageWidth(), image.GetImageHeight()});
     if (target.Width() <= 0 || target.Height() <= 0 || !image.ResampleImage(target.Width(), target.Height(), 0)) {
         ClearPreview();
         return;

@@ -352,7 +352,7 @@ void CWallpaperInfoDialog::RenderPreview()
                               : alignRow == 2 ? ImageTextAlignRight
                                               : ImageTextAlignCenter;
             const QString text = Item<QPlainTextEdit>(IDC_TEXT)->toPlainText();
-            DrawInfoText(ImageRect{0, 0, width, height}, text, image, GetSelectedFontName(),
+            DrawInfoText(EdgeRect{0, 0, width, height}, text, image, GetSelectedFontName(),
                          float(GetSelectedFontSize()) / 100.0f, align, Item<QComboBox>(IDC_BAR)->currentIndex() == 1,
                          float(m_opacity) / 100.0f, ToColorRef(Item<ColorButton>(IDC_BAR_COLOR)->Color()),
                          float(Item<ClickSlider>(IDC_INFO_POSITION)->value()) / 100.0f);

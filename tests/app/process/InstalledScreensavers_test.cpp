@@ -16,11 +16,11 @@
 #include <QProcess>
 #include <QTest>
 
-#include "TestEnv.h"
-#include "TestInstall.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestInstall.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros last, after every Qt header.
 #include "platform/system/X11Connection.h"
 

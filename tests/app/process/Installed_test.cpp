@@ -29,12 +29,12 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include "TestEnv.h"
-#include "TestInstall.h"
-#include "TestWait.h"
-#include "TrayHost.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestInstall.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/TrayHost.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-#include "TestEnv.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

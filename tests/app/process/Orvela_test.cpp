@@ -16,11 +16,12 @@
 #include <QProcess>
 #include <QTest>
 
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/VersionBlock.h"
+#include "tests/app/process/InstanceAnswer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 
@@ -53,6 +54,15 @@ void QuietSettings()
     StoreInt("NewWallpapersDialog", "CheckForNewWallpapers", 0);
 }
 
+// Starts the program without a display (the offscreen platform) and waits
+// until it runs.
+void StartOffscreen(QProcess& program, const QStringList& arguments)
+{
+    program.setProcessEnvironment(ProgramEnvironment("offscreen"));
+    program.start(kProgram, arguments);
+    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+}
+
 // Starts the program on the test's X server and waits until it runs; its
 // error output goes to the test's.
 void StartOnXServer(QProcess& program, const QStringList& arguments)
@@ -77,6 +87,18 @@ void StartAndFindMainWindow(const XvfbServer& x, QProcess& program, QString& win
         kDeadlineMs))
         << "the main window never appeared";
     window = windows.first().trimmed();
+}
+
+// File > Exit in the main window with the keyboard, as the user reaches it:
+// the menu is waited for before its item is chosen.
+void ChooseFileExit(const XvfbServer& x, const QProcess& program, const QString& window)
+{
+    x.Run("xdotool", {"windowfocus", "--sync", window});
+    const int windows = x.ShownWindowsOf(program.processId()).size();
+    x.Run("xdotool", {"key", "alt+f"});
+    ASSERT_TRUE(WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, kDeadlineMs))
+        << "the File menu did not open";
+    x.Run("xdotool", {"key", "x"});
 }
 
 } // namespace
@@ -190,9 +212,8 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     // Started with the session: the program runs hidden in the tray.
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(StartOnXServer(first, {"/startup"}));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs))
-        << "the first program does not listen";
-    QTest::qWait(300);
+    // Once it answers its start is done, with its window hidden.
+    ASSERT_TRUE(AnswersOnTheSocket(env, kDeadlineMs)) << "the first program does not answer";
     EXPECT_EQ(x.ShownWindows("^Orvela$").size(), 0);
 
     // A second start, even one with the session's switch, shows it and ends.
@@ -221,19 +242,15 @@ TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
     QuietSettings();
     // A socket file left behind by a program that did not end cleanly.
     QProcess crashed;
-    crashed.setProcessEnvironment(ProgramEnvironment("offscreen"));
-    crashed.start(kProgram, {"/startup"});
-    ASSERT_TRUE(crashed.waitForStarted(kDeadlineMs));
+    ASSERT_NO_FATAL_FAILURE(StartOffscreen(crashed, {"/startup"}));
     ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs));
     crashed.kill();
     ASSERT_TRUE(crashed.waitForFinished(kDeadlineMs));
 
     QProcess next;
-    next.setProcessEnvironment(ProgramEnvironment("offscreen"));
-    next.start(kProgram, {"/startup"});
-    ASSERT_TRUE(next.waitForStarted(kDeadlineMs));
-    // It keeps running: it found nobody to hand over to and took the socket.
-    EXPECT_FALSE(next.waitForFinished(1500));
+    ASSERT_NO_FATAL_FAILURE(StartOffscreen(next, {"/startup"}));
+    // It found nobody to hand over to, took the socket and keeps running.
+    EXPECT_TRUE(AnswersOnTheSocket(env, kDeadlineMs)) << "the new program does not answer on the socket";
     EXPECT_EQ(next.state(), QProcess::Running);
     next.terminate();
     ASSERT_TRUE(next.waitForFinished(kDeadlineMs));
@@ -260,9 +277,7 @@ TEST(OrvelaProcess, AListenerThatDoesNotGiveTheHandshakeIsPassedOver)
     });
 
     QProcess program;
-    program.setProcessEnvironment(ProgramEnvironment("offscreen"));
-    program.start(kProgram, {"/startup"});
-    ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
+    ASSERT_NO_FATAL_FAILURE(StartOffscreen(program, {"/startup"}));
     ASSERT_TRUE(WaitUntil([&] { return questions > 0; }, kDeadlineMs)) << "the program did not ask";
     // It was not taken for a running Orvela: the program keeps running.
     EXPECT_FALSE(WaitUntil([&] { return program.state() != QProcess::Running; }, 1500));
@@ -282,13 +297,7 @@ TEST(OrvelaProcess, ExitFromTheFileMenuEndsTheProgram)
     QString window;
     ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
-    // File > Exit with the keyboard, as the user reaches it.
-    x.Run("xdotool", {"windowfocus", "--sync", window});
-    const int windows = x.ShownWindowsOf(program.processId()).size();
-    x.Run("xdotool", {"key", "alt+f"});
-    ASSERT_TRUE(WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, kDeadlineMs))
-        << "the File menu did not open";
-    x.Run("xdotool", {"key", "x"});
+    ASSERT_NO_FATAL_FAILURE(ChooseFileExit(x, program, window));
     ASSERT_TRUE(program.waitForFinished(kDeadlineMs)) << "the program did not end";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -328,10 +337,7 @@ TEST(OrvelaProcess, FifosInPlaceOfImagesNeverBlockTheProgram)
     ASSERT_NO_FATAL_FAILURE(StartAndFindMainWindow(x, program, window));
 
     // File > Exit waits for the update worker: it must return.
-    x.Run("xdotool", {"windowfocus", "--sync", window});
-    x.Run("xdotool", {"key", "alt+f"});
-    QTest::qWait(300);
-    x.Run("xdotool", {"key", "x"});
+    ASSERT_NO_FATAL_FAILURE(ChooseFileExit(x, program, window));
     const bool ended = program.waitForFinished(kDeadlineMs);
     if (!ended) {
         program.kill();

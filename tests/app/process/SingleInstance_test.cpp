@@ -28,10 +28,11 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "app/frame/MainFrame.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/app/process/InstanceAnswer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -152,8 +153,9 @@ class SingleInstanceTest : public ::testing::Test
     {
         QuietSettings();
         Start(m_first);
-        ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(m_env.RuntimeDir() + "/Orvela.instance"); }, kDeadlineMs))
-            << "the first program does not listen";
+        // Stopped once its start is done (it answers then): stopped halfway,
+        // it could hold the settings' lock that every start waits for.
+        ASSERT_TRUE(AnswersOnTheSocket(m_env, kDeadlineMs)) << "the first program does not answer";
         // Stopped: its socket still accepts connections, but nobody answers.
         ASSERT_EQ(::kill(pid_t(m_first.processId()), SIGSTOP), 0);
     }

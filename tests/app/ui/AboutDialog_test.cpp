@@ -11,8 +11,6 @@
 #include <QLabel>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "ToolDialogsDriver.h"
 #include "app/dialogs/program/AboutDialog.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
@@ -20,8 +18,10 @@
 #include "engine/settings/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
+#include "tests/app/ui/ToolDialogsDriver.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -13,8 +13,6 @@
 #include <QComboBox>
 
 #include "OrvelaResourceIds.h"
-#include "PagesFixture.h"
-#include "TestWait.h"
 #include "app/dialogs/program/AboutDialog.h"
 #include "app/dialogs/program/BackupRestoreDataDialog.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
@@ -33,6 +31,8 @@
 #include "app/pages/PropPageScreensaversDialog.h"
 #include "app/pages/PropPageWallpapersDialog.h"
 #include "app/wizard/NewInstallDialog.h"
+#include "tests/app/ui/PagesFixture.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

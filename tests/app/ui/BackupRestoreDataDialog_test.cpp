@@ -21,9 +21,6 @@
 #include <QProcess>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "ToolDialogsDriver.h"
 #include "app/dialogs/program/BackupRestoreDataDialog.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
@@ -36,10 +33,14 @@
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/app/ui/ToolDialogsDriver.h"
+#include "tests/mock/FakeClock.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ class BackupRestoreTest : public ::testing::Test
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
         ClearMessageBoxAnswers();
-        m_previousClock = SetCurrentTimeSource([this] { return m_now; });
+        m_previousClock = SetCurrentClock(m_clock);
         m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 32, 24, true, "ONE")});
         m_previousSetter = SetCurrentWallpaperSetter(m_setter);
@@ -121,7 +122,7 @@ class BackupRestoreTest : public ::testing::Test
         SetCurrentUrlOpener(m_previousOpener);
         SetCurrentWallpaperSetter(m_previousSetter);
         SetCurrentMonitorSource(m_previousMonitors);
-        SetCurrentTimeSource(m_previousClock);
+        SetCurrentClock(m_previousClock);
     }
 
     void WriteData(const QString& relative, const QByteArray& bytes)
@@ -160,7 +161,7 @@ class BackupRestoreTest : public ::testing::Test
     QString MakeBackup(CBackupRestoreDataDialog& dialog)
     {
         ClickId(&dialog, IDC_MAKE_BACKUP);
-        return m_target + "/" + BackupFolderName(m_now);
+        return m_target + "/" + BackupFolderName(m_clock->Now());
     }
 
     void Restore(CBackupRestoreDataDialog& dialog, const QString& folder)
@@ -177,8 +178,9 @@ class BackupRestoreTest : public ::testing::Test
     }
 
     TestEnv m_env;
-    qint64 m_now = QDateTime(QDate(2015, 11, 10), QTime(9, 30, 5)).toSecsSinceEpoch();
-    std::function<qint64()> m_previousClock;
+    std::shared_ptr<FakeClock> m_clock =
+        std::make_shared<FakeClock>(QDateTime(QDate(2015, 11, 10), QTime(9, 30, 5)).toSecsSinceEpoch());
+    std::shared_ptr<IClock> m_previousClock;
     std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
     std::shared_ptr<IMonitorSource> m_previousMonitors;
     std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
@@ -384,7 +386,7 @@ TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
     QFile::remove(m_env.MessageBoxLog());
     auto dialog = Open();
     dialog->m_strTargetFolder = beside;
-    const QString backup = beside + "/" + BackupFolderName(m_now);
+    const QString backup = beside + "/" + BackupFolderName(m_clock->Now());
     ClickId(dialog.get(), IDC_MAKE_BACKUP);
     EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{"Backup|information|The backup folder \"Orvela - Backup 2015-11-10-093005\" has been "
@@ -436,7 +438,7 @@ TEST_F(BackupRestoreTest, ARestoreThatFailsHalfwayLosesNothing)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        m_now += 60;
+        m_clock->Advance(60);
         auto dialog = Open();
         dialog->m_strTargetFolder = m_target;
         const QString backup = MakeBackup(*dialog);
@@ -494,7 +496,7 @@ TEST_F(BackupRestoreTest, ListsHoldingALinkAreNotBackedUp)
     const QString lists = m_data + "/" + kScreensaverLists;
     ASSERT_TRUE(QDir().rename(lists, m_env.Root() + "/elsewhere"));
     ASSERT_TRUE(QFile::link(m_env.Root() + "/elsewhere", lists));
-    m_now += 1;
+    m_clock->Advance(1);
     QFile::remove(m_env.MessageBoxLog());
     const QString second = MakeBackup(*dialog);
     EXPECT_EQ(m_env.MessageBoxLines(),
@@ -589,7 +591,7 @@ TEST_F(BackupRestoreTest, ABackupCutShortLeavesNothingARestoreAccepts)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        m_now += 60;
+        m_clock->Advance(60);
         QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open();
         const QString target = c.limit->Target();
@@ -600,7 +602,7 @@ TEST_F(BackupRestoreTest, ABackupCutShortLeavesNothingARestoreAccepts)
         dialog->m_strTargetFolder = target;
         ClickId(dialog.get(), IDC_MAKE_BACKUP);
         c.limit->Lift();
-        const QString name = BackupFolderName(m_now);
+        const QString name = BackupFolderName(m_clock->Now());
         EXPECT_EQ(m_env.MessageBoxLines(),
                   QStringList{"Backup|error|The backup folder \"" + name + "\" could not be created correctly."});
         // No folder there is one that a restore accepts.

@@ -10,13 +10,13 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/dialogs/wallpaper/CalendarSettingsDialog.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ClickSlider.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "PagesFixture.h"
 #include "app/controls/MonitorsViewCtrl.h"
 #include "app/pages/PropPageDesktopDialog.h"
 #include "engine/settings/ProductFolders.h"
+#include "tests/app/ui/PagesFixture.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QAbstractSlider>
 #include <QPushButton>
 
-#include "TestEnv.h"
-#include "TextFit.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ResourceDialog.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "PagesFixture.h"
-#include "TestHttpServer.h"
 #include "app/newwallpapers/NewWallpapersCheck.h"
 #include "app/newwallpapers/NewWallpapersDialog.h"
+#include "tests/app/ui/PagesFixture.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace {
 

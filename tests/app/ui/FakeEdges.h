@@ -2,11 +2,10 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
-#include <atomic>
-#include <functional>
 #include <memory>
 
 #include "engine/settings/Settings.h"
+#include "tests/mock/FakeClock.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
@@ -23,7 +22,7 @@ class FakeEdges
   protected:
     FakeEdges()
     {
-        m_previousClock = SetCurrentTimeSource([this] { return m_now.load(); });
+        m_previousClock = SetCurrentClock(m_clock);
         m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         m_previousSetter = SetCurrentWallpaperSetter(m_setter);
         m_previousStarter = SetCurrentProcessStarter(m_starter);
@@ -40,10 +39,10 @@ class FakeEdges
         SetCurrentProcessStarter(m_previousStarter);
         SetCurrentWallpaperSetter(m_previousSetter);
         SetCurrentMonitorSource(m_previousMonitors);
-        SetCurrentTimeSource(m_previousClock);
+        SetCurrentClock(m_previousClock);
     }
 
-    std::atomic<qint64> m_now{0};
+    std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeMonitorSource> m_monitors = std::make_shared<FakeMonitorSource>();
     std::shared_ptr<FakeDesktopWallpaperSetter> m_setter = std::make_shared<FakeDesktopWallpaperSetter>();
     std::shared_ptr<FakeProcessStarter> m_starter = std::make_shared<FakeProcessStarter>();
@@ -52,7 +51,7 @@ class FakeEdges
     std::shared_ptr<FakeScreensaverControl> m_screensaver = std::make_shared<FakeScreensaverControl>();
 
   private:
-    std::function<qint64()> m_previousClock;
+    std::shared_ptr<IClock> m_previousClock;
     std::shared_ptr<IMonitorSource> m_previousMonitors;
     std::shared_ptr<IDesktopWallpaperSetter> m_previousSetter;
     std::shared_ptr<IProcessStarter> m_previousStarter;

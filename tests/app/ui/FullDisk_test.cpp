@@ -21,11 +21,6 @@
 #include <QImage>
 #include <QSignalSpy>
 
-#include "FakeEdges.h"
-#include "RecordingNotifications.h"
-#include "SessionBus.h"
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
@@ -37,6 +32,11 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/app/ui/FakeEdges.h"
+#include "tests/support/RecordingNotifications.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
         SetAppTitle(QStringLiteral("Orvela"));
         RegistryStore(RegistryHive::LocalMachine)
             .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
-        m_now = 1773136800; // 2026-03-10
+        m_clock->Set(1773136800); // 2026-03-10
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT")});
         theAppData.m_desktopInfo.Rebuild();
 
@@ -121,7 +121,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
     // One scheduled update, a minute after the last.
     void ScheduledUpdate()
     {
-        m_now += 60;
+        m_clock->Advance(60);
         QSignalSpy completed(m_frame.get(), &CMainFrame::wallpaperUpdateCompleted);
         m_frame->Schedule().OnTimer(IDT_UPDATE_INTERVAL);
         ASSERT_TRUE(completed.wait(kWaitMs));

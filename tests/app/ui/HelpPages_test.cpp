@@ -20,11 +20,9 @@
 #include <QTextDocument>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "app/dialogs/themelists/ManageThemeListsDialog.h"
-#include "app/wizard/NewInstallDialog.h"
 #include "app/frame/HelpPages.h"
+#include "app/wizard/NewInstallDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
@@ -36,6 +34,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

@@ -32,12 +32,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "FakeEdges.h"
-#include "LocalTime.h"
-#include "ModalDriver.h"
+#include "tests/app/ui/FakeEdges.h"
+#include "tests/support/LocalTime.h"
+#include "tests/support/ModalDriver.h"
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
@@ -61,6 +59,8 @@
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
         SetInstallDir(QStringLiteral(ORVELA_INSTALL_TREE));
-        m_now = LocalTime(2026, 3, 10, 10, 0);
+        m_clock->Set(LocalTime(2026, 3, 10, 10, 0));
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
         theAppData.m_desktopInfo.Rebuild();
@@ -252,7 +252,7 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
         if (c.versionDays >= 0)
             WriteProfileInt(Setting::Settings::NewVersionsCheckXDays, c.versionDays);
         if (c.daysSinceCheck >= 0)
-            SetLastNewVersionCheckTime(m_now - qint64(c.daysSinceCheck) * 86400 - 60);
+            SetLastNewVersionCheckTime(m_clock->Now() - qint64(c.daysSinceCheck) * 86400 - 60);
         const int startsBefore = m_starter->Calls().size();
 
         CMainFrame& frame = StartFrame();
@@ -266,7 +266,7 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
             ASSERT_EQ(calls.size(), 1);
             EXPECT_EQ(calls[0].program, QStringLiteral(ORVELA_INSTALL_TREE "/Pollmate"));
             EXPECT_EQ(calls[0].arguments, PollmateArguments(true));
-            EXPECT_EQ(GetLastNewVersionCheckTime(), m_now.load());
+            EXPECT_EQ(GetLastNewVersionCheckTime(), m_clock->Now());
         } else {
             EXPECT_TRUE(calls.isEmpty());
         }
@@ -277,21 +277,21 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
 
 TEST_F(MainFrameTest, CheckForNewVersionsFromTheMenuKeepsTheResultOpen)
 {
-    SetLastNewVersionCheckTime(m_now - 86400);
+    SetLastNewVersionCheckTime(m_clock->Now() - 86400);
     CMainFrame& frame = StartFrame();
     ASSERT_TRUE(m_starter->Calls().isEmpty());
-    m_now += 3600;
+    m_clock->Advance(3600);
     EXPECT_TRUE(frame.Router().Execute(ID_CHECK_NEW_VERSIONS));
     ASSERT_EQ(m_starter->Calls().size(), 1);
     EXPECT_EQ(m_starter->Calls()[0].program, QStringLiteral(ORVELA_INSTALL_TREE "/Pollmate"));
     EXPECT_EQ(m_starter->Calls()[0].arguments, PollmateArguments(false));
-    EXPECT_EQ(GetLastNewVersionCheckTime(), m_now.load());
+    EXPECT_EQ(GetLastNewVersionCheckTime(), m_clock->Now());
 
     // A failed start still counts as a check.
     m_starter->SetStartSucceeds(false);
-    m_now += 3600;
+    m_clock->Advance(3600);
     EXPECT_TRUE(frame.Router().Execute(ID_CHECK_NEW_VERSIONS));
-    EXPECT_EQ(GetLastNewVersionCheckTime(), m_now.load());
+    EXPECT_EQ(GetLastNewVersionCheckTime(), m_clock->Now());
 }
 
 TEST_F(MainFrameTest, LanguageSwitchChangesTheMenusAtOnceAndIsStored)
@@ -474,7 +474,7 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
     const int setsAtStart = m_setter->Calls().size();
     QSignalSpy started(&frame, &CMainFrame::wallpaperUpdateStarted);
     QSignalSpy finished(&frame, &CMainFrame::wallpaperUpdateFinished);
-    m_now += 120;
+    m_clock->Advance(120);
 
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_NOW), 100);
@@ -490,7 +490,7 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
     // The image was chosen with a number of the frame's generator.
     EXPECT_GT(m_random->DrawCount(), 0);
     EXPECT_TRUE(images.contains(theWallpaperManager.GetCurrentWallpaperPath(), Qt::CaseInsensitive));
-    EXPECT_EQ(GetWallpaperLastUpdateTime(), m_now / 60 * 60);
+    EXPECT_EQ(GetWallpaperLastUpdateTime(), m_clock->Now() / 60 * 60);
     // The schedule runs again from the end of this update.
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
     CWallpaperThemeList saved;
@@ -991,7 +991,7 @@ TEST_F(MainFrameTest, TheDailyUpdateComesOnceAtOrAfterItsTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 midnight = LocalTime(2026, 3, 10, 0, 0);
-        m_now = LocalTime(2026, 3, 10, c.nowHour, c.nowMinute) + 30;
+        m_clock->Set(LocalTime(2026, 3, 10, c.nowHour, c.nowMinute) + 30);
         SetWallpaperLastUpdateTime(midnight + c.lastUpdate);
         frame.SetWallpaperInterfaceActive(c.interfaceActive);
         frame.Schedule().OnTimer(IDT_UPDATE_DAILY);
@@ -999,7 +999,7 @@ TEST_F(MainFrameTest, TheDailyUpdateComesOnceAtOrAfterItsTime)
         if (c.expectUpdate) {
             EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_DAILY));
             ASSERT_TRUE(WaitForUpdate(frame));
-            EXPECT_EQ(GetWallpaperLastUpdateTime(), m_now / 60 * 60);
+            EXPECT_EQ(GetWallpaperLastUpdateTime(), m_clock->Now() / 60 * 60);
         }
         EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_DAILY), 60000);
     }
@@ -1021,20 +1021,20 @@ TEST_F(MainFrameTest, TheNewWallpapersCheckRunsOnceADayAndOnCommand)
     CMainFrame& frame = StartFrame();
     auto waitIdle = [&] { frame.WaitForAllWorkers(); };
 
-    m_now = LocalTime(2026, 3, 10, 5, 0);
+    m_clock->Set(LocalTime(2026, 3, 10, 5, 0));
     SetNewWallpapersLastCheckTime(LocalTime(2026, 3, 9, 6, 0));
     frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
     waitIdle();
     EXPECT_EQ(checks, 0) << "before 06:00";
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_CHECK_NEW_WALLPAPERS), 60000);
 
-    m_now = LocalTime(2026, 3, 10, 6, 1);
+    m_clock->Set(LocalTime(2026, 3, 10, 6, 1));
     frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
     waitIdle();
     EXPECT_EQ(checks, 1);
-    EXPECT_EQ(GetNewWallpapersLastCheckTime(), m_now.load());
+    EXPECT_EQ(GetNewWallpapersLastCheckTime(), m_clock->Now());
 
-    m_now = LocalTime(2026, 3, 10, 18, 0);
+    m_clock->Set(LocalTime(2026, 3, 10, 18, 0));
     frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
     waitIdle();
     EXPECT_EQ(checks, 1) << "once a day";
@@ -1047,7 +1047,7 @@ TEST_F(MainFrameTest, TheNewWallpapersCheckRunsOnceADayAndOnCommand)
     // With the shipped placeholder server the daily check asks nobody and
     // is not counted as done; the user's own check still runs.
     SetDownloadServer(QStringLiteral("download.kestrune.example"));
-    m_now = LocalTime(2026, 3, 11, 7, 0);
+    m_clock->Set(LocalTime(2026, 3, 11, 7, 0));
     frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
     waitIdle();
     EXPECT_EQ(checks, 2);
@@ -1124,7 +1124,7 @@ TEST_F(MainFrameTest, NoChangeWhileAScreensaverRuns)
     const int sets = m_setter->Calls().size();
     const qint64 before = GetWallpaperLastUpdateTime();
     m_screensaver->SetServerScreensaverOn(true);
-    m_now += 600;
+    m_clock->Advance(600);
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), sets);

@@ -10,8 +10,6 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "ToolDialogsDriver.h"
 #include "app/dialogs/themelists/ManageThemeListsDialog.h"
 #include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "app/frame/FrameDialogs.h"
@@ -21,6 +19,8 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
+#include "tests/app/ui/ToolDialogsDriver.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -16,8 +16,6 @@
 #include <QScreen>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "ToolDialogsDriver.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/wizard/NewInstallDialog.h"
@@ -27,6 +25,8 @@
 #include "engine/settings/Settings.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
+#include "tests/app/ui/ToolDialogsDriver.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

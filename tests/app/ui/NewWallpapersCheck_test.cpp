@@ -11,11 +11,11 @@
 #include <QUrlQuery>
 
 #include "OrvelaResourceIds.h"
-#include "PagesFixture.h"
-#include "TestHttpServer.h"
 #include "app/frame/FrameIds.h"
 #include "app/newwallpapers/NewWallpapersCheck.h"
 #include "app/newwallpapers/NewWallpapersDialog.h"
+#include "tests/app/ui/PagesFixture.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace {
 
@@ -72,9 +72,9 @@ class NewWallpapersTest : public PagesTest
             // The daily check is due: 06:00 has passed and the last check
             // was yesterday.
             WriteProfileInt(Setting::NewWallpapersDialog::DailyCheckTime, 360);
-            SetNewWallpapersLastCheckTime(m_now - 86400);
+            SetNewWallpapersLastCheckTime(m_clock->Now() - 86400);
             frame.Schedule().OnTimer(IDT_CHECK_NEW_WALLPAPERS);
-            EXPECT_EQ(GetNewWallpapersLastCheckTime(), m_now.load());
+            EXPECT_EQ(GetNewWallpapersLastCheckTime(), m_clock->Now());
         }
         frame.WaitForAllWorkers();
         QCoreApplication::processEvents();

@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "PagesFixture.h"
 #include "app/pages/PropPageDesktopDialog.h"
 #include "app/pages/PropPageScreensaversDialog.h"
 #include "app/pages/PropPageWallpapersDialog.h"
+#include "tests/app/ui/PagesFixture.h"
 
 namespace {
 

@@ -22,10 +22,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "FakeEdges.h"
-#include "LocalTime.h"
-#include "ModalDriver.h"
-#include "TestEnv.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
@@ -38,12 +34,16 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
+#include "tests/app/ui/FakeEdges.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/LocalTime.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestEnv.h"
 
 namespace pages_test {
 
@@ -77,7 +77,7 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         SetAppTitle(QStringLiteral("Orvela"));
         RegistryStore(RegistryHive::LocalMachine)
             .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
-        m_now = LocalTime(2026, 3, 10, 10, 0);
+        m_clock->Set(LocalTime(2026, 3, 10, 10, 0));
         // Two monitors; the left one lies left of and above the primary one,
         // so the virtual desktop starts at (-40, -10) and is 100 x 50.
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(-40, -10, 40, 30, false, "LEFT"),

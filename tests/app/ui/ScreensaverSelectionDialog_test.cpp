@@ -11,14 +11,12 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "engine/screensavers/ScreensaverManager.h"
@@ -29,6 +27,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 #include "tests/mock/FakeProcessStarter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -140,10 +140,7 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
 
     bool WaitEnded(qsizetype count) const
     {
-        const QDeadlineTimer deadline(kWaitMs);
-        while (m_starter->Ended().size() < count && !deadline.hasExpired())
-            QTest::qWait(5);
-        return m_starter->Ended().size() >= count;
+        return WaitUntil([&] { return m_starter->Ended().size() >= count; }, kWaitMs);
     }
 
     TestEnv m_env;
@@ -354,8 +351,7 @@ TEST_F(ScreensaverSelectionDialogTest, ResizingGrowsTheListAndNeverShrinksBelowT
     EXPECT_EQ(List()->geometry(), list.adjusted(0, 0, 120, 80));
     EXPECT_EQ(Control(IDC_HELP_BUTTON)->geometry(), help.translated(120, 80));
     EXPECT_EQ(Control(IDCANCEL)->geometry(), close.translated(120, 80));
-    QTest::qWait(1);
-    EXPECT_EQ(List()->columnWidth(0), List()->viewport()->width());
+    EXPECT_EVENTUALLY(List()->columnWidth(0) == List()->viewport()->width(), kWaitMs);
 
     m_dialog->resize(start - QSize(100, 100));
     EXPECT_EQ(m_dialog->size(), start);

@@ -14,7 +14,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -29,7 +28,6 @@
 #include <QToolButton>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "app/dialogs/themelists/ThemeListNameDialog.h"
@@ -48,6 +46,8 @@
 #include "platform/ui/ReportListView.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -231,10 +231,7 @@ class ScreensaversPageTest : public ::testing::Test
     // the user-interface thread) has come through.
     bool WaitEnded(qsizetype count) const
     {
-        const QDeadlineTimer deadline(kWaitMs);
-        while (m_starter->Ended().size() < count && !deadline.hasExpired())
-            QTest::qWait(5);
-        return m_starter->Ended().size() >= count;
+        return WaitUntil([&] { return m_starter->Ended().size() >= count; }, kWaitMs);
     }
 
     TestEnv m_env;

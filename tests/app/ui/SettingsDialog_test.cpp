@@ -16,9 +16,6 @@
 #include <QTreeWidget>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "ToolDialogsDriver.h"
 #include "app/dialogs/settings/SettingsDialog.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
@@ -26,7 +23,10 @@
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/app/ui/ToolDialogsDriver.h"
 #include "tests/mock/FakeHelpViewer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

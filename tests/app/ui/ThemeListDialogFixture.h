@@ -20,7 +20,6 @@
 #include <QTimer>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/dialogs/wallpaper/ThemeListEditDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/wallpapers/WallpaperManager.h"
@@ -28,6 +27,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 #include "tests/mock/FakeHelpViewer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 // Texts in failure messages as text.
 static void PrintTo(const QString& text, std::ostream* os)
@@ -69,9 +70,7 @@ inline void ResizeWindow(QWidget* window, QSize size)
 {
     window->resize(size);
     const QSize expected = size.expandedTo(window->minimumSize());
-    const QDeadlineTimer deadline(kWaitMs);
-    while (window->size() != expected && !deadline.hasExpired())
-        QTest::qWait(5);
+    WaitUntil([&] { return window->size() == expected; }, kWaitMs);
 }
 
 class ThemeListDialogTest : public ::testing::Test

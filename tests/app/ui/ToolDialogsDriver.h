@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 
 // Clicks a push button of a window by its resource id.
 inline void ClickId(QWidget* window, int id)

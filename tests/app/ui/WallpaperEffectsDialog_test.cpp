@@ -23,7 +23,6 @@
 #include <QTimer>
 
 #include "OrvelaResourceIds.h"
-#include "ThemeListDialogFixture.h"
 #include "app/dialogs/wallpaper/WallpaperEffectsDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
@@ -35,6 +34,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/UpDownControl.h"
+#include "tests/app/ui/ThemeListDialogFixture.h"
 #include "tests/mock/FakeHelpViewer.h"
 
 namespace {

@@ -30,7 +30,6 @@
 #include <QTimer>
 
 #include "OrvelaResourceIds.h"
-#include "ThemeListDialogFixture.h"
 #include "app/dialogs/wallpaper/WallpaperImagesDialog.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
@@ -45,6 +44,7 @@
 #include "platform/ui/PreviewPicture.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/ResImages.h"
+#include "tests/app/ui/ThemeListDialogFixture.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"

@@ -21,7 +21,6 @@
 #include <QTimer>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/dialogs/wallpaper/WallpaperInfoDialog.h"
 #include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
@@ -35,6 +34,7 @@
 #include "platform/ui/UpDownControl.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

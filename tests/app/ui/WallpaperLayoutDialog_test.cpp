@@ -14,7 +14,6 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/dialogs/wallpaper/WallpaperLayoutDialog.h"
 #include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
@@ -25,6 +24,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PreviewPicture.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <QTimeEdit>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
 #include "app/dialogs/wallpaper/WallpaperScheduleDialog.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "PagesFixture.h"
 #include "app/frame/FrameIds.h"
 #include "app/pages/PropPageWallpapersDialog.h"
 #include "engine/settings/ProductFolders.h"
 #include "platform/ui/MenuButton.h"
+#include "tests/app/ui/PagesFixture.h"
 
 namespace {
 

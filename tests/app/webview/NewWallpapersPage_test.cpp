@@ -13,12 +13,12 @@
 #include <QTest>
 #include <QWebEngineView>
 
-#include "TestEnv.h"
-#include "TestHttpServer.h"
-#include "TestWait.h"
 #include "app/webview/WebEngineBrowser.h"
 #include "platform/resources/Resources.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpServer.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

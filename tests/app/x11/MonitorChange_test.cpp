@@ -9,10 +9,10 @@
 #include <QProcess>
 #include <QTest>
 
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

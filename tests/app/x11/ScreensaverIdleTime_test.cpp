@@ -11,8 +11,6 @@
 #include <QLineEdit>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "XvfbServer.h"
 #include "app/pages/PropPageScreensaversDialog.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
@@ -21,6 +19,8 @@
 #include "platform/system/ProcessStarter.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/mock/FakeProcessStarter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

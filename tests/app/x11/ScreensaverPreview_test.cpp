@@ -18,9 +18,6 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "app/pages/PropPageScreensaversDialog.h"
 #include "engine/screensavers/ScreensaverManager.h"
@@ -29,6 +26,9 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros last, after every Qt header.
 #include "platform/system/X11Connection.h"
 

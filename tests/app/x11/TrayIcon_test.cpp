@@ -21,14 +21,14 @@
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
-#include "RecordingNotifications.h"
-#include "SessionBus.h"
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "TrayHost.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/RecordingNotifications.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/TrayHost.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

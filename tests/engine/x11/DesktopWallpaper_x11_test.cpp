@@ -10,9 +10,6 @@
 #include <QDir>
 #include <QImage>
 
-#include "ImageAssertions.h"
-#include "TestEnv.h"
-#include "XvfbServer.h"
 #include "engine/common/RandomSource.h"
 #include "engine/compose/DesktopWallpaperObject.h"
 #include "engine/desktop/DesktopInfo.h"
@@ -22,6 +19,9 @@
 #include "platform/system/MonitorSource.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "tests/mock/FakeProcessStarter.h"
+#include "tests/support/ImageAssertions.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/XvfbServer.h"
 
 TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
 {

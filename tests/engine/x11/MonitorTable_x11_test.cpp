@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "XvfbServer.h"
 #include "engine/desktop/DesktopInfo.h"
 #include "platform/system/MonitorSource.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <QByteArray>
 #include <QFile>
 
-#include "TestEnv.h"
 #include "platform/core/FileSystem.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

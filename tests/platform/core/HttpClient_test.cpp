@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "TestEnv.h"
-#include "TestHttpServer.h"
 #include "platform/core/HttpClient.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace {
 
@@ -195,8 +195,13 @@ TEST_F(Http, ASlowServerThatKeepsSendingIsWaitedFor)
 TEST_F(Http, ACancelledDownloadIsAbandoned)
 {
     std::atomic<bool> cancel{false};
+    // Cancelled once the server has the request: the wait for its answer is
+    // under way.
+    const size_t before = m_server.Requests().size();
     std::thread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (m_server.Requests().size() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         cancel = true;
     });
     const HttpResult result = Get("/silent", 600000, &cancel);

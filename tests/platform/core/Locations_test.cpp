@@ -4,9 +4,9 @@
 // path join that never leaves its folder.
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestEnv.h"
 
 TEST(JoinPath, JoinsAsTextInsideTheFolder)
 {

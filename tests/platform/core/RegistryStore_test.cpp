@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "TestEnv.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <QThread>
 
-#include "TestWait.h"
 #include "platform/core/UserNotices.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

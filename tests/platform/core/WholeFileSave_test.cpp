@@ -17,8 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "TestEnv.h"
 #include "platform/core/FileSystem.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <tiffio.h>
 #include <zlib.h>
 
-#include "ImageFileBytes.h"
-#include "ImageTestUtil.h"
 #include "platform/image/Image.h"
+#include "tests/platform/image/ImageFileBytes.h"
+#include "tests/platform/image/ImageTestUtil.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "ImageFileBytes.h"
-#include "ImageTestUtil.h"
-#include "TestWait.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "tests/platform/image/ImageFileBytes.h"
+#include "tests/platform/image/ImageTestUtil.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "ImageTestUtil.h"
 #include "platform/image/Image.h"
+#include "tests/platform/image/ImageTestUtil.h"
 
 TEST(ImageBasics, EmptyCreateAndRefusedSizes)
 {
@@ -296,7 +296,7 @@ TEST(ImageHelpers, FitRectKeepAspect)
 {
     struct Case
     {
-        ImageRect bounds, source, expected;
+        EdgeRect bounds, source, expected;
     };
     const Case cases[] = {
         {{0, 0, 1920, 1080}, {0, 0, 4000, 3000}, {0, 0, 1440, 1080}}, // taller: fit the height
@@ -306,7 +306,7 @@ TEST(ImageHelpers, FitRectKeepAspect)
         {{0, 0, 100, 100}, {0, 0, 0, 10}, {0, 0, 0, 0}},              // no aspect: nothing
     };
     for (const Case& c : cases) {
-        ImageRect out;
+        EdgeRect out;
         FitRectKeepAspect(out, c.bounds, c.source);
         EXPECT_EQ(out, c.expected) << out.left << "," << out.top << "," << out.right << "," << out.bottom;
     }
@@ -365,11 +365,11 @@ TEST(ImageHelpers, PasteCopyFrameAndBlendClipAtTheEdges)
         return n;
     }();
     // Block of 2 x 2 whose lower-left source pixel is (1, 2), to (0, 1).
-    CopyImageRect(ImageRect{1, 0, 3, 2}, canvas, numbered, 0, 1);
+    CopyImageRect(EdgeRect{1, 0, 3, 2}, canvas, numbered, 0, 1);
     EXPECT_EQ(canvas.GetImagePixel(0, 1), MakeRgbQuad(1, 2, 0));
     EXPECT_EQ(canvas.GetImagePixel(1, 2), MakeRgbQuad(2, 3, 0));
     EXPECT_EQ(canvas.GetImagePixel(0, 0), MakeRgbQuad(0, 0, 0));
-    CopyImageRect(ImageRect{2, 2, 6, 0}, canvas, numbered, 3, 3); // clipped on both images
+    CopyImageRect(EdgeRect{2, 2, 6, 0}, canvas, numbered, 3, 3); // clipped on both images
     EXPECT_EQ(canvas.GetImagePixel(3, 3), MakeRgbQuad(2, 0, 0));
 
     CxImage framed = SolidImage(6, 6, 0, 0, 0);

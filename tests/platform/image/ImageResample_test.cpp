@@ -3,8 +3,8 @@
 // Resampling and rotation: exact where the behaviour is fixed (quarter turns,
 // area means, nearest pixel, identity), invariants elsewhere, and results
 // that do not depend on the number of threads.
-#include "ImageTestUtil.h"
 #include "platform/image/Image.h"
+#include "tests/platform/image/ImageTestUtil.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 
 #include <jpeglib.h>
 
-#include "ImageFileBytes.h"
-#include "ImageTestUtil.h"
-#include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
 #include "platform/image/ImageOrientation.h"
+#include "tests/platform/image/ImageFileBytes.h"
+#include "tests/platform/image/ImageTestUtil.h"
+#include "tests/platform/image/LibjpegCodec.h"
 
 namespace {
 

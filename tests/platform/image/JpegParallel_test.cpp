@@ -16,10 +16,10 @@
 
 #include <jpeglib.h>
 
-#include "ImageFileBytes.h"
-#include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "tests/platform/image/ImageFileBytes.h"
+#include "tests/platform/image/LibjpegCodec.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include "ImageTestUtil.h"
-#include "TestPictures.h"
 #include "platform/image/Image.h"
+#include "tests/platform/image/ImageTestUtil.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 

@@ -16,8 +16,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include "ImageAssertions.h"
-#include "TestEnv.h"
 #include "platform/system/DesktopBackgroundSettings.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
@@ -25,6 +23,8 @@
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/platform/system/GsettingsStandIn.h"
+#include "tests/support/ImageAssertions.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

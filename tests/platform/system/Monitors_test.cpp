@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
 #include "platform/system/X11MonitorSource.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

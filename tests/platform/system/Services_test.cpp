@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QUrl>
 
-#include "TestEnv.h"
 #include "platform/system/DesktopHelpViewer.h"
 #include "platform/system/DesktopUrlOpener.h"
 #include "platform/system/VersionBlock.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

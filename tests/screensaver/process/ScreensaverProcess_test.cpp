@@ -9,14 +9,14 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/screensavers/ScreensaverThemeList.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/VersionBlock.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

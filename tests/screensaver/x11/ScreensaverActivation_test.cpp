@@ -14,11 +14,11 @@
 #include <QFileInfo>
 #include <QImage>
 
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/PosixProcessStarter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "TestEnv.h"
-#include "XvfbServer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
 #include <X11/Xatom.h>

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "TestEnv.h"
 #include "lib/TextFile.h"
 #include "lib/TokenizeCommandLine.h"
+#include "tests/support/TestEnv.h"
 #include "utilities/farlo/UninstallInfo.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // parameters, the request it sends and the answers it reads.
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
-#include "TestHttpServer.h"
 #include "lib/TokenizeCommandLine.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpServer.h"
 #include "utilities/pollmate/VersionCheck.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include "TestWait.h"
 #include "lib/ui/PZDirDialog.h"
 #include "lib/ui/PZFont.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/BalloonTip.h"
 #include "platform/ui/ResourceDialog.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 

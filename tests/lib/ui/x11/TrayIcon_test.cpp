@@ -15,16 +15,16 @@
 #include <QTest>
 #include <QWindow>
 
-#include "RecordingNotifications.h"
-#include "SessionBus.h"
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "TrayHost.h"
+#include "tests/support/RecordingNotifications.h"
+#include "tests/support/SessionBus.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/TrayHost.h"
 #include "UiSampleResourceIds.h"
-#include "XvfbServer.h"
 #include "lib/ui/PZTrayIcon.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/CommandRouter.h"
+#include "tests/support/XvfbServer.h"
 
 // The tray icon needs a real X server with a tray host, and the program on
 // the xcb platform: the test starts Xvfb (and a session bus of its own), then

@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QProcess>
 
-#include "TestEnv.h"
 #include "platform/core/RegistryStore.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <QProcess>
 #include <QUrl>
 
-#include "TestEnv.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "TestEnv.h"
-#include "TestWait.h"
 #include "platform/system/CommandLine.h"
 #include "platform/system/PosixProcessStarter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -146,9 +146,7 @@ TEST_F(Processes, EndsAProgramThatIgnoresTermination)
     const ProcessId id = starter.StartArgs(stubborn, {});
     ASSERT_TRUE(id.IsValid());
     // Let it install its trap first.
-    for (int i = 0; i < 500 && !QFile::exists(env.Root() + "/ready"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(QFile::exists(env.Root() + "/ready"));
+    ASSERT_EVENTUALLY(QFile::exists(env.Root() + "/ready"), 5000);
     EXPECT_EQ(starter.Wait(id, 300).state, ProcessWait::State::TimedOut);
     ::kill(static_cast<pid_t>(id.value), SIGTERM);
     EXPECT_EQ(starter.Wait(id, 200).state, ProcessWait::State::TimedOut); // really ignores it
@@ -157,13 +155,7 @@ TEST_F(Processes, EndsAProgramThatIgnoresTermination)
     EXPECT_NE(::kill(static_cast<pid_t>(id.value), 0), 0); // gone and reaped
     // Its children went with it: the process group empties (the orphaned
     // children are reaped by init, which may take a moment).
-    bool groupGone = false;
-    for (int i = 0; i < 500 && !groupGone; ++i) {
-        groupGone = ::kill(-static_cast<pid_t>(id.value), 0) != 0;
-        if (!groupGone)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(groupGone);
+    EXPECT_EVENTUALLY(::kill(-static_cast<pid_t>(id.value), 0) != 0, 5000);
 }
 
 // True while the process runs (an ended one that nobody has reaped yet does

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "TestEnv.h"
 #include "platform/system/VersionBlock.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QFile>
 #include <QImage>
 
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "platform/system/FullScreenScreensaverWindow.h"
 #include "platform/system/PosixProcessStarter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 

@@ -6,16 +6,15 @@
 #include <csignal>
 #include <unistd.h>
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QSize>
-#include <QThread>
 
-#include "TestEnv.h"
-#include "XvfbServer.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/VersionBlock.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros last.
 #include "platform/system/X11Connection.h"
 #include "platform/system/X11ScreensaverControl.h"
@@ -23,28 +22,6 @@
 namespace {
 
 const QString kDesktopKey = "Control Panel\\Desktop";
-
-bool WaitFor(const std::function<bool()>& condition, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-int ServerTimeout()
-{
-    X11Connection x;
-    int timeout = -1;
-    int interval = 0;
-    int blanking = 0;
-    int exposures = 0;
-    XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &blanking, &exposures);
-    return timeout;
-}
 
 // True while an activator serves the display (it owns its selection).
 bool ActivatorOwnsDisplay()
@@ -122,9 +99,9 @@ class Activator : public ::testing::Test
         SetValues("1", QString::number(timeoutSeconds), path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
-        ASSERT_TRUE(WaitFor([&] { return ServerTimeout() == timeoutSeconds; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return XvfbServer::ScreensaverTimeout() == timeoutSeconds; }, 10000));
         ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-        ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
         pids = Log().at(0).split(' ');
         ASSERT_EQ(pids.size(), 2);
     }
@@ -144,30 +121,30 @@ TEST_F(Activator, RunsTheSystemScreensaverWhenTheSessionIsIdle)
     ASSERT_TRUE(activator.IsValid());
 
     // Idle for a second: the server activates and the screensaver runs with /s.
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000)) << Log().join(';').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000)) << Log().join(';').toStdString();
     EXPECT_EQ(Log().at(0), "first saver.scr|1|/s");
     // While it runs, the screensaver counts as running for everyone.
     EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
     // Ended by itself, it leaves the screen covered until the user is back.
     Release();
-    EXPECT_FALSE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 1000));
+    EXPECT_FALSE(WaitUntil([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 1000));
     ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
-    ASSERT_TRUE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // The values are read again at the next activation.
     const QString second = Saver("second.scr");
     SetValues("1", "600", second);
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 2; }, 15000)) << Log().join(';').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 2; }, 15000)) << Log().join(';').toStdString();
     EXPECT_EQ(Log().at(1), "second.scr|1|/s");
     Release();
     ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "10"}), 0);
-    ASSERT_TRUE(WaitFor([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
 
     // Switched off: an activation starts nothing.
     SetValues("0", "600", second);
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    EXPECT_FALSE(WaitFor([&] { return Log().size() > 2; }, 1500));
+    EXPECT_FALSE(WaitUntil([&] { return Log().size() > 2; }, 1500));
 }
 
 TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
@@ -176,7 +153,7 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
     // It listens once it has applied the stored idle time.
-    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 601; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 601; }, 10000));
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     // Still alive and still serving afterwards.
     EXPECT_EQ(starter.Wait(activator, 1000).state, ProcessWait::State::TimedOut);
@@ -184,7 +161,7 @@ TEST_F(Activator, ANamedProgramThatIsMissingStartsNothing)
     SetValues("1", "600", late);
     ASSERT_EQ(server.Run("xset", {"s", "reset"}), 0);
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
     Release();
 }
 
@@ -217,26 +194,29 @@ TEST_F(Activator, TheSessionsBlankingStaysUntilTheUserSwitchesIt)
         for (const auto& [name, value] : c.stored)
             ASSERT_TRUE(user.WriteString(kDesktopKey, name, value));
         ASSERT_EQ(server.Run("xset", {"s", QString::number(c.sessionTimeout)}), 0);
-        ASSERT_EQ(ServerTimeout(), c.sessionTimeout);
+        ASSERT_EQ(XvfbServer::ScreensaverTimeout(), c.sessionTimeout);
 
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
         // It has claimed the display, and set the server as it will.
-        ASSERT_TRUE(WaitFor([] { return ActivatorOwnsDisplay(); }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return ActivatorOwnsDisplay(); }, 10000));
         const int expected = c.timeoutAfterEnable;
-        EXPECT_TRUE(WaitFor([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
-        EXPECT_FALSE(WaitFor([&] { return ServerTimeout() != expected; }, 1500))
-            << "the idle time became " << ServerTimeout();
+        EXPECT_TRUE(WaitUntil([&] { return XvfbServer::ScreensaverTimeout() == expected; }, 10000))
+            << XvfbServer::ScreensaverTimeout();
+        EXPECT_FALSE(WaitUntil([&] { return XvfbServer::ScreensaverTimeout() != expected; }, 1500))
+            << "the idle time became " << XvfbServer::ScreensaverTimeout();
 
         // Disable screensaver, then Enable screensaver.
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "0"));
-        EXPECT_TRUE(WaitFor([] { return ServerTimeout() == 0; }, 10000)) << ServerTimeout();
+        EXPECT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 0; }, 10000))
+            << XvfbServer::ScreensaverTimeout();
         ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
-        EXPECT_TRUE(WaitFor([&] { return ServerTimeout() == expected; }, 10000)) << ServerTimeout();
+        EXPECT_TRUE(WaitUntil([&] { return XvfbServer::ScreensaverTimeout() == expected; }, 10000))
+            << XvfbServer::ScreensaverTimeout();
 
         EXPECT_TRUE(starter.End(activator, 2000));
         activator = ProcessId();
-        ASSERT_TRUE(WaitFor([] { return !ActivatorOwnsDisplay(); }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return !ActivatorOwnsDisplay(); }, 10000));
     }
 }
 
@@ -282,16 +262,16 @@ TEST_F(Activator, EndsTheScreensaverAndWhatItStartedWhenTheUserIsActive)
     EXPECT_TRUE(IsAlive(saverPid));
     EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
     // It is not ended while the user stays away.
-    EXPECT_FALSE(WaitFor([&] { return !IsAlive(saverPid); }, 1500));
+    EXPECT_FALSE(WaitUntil([&] { return !IsAlive(saverPid); }, 1500));
 
     ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
     ASSERT_EQ(server.Run("xdotool", {"mousemove", "30", "20"}), 0);
-    EXPECT_TRUE(WaitFor([&] { return !IsAlive(saverPid) && !IsAlive(helperPid); }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return !IsAlive(saverPid) && !IsAlive(helperPid); }, 10000))
         << "the screensaver or its helper still runs";
-    EXPECT_TRUE(WaitFor([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 5000));
     // The activator goes on serving, with the stored idle time back.
     EXPECT_EQ(starter.Wait(activator, 200).state, ProcessWait::State::TimedOut);
-    EXPECT_TRUE(WaitFor([] { return ServerTimeout() == 600; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 600; }, 5000));
 }
 
 // Ended while a screensaver runs (an uninstall, the end of the session):
@@ -301,15 +281,16 @@ TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
 {
     QStringList pids;
     ASSERT_NO_FATAL_FAILURE(RunStubbornSaver("HUP TERM", 605, pids));
-    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 0; }, 5000)) << "the server's blanking is held off";
+    ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 0; }, 5000))
+        << "the server's blanking is held off";
 
     ASSERT_EQ(::kill(pid_t(activator.value), SIGTERM), 0);
     const ProcessWait ended = starter.Wait(activator, 15000);
     EXPECT_EQ(ended.state, ProcessWait::State::Exited);
     activator = ProcessId();
-    EXPECT_TRUE(WaitFor([&] { return !IsAlive(pids[0].toLongLong()) && !IsAlive(pids[1].toLongLong()); }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return !IsAlive(pids[0].toLongLong()) && !IsAlive(pids[1].toLongLong()); }, 10000))
         << "the screensaver or its helper still runs";
-    EXPECT_EQ(ServerTimeout(), 605);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 605);
     EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
 }
 
@@ -338,9 +319,9 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         SetValues("1", "600", path);
         activator = starter.StartArgs(activatorPath, {});
         ASSERT_TRUE(activator.IsValid());
-        ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 600; }, 10000));
+        ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 600; }, 10000));
         ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-        ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
+        ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
         ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "20"}), 0);
         const QStringList words = Log().at(0).split(' ');
         const qint64 saverPid = words.value(0).toLongLong();
@@ -356,7 +337,7 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         } else {
             EXPECT_EQ(words.mid(1), QStringList{"/s"});
         }
-        EXPECT_TRUE(WaitFor([&] { return !IsAlive(saverPid); }, 10000)) << "the screensaver runs on";
+        EXPECT_TRUE(WaitUntil([&] { return !IsAlive(saverPid); }, 10000)) << "the screensaver runs on";
         EXPECT_TRUE(starter.End(activator, 2000));
         activator = ProcessId();
     }
@@ -368,7 +349,7 @@ TEST_F(Activator, OneActivatorServesADisplay)
     SetValues("1", "602", path);
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(WaitFor([] { return ServerTimeout() == 602; }, 10000));
+    ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 602; }, 10000));
 
     // A second one ends at once, without error, and the first one stays.
     const ProcessId second = starter.StartArgs(activatorPath, {});
@@ -380,8 +361,8 @@ TEST_F(Activator, OneActivatorServesADisplay)
 
     // One activation, one screensaver.
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000));
-    EXPECT_FALSE(WaitFor([&] { return Log().size() > 1; }, 1500)) << Log().join(';').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
+    EXPECT_FALSE(WaitUntil([&] { return Log().size() > 1; }, 1500)) << Log().join(';').toStdString();
     Release();
 }
 
@@ -393,7 +374,7 @@ TEST_F(Activator, StartedWhileTheServersSaverIsOnItRunsTheScreensaver)
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
     activator = starter.StartArgs(activatorPath, {});
     ASSERT_TRUE(activator.IsValid());
-    ASSERT_TRUE(WaitFor([&] { return Log().size() == 1; }, 15000)) << "the screensaver did not start";
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000)) << "the screensaver did not start";
     EXPECT_EQ(Log().at(0), "late start.scr|1|/s");
     Release();
 }

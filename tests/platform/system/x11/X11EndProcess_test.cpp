@@ -4,13 +4,12 @@
 
 #include <csignal>
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
-#include "TestEnv.h"
-#include "XvfbServer.h"
 #include "platform/system/PosixProcessStarter.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 
@@ -20,10 +19,7 @@ class EndWindowedProgram : public ::testing::Test
     ProcessId StartWindow(const QStringList& extra = {})
     {
         const ProcessId id = starter.StartArgs(ORVELA_TEST_WINDOW_PROGRAM, QStringList{env.Root()} + extra);
-        QDeadlineTimer deadline(10000);
-        while (!QFile::exists(env.Root() + "/ready") && !deadline.hasExpired())
-            QThread::msleep(10);
-        EXPECT_TRUE(QFile::exists(env.Root() + "/ready"));
+        EXPECT_EVENTUALLY(QFile::exists(env.Root() + "/ready"), 10000);
         return id;
     }
 

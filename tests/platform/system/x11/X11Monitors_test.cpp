@@ -2,8 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
-#include "XvfbServer.h"
 #include "platform/system/X11MonitorSource.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
 #include <X11/Xatom.h>

@@ -2,38 +2,13 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
-#include <QThread>
-
-#include "TestEnv.h"
-#include "XvfbServer.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
-#include "platform/system/X11Connection.h"
 #include "platform/system/X11ScreensaverControl.h"
 
 namespace {
-
-bool WaitForState(X11ScreensaverControl& control, bool on, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (control.IsServerScreensaverOn() != on) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-int ServerTimeout()
-{
-    X11Connection x;
-    int timeout = -1;
-    int interval = 0;
-    int blanking = 0;
-    int exposures = 0;
-    XGetScreenSaver(x.GetDisplay(), &timeout, &interval, &blanking, &exposures);
-    return timeout;
-}
 
 TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
 {
@@ -44,22 +19,22 @@ TEST(X11Screensaver, FollowsTheServerSaverAndAppliesTheSettings)
     EXPECT_FALSE(control.IsServerScreensaverOn());
 
     ASSERT_TRUE(control.ApplySettings(true, 600).ok);
-    EXPECT_EQ(ServerTimeout(), 600);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 600);
     ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
-    EXPECT_TRUE(WaitForState(control, true, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return control.IsServerScreensaverOn() == true; }, 5000));
     ASSERT_EQ(server.Run("xset", {"s", "reset"}), 0);
-    EXPECT_TRUE(WaitForState(control, false, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return control.IsServerScreensaverOn() == false; }, 5000));
 
     // A short idle time turns it on by itself.
     ASSERT_TRUE(control.ApplySettings(true, 1).ok);
-    EXPECT_EQ(ServerTimeout(), 1);
-    EXPECT_TRUE(WaitForState(control, true, 10000));
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 1);
+    EXPECT_TRUE(WaitUntil([&] { return control.IsServerScreensaverOn() == true; }, 10000));
 
     ASSERT_TRUE(control.ApplySettings(false, 600).ok);
-    EXPECT_EQ(ServerTimeout(), 0);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 0);
     // Beyond the server's range: the longest it takes.
     ASSERT_TRUE(control.ApplySettings(true, 600000).ok);
-    EXPECT_EQ(ServerTimeout(), 32767);
+    EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 32767);
 }
 
 TEST(X11Screensaver, WithoutADisplayNothingIsApplied)

@@ -10,14 +10,14 @@
 #include <QMap>
 #include <QProcess>
 
-#include "ImageAssertions.h"
-#include "TestEnv.h"
-#include "TestWait.h"
-#include "XvfbServer.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/platform/system/GsettingsStandIn.h"
+#include "tests/support/ImageAssertions.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
+#include "tests/support/XvfbServer.h"
 // Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include "platform/system/X11Connection.h"
 #include <X11/Xatom.h>

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "TestEnv.h"
 #include "platform/core/UiThreadChannel.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/support/TestEnv.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "TestEnv.h"
+#include "tests/support/TestEnv.h"
 #include "UiSampleResourceIds.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ClickSlider.h"

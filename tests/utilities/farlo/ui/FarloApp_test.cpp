@@ -11,11 +11,11 @@
 #include <QTimer>
 
 #include "FarloResourceIds.h"
-#include "TestEnv.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/ui/ResourceDialog.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
 #include "utilities/farlo/FarloApp.h"
 
 namespace {

@@ -15,11 +15,11 @@
 #include <QTest>
 
 #include "FarloResourceIds.h"
-#include "TestEnv.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/TestEnv.h"
 #include "utilities/farlo/FarloDlg.h"
 
 namespace {

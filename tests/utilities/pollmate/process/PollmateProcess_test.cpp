@@ -7,9 +7,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include "TestEnv.h"
-#include "TestHttpServer.h"
 #include "engine/settings/Settings.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpServer.h"
 
 namespace {
 

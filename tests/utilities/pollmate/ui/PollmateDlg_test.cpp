@@ -12,12 +12,12 @@
 #include <QTest>
 
 #include "PollmateResourceIds.h"
-#include "TestEnv.h"
-#include "TestHttpServer.h"
-#include "TestWait.h"
 #include "engine/settings/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpServer.h"
+#include "tests/support/TestWait.h"
 #include "utilities/pollmate/PollmateDlg.h"
 
 namespace {

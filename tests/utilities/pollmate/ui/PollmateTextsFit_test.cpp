@@ -4,8 +4,8 @@
 // no static text, check box or radio button is cut.
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
-#include "TextFit.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TextFit.h"
 
 namespace {
 
