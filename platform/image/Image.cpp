@@ -257,8 +257,8 @@ bool CxImage::LoadImageFileAtSize(const QString& path, int type, const ImageSize
         ::close(fd);
         return false;
     }
-    std::uint8_t head[3] = {};
-    const bool jpeg = ::pread(fd, head, 3, 0) == 3 && ImageCodecs::DetectImageType(head, 3) == ImageTypeJpeg;
+    std::uint8_t head[2] = {};
+    const bool jpeg = ::pread(fd, head, 2, 0) == 2 && ImageCodecs::DetectImageType(head, 2) == ImageTypeJpeg;
     // JPEG, the usual photo, is decoded from the open file: a large one is
     // read whole for the decode on every thread and freed at its end, a
     // small one streams (no copy of it beside the pixels).

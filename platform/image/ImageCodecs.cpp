@@ -41,7 +41,10 @@ bool StartsWith(const std::uint8_t* data, std::size_t size, const char* magic, s
 
 ImageType DetectImageType(const std::uint8_t* data, std::size_t size)
 {
-    if (StartsWith(data, size, "\xFF\xD8\xFF", 3))
+    // The start-of-image marker alone: libjpeg passes over stray bytes
+    // between it and the next marker (with a warning), so a file that has
+    // some there is a JPEG to every path that loads one, streamed or not.
+    if (StartsWith(data, size, "\xFF\xD8", 2))
         return ImageTypeJpeg;
     if (StartsWith(data, size, "\x89PNG\r\n\x1A\n", 8))
         return ImageTypePng;
