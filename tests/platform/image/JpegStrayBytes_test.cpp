@@ -13,11 +13,11 @@
 
 #include <jpeglib.h>
 
-#include "ImageFileBytes.h"
-#include "ImageTestUtil.h"
-#include "LibjpegCodec.h"
 #include "platform/image/Image.h"
 #include "platform/image/ImageCodecs.h"
+#include "tests/platform/image/ImageFileBytes.h"
+#include "tests/platform/image/ImageTestUtil.h"
+#include "tests/platform/image/LibjpegCodec.h"
 
 namespace {
 
