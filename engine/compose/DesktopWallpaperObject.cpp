@@ -44,7 +44,8 @@ bool WriteCanvas(const CxImage& canvas, const QString& path)
     QMutexLocker locker(&mutex);
     if (!written && error != reported) {
         std::fprintf(stderr, "Orvela: the wallpaper could not be saved as \"%s\": %s.\n",
-                     QFile::encodeName(path).constData(), std::strerror(error));
+                     // glibc's strerror writes into a buffer per thread.
+                     QFile::encodeName(path).constData(), std::strerror(error)); // NOLINT(concurrency-mt-unsafe)
     }
     reported = error;
     return written;

@@ -652,7 +652,9 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
         if (failed.reportedWriteError != error) {
             failed.reportedWriteError = error;
             std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be written: %s.\n",
-                         QFile::encodeName(filePath).constData(), std::strerror(error));
+                         // glibc's strerror writes into a buffer per thread.
+                         QFile::encodeName(filePath).constData(),
+                         std::strerror(error)); // NOLINT(concurrency-mt-unsafe)
         }
         return false;
     }
