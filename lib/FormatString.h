@@ -20,16 +20,13 @@ QString FormatStringArgs(const QString& format, std::initializer_list<FormatArg>
 namespace FormatStringDetail {
 template <typename T> FormatArg ToArg(const T& value)
 {
-    if constexpr (std::same_as<T, bool>)
-        return static_cast<long long>(value);
-    else if constexpr (std::signed_integral<T>)
+    // bool, the signed integers and the enumerations print as numbers.
+    if constexpr (std::same_as<T, bool> || std::signed_integral<T> || std::is_enum_v<T>)
         return static_cast<long long>(value);
     else if constexpr (std::unsigned_integral<T>)
         return static_cast<unsigned long long>(value);
     else if constexpr (std::floating_point<T>)
         return static_cast<double>(value);
-    else if constexpr (std::is_enum_v<T>)
-        return static_cast<long long>(value);
     else if constexpr (std::same_as<T, QChar>)
         return static_cast<long long>(value.unicode());
     else

@@ -272,7 +272,7 @@ void CMainFrame::RegisterCommands()
         {ID_CONTACT, IDS_LINK_CONTACT},
     };
     for (const auto& [command, stringId] : links)
-        r.On(command, [this, stringId] { OpenWebLink(stringId); });
+        r.On(command, [this, stringId = stringId] { OpenWebLink(stringId); });
     r.On(ID_NEW_WALLPAPERS, [this] { StartNewWallpapersCheck(true); });
     r.On(ID_CHECK_NEW_VERSIONS, [] { RunVersionCheck(false); });
     r.On(ID_HELP_CONTENTS, [this] { HtmlHelp(); });

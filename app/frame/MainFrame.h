@@ -121,14 +121,14 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     // A dialog that changes the wallpaper theme lists is open: the schedule
     // and the wallpaper commands wait until it closes (a pending image that
     // the dialog asked for may still be shown).
-    bool IsWallpaperInterfaceActive() const { return m_bWallpaperInterfaceActive; }
+    bool IsWallpaperInterfaceActive() const override { return m_bWallpaperInterfaceActive; }
     void SetWallpaperInterfaceActive(bool active) { m_bWallpaperInterfaceActive = active; }
     // The same for the screensaver theme lists and their menu commands.
     bool IsScreensaverInterfaceActive() const { return m_bScreensaverInterfaceActive; }
     void SetScreensaverInterfaceActive(bool active) { m_bScreensaverInterfaceActive = active; }
 
     // A worker of each kind is running (its record is busy).
-    bool IsWallpaperUpdateRunning() const { return m_workers.WallpaperUpdate().IsBusy(); }
+    bool IsWallpaperUpdateRunning() const override { return m_workers.WallpaperUpdate().IsBusy(); }
     bool IsScreensaverStarterRunning() const { return m_workers.Screensaver().IsBusy(); }
     bool IsNewWallpapersCheckRunning() const { return m_workers.NewWallpapers().IsBusy(); }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -89,7 +90,14 @@ QList<Place> Places()
     const QString root = qEnvironmentVariable("ORVELA_INSTANCE_ROOT");
     QList<Place> places{{root + QStringLiteral("/run/user/%1").arg(uid), false},
                         {root + QStringLiteral("/tmp/orvela-%1").arg(uid), true}};
-    if (const passwd* entry = ::getpwuid(uid); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+    // getpwuid_r: the entry lives in our own buffer, not one shared by threads.
+    passwd storage{};
+    passwd* entry = nullptr;
+    const long bufferSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(std::size_t(bufferSize > 0 ? bufferSize : 16384));
+    if (::getpwuid_r(uid, &storage, buffer.data(), buffer.size(), &entry) != 0)
+        entry = nullptr;
+    if (entry && entry->pw_dir && entry->pw_dir[0] == '/') {
         const QString cache = root + QFile::decodeName(entry->pw_dir) + QStringLiteral("/.cache");
         // Made like a cache folder of the user's, when the home has none.
         if (QDir(root + QFile::decodeName(entry->pw_dir)).exists())

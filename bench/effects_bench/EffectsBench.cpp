@@ -45,7 +45,8 @@ void Effect(benchmark::State& state, int type)
     const int h = 2160;
     CxImage canvas = Canvas(w);
     const EffectPixels pixels = EffectPixelsOf(canvas);
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         ApplyWallpaperEffect(pixels, type);
         benchmark::ClobberMemory();
     }
@@ -56,14 +57,16 @@ void Calendar(benchmark::State& state)
 {
     CxImage canvas = Canvas(11520);
     const EdgeRect r = ComputeCalendarRect(EdgeRect{0, 0, 3840, 2160}, 0.75f, 0.75f, 0.75f);
-    for (auto _ : state)
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores)
         DrawCalendar(canvas, r.left, r.top, r.right, r.bottom, 1424000000);
 }
 
 void InfoText(benchmark::State& state)
 {
     CxImage canvas = Canvas(11520);
-    for (auto _ : state)
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) // NOLINT(clang-analyzer-deadcode.DeadStores)
         DrawInfoText(EdgeRect{3840, 0, 7680, 2160}, QStringLiteral("Mountain lake at dawn"), canvas,
                      QStringLiteral("Arial"), 1.0f, 1, true, 0.25f, 0, 0.1f);
 }
@@ -97,7 +100,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (const char* threads = std::getenv("ORVELA_BENCH_THREADS"))
+    // Nothing sets the environment once the program runs.
+    if (const char* threads = std::getenv("ORVELA_BENCH_THREADS")) // NOLINT(concurrency-mt-unsafe)
         SetImageThreadCount(std::atoi(threads));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

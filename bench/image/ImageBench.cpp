@@ -29,7 +29,8 @@ const QByteArray& Photo24Jpeg()
 void BM_DecodeJpeg24MP(benchmark::State& state)
 {
     const QByteArray& jpeg = Photo24Jpeg();
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         CxImage image;
         const bool ok = image.LoadImageData(reinterpret_cast<const std::uint8_t*>(jpeg.constData()),
                                             std::size_t(jpeg.size()), ImageTypeJpeg);
@@ -42,7 +43,8 @@ BENCHMARK(BM_DecodeJpeg24MP)->Unit(benchmark::kMillisecond);
 void BM_DecodeBmp24MP(benchmark::State& state)
 {
     const QByteArray bmp = Photo24().EncodeBmp();
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         CxImage image;
         const bool ok = image.LoadImageData(reinterpret_cast<const std::uint8_t*>(bmp.constData()),
                                             std::size_t(bmp.size()), ImageTypeBmp);
@@ -56,7 +58,8 @@ void BM_Resample(benchmark::State& state)
 {
     const int sw = int(state.range(0)), sh = int(state.range(1));
     const CxImage source = (sw == 6000) ? Photo24() : MakeBenchPhoto(sw, sh);
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         CxImage image = source;
         state.ResumeTiming();
@@ -80,7 +83,8 @@ void BM_Rotate(benchmark::State& state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     const CxImage source = (w == 6000) ? Photo24() : MakeBenchPhoto(w, h);
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         CxImage image = source;
         state.ResumeTiming();
@@ -100,7 +104,8 @@ void BM_SaveBmp(benchmark::State& state)
     const CxImage canvas = MakeBenchPhoto(int(state.range(0)), int(state.range(1)));
     QTemporaryDir dir;
     const QString path = dir.filePath("Desktop Wallpaper.bmp");
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         const bool ok = canvas.SaveImageFile(path, ImageTypeBmp);
         benchmark::DoNotOptimize(ok);
     }
@@ -113,7 +118,8 @@ void BM_PixelMatrixRoundTrip(benchmark::State& state)
 {
     CxImage canvas = MakeBenchPhoto(int(state.range(0)), int(state.range(1)));
     PixelMatrix matrix = AllocPixelMatrix(canvas.GetImageWidth(), canvas.GetImageHeight());
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         ReadPixelMatrix(canvas, matrix, canvas.GetImageWidth(), canvas.GetImageHeight());
         WritePixelMatrix(canvas, matrix, canvas.GetImageWidth(), canvas.GetImageHeight());
         benchmark::DoNotOptimize(canvas.GetBits());
@@ -127,7 +133,8 @@ BENCHMARK(BM_PixelMatrixRoundTrip)->Args({5760, 1080})->Args({11520, 2160})->Uni
 // one per core), to see the single-core cost beside the parallel one.
 int main(int argc, char** argv)
 {
-    if (const char* threads = std::getenv("ORVELA_IMAGE_THREADS"))
+    // Nothing sets the environment once the program runs.
+    if (const char* threads = std::getenv("ORVELA_IMAGE_THREADS")) // NOLINT(concurrency-mt-unsafe)
         SetImageThreadCount(std::atoi(threads));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

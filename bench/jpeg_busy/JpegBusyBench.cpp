@@ -39,8 +39,9 @@ class BusyLoops
   public:
     explicit BusyLoops(int count)
     {
+        // No pipe: the measurement cannot start; no other thread runs yet.
         if (pipe(m_go) != 0)
-            std::exit(2);
+            std::exit(2); // NOLINT(concurrency-mt-unsafe)
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
@@ -89,7 +90,8 @@ double LoadMs(const QString& path, int threads)
     CxImage image;
     if (!image.LoadImageFile(path)) {
         std::fprintf(stderr, "jpeg_busy_bench: %s does not load\n", qPrintable(path));
-        std::exit(1);
+        // The measurement is void; the decode's threads hold nothing to save.
+        std::exit(1); // NOLINT(concurrency-mt-unsafe)
     }
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

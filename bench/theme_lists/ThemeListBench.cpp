@@ -41,7 +41,8 @@ void BM_LoadList(benchmark::State& state)
             return;
         }
     }
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         CWallpaperThemeList list;
         list.LoadPaths(name);
         benchmark::DoNotOptimize(list.paths.size());
@@ -53,7 +54,8 @@ BENCHMARK(BM_LoadList)->Arg(10000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMil
 void BM_AddPaths(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    for (auto _ : state) {
+    // The loop variable only counts the timed rounds.
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores)
         CWallpaperThemeList list;
         for (int i = 0; i < count; ++i)
             list.AddPath(Entry(i));

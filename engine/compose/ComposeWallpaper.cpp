@@ -99,9 +99,10 @@ void PutTiles(const CxImage& image, CxImage& canvas, const Span& span, bool flip
             if (flip && tileColumn % 2 != 0) {
                 for (int k = 0; k < run; ++k) {
                     const std::uint8_t* in = source + std::size_t(w - 1 - (column + k)) * 3;
-                    out[k * 3] = in[0];
-                    out[k * 3 + 1] = in[1];
-                    out[k * 3 + 2] = in[2];
+                    std::uint8_t* pixel = out + std::size_t(k) * 3;
+                    pixel[0] = in[0];
+                    pixel[1] = in[1];
+                    pixel[2] = in[2];
                 }
             } else {
                 std::memcpy(out, source + std::size_t(column) * 3, std::size_t(run) * 3);

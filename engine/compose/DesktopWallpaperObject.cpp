@@ -62,8 +62,10 @@ bool WriteCanvas(const CxImage& canvas, const QString& path)
     QMutexLocker locker(&mutex);
     if (!written && error != reported) {
         std::fprintf(stderr, "Orvela: the wallpaper could not be saved as \"%s\": %s.\n",
-                     QFile::encodeName(path).constData(), std::strerror(error));
-        RaiseWallpaperNotice(kSaveNotice, IDS_WALLPAPER_NOT_SAVED, path, QString::fromLocal8Bit(std::strerror(error)));
+                     // glibc's strerror writes into a buffer per thread.
+                     QFile::encodeName(path).constData(), std::strerror(error)); // NOLINT(concurrency-mt-unsafe)
+        RaiseWallpaperNotice(kSaveNotice, IDS_WALLPAPER_NOT_SAVED, path,
+                             QString::fromLocal8Bit(std::strerror(error))); // NOLINT(concurrency-mt-unsafe)
     }
     if (written)
         ResolveUserNotice(kSaveNotice);

@@ -482,7 +482,8 @@ void EffectTiles(const EffectPixels& pixels)
             const auto& line = delta[std::size_t(y % 64)];
             std::uint8_t* row = pixels.Row(y);
             for (int x = 0; x < tilesX * 64; ++x) {
-                const int d = line[std::size_t(x % 64)];
+                // The deltas are signed: a tile brightens and darkens.
+                const int d = line[std::size_t(x % 64)]; // NOLINT(bugprone-signed-char-misuse)
                 if (d == 0)
                     continue;
                 std::uint8_t* p = row + std::size_t(x) * 3;

@@ -200,6 +200,8 @@ bool CCalendarImage::Create(int height, int left, int top, int width, const CxIm
         painter.setPen(TextColor);
         for (int k = 0; k < 7; ++k) {
             const QString& name = month.weekdays[std::size_t(k)];
+            // The column starts on the whole pixel where its cells start.
+            // NOLINTNEXTLINE(bugprone-integer-division)
             const float x = float(k * W / 7) + (float(cw) - float(metrics.horizontalAdvance(name))) * 0.5f;
             const float y = float(e) + (float(f) - fh) * 0.5f;
             painter.drawText(QPointF(x, y + ascent), name);
@@ -207,7 +209,7 @@ bool CCalendarImage::Create(int height, int left, int top, int width, const CxIm
 
         for (int r = 0; r < 6; ++r)
             for (int k = 0; k < 7; ++k) {
-                const CalendarCell& cell = month.cells[std::size_t(r * 7 + k)];
+                const CalendarCell& cell = month.cells[std::size_t(r) * 7 + std::size_t(k)];
                 if (cell.day <= 0)
                     continue;
                 const QString number = QString::number(cell.day);

@@ -80,10 +80,10 @@ void CPZWndResizer::OnSize(int cx, int cy)
     }
 }
 
-void CPZWndResizer::SetControlSize(int width, int height)
+void CPZWndResizer::SetControlSize(int id, int width, int height)
 {
     for (SWndResizeParam& p : m_records) {
-        if (p.controlId == 2028) {
+        if (p.controlId == id) {
             p.right = p.left + width;
             p.bottom = p.top + height;
             return;

@@ -43,8 +43,10 @@ class CPZWndResizer : public QObject
     // Skipped when the owner has no control with that id (objectName).
     void AddControl(int id, int topLeftMode, int bottomRightMode);
     void OnSize(int cx, int cy);
-    // Changes the recorded size of control 2028 (the images dialog's picture).
-    void SetControlSize(int width, int height);
+    // Changes the recorded size of control id (e.g. a picture that takes its
+    // bitmap's size); it takes effect at the next OnSize. Skipped when no
+    // control with that id was added.
+    void SetControlSize(int id, int width, int height);
 
     const QList<SWndResizeParam>& Records() const { return m_records; }
 

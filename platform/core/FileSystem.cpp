@@ -188,7 +188,8 @@ QList<QByteArray> RawNames(int dirFd)
         return names;
     }
     ::rewinddir(dir);
-    while (dirent* entry = ::readdir(dir)) {
+    // readdir is safe on a stream of this thread's own (glibc, POSIX.1-2008).
+    while (dirent* entry = ::readdir(dir)) { // NOLINT(concurrency-mt-unsafe)
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
             names.append(name);

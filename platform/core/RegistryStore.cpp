@@ -676,8 +676,11 @@ template <typename Change> bool Modify(const QString& filePath, const QString& h
         if (failed.reportedWriteError != error) {
             failed.reportedWriteError = error;
             std::fprintf(stderr, "Orvela: the registry file \"%s\" cannot be written: %s.\n",
-                         QFile::encodeName(filePath).constData(), std::strerror(error));
-            RaiseSaveNotice(filePath, IDS_SETTINGS_NOT_WRITTEN, QString::fromLocal8Bit(std::strerror(error)));
+                         // glibc's strerror writes into a buffer per thread.
+                         QFile::encodeName(filePath).constData(),
+                         std::strerror(error)); // NOLINT(concurrency-mt-unsafe)
+            RaiseSaveNotice(filePath, IDS_SETTINGS_NOT_WRITTEN,
+                            QString::fromLocal8Bit(std::strerror(error))); // NOLINT(concurrency-mt-unsafe)
         }
         return false;
     }

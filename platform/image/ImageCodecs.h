@@ -34,7 +34,7 @@ bool DecodeJpegFileReduced(std::FILE* file, CxImage& image, const ImageSizeNeed&
 // caller then decodes it on one thread.
 // At most `threads` threads take part (0: GetImageThreadCount()).
 bool DecodeJpegParallel(const std::uint8_t* data, std::size_t size, int scaleDenom, CxImage& image,
-                        std::size_t minBytesPerThread = 256 * 1024, int threads = 0);
+                        std::size_t minBytesPerThread = std::size_t{256} * 1024, int threads = 0);
 // The JPEG work budget, from the markers alone: false when the scans would
 // cost more than JpegMaxScanPasses passes over the image's blocks, when
 // there are more than JpegMaxScans scans, or when a multi-scan file's
@@ -48,8 +48,8 @@ bool JpegWithinBudget(const std::uint8_t* data, std::size_t size);
 // reads are safe from any thread.
 struct JpegParallelLimits
 {
-    std::size_t fromBytes = 1024 * 1024;
-    std::size_t minBytesPerThread = 256 * 1024;
+    std::size_t fromBytes = std::size_t{1024} * 1024;
+    std::size_t minBytesPerThread = std::size_t{256} * 1024;
 };
 void SetJpegParallelLimits(const JpegParallelLimits& limits);
 JpegParallelLimits GetJpegParallelLimits();

@@ -163,8 +163,8 @@ bool Clip(int x, int y, int w, int h, int W, int H, int& sx, int& sy, int& dx, i
     sy = std::max(0, -y);
     dx = x + sx;
     dy = y + sy;
-    cw = std::min<std::int64_t>(std::int64_t(w) - sx, std::int64_t(W) - dx);
-    ch = std::min<std::int64_t>(std::int64_t(h) - sy, std::int64_t(H) - dy);
+    cw = int(std::min<std::int64_t>(std::int64_t(w) - sx, std::int64_t(W) - dx));
+    ch = int(std::min<std::int64_t>(std::int64_t(h) - sy, std::int64_t(H) - dy));
     return cw > 0 && ch > 0;
 }
 
@@ -203,7 +203,7 @@ void CopyImageRect(const EdgeRect& rect, CxImage& target, const CxImage& source,
             continue;
         // Columns that are inside both images.
         int j0 = std::max({0, -rect.left, -x});
-        int j1 = std::min<std::int64_t>({std::int64_t(w), std::int64_t(sw) - rect.left, std::int64_t(tw) - x});
+        int j1 = int(std::min<std::int64_t>({std::int64_t(w), std::int64_t(sw) - rect.left, std::int64_t(tw) - x}));
         if (j1 <= j0)
             continue;
         std::memcpy(target.GetRowBits(trow) + std::size_t(x + j0) * 3,
@@ -234,7 +234,7 @@ bool MakeFramedPhoto(CxImage& photo, CxImage& source, int pw, int ph, const std:
     if (!source.ResampleImage(pw, ph, 0))
         return false;
     for (int i = 0; i < ph; ++i)
-        std::memcpy(photo.GetRowBits(16 + i) + 16 * 3, source.GetRowBits(i), std::size_t(pw) * 3);
+        std::memcpy(photo.GetRowBits(16 + i) + std::size_t{16} * 3, source.GetRowBits(i), std::size_t(pw) * 3);
     const int w = photo.GetImageWidth(), h = photo.GetImageHeight();
     const RgbQuad line = MakeRgbQuad(200, 200, 200);
     photo.DrawImageLine(0, w - 1, 0, 0, line);

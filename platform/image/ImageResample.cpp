@@ -349,6 +349,8 @@ bool CxImage::RotateImage(float angle)
                 }
                 if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h && !srcAlpha) {
                     // Inside: the four neighbours straight from two rows.
+                    // The fractions are never negative, so adding a half rounds them.
+                    // NOLINTNEXTLINE(bugprone-incorrect-roundings)
                     const int wx1 = int((u - fu) * 256.0 + 0.5), wy1 = int((v - fv) * 256.0 + 0.5);
                     const int wx0 = 256 - wx1, wy0 = 256 - wy1;
                     const std::uint8_t* p0 = GetRowBits(y0) + std::size_t(x0) * 3;
@@ -361,6 +363,8 @@ bool CxImage::RotateImage(float angle)
                     oa[x] = 255;
                     continue;
                 }
+                // The fractions are never negative, so adding a half rounds them.
+                // NOLINTNEXTLINE(bugprone-incorrect-roundings)
                 const int wx1 = int((u - fu) * 256.0 + 0.5), wy1 = int((v - fv) * 256.0 + 0.5);
                 const int wx0 = 256 - wx1, wy0 = 256 - wy1;
                 const int tw[4] = {wx0 * wy0, wx1 * wy0, wx0 * wy1, wx1 * wy1};

@@ -29,7 +29,8 @@ bool UnpackBits(const std::uint8_t* p, std::size_t n, std::vector<std::uint8_t>&
     while (o < out.size()) {
         if (i >= n)
             return false;
-        const int c = std::int8_t(p[i++]);
+        // PackBits: the header byte is signed (a run below zero, a literal above).
+        const int c = std::int8_t(p[i++]); // NOLINT(bugprone-signed-char-misuse)
         if (c >= 0) {
             const std::size_t len = std::size_t(c) + 1;
             if (i + len > n || o + len > out.size())

@@ -389,7 +389,7 @@ class Parser
 bool IdFromImageName(const QString& fileName, int* id)
 {
     QString base = QFileInfo(fileName).completeBaseName();
-    const int dash = base.indexOf(QLatin1Char('-'));
+    const int dash = int(base.indexOf(QLatin1Char('-')));
     if (dash > 0)
         base.truncate(dash);
     bool ok = false;

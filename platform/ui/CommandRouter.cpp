@@ -17,7 +17,7 @@ constexpr const char* kCommandProperty = "orvelaCommandId";
 QString PromptFor(int id)
 {
     const QString text = LoadResString(id);
-    const int newline = text.indexOf(QLatin1Char('\n'));
+    const int newline = int(text.indexOf(QLatin1Char('\n')));
     return newline < 0 ? text : text.left(newline);
 }
 } // namespace

@@ -43,7 +43,7 @@ int ReportListView::InsertColumn(int column, const QString& heading, int width)
         labels.append(headerItem()->text(i));
     column = qBound(0, column, int(labels.size()));
     labels.insert(column, heading);
-    setColumnCount(labels.size());
+    setColumnCount(int(labels.size()));
     setHeaderLabels(labels);
     setColumnWidth(column, width);
     return column;

@@ -671,7 +671,9 @@ void ResourceDialog::keyPressEvent(QKeyEvent* event)
 {
     // A page inside another window leaves Enter, Escape and F1 to that window.
     if (!isWindow()) {
-        QWidget::keyPressEvent(event);
+        // QWidget's handler passes the key on to the window around the page;
+        // QDialog's would take Enter and Escape itself.
+        QWidget::keyPressEvent(event); // NOLINT(bugprone-parent-virtual-call)
         return;
     }
     if (event->modifiers() & ~(Qt::KeypadModifier)) {

@@ -298,7 +298,7 @@ void CWallpaperImagesDialog::ClearPreview()
         m_preview->Clear();
         m_preview->resize(0, 0);
     }
-    m_resizer.SetControlSize(0, 0);
+    m_resizer.SetControlSize(IDC_IMAGE_PREVIEW, 0, 0);
 }
 
 void CWallpaperImagesDialog::ShowImagePreview(const QString& path)
@@ -328,7 +328,7 @@ void CWallpaperImagesDialog::ShowImagePreview(const QString& path)
     m_preview->SetPicture(image.MakeImageBitmap());
     // The picture control takes its bitmap's size at its own top-left corner.
     m_preview->resize(image.GetImageWidth(), image.GetImageHeight());
-    m_resizer.SetControlSize(image.GetImageWidth(), image.GetImageHeight());
+    m_resizer.SetControlSize(IDC_IMAGE_PREVIEW, image.GetImageWidth(), image.GetImageHeight());
 }
 
 void CWallpaperImagesDialog::OnContextMenu(const QPoint& screenPoint)

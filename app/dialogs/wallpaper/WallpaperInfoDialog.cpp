@@ -342,9 +342,10 @@ void CWallpaperInfoDialog::RenderPreview()
                 const int blue = y * 255 / height;
                 for (int x = 0; x < width; ++x) {
                     const int redGreen = x * 255 / width;
-                    row[3 * x] = std::uint8_t(blue);
-                    row[3 * x + 1] = std::uint8_t(redGreen);
-                    row[3 * x + 2] = std::uint8_t(redGreen);
+                    std::uint8_t* pixel = row + std::size_t(x) * 3;
+                    pixel[0] = std::uint8_t(blue);
+                    pixel[1] = std::uint8_t(redGreen);
+                    pixel[2] = std::uint8_t(redGreen);
                 }
             }
             const int alignRow = Item<QComboBox>(IDC_ALIGN)->currentIndex();

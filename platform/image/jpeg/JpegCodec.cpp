@@ -149,7 +149,7 @@ boolean ReadApp1(j_decompress_ptr cinfo)
 // third of a photo, and made a system call for every 4 KiB.
 struct FileSource
 {
-    static constexpr std::size_t kBlockBytes = 256 * 1024;
+    static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
 
     jpeg_source_mgr pub{};
     std::FILE* file = nullptr;
@@ -202,7 +202,7 @@ struct FileSource
 // few milliseconds.
 std::atomic<std::size_t> g_parallelFromBytes{JpegParallelLimits{}.fromBytes};
 std::atomic<std::size_t> g_parallelMinBytesPerThread{JpegParallelLimits{}.minBytesPerThread};
-constexpr std::size_t kReadPiece = 1024 * 1024;
+constexpr std::size_t kReadPiece = std::size_t{1024} * 1024;
 
 // A large file read whole into memory, from the stream's position without
 // moving it, so that the budget walk and the decode on several threads

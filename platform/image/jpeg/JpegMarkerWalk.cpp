@@ -37,7 +37,7 @@ bool JpegMarkerWalk::Fill()
 {
     if (!m_file)
         return false;
-    m_buffer.resize(64 * 1024);
+    m_buffer.resize(std::size_t{64} * 1024);
     m_block = m_buffer.data();
     m_pos = 0;
     m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);

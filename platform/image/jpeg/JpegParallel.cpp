@@ -231,7 +231,7 @@ bool ReadHuffmanTables(const JpegMarkerWalk::Segment& s, Layout& layout, Headers
         HuffmanTable& table = tableClass == 0 ? layout.dc[std::size_t(id)] : layout.ac[std::size_t(id)];
         if (!BuildTable(segment + p + 1, segment + p + 17, total, table))
             return false;
-        headers.huffman[std::size_t(tableClass * 4 + id)].assign(segment + p, segment + p + 17 + total);
+        headers.huffman[std::size_t(tableClass) * 4 + std::size_t(id)].assign(segment + p, segment + p + 17 + total);
         p += 17 + std::size_t(total);
     }
     return true;
@@ -268,7 +268,7 @@ bool ReadScan(const JpegMarkerWalk::Segment& s, Layout& layout, Headers& headers
     const int count = segment[0];
     if (count != layout.components || count < 1 || count > kMaxComponents || body != 4 + std::size_t(count) * 2)
         return false;
-    const std::uint8_t* spectral = segment + 1 + count * 2;
+    const std::uint8_t* spectral = segment + 1 + std::size_t(count) * 2;
     if (spectral[0] != 0 || spectral[1] != 63 || spectral[2] != 0)
         return false;
     int maxH = 1, maxV = 1;
@@ -501,6 +501,9 @@ struct BitReader
             const auto code = std::int32_t(buffer >> (64 - len));
             if (code <= table.maxCode[std::size_t(len)]) {
                 Skip(len);
+                // The offset of the length less its first code, plus the code: a
+                // small index whose first part may be negative, so summed as int.
+                // NOLINTNEXTLINE(bugprone-misplaced-widening-cast)
                 return table.values[std::size_t(table.valueOffset[std::size_t(len)] + code)];
             }
         }
@@ -606,9 +609,7 @@ Step DecodeOne(const Layout& layout, Cursor& cursor)
             return Step::Ok;
     }
     cursor.coefficient = 0;
-    if (result == Step::Invalid)
-        cursor.block = 0;
-    else if (++cursor.block == layout.blocksPerMcu)
+    if (result == Step::Invalid || ++cursor.block == layout.blocksPerMcu)
         cursor.block = 0;
     return result;
 }
@@ -1042,8 +1043,8 @@ std::vector<std::uint8_t> HeadersWithHeight(const Layout& layout, int height)
 int PieceCount(const Layout& layout, std::size_t size, std::size_t minBytesPerThread, int maxThreads)
 {
     const std::size_t entropyBytes = size - layout.entropyStart;
-    const int threads = std::min<std::size_t>(std::size_t(maxThreads > 0 ? maxThreads : GetImageThreadCount()),
-                                              entropyBytes / std::max<std::size_t>(minBytesPerThread, 1));
+    const int threads = int(std::min<std::size_t>(std::size_t(maxThreads > 0 ? maxThreads : GetImageThreadCount()),
+                                                  entropyBytes / std::max<std::size_t>(minBytesPerThread, 1)));
     return std::min(threads, layout.mcuRows / 4);
 }
 

@@ -51,10 +51,13 @@ QImage Flatten(const QImage& drawn)
                 continue;
             }
             const double a = c.alphaF();
+            // Blends of colour channels, never negative: adding a half rounds them.
+            // NOLINTBEGIN(bugprone-incorrect-roundings)
             out.setPixel(x, y,
                          qRgb(int(c.red() * a + face.red() * (1 - a) + 0.5),
                               int(c.green() * a + face.green() * (1 - a) + 0.5),
                               int(c.blue() * a + face.blue() * (1 - a) + 0.5)));
+            // NOLINTEND(bugprone-incorrect-roundings)
         }
     }
     return out;
@@ -128,6 +131,8 @@ void Sheet(QPainter& p, const QRectF& r, bool lines = true)
     p.drawPath(path);
     if (lines) {
         p.setPen(QPen(QColor(140, 140, 150), 1));
+        // A few lines 2.5 pixels apart; the sum's rounding error is far below a pixel.
+        // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
         for (double y = r.top() + r.height() * 0.35; y < r.bottom() - 1.5; y += 2.5)
             p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
     }

@@ -73,21 +73,28 @@ TEST(WndResizer, AnchorModesMoveControlsAndSizingBackRestoresThem)
     }
 }
 
-TEST(WndResizer, PictureSizeTakesEffectAtTheNextSize)
+TEST(WndResizer, ControlSizeTakesEffectAtTheNextSize)
 {
+    // The owner names the control whose size changes; the others keep theirs.
     QWidget owner;
     owner.resize(200, 100);
     auto* picture = new QWidget(&owner);
-    picture->setObjectName(QStringLiteral("2028"));
+    picture->setObjectName(QStringLiteral("1077"));
     picture->setGeometry(10, 10, 64, 48);
+    auto* other = new QWidget(&owner);
+    other->setObjectName(QStringLiteral("1078"));
+    other->setGeometry(10, 60, 20, 20);
     CPZWndResizer resizer;
     resizer.Init(&owner);
-    resizer.SetControlSize(10, 10); // nothing recorded yet: no change
-    resizer.AddControl(2028, 1, 1);
-    resizer.SetControlSize(100, 80);
+    resizer.SetControlSize(1077, 10, 10); // nothing recorded yet: no change
+    resizer.AddControl(1077, 1, 1);
+    resizer.AddControl(1078, 0, 0);
+    resizer.SetControlSize(1077, 100, 80);
+    resizer.SetControlSize(1099, 5, 5); // no such control: no change
     EXPECT_EQ(picture->geometry(), QRect(10, 10, 64, 48));
     resizer.OnSize(220, 100);
     EXPECT_EQ(picture->geometry(), QRect(30, 10, 100, 80));
+    EXPECT_EQ(other->geometry(), QRect(10, 60, 20, 20));
 }
 
 TEST(PZFont, GroupBoxTitlesBoldChildrenNot)
