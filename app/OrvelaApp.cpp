@@ -23,7 +23,7 @@
 #include "app/startup/InstanceServer.h"
 #include "app/startup/LogOnStart.h"
 #include "app/wizard/NewInstallDialog.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
@@ -97,7 +97,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         ShowStoredWallpaper();
     }
 
-    theAppData.m_desktopInfo.Rebuild();
+    theEngineState.Monitors().Rebuild();
 
     // The dialogs and windows that the frame's commands open.
     FrameDialogs dialogs = GetFrameDialogs();

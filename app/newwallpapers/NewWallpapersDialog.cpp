@@ -11,7 +11,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "lib/FormatString.h"
@@ -115,7 +115,7 @@ bool CNewWallpapersDialog::OnInitDialog()
     // Nine tenths of the primary monitor's work area high, as wide as made,
     // centred on the desktop. Without a primary monitor the window keeps
     // its size.
-    const CDesktopInfo& desktop = theAppData.m_desktopInfo;
+    const CDesktopInfo& desktop = theEngineState.Monitors();
     int height = initial.height();
     if (const CMonitorInfo* primary = desktop.GetPrimaryMonitor())
         height = int(double(primary->GetWorkRect().Height()) * double(0.9f));

@@ -13,7 +13,7 @@
 #include "app/pages/OrvelaView.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ControlHelpers.h"
@@ -210,7 +210,8 @@ void CPropPageWallpapersDialog::UpdateScheduleText()
 
 void CPropPageWallpapersDialog::UpdateCountText()
 {
-    m_countText = FormatString(LoadResString(IDS_WALLPAPER_COUNT), int(theWallpaperManager.GetImageList().size()));
+    m_countText =
+        FormatString(LoadResString(IDS_WALLPAPER_COUNT), int(theEngineState.Wallpapers().GetImageList().size()));
 }
 
 void CPropPageWallpapersDialog::FillThemeListCombo()
@@ -225,7 +226,7 @@ void CPropPageWallpapersDialog::FillThemeListCombo()
         for (const QString& name : std::as_const(names))
             AddComboString(combo, name);
         // The first item that begins with the name, without regard to case.
-        int index = FindComboPrefix(combo, theWallpaperManager.GetActiveThemeListName());
+        int index = FindComboPrefix(combo, theEngineState.Wallpapers().GetActiveThemeListName());
         if (index < 0)
             index = FindComboPrefix(combo, LoadResString(IDS_DEFAULT_THEME_LIST));
         combo->setCurrentIndex(index);
@@ -264,7 +265,8 @@ void CPropPageWallpapersDialog::SetWallpaperInterfaceActive(bool active)
 void CPropPageWallpapersDialog::SaveActiveParameters()
 {
     WaitForUpdateWorker();
-    if (!theWallpaperManager.GetThemeList().SaveParameters(theWallpaperManager.GetActiveThemeListName()))
+    if (!theEngineState.Wallpapers().GetThemeList().SaveParameters(
+            theEngineState.Wallpapers().GetActiveThemeListName()))
         ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
                        MsgIcon::Error);
 }
@@ -272,7 +274,7 @@ void CPropPageWallpapersDialog::SaveActiveParameters()
 void CPropPageWallpapersDialog::RenderOnUiThread()
 {
     WaitForUpdateWorker();
-    RenderCurrentWallpaper();
+    RenderCurrentWallpaper(theEngineState.Wallpapers());
 }
 
 void CPropPageWallpapersDialog::OnCbnSelchangeThemeList()
@@ -280,7 +282,7 @@ void CPropPageWallpapersDialog::OnCbnSelchangeThemeList()
     UpdateData(true);
     CWaitCursor cursor;
     WaitForUpdateWorker();
-    theWallpaperManager.SetActiveThemeList(GetSelectedThemeListName(), true);
+    theEngineState.Wallpapers().SetActiveThemeList(GetSelectedThemeListName(), true);
     UpdateCountText();
     UpdateData(false);
     ApplyMenuRule();
@@ -348,7 +350,7 @@ void CPropPageWallpapersDialog::OnBnClickedAddRemoveImages()
     const bool edited = Dialogs().runImages && Dialogs().runImages(this);
     if (edited) {
         WaitForUpdateWorker();
-        theWallpaperManager.SetActiveThemeList(theWallpaperManager.GetActiveThemeListName(), false);
+        theEngineState.Wallpapers().SetActiveThemeList(theEngineState.Wallpapers().GetActiveThemeListName(), false);
         UpdateCountText();
         UpdateData(false);
     }
@@ -362,7 +364,7 @@ void CPropPageWallpapersDialog::OnBnClickedAddRemoveEffects()
     const bool edited = Dialogs().runEffects && Dialogs().runEffects(this);
     if (edited) {
         WaitForUpdateWorker();
-        theWallpaperManager.SetActiveThemeList(theWallpaperManager.GetActiveThemeListName(), false);
+        theEngineState.Wallpapers().SetActiveThemeList(theEngineState.Wallpapers().GetActiveThemeListName(), false);
     }
     SetWallpaperInterfaceActive(false);
 }
@@ -431,7 +433,7 @@ void CPropPageWallpapersDialog::DeleteThemeList()
         return;
     }
     WaitForUpdateWorker();
-    theWallpaperManager.SetActiveThemeList(LoadResString(IDS_DEFAULT_THEME_LIST), false);
+    theEngineState.Wallpapers().SetActiveThemeList(LoadResString(IDS_DEFAULT_THEME_LIST), false);
     FillThemeListCombo();
     ApplyMenuRule();
 }
@@ -448,7 +450,7 @@ void CPropPageWallpapersDialog::RenameThemeList()
         // The folder that takes the new name holds the current last image.
         SaveActiveParameters();
         if (RenameWallpaperThemeList(old, entered)) {
-            theWallpaperManager.SetActiveThemeList(entered, false);
+            theEngineState.Wallpapers().SetActiveThemeList(entered, false);
             FillThemeListCombo();
             ApplyMenuRule();
             return;

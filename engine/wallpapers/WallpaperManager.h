@@ -91,6 +91,9 @@ class CWallpaperManager
     // Where the image choice takes its numbers: the engine's random source
     // unless set (tests).
     void SetRandomSource(IRandomSource* random) { m_pRandom = random; }
+    // The monitor table the compositor places the wallpaper on (the screen's
+    // size while it is empty); without one, the screen's size.
+    void SetMonitorTable(const CDesktopInfo* monitors) { m_wallpaper.SetMonitorTable(monitors); }
 
   private:
     friend void RenderCurrentWallpaper(CWallpaperManager& manager);
@@ -119,15 +122,10 @@ class CWallpaperManager
     std::shared_ptr<const CDesktopInfo> m_snapshotMonitors;
 };
 
-// The program's wallpaper manager.
-extern CWallpaperManager theWallpaperManager;
-
-// Composes and sets the current image of the active list on the program's
-// manager (choosing one by the list's order when there is none, and the
-// list's next one when the current image file is gone). Runs on the update
-// worker, or on the user-interface thread while no worker runs.
-void RenderCurrentWallpaper();
-// The same on a given manager.
+// Composes and sets the current image of the manager's active list (choosing
+// one by the list's order when there is none, and the list's next one when
+// the current image file is gone). Runs on the update worker (on a
+// snapshot), or on the user-interface thread while no worker runs.
 void RenderCurrentWallpaper(CWallpaperManager& manager);
 
 // Whether the desktop shows the product's bitmap: the Wallpaper value of the

@@ -21,7 +21,7 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
@@ -50,13 +50,13 @@ class UpdateWorkerThreadsTest : public ::testing::Test, protected FakeEdges
                          QStringLiteral(ORVELA_INSTALL_TREE));
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 320, 240, true, "LEFT"),
                                  FakeMonitorSource::Monitor(320, 0, 200, 240, false, "RIGHT")});
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
     }
 
     void TearDown() override
     {
         m_frame.reset();
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
         SetFrameDialogs({});
         UseEnglishResources();
     }
@@ -113,7 +113,7 @@ TEST_F(UpdateWorkerThreadsTest, TheWorkerChangesTheWallpaperWhileThePagesReadThe
     constexpr int kImages = 4;
     MakeDefaultList(kImages);
     CMainFrame& frame = StartFrame();
-    const CWallpaperManager& manager = theWallpaperManager;
+    const CWallpaperManager& manager = theEngineState.Wallpapers();
     const QStringList images = manager.GetImageList();
     ASSERT_EQ(images.size(), kImages);
 
@@ -133,7 +133,7 @@ TEST_F(UpdateWorkerThreadsTest, TheWorkerChangesTheWallpaperWhileThePagesReadThe
         const int indexBefore = manager.GetCurrentWallpaperIndex();
         const int historyBefore = manager.GetHistoryCount();
         if (round.pendingImage >= 0)
-            theWallpaperManager.SetPendingWallpaperPath(images[round.pendingImage]);
+            theEngineState.Wallpapers().SetPendingWallpaperPath(images[round.pendingImage]);
         QString expected;
         if (round.pendingImage >= 0)
             expected = images[round.pendingImage];

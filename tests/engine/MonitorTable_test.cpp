@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/desktop/DesktopInfo.h"
 #include "tests/mock/FakeMonitorSource.h"
 
@@ -220,20 +220,20 @@ TEST_F(EngineMonitorTableTest, GlobalHolderAndCopies)
 {
     source->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1080, true, "A"),
                          FakeMonitorSource::Monitor(1920, 0, 1920, 1080, false, "B")});
-    theAppData.m_desktopInfo.Rebuild();
-    EXPECT_EQ(theAppData.m_desktopInfo.m_monitors.size(), 2);
-    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(3840, 1080));
+    theEngineState.Monitors().Rebuild();
+    EXPECT_EQ(theEngineState.Monitors().m_monitors.size(), 2);
+    EXPECT_EQ(theEngineState.Monitors().GetVirtualSize(), QSize(3840, 1080));
 
     QList<CMonitorInfo> copy;
-    CopyMonitorInfos(copy, theAppData.m_desktopInfo.m_monitors);
-    EXPECT_EQ(copy, theAppData.m_desktopInfo.m_monitors);
+    CopyMonitorInfos(copy, theEngineState.Monitors().m_monitors);
+    EXPECT_EQ(copy, theEngineState.Monitors().m_monitors);
     CMonitorInfo run[2];
-    CopyMonitorInfos(run, theAppData.m_desktopInfo.m_monitors.constData(), 2);
+    CopyMonitorInfos(run, theEngineState.Monitors().m_monitors.constData(), 2);
     EXPECT_EQ(run[1].GetName(), "B");
     EXPECT_EQ(run[1].GetWorkRect(), (EdgeRect{1920, 0, 3840, 1080}));
 
     source->SetMonitors({});
-    theAppData.m_desktopInfo.Rebuild();
+    theEngineState.Monitors().Rebuild();
 }
 
 } // namespace

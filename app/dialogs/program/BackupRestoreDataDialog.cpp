@@ -14,7 +14,7 @@
 #include "app/frame/MainFrame.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/FileHelpers.h"
 #include "lib/ui/PZDirDialog.h"
 #include "platform/core/FileSystem.h"
@@ -356,18 +356,18 @@ void CBackupRestoreDataDialog::OnBnClickedRestoreData()
         return;
     }
 
-    const QString previous = theWallpaperManager.GetActiveThemeListName();
+    const QString previous = theEngineState.Wallpapers().GetActiveThemeListName();
     // The manager is rebuilt: a running update must end first.
     if (m_frame)
         m_frame->WaitForWallpaperUpdateWorker();
-    theWallpaperManager.Reset();
+    theEngineState.Wallpapers().Reset();
     const bool ok = RestoreThemeListFolders(chosen);
-    theWallpaperManager.Initialize();
+    theEngineState.Wallpapers().Initialize();
     // The list just loaded is left without saving its parameters: it was
     // read from disk a moment ago and nothing changed it, and saving would
     // write the program's own form of it over the restored file (or bring
     // back a list that the backup does not hold).
-    theWallpaperManager.SetActiveThemeList(ok ? LoadResString(IDS_DEFAULT_THEME_LIST) : previous, false);
+    theEngineState.Wallpapers().SetActiveThemeList(ok ? LoadResString(IDS_DEFAULT_THEME_LIST) : previous, false);
     if (m_frame)
         m_frame->OnRefreshPage();
     ShowBackupMessage(this, LoadResString(ok ? IDS_RESTORE_DONE : IDS_RESTORE_FAILED), ok);

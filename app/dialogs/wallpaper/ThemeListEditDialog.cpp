@@ -13,7 +13,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameIds.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
@@ -196,7 +196,8 @@ void CThemeListEditDialog::ReportSaveFailure()
 
 void CThemeListEditDialog::MarkIfActiveThemeList()
 {
-    if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0)
+    if (GetSelectedThemeListName().compare(theEngineState.Wallpapers().GetActiveThemeListName(), Qt::CaseInsensitive) ==
+        0)
         m_bActiveListEdited = true;
 }
 

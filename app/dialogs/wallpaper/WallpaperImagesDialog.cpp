@@ -14,7 +14,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/FileHelpers.h"
 #include "lib/ui/PZDirDialog.h"
 #include "platform/image/Image.h"
@@ -254,7 +254,7 @@ void CWallpaperImagesDialog::OnSetAsWallpaper()
     CMainFrame* frame = Frame();
     if (frame)
         frame->WaitForWallpaperUpdateWorker();
-    theWallpaperManager.SetPendingWallpaperPath(path);
+    theEngineState.Wallpapers().SetPendingWallpaperPath(path);
     if (frame)
         frame->Router().PostCommand(ID_NEXT_WALLPAPER);
 }
@@ -279,11 +279,12 @@ void CWallpaperImagesDialog::OnCbnSelchangeOrder()
     // neither save undoes the other. The manager is touched only while no
     // update worker runs. Another list's last image is written back as it
     // was loaded.
-    if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0) {
+    if (GetSelectedThemeListName().compare(theEngineState.Wallpapers().GetActiveThemeListName(), Qt::CaseInsensitive) ==
+        0) {
         if (CMainFrame* frame = Frame())
             frame->WaitForWallpaperUpdateWorker();
-        theWallpaperManager.SetWallpaperCycle(m_editedList.wallpaperCycle);
-        const CWallpaperThemeList& managed = theWallpaperManager.GetThemeList();
+        theEngineState.Wallpapers().SetWallpaperCycle(m_editedList.wallpaperCycle);
+        const CWallpaperThemeList& managed = theEngineState.Wallpapers().GetThemeList();
         m_editedList.lastWallpaperImagePath = managed.lastWallpaperImagePath;
         m_editedList.lastWallpaperImagePathIndex = managed.lastWallpaperImagePathIndex;
     }

@@ -18,7 +18,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/overlays/InfoText.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/WallpaperManager.h"
@@ -209,7 +209,7 @@ bool CWallpaperInfoDialog::OnInitDialog()
     align->setCurrentIndex(GetInfoTextAlign());
 
     auto* monitor = Item<QComboBox>(IDC_MONITOR);
-    CopyMonitorInfos(m_monitors, theAppData.m_desktopInfo.m_monitors);
+    CopyMonitorInfos(m_monitors, theEngineState.Monitors().m_monitors);
     for (int i = 0; i < m_monitors.size(); ++i)
         monitor->addItem(QStringLiteral("%1 - %2").arg(i + 1).arg(m_monitors[i].GetName()));
     const int monitorRow = GetProfileInt(Setting::Wallpapers::InfoMonitor);
@@ -387,7 +387,7 @@ bool CWallpaperInfoDialog::OnBnClickedApply()
     // The wallpaper manager is the update worker's while one runs.
     if (CMainFrame* frame = m_frame ? m_frame : FindMainFrame(this))
         frame->WaitForWallpaperUpdateWorker();
-    RenderCurrentWallpaper();
+    RenderCurrentWallpaper(theEngineState.Wallpapers());
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/controls/MonitorsViewCtrl.h"
 #include "app/frame/MainFrame.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/WallpaperManager.h"
@@ -116,7 +116,7 @@ bool CWallpaperLayoutDialog::OnInitDialog()
     // virtual desktop's size, and writes nothing.
     m_preview.SetPreviewOnly(true);
     m_preview.SetEffects(nullptr);
-    const QSize desktop = theAppData.m_desktopInfo.GetVirtualSize();
+    const QSize desktop = theEngineState.Monitors().GetVirtualSize();
     if (m_preview.Canvas().Create(std::max(desktop.width(), 1), std::max(desktop.height(), 1)))
         FillImage(m_preview.Canvas(), 0);
     const QString install = GetInstallDir();
@@ -163,7 +163,7 @@ void CWallpaperLayoutDialog::OnBnClickedCustomColor()
 void CWallpaperLayoutDialog::UpdateControlStates()
 {
     const bool collage = Item<QComboBox>(IDC_STYLE)->currentIndex() == 1;
-    const bool severalMonitors = theAppData.m_desktopInfo.m_monitors.size() > 1;
+    const bool severalMonitors = theEngineState.Monitors().m_monitors.size() > 1;
     const int position = GetSelectedPosition();
     // Only the positions that can leave space around the image use a fill.
     const bool fillUsed =
@@ -206,7 +206,7 @@ void CWallpaperLayoutDialog::SetUpMonitorView()
     // the size of the hidden frame that marks the preview area.
     const QWidget* area = Item(IDC_MONITORS_AREA);
     const QSize size = area ? area->size() : QSize();
-    m_monitorView->SetMonitors(theAppData.m_desktopInfo.m_monitors, &m_preview.GetCanvas());
+    m_monitorView->SetMonitors(theEngineState.Monitors().m_monitors, &m_preview.GetCanvas());
     m_monitorView->SetDrawingRect(EdgeRect{0, 0, size.width(), size.height()});
     m_monitorView->ComputeLayout();
 }
@@ -225,7 +225,7 @@ void CWallpaperLayoutDialog::OnOK()
     if (GetWallpaperUpdateStyle() == WallpaperUpdateStyleCollage) {
         if (CMainFrame* frame = m_frame ? m_frame : FindMainFrame(this))
             frame->WaitForWallpaperUpdateWorker();
-        theWallpaperManager.ClearHistory();
+        theEngineState.Wallpapers().ClearHistory();
     }
     EndDialog(IDOK);
 }

@@ -25,7 +25,7 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainView.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
@@ -108,7 +108,7 @@ class BackupRestoreTest : public ::testing::Test
         m_previousHelp = SetCurrentHelpViewer(m_help);
         // The help hook the program installs at start.
         ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
         m_data = GetDataFolder();
         m_target = m_env.Root() + "/Saves";
         ASSERT_TRUE(QDir().mkpath(m_target));
@@ -116,7 +116,7 @@ class BackupRestoreTest : public ::testing::Test
 
     void TearDown() override
     {
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
         ResourceDialog::SetHelpHook({});
         SetCurrentHelpViewer(m_previousHelp);
         SetCurrentUrlOpener(m_previousOpener);
@@ -146,8 +146,8 @@ class BackupRestoreTest : public ::testing::Test
         }
         WriteData(kScreensaverLists + "/Calm/DisabledScreensavers.xml", "<DisabledScreensavers/>");
         WriteProfileString(Setting::Wallpapers::ActiveThemeList, QStringLiteral("Beach"));
-        ASSERT_TRUE(theWallpaperManager.Initialize());
-        ASSERT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+        ASSERT_TRUE(theEngineState.Wallpapers().Initialize());
+        ASSERT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Beach"));
     }
 
     std::unique_ptr<CBackupRestoreDataDialog> Open(CMainFrame* frame = nullptr)
@@ -258,7 +258,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
                                                    "The files have been added to your database."});
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapers);
     EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+    EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Orvela"));
     EXPECT_EQ(GetActiveWallpaperThemeList(), QStringLiteral("Orvela"));
     EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
     ASSERT_EVENTUALLY(view.refreshed == 1, 5000);
@@ -313,7 +313,7 @@ TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
         EXPECT_EQ(screensavers, c.screensavers ? Tree(folder + "/" + kScreensaverLists) : screensaversBefore);
         if (!c.wallpapers && !c.screensavers)
             continue;
-        EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+        EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Orvela"));
         EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
     }
 }
@@ -347,7 +347,7 @@ TEST_F(BackupRestoreTest, TheRestoredListsAreTheBackupsOwn)
                                                    "The files have been added to your database."});
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), Tree(backup + "/" + kWallpaperLists));
     EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), Tree(backup + "/" + kScreensaverLists));
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+    EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Orvela"));
 }
 
 // A backup inside the data folder would become part of the lists it copies
@@ -452,7 +452,7 @@ TEST_F(BackupRestoreTest, ARestoreThatFailsHalfwayLosesNothing)
         EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapers);
         EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
         EXPECT_EQ(DataFolderEntries(), entries);
-        EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+        EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Beach"));
     }
 }
 
@@ -654,7 +654,7 @@ TEST_F(BackupRestoreTest, CancellingTheBrowserDoesNothing)
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
     EXPECT_EQ(Tree(m_data), before);
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+    EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Beach"));
 }
 
 TEST_F(BackupRestoreTest, FrameHookRunsTheDialogModally)

@@ -24,7 +24,7 @@
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
@@ -83,7 +83,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
             .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
         m_clock->Set(1773136800); // 2026-03-10
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT")});
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
 
         // The pictures live elsewhere; only the program's own files are on
         // the small disk.
@@ -106,7 +106,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
         m_frame.reset();
         m_notifications.reset();
         m_bus.reset();
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
         if (m_mounted)
             ::umount2(QFile::encodeName(m_disk).constData(), MNT_DETACH);
     }

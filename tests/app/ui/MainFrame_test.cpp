@@ -41,7 +41,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainView.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
@@ -96,14 +96,14 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         m_clock->Set(LocalTime(2026, 3, 10, 10, 0));
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
         m_images = m_env.Root() + "/images";
     }
 
     void TearDown() override
     {
         m_frame.reset();
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
         SetFrameDialogs({});
         UseEnglishResources();
     }
@@ -271,7 +271,7 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
             EXPECT_TRUE(calls.isEmpty());
         }
         m_frame.reset();
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
     }
 }
 
@@ -489,13 +489,13 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
     EXPECT_TRUE(QFileInfo(GetDesktopWallpaperBmpPath()).isFile());
     // The image was chosen with a number of the frame's generator.
     EXPECT_GT(m_random->DrawCount(), 0);
-    EXPECT_TRUE(images.contains(theWallpaperManager.GetCurrentWallpaperPath(), Qt::CaseInsensitive));
+    EXPECT_TRUE(images.contains(theEngineState.Wallpapers().GetCurrentWallpaperPath(), Qt::CaseInsensitive));
     EXPECT_EQ(GetWallpaperLastUpdateTime(), m_clock->Now() / 60 * 60);
     // The schedule runs again from the end of this update.
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
     CWallpaperThemeList saved;
     ASSERT_TRUE(saved.LoadParameters("Orvela"));
-    EXPECT_EQ(saved.lastWallpaperImagePath.toLower(), theWallpaperManager.GetCurrentWallpaperPath().toLower());
+    EXPECT_EQ(saved.lastWallpaperImagePath.toLower(), theEngineState.Wallpapers().GetCurrentWallpaperPath().toLower());
     EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
@@ -509,9 +509,9 @@ TEST_F(MainFrameTest, TheScheduleTimerChangesTheWallpaperAfterTheInterval)
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), setsAtStart + 1);
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 1000);
-    const QString first = theWallpaperManager.GetCurrentWallpaperPath();
+    const QString first = theEngineState.Wallpapers().GetCurrentWallpaperPath();
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath(), first);
+    EXPECT_NE(theEngineState.Wallpapers().GetCurrentWallpaperPath(), first);
 }
 
 TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
@@ -536,14 +536,14 @@ TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
     EXPECT_EQ(m_env.MessageBoxLines(), QStringList{refusal});
 
     // With a pending image Next goes through, Previous still does not.
-    theWallpaperManager.SetPendingWallpaperPath(images[2]);
+    theEngineState.Wallpapers().SetPendingWallpaperPath(images[2]);
     EXPECT_FALSE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER)) << "no history yet";
     EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     EXPECT_TRUE(frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW));
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(started.size(), 1);
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), images[2].toLower());
+    EXPECT_EQ(theEngineState.Wallpapers().GetCurrentWallpaperPath().toLower(), images[2].toLower());
 }
 
 TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
@@ -557,7 +557,7 @@ TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
     }
     ASSERT_TRUE(Update(ID_PREVIOUS_WALLPAPER).Enabled());
     frame.SetWallpaperInterfaceActive(true);
-    theWallpaperManager.SetPendingWallpaperPath(images[0]);
+    theEngineState.Wallpapers().SetPendingWallpaperPath(images[0]);
     EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
     EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW));
     EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
@@ -572,7 +572,7 @@ TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingFor
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
         ASSERT_TRUE(WaitForUpdate(frame));
-        shown << theWallpaperManager.GetCurrentWallpaperPath().toLower();
+        shown << theEngineState.Wallpapers().GetCurrentWallpaperPath().toLower();
     }
     // Previous, and before its update runs the monitors change: the update
     // that runs re-applies the current wallpaper for the new monitors.
@@ -580,13 +580,13 @@ TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingFor
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 80, 50, true, "MAIN")});
     frame.OnSettingChange(false);
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
+    EXPECT_EQ(theEngineState.Wallpapers().GetCurrentWallpaperPath().toLower(), shown[1]);
 
     // The next scheduled change goes forward, not back.
     frame.Schedule().OnTimer(IDT_UPDATE_INTERVAL);
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[0]);
-    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
+    EXPECT_NE(theEngineState.Wallpapers().GetCurrentWallpaperPath().toLower(), shown[0]);
+    EXPECT_NE(theEngineState.Wallpapers().GetCurrentWallpaperPath().toLower(), shown[1]);
     EXPECT_TRUE(frame.Schedule().IsNextDirection());
 }
 
@@ -652,7 +652,7 @@ TEST_F(MainFrameTest, ANewUsersScreensaverMenuShowsTheSessionAndDoesNotFlip)
         EXPECT_EQ(Update(ID_ENABLE_SCREENSAVER).Checked(), enabled) << "after the first wallpaper change";
         EXPECT_EQ(Update(ID_DISABLE_SCREENSAVER).Checked(), !enabled) << "after the first wallpaper change";
         m_frame.reset();
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
     }
 }
 
@@ -700,7 +700,7 @@ TEST_F(MainFrameTest, TheFirstWallpaperFollowsTheFirstRunWizardAtOnce)
             EXPECT_FALSE(IsDesktopWallpaperManaged());
         }
         m_frame.reset();
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
     }
 }
 
@@ -730,7 +730,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
     // Choosing "beta" makes it active, stores it and re-composes.
     const int sets = m_setter->Calls().size();
     wallpaperMenu->actions().at(3)->trigger();
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "beta");
+    EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), "beta");
     EXPECT_EQ(GetActiveWallpaperThemeList(), "beta");
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     QTest::qWait(0);
@@ -758,7 +758,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusCheckTheActiveListOnlyAfterARenameInLette
     CMainFrame& frame = StartFrame();
     QMenu* menu = OpenSubmenu(MenuBarPopup(2), 3);
     menu->actions().at(3)->trigger();
-    ASSERT_EQ(theWallpaperManager.GetActiveThemeListName(), "beta");
+    ASSERT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), "beta");
 
     // The management dialog renames the active list "beta" to "Beta".
     FrameDialogs dialogs = GetFrameDialogs();
@@ -768,7 +768,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusCheckTheActiveListOnlyAfterARenameInLette
     };
     SetFrameDialogs(dialogs);
     ASSERT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Beta");
+    EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), "Beta");
     EXPECT_EQ(GetActiveWallpaperThemeList(), "Beta");
     OpenSubmenu(MenuBarPopup(2), 3);
     ASSERT_EQ(Texts(menu, 2), (QStringList{"Alpha", "Beta", "Orvela"}));
@@ -838,7 +838,7 @@ TEST_F(MainFrameTest, ThemeListNamesWithAmpersandsShowAsTypedInBothMenus)
     for (QAction* action : OpenSubmenu(MenuBarPopup(2), 3)->actions())
         if (action->iconText() == "R&B")
             action->trigger();
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName().toStdString(), "R&B");
+    EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName().toStdString(), "R&B");
 }
 
 TEST_F(MainFrameTest, TheWallpaperSubmenuShowsAtMostFiveHundredLists)
@@ -879,7 +879,7 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
         EXPECT_FALSE(frame.Schedule().IsTimerArmed(id));
     EXPECT_TRUE(frame.TrayIcon().IsRemoved());
     // The active list's parameters were saved and the manager emptied.
-    EXPECT_TRUE(theWallpaperManager.GetActiveThemeListName().isEmpty());
+    EXPECT_TRUE(theEngineState.Wallpapers().GetActiveThemeListName().isEmpty());
     CWallpaperThemeList saved;
     ASSERT_TRUE(saved.LoadParameters("Orvela"));
     EXPECT_TRUE(images.contains(saved.lastWallpaperImagePath, Qt::CaseInsensitive));
@@ -944,16 +944,16 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     CMainFrame& frame = StartFrame();
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     ASSERT_TRUE(WaitForUpdate(frame));
-    const QString current = theWallpaperManager.GetCurrentWallpaperPath();
+    const QString current = theEngineState.Wallpapers().GetCurrentWallpaperPath();
     const int sets = m_setter->Calls().size();
 
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 50, 30, true, "LEFT")});
     frame.OnSettingChange();
-    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+    EXPECT_EQ(theEngineState.Monitors().GetVirtualSize(), QSize(50, 30));
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 100);
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), current);
+    EXPECT_EQ(theEngineState.Wallpapers().GetCurrentWallpaperPath(), current);
     EXPECT_FALSE(frame.Schedule().IsReapplyRequested());
     EXPECT_EQ(QImage(GetDesktopWallpaperBmpPath()).size(), QSize(50, 30));
 
@@ -961,7 +961,7 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     WriteProfileInt(Setting::Wallpapers::UpdateResolutionChanged, 0);
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 30, 20, true, "LEFT")});
     frame.OnSettingChange();
-    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+    EXPECT_EQ(theEngineState.Monitors().GetVirtualSize(), QSize(50, 30));
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
 }
 
@@ -1113,7 +1113,7 @@ TEST_F(MainFrameTest, TheEmptyListMessageKeepsNoWorkerWaitingSoAMonitorChangeMea
     EXPECT_TRUE(boxSeen);
     EXPECT_TRUE(workerFreeWhileOpen) << "the worker waits for the user's answer";
     if (workerFreeWhileOpen) {
-        EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+        EXPECT_EQ(theEngineState.Monitors().GetVirtualSize(), QSize(50, 30));
     }
 }
 
@@ -1220,7 +1220,7 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
 
     const int sets = m_setter->Calls().size();
     EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Other");
+    EXPECT_EQ(theEngineState.Wallpapers().GetActiveThemeListName(), "Other");
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
 

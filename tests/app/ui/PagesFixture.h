@@ -26,7 +26,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
 #include "engine/wallpapers/WallpaperManager.h"
@@ -82,18 +82,18 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         // so the virtual desktop starts at (-40, -10) and is 100 x 50.
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(-40, -10, 40, 30, false, "LEFT"),
                                  FakeMonitorSource::Monitor(0, 0, 60, 40, true, "MAIN")});
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
         m_images = m_env.Root() + "/images";
     }
 
     void TearDown() override
     {
         m_frame.reset();
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
         SetFrameDialogs({});
         UseEnglishResources();
         ClearMessageBoxAnswers();
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
     }
 
     QString MakeImage(const QString& name, QRgb color)

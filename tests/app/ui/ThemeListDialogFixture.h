@@ -22,7 +22,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/wallpaper/ThemeListEditDialog.h"
 #include "engine/settings/ProductFolders.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
@@ -85,7 +85,7 @@ class ThemeListDialogTest : public ::testing::Test
 
     void TearDown() override
     {
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
         ResourceDialog::SetHelpHook({});
         UseEnglishResources();
         SetCurrentHelpViewer(m_previousHelp);

@@ -22,7 +22,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/wallpaper/WallpaperInfoDialog.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
@@ -48,16 +48,16 @@ class WallpaperInfoDialogTest : public ::testing::Test
         m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
         m_previousSetter = SetCurrentWallpaperSetter(m_setter);
     }
 
     void TearDown() override
     {
-        theWallpaperManager.Reset();
+        theEngineState.Wallpapers().Reset();
         SetCurrentWallpaperSetter(m_previousSetter);
         SetCurrentMonitorSource(m_previousMonitors);
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
     }
 
     struct Stored

@@ -15,7 +15,7 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/wallpaper/WallpaperLayoutDialog.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
@@ -50,9 +50,9 @@ class WallpaperLayoutDialogTest : public ::testing::Test
 
     void TearDown() override
     {
-        theWallpaperManager.ClearHistory();
+        theEngineState.Wallpapers().ClearHistory();
         SetCurrentMonitorSource(m_previousMonitors);
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
     }
 
     void UseMonitors(int count)
@@ -61,7 +61,7 @@ class WallpaperLayoutDialogTest : public ::testing::Test
         if (count > 1)
             monitors << FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT");
         m_monitors->SetMonitors(monitors);
-        theAppData.m_desktopInfo.Rebuild();
+        theEngineState.Monitors().Rebuild();
     }
 
     static void Store(const char* style, const char* layout, const char* position, const char* fill, int color)
@@ -245,9 +245,9 @@ TEST_F(WallpaperLayoutDialogTest, OkStoresTheRowsAndCollageEmptiesTheHistory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedFill);
         Store("Cycle", "Extend", "StretchSmart", c.storedFill, 0);
-        theWallpaperManager.ClearHistory();
-        theWallpaperManager.AddToHistory("/a.jpg");
-        theWallpaperManager.AddToHistory("/b.jpg");
+        theEngineState.Wallpapers().ClearHistory();
+        theEngineState.Wallpapers().AddToHistory("/a.jpg");
+        theEngineState.Wallpapers().AddToHistory("/b.jpg");
         CWallpaperLayoutDialog dialog;
         dialog.show();
         // Fill and layout first, while the Cycle style leaves them enabled.
@@ -268,15 +268,15 @@ TEST_F(WallpaperLayoutDialogTest, OkStoresTheRowsAndCollageEmptiesTheHistory)
         EXPECT_EQ(GetWallpaperEmptySpaceFill(), c.wantFill);
         // The colour is stored whatever the fill.
         EXPECT_EQ(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor), 0x1E140A);
-        EXPECT_EQ(theWallpaperManager.GetHistoryCount(), c.historyAfter);
+        EXPECT_EQ(theEngineState.Wallpapers().GetHistoryCount(), c.historyAfter);
     }
 }
 
 TEST_F(WallpaperLayoutDialogTest, CancelStoresNothing)
 {
     Store("Cycle", "Extend", "Center", "CustomColor", 0x112233);
-    theWallpaperManager.ClearHistory();
-    theWallpaperManager.AddToHistory("/a.jpg");
+    theEngineState.Wallpapers().ClearHistory();
+    theEngineState.Wallpapers().AddToHistory("/a.jpg");
     CWallpaperLayoutDialog dialog;
     dialog.show();
     Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);
@@ -286,7 +286,7 @@ TEST_F(WallpaperLayoutDialogTest, CancelStoresNothing)
     EXPECT_EQ(GetWallpaperUpdateStyle(), WallpaperUpdateStyleCycle);
     EXPECT_EQ(GetWallpaperPosition(), WallpaperPositionCenter);
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor), 0x112233);
-    EXPECT_EQ(theWallpaperManager.GetHistoryCount(), 1);
+    EXPECT_EQ(theEngineState.Wallpapers().GetHistoryCount(), 1);
 }
 
 TEST_F(WallpaperLayoutDialogTest, MissingSamplePictureShowsBlackMonitors)
