@@ -23,9 +23,9 @@
 #include "app/startup/InstanceServer.h"
 #include "app/startup/LogOnStart.h"
 #include "app/wizard/NewInstallDialog.h"
-#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/CommandLine.h"
@@ -113,7 +113,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     InstallHelpViewer();
     InstallHelpHook();
 
-    m_frame = std::make_unique<CMainFrame>();
+    m_frame = std::make_unique<CMainFrame>(theEngineState);
     if (!m_frame->LoadFrame(m_bFirstRun)) {
         m_frame.reset();
         return false;

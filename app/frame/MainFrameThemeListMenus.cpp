@@ -43,7 +43,7 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
     int promptId;
     if (wallpaper) {
         GetWallpaperThemeListNames(names);
-        active = theEngineState.Wallpapers().GetActiveThemeListName();
+        active = m_state.Wallpapers().GetActiveThemeListName();
         firstId = ID_WALLPAPER_THEME_LIST_FIRST;
         promptId = IDS_SET_WALLPAPER_THEME;
     } else {
@@ -70,8 +70,7 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
 void CMainFrame::SaveActiveWallpaperParameters(bool afterUpdate)
 {
     errno = 0;
-    if (theEngineState.Wallpapers().GetThemeList().SaveParameters(
-            theEngineState.Wallpapers().GetActiveThemeListName())) {
+    if (m_state.Wallpapers().GetThemeList().SaveParameters(m_state.Wallpapers().GetActiveThemeListName())) {
         m_parametersSaveError = 0;
         return;
     }
@@ -87,7 +86,7 @@ void CMainFrame::OnManageWallpaperThemeLists()
 {
     m_bWallpaperInterfaceActive = true;
     WaitForWallpaperUpdateWorker();
-    const QString name = theEngineState.Wallpapers().GetActiveThemeListName();
+    const QString name = m_state.Wallpapers().GetActiveThemeListName();
     SaveActiveWallpaperParameters();
     ManageThemeListsResult result;
     if (const auto& hook = GetFrameDialogs().runManageThemeLists)
@@ -95,12 +94,12 @@ void CMainFrame::OnManageWallpaperThemeLists()
     if (result.changed) {
         CWaitCursor cursor;
         if (name.compare(result.activeListName, Qt::CaseInsensitive) != 0) {
-            theEngineState.Wallpapers().SetActiveThemeList(result.activeListName, false);
-            RenderCurrentWallpaper(theEngineState.Wallpapers());
+            m_state.Wallpapers().SetActiveThemeList(result.activeListName, false);
+            RenderCurrentWallpaper(m_state.Wallpapers());
         } else if (name != result.activeListName) {
             // The active list was renamed in its letter case only: the same
             // list, under its new spelling.
-            theEngineState.Wallpapers().SetActiveThemeList(result.activeListName, false);
+            m_state.Wallpapers().SetActiveThemeList(result.activeListName, false);
         }
         OnRefreshPage();
     }
@@ -116,9 +115,9 @@ void CMainFrame::OnSelectWallpaperThemeList(int id)
         return;
     CWaitCursor cursor;
     WaitForWallpaperUpdateWorker();
-    theEngineState.Wallpapers().SetActiveThemeList(names[index], true);
+    m_state.Wallpapers().SetActiveThemeList(names[index], true);
     OnRefreshPage();
-    RenderCurrentWallpaper(theEngineState.Wallpapers());
+    RenderCurrentWallpaper(m_state.Wallpapers());
 }
 
 void CMainFrame::OnManageScreensaverThemeLists()

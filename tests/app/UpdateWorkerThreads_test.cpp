@@ -21,10 +21,10 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
-#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UiThreadChannel.h"
@@ -81,7 +81,7 @@ class UpdateWorkerThreadsTest : public ::testing::Test, protected FakeEdges
 
     CMainFrame& StartFrame()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(theEngineState);
         m_frame->SetRandomGenerator(std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7}));
         EXPECT_TRUE(m_frame->LoadFrame(false));
         return *m_frame;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/wallpapers/EngineState.h"
 #include "engine/desktop/DesktopInfo.h"
+#include "engine/wallpapers/EngineState.h"
 #include "tests/mock/FakeMonitorSource.h"
 
 namespace {

@@ -68,8 +68,8 @@ QMenu* BuildMenuButtonMenu(int menuId, QWidget* parent)
 
 } // namespace
 
-CThemeListEditDialog::CThemeListEditDialog(int idd, const ListControls& controls, QWidget* parent)
-    : ResourceDialog(idd, parent), m_controls(controls)
+CThemeListEditDialog::CThemeListEditDialog(CEngineState& state, int idd, const ListControls& controls, QWidget* parent)
+    : ResourceDialog(idd, parent), m_state(state), m_controls(controls)
 {
     SetHelpButton(IDC_HELP_BUTTON);
     m_themeListCombo = Item<QComboBox>(controls.themeList);
@@ -196,8 +196,7 @@ void CThemeListEditDialog::ReportSaveFailure()
 
 void CThemeListEditDialog::MarkIfActiveThemeList()
 {
-    if (GetSelectedThemeListName().compare(theEngineState.Wallpapers().GetActiveThemeListName(), Qt::CaseInsensitive) ==
-        0)
+    if (GetSelectedThemeListName().compare(m_state.Wallpapers().GetActiveThemeListName(), Qt::CaseInsensitive) == 0)
         m_bActiveListEdited = true;
 }
 

@@ -16,6 +16,7 @@
 #include "app/frame/MainFrame.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
 #include "tests/app/ui/ToolDialogsDriver.h"
@@ -171,7 +172,7 @@ TEST_F(AboutDialogTest, FrameHookRunsTheBoxModally)
     FrameDialogs hooks;
     InstallAboutDialogHook(hooks);
     ASSERT_TRUE(hooks.runAbout);
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
     hooks.runAbout(frame);

@@ -25,10 +25,10 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainView.h"
-#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
@@ -152,7 +152,7 @@ class BackupRestoreTest : public ::testing::Test
 
     std::unique_ptr<CBackupRestoreDataDialog> Open(CMainFrame* frame = nullptr)
     {
-        auto dialog = std::make_unique<CBackupRestoreDataDialog>(frame);
+        auto dialog = std::make_unique<CBackupRestoreDataDialog>(theEngineState, frame);
         dialog->show();
         return dialog;
     }
@@ -234,7 +234,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
     ASSERT_TRUE(wallpapers.contains("Beach/Parameters.xml"));
     WriteProfileString(Setting::BackupData::BackupTargetFolderLastPath, m_target + "/");
 
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     RefreshCountingView view;
     frame.SetActiveView(&view);
     auto dialog = Open(&frame);
@@ -324,7 +324,7 @@ TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
 TEST_F(BackupRestoreTest, TheRestoredListsAreTheBackupsOwn)
 {
     MakeLists();
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     auto dialog = Open(&frame);
     dialog->m_strTargetFolder = m_target;
     const QString backup = MakeBackup(*dialog);
@@ -662,7 +662,7 @@ TEST_F(BackupRestoreTest, FrameHookRunsTheDialogModally)
     FrameDialogs hooks;
     InstallBackupRestoreHook(hooks);
     ASSERT_TRUE(hooks.runBackupRestore);
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) { ClickId(window, IDOK); });
     hooks.runBackupRestore(frame);

@@ -24,10 +24,10 @@
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
-#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
@@ -113,7 +113,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
 
     void StartFrame()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(theEngineState);
         m_frame->SetRandomGenerator(std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7}));
         ASSERT_TRUE(m_frame->LoadFrame(false));
     }

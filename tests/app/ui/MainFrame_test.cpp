@@ -32,20 +32,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/app/ui/FakeEdges.h"
-#include "tests/support/LocalTime.h"
-#include "tests/support/ModalDriver.h"
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainView.h"
 #include "engine/common/RandomSource.h"
-#include "engine/wallpapers/EngineState.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "lib/ui/PZDirDialog.h"
 #include "platform/core/Locations.h"
@@ -53,12 +50,15 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
+#include "tests/app/ui/FakeEdges.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/LocalTime.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestWait.h"
 
@@ -141,7 +141,7 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
     // fixed sequence that the test can count.
     CMainFrame& StartFrame(bool firstRun = false)
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(theEngineState);
         auto random = std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7});
         m_random = random.get();
         m_frame->SetRandomGenerator(std::move(random));

@@ -16,6 +16,7 @@
 #include "app/frame/MainFrame.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
@@ -436,7 +437,7 @@ TEST_F(ThemeListDialogsTest, FrameHookRunsTheDialogModallyAndReturnsItsResult)
     FrameDialogs hooks;
     InstallManageThemeListsHook(hooks);
     ASSERT_TRUE(hooks.runManageThemeLists);
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     ModalDriver driver;
     QString title;
     driver.Then([&](QWidget* window) {

@@ -23,6 +23,7 @@
 #include "app/wizard/NewInstallWallpaperPage.h"
 #include "app/wizard/WizardPage.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
 #include "tests/app/ui/ToolDialogsDriver.h"
@@ -251,7 +252,7 @@ TEST_F(NewInstallDialogTest, OpensInTheMiddleOfTheScreen)
 {
     for (const bool withFrame : {true, false}) {
         SCOPED_TRACE(withFrame ? "hidden main window as parent" : "no parent");
-        CMainFrame frame;
+        CMainFrame frame(theEngineState);
         CNewInstallDialog wizard(withFrame ? &frame : nullptr);
         wizard.show();
         ASSERT_NE(wizard.screen(), nullptr);
@@ -266,7 +267,7 @@ TEST_F(NewInstallDialogTest, FrameHookRunsTheWizardModally)
     FrameDialogs hooks;
     InstallFirstRunWizardHook(hooks);
     ASSERT_TRUE(hooks.runFirstRunWizard);
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) {
         for (int i = 0; i < 3; ++i)

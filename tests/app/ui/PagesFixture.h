@@ -26,9 +26,9 @@
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
 #include "engine/common/RandomSource.h"
-#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
@@ -119,7 +119,7 @@ class PagesTest : public ::testing::Test, protected FakeEdges
     // The main frame as the program starts it, with its view.
     CMainFrame& StartFrame()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(theEngineState);
         m_frame->SetRandomGenerator(std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7}));
         EXPECT_TRUE(m_frame->LoadFrame(false));
         m_view = CreateMainView(*m_frame);

@@ -39,6 +39,7 @@
 #include "engine/screensavers/ScreensaverThemeList.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MenuButton.h"
@@ -587,7 +588,7 @@ TEST_F(ScreensaversPageTest, ManageCommandRunsTheFramesDialog)
         return ManageThemeListsResult{};
     };
     SetFrameDialogs(dialogs);
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     GetScreensaverManager().SetActiveThemeListName("Orvela");
     OpenPage(&frame);
     ChooseMenuCommand(ID_PAGE_MANAGE_SCREENSAVER_THEME_LISTS);
@@ -598,7 +599,7 @@ TEST_F(ScreensaversPageTest, ManageCommandRunsTheFramesDialog)
 
 TEST_F(ScreensaversPageTest, AddRemoveScreensaversOpensTheSelectionAndRecounts)
 {
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     OpenPage(&frame);
     ASSERT_EQ(CountText(), "There are 2 active screensavers in this screensaver theme list.");
     bool flagWhileOpen = false;
@@ -632,7 +633,7 @@ TEST_F(ScreensaversPageTest, TheMainViewShowsThePageOnItsTab)
 {
     SetSystemScreensaverPath(m_a);
     {
-        COrvelaView view;
+        COrvelaView view(theEngineState);
         view.show();
         view.ShowPage(2);
         auto* page = qobject_cast<CPropPageScreensaversDialog*>(view.Page());

@@ -21,6 +21,7 @@
 #include "app/frame/MainFrame.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/app/ui/ToolDialogsDriver.h"
@@ -295,7 +296,7 @@ TEST_F(SettingsDialogTest, FrameHookRunsTheDialogModally)
     FrameDialogs hooks;
     InstallSettingsDialogHook(hooks);
     ASSERT_TRUE(hooks.runSettings);
-    CMainFrame frame;
+    CMainFrame frame(theEngineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) {
         ClickBox(window->findChild<QCheckBox*>(QString::number(IDC_START_AT_LOG_ON)));

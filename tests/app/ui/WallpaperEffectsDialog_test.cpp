@@ -97,7 +97,7 @@ class WallpaperEffectsDialogTest : public ThemeListDialogTest
 
     static std::unique_ptr<CWallpaperEffectsDialog> Open()
     {
-        auto dialog = std::make_unique<CWallpaperEffectsDialog>();
+        auto dialog = std::make_unique<CWallpaperEffectsDialog>(theEngineState);
         dialog->show();
         return dialog;
     }
@@ -490,7 +490,7 @@ TEST_F(WallpaperEffectsDialogTest, HookReportsWhetherTheActiveListWasEdited)
                       AddEffect(*dialog, ID_EFFECT_INTERLACE);
                       Click(*dialog, 2);
                   });
-        EXPECT_EQ(RunWallpaperEffectsDialog(nullptr), name == "Orvela");
+        EXPECT_EQ(RunWallpaperEffectsDialog(theEngineState, nullptr), name == "Orvela");
         EXPECT_EQ(Describe(LoadEffects(name)), QStringList{"Interlace:100"});
     }
 }

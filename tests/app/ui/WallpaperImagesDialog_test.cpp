@@ -33,10 +33,10 @@
 #include "app/dialogs/wallpaper/WallpaperImagesDialog.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
-#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MenuButton.h"
@@ -179,7 +179,7 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
     // test can go on driving it).
     std::unique_ptr<CWallpaperImagesDialog> Open(CMainFrame* frame = nullptr)
     {
-        auto dialog = std::make_unique<CWallpaperImagesDialog>(nullptr, frame);
+        auto dialog = std::make_unique<CWallpaperImagesDialog>(theEngineState, nullptr, frame);
         dialog->show();
         return dialog;
     }
@@ -213,7 +213,7 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
 
     CMainFrame& StartFrame()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(theEngineState);
         EXPECT_TRUE(m_frame->LoadFrame(false));
         return *m_frame;
     }
@@ -914,7 +914,7 @@ TEST_F(WallpaperImagesDialogTest, HookReportsWhetherTheActiveListWasEdited)
             QTest::keyClick(Order(*dialog), Qt::Key_Down);
             Click(*dialog, 2);
         });
-        EXPECT_EQ(RunWallpaperImagesDialog(nullptr), name == "Orvela");
+        EXPECT_EQ(RunWallpaperImagesDialog(theEngineState, nullptr), name == "Orvela");
         EXPECT_EQ(LoadList(name).wallpaperCycle, WallpaperCycleAscending);
     }
 }

@@ -15,8 +15,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/wallpaper/WallpaperLayoutDialog.h"
-#include "engine/wallpapers/EngineState.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
@@ -131,7 +131,7 @@ TEST_F(WallpaperLayoutDialogTest, OpensOnTheStoredLayoutWithTheRightChoicesEnabl
         SCOPED_TRACE(testing::Message() << c.monitors << " " << c.style << " " << c.position << " " << c.fill);
         UseMonitors(c.monitors);
         Store(c.style, c.layout, c.position, c.fill, 0x00FF00);
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(theEngineState);
         dialog.show();
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_STYLE)->currentIndex(), c.styleRow);
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_LAYOUT)->currentIndex(), c.layoutRow);
@@ -150,7 +150,7 @@ TEST_F(WallpaperLayoutDialogTest, OpensOnTheStoredLayoutWithTheRightChoicesEnabl
 
 TEST_F(WallpaperLayoutDialogTest, ListTextsAreTheProductsRows)
 {
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(theEngineState);
     dialog.show();
     auto rows = [&dialog](int id) {
         QStringList texts;
@@ -169,7 +169,7 @@ TEST_F(WallpaperLayoutDialogTest, ListTextsAreTheProductsRows)
 TEST_F(WallpaperLayoutDialogTest, PreviewFollowsPositionFillAndColour)
 {
     Store("Cycle", "Mirror", "Center", "GlobalTint", 0);
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(theEngineState);
     dialog.show();
     const QImage before = Picture(dialog);
     ASSERT_FALSE(before.isNull());
@@ -200,7 +200,7 @@ TEST_F(WallpaperLayoutDialogTest, PreviewFollowsPositionFillAndColour)
 TEST_F(WallpaperLayoutDialogTest, CollageShowsNewPhotosOnBlackAtEachChoice)
 {
     Store("Cycle", "Extend", "StretchSmart", "GlobalTint", 0);
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(theEngineState);
     dialog.show();
     Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);
     for (int id : {IDC_LAYOUT, IDC_POSITION, IDC_FILL})
@@ -248,7 +248,7 @@ TEST_F(WallpaperLayoutDialogTest, OkStoresTheRowsAndCollageEmptiesTheHistory)
         theEngineState.Wallpapers().ClearHistory();
         theEngineState.Wallpapers().AddToHistory("/a.jpg");
         theEngineState.Wallpapers().AddToHistory("/b.jpg");
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(theEngineState);
         dialog.show();
         // Fill and layout first, while the Cycle style leaves them enabled.
         if (c.fill >= 0)
@@ -277,7 +277,7 @@ TEST_F(WallpaperLayoutDialogTest, CancelStoresNothing)
     Store("Cycle", "Extend", "Center", "CustomColor", 0x112233);
     theEngineState.Wallpapers().ClearHistory();
     theEngineState.Wallpapers().AddToHistory("/a.jpg");
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(theEngineState);
     dialog.show();
     Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);
     dialog.Item<ColorButton>(IDC_CUSTOM_COLOR)->ChooseColor(QColor(1, 2, 3));
@@ -297,7 +297,7 @@ TEST_F(WallpaperLayoutDialogTest, MissingSamplePictureShowsBlackMonitors)
     for (const char* style : {"Cycle", "Collage"}) {
         SCOPED_TRACE(style);
         Store(style, "Extend", "Center", "CustomColor", 0xFFFFFF);
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(theEngineState);
         dialog.show();
         EXPECT_EQ(CanvasPixel(dialog, 20, 15), QColor(Qt::black));
         const QImage picture = Picture(dialog);
@@ -315,7 +315,7 @@ TEST_F(WallpaperLayoutDialogTest, ShippedSamplePictureFillsTheMonitors)
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(shipped, target));
     Store("Cycle", "Mirror", "StretchFillScreen", "GlobalTint", 0);
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(theEngineState);
     dialog.show();
     // Sky at the top, hills at the bottom, on both monitors.
     for (int x : {1, 20, 38, 41, 62}) {
@@ -332,7 +332,7 @@ TEST_F(WallpaperLayoutDialogTest, HelpOpensTheDialogsTopic)
     QList<int> contexts;
     ResourceDialog::SetHelpHook([&contexts](int context) { contexts << context; });
     {
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(theEngineState);
         dialog.show();
         QTest::mouseClick(dialog.Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_F1);
@@ -345,7 +345,7 @@ TEST_F(WallpaperLayoutDialogTest, ShowsItsFrenchTexts)
 {
     ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
     {
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(theEngineState);
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Disposition du fond d'écran");
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_POSITION)->itemText(0), "Étirer - Intelligent");

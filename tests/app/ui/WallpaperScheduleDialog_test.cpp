@@ -19,6 +19,7 @@
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"
@@ -315,7 +316,7 @@ TEST_F(WallpaperScheduleDialogTest, FrameTimersFollowAChangedSchedule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMainFrame frame;
+        CMainFrame frame(theEngineState);
         Store(1, 60, 360);
         frame.StartScheduleTimer();
         ASSERT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);

@@ -366,7 +366,7 @@ TEST_F(WallpapersPageTest, WallpaperDialogsHoldOffScheduledChangesAndComposeOnly
     CMainFrame& frame = StartFrame();
     QList<bool> flagWhileOpen;
     int answer = IDCANCEL;
-    auto dialog = [&](QWidget*) {
+    auto dialog = [&](QWidget*, auto&...) {
         flagWhileOpen << frame.IsWallpaperInterfaceActive();
         return answer;
     };
@@ -437,7 +437,7 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     QStringList more{MakeImage("c.png", qRgb(1, 2, 3)), MakeImage("d.png", qRgb(4, 5, 6))};
     bool flagWhileOpen = false;
     // The dialogs save the active list's files as the user edits it.
-    auto addImage = [&](QWidget*) {
+    auto addImage = [&](QWidget*, CEngineState&) {
         flagWhileOpen = frame.IsWallpaperInterfaceActive();
         CWallpaperThemeList list;
         EXPECT_TRUE(list.LoadPaths("Orvela"));
