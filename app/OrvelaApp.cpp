@@ -32,7 +32,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
 
-COrvelaApp::COrvelaApp() = default;
+COrvelaApp::COrvelaApp() : m_state(std::make_unique<CEngineState>()) {}
 
 COrvelaApp::~COrvelaApp()
 {
@@ -97,7 +97,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         ShowStoredWallpaper();
     }
 
-    theEngineState.Monitors().Rebuild();
+    m_state->Monitors().Rebuild();
 
     // The dialogs and windows that the frame's commands open.
     FrameDialogs dialogs = GetFrameDialogs();
@@ -113,7 +113,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     InstallHelpViewer();
     InstallHelpHook();
 
-    m_frame = std::make_unique<CMainFrame>(theEngineState);
+    m_frame = std::make_unique<CMainFrame>(*m_state);
     if (!m_frame->LoadFrame(m_bFirstRun)) {
         m_frame.reset();
         return false;

@@ -6,5 +6,3 @@ CEngineState::CEngineState()
 {
     m_wallpapers.SetMonitorTable(&m_monitors);
 }
-
-CEngineState theEngineState;

@@ -30,6 +30,3 @@ class CEngineState
     CDesktopInfo m_monitors;
     CWallpaperManager m_wallpapers;
 };
-
-// The program's state, until the application owns it.
-extern CEngineState theEngineState;

@@ -13,8 +13,8 @@
 class CDesktopInfo;
 class IRandomSource;
 
-// The one wallpaper manager: turns the active wallpaper theme list into
-// wallpapers. It holds the active list, expands its entries into a flat list
+// The wallpaper manager (one per CEngineState): turns the active wallpaper
+// theme list into wallpapers. It holds the active list, expands its entries into a flat list
 // of image files, chooses the next image in the list's order (random,
 // ascending, descending), keeps a short history for going back, takes one
 // pending image that the user chose, records the image it shows in the list,
@@ -118,7 +118,7 @@ class CWallpaperManager
     // Counts the activations of lists, so that a snapshot's result is applied
     // only to the list it was taken from.
     quint64 m_listGeneration = 0;
-    // A snapshot's own monitor table (null in the program's manager).
+    // A snapshot's own monitor table (null in a CEngineState's manager).
     std::shared_ptr<const CDesktopInfo> m_snapshotMonitors;
 };
 

@@ -32,6 +32,11 @@ const QString kProductUrl = QStringLiteral("http://www.kestrune.example/desktop-
 class AboutDialogTest : public ::testing::Test
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -172,7 +177,7 @@ TEST_F(AboutDialogTest, FrameHookRunsTheBoxModally)
     FrameDialogs hooks;
     InstallAboutDialogHook(hooks);
     ASSERT_TRUE(hooks.runAbout);
-    CMainFrame frame(theEngineState);
+    CMainFrame frame(m_engineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
     hooks.runAbout(frame);

@@ -81,6 +81,11 @@ ModalDriver::Action Cancel(QString* shown = nullptr)
 class ManageThemeListsTest : public ::testing::TestWithParam<ModeCase>
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -437,7 +442,8 @@ TEST_F(ThemeListDialogsTest, FrameHookRunsTheDialogModallyAndReturnsItsResult)
     FrameDialogs hooks;
     InstallManageThemeListsHook(hooks);
     ASSERT_TRUE(hooks.runManageThemeLists);
-    CMainFrame frame(theEngineState);
+    CEngineState state;
+    CMainFrame frame(state);
     ModalDriver driver;
     QString title;
     driver.Then([&](QWidget* window) {

@@ -34,6 +34,11 @@ namespace {
 class NewInstallDialogTest : public ::testing::Test
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -252,7 +257,7 @@ TEST_F(NewInstallDialogTest, OpensInTheMiddleOfTheScreen)
 {
     for (const bool withFrame : {true, false}) {
         SCOPED_TRACE(withFrame ? "hidden main window as parent" : "no parent");
-        CMainFrame frame(theEngineState);
+        CMainFrame frame(m_engineState);
         CNewInstallDialog wizard(withFrame ? &frame : nullptr);
         wizard.show();
         ASSERT_NE(wizard.screen(), nullptr);
@@ -267,7 +272,7 @@ TEST_F(NewInstallDialogTest, FrameHookRunsTheWizardModally)
     FrameDialogs hooks;
     InstallFirstRunWizardHook(hooks);
     ASSERT_TRUE(hooks.runFirstRunWizard);
-    CMainFrame frame(theEngineState);
+    CMainFrame frame(m_engineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) {
         for (int i = 0; i < 3; ++i)

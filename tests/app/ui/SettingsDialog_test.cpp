@@ -51,6 +51,11 @@ const IntSetting* const kAllValues[] = {
 class SettingsDialogTest : public ::testing::Test
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -296,7 +301,7 @@ TEST_F(SettingsDialogTest, FrameHookRunsTheDialogModally)
     FrameDialogs hooks;
     InstallSettingsDialogHook(hooks);
     ASSERT_TRUE(hooks.runSettings);
-    CMainFrame frame(theEngineState);
+    CMainFrame frame(m_engineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) {
         ClickBox(window->findChild<QCheckBox*>(QString::number(IDC_START_AT_LOG_ON)));

@@ -29,6 +29,11 @@ namespace {
 class WallpaperScheduleDialogTest : public ::testing::Test
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -316,7 +321,7 @@ TEST_F(WallpaperScheduleDialogTest, FrameTimersFollowAChangedSchedule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMainFrame frame(theEngineState);
+        CMainFrame frame(m_engineState);
         Store(1, 60, 360);
         frame.StartScheduleTimer();
         ASSERT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
