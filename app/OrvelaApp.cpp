@@ -23,16 +23,16 @@
 #include "app/startup/InstanceServer.h"
 #include "app/startup/LogOnStart.h"
 #include "app/wizard/NewInstallDialog.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/CommandLine.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
 
-COrvelaApp::COrvelaApp() = default;
+COrvelaApp::COrvelaApp() : m_state(std::make_unique<CEngineState>()) {}
 
 COrvelaApp::~COrvelaApp()
 {
@@ -97,7 +97,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         ShowStoredWallpaper();
     }
 
-    theAppData.m_desktopInfo.Rebuild();
+    m_state->Monitors().Rebuild();
 
     // The dialogs and windows that the frame's commands open.
     FrameDialogs dialogs = GetFrameDialogs();
@@ -113,7 +113,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     InstallHelpViewer();
     InstallHelpHook();
 
-    m_frame = std::make_unique<CMainFrame>();
+    m_frame = std::make_unique<CMainFrame>(*m_state);
     if (!m_frame->LoadFrame(m_bFirstRun)) {
         m_frame.reset();
         return false;

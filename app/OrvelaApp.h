@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class CEngineState;
 class CInstanceServer;
 class CMainFrame;
 class QLockFile;
@@ -45,6 +46,9 @@ class COrvelaApp
   private:
     std::unique_ptr<QLockFile> m_runningMarker;
     std::unique_ptr<CInstanceServer> m_instanceServer;
+    // The monitor table and the wallpaper manager; the frame and everything it
+    // opens work on them, so they outlive the frame.
+    std::unique_ptr<CEngineState> m_state;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_showRequested = false;
 };

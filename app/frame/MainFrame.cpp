@@ -26,7 +26,7 @@
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/core/Locations.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UiThreadChannel.h"
@@ -56,7 +56,7 @@ class FrameRandomSource : public IRandomSource
 
 } // namespace
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+CMainFrame::CMainFrame(CEngineState& state, QWidget* parent) : QMainWindow(parent), m_state(state)
 {
     m_router = new CommandRouter(this);
     m_trayIcon.Initialize();
@@ -114,14 +114,14 @@ CMainFrame::~CMainFrame()
 
 bool CMainFrame::LoadFrame(bool firstRun)
 {
-    theWallpaperManager.Initialize();
+    m_state.Wallpapers().Initialize();
 
     CScreensaverManager& screensavers = GetScreensaverManager();
     screensavers.SetDataFolder(GetDataFolder());
     screensavers.SetActiveThemeListName(GetActiveScreensaverThemeList());
 
     if (!LoadResMenu(IDR_MAINFRAME)) {
-        theWallpaperManager.Reset();
+        m_state.Wallpapers().Reset();
         screensavers.SetActiveThemeListName(QString());
         return false;
     }
@@ -235,7 +235,7 @@ void CMainFrame::RegisterCommands()
             // The manager's history is read only while no worker changes it.
             ui.Enable(!m_workers.WallpaperUpdate().IsBusy() &&
                       GetWallpaperUpdateStyle() != WallpaperUpdateStyleCollage &&
-                      theWallpaperManager.GetHistoryCount() > 0);
+                      m_state.Wallpapers().GetHistoryCount() > 0);
         });
     r.On(
         ID_MANAGE_WALLPAPER_THEME_LISTS, [this] { OnManageWallpaperThemeLists(); },
@@ -445,7 +445,7 @@ void CMainFrame::ExitSequence()
         hook(*this, false);
     m_trayIcon.RemoveIcon();
     WaitForAllWorkers();
-    theWallpaperManager.Reset();
+    m_state.Wallpapers().Reset();
     m_exited = true;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/core/UserNotices.h"
 #include "platform/ui/CommandRouter.h"
 
+class CEngineState;
 class IMainView;
 class IRandomSource;
 class QMenu;
@@ -36,7 +37,9 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     // One record per kind of worker (kept by CFrameWorkers).
     using WORKER_THREAD_DATA = CFrameWorkers::WORKER_THREAD_DATA;
 
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // state: the monitor table and the wallpaper manager the frame, its pages
+    // and its dialogs work on (the application's; it outlives the frame).
+    explicit CMainFrame(CEngineState& state, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     // The start-up of the frame: wallpaper manager, screensaver manager's
@@ -51,6 +54,9 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     // The view that receives the frame's page messages (may be null).
     void SetActiveView(IMainView* view) { m_pActiveView = view; }
     IMainView* GetActiveView() const { return m_pActiveView; }
+
+    // The monitor table and the wallpaper manager.
+    CEngineState& State() const { return m_state; }
 
     // ---- Schedule (MainFrameSchedule.cpp) ----------------------------------
     // The wallpaper schedule: its timers, the next change and the daily
@@ -208,6 +214,7 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     CommandRouter* m_router = nullptr;
     CPZTrayIcon m_trayIcon;
     std::unique_ptr<CWallpaperSchedule> m_schedule;
+    CEngineState& m_state;
     IMainView* m_pActiveView = nullptr;
     std::unique_ptr<IRandomSource> m_random;
     std::unique_ptr<IRandomSource> m_engineRandom;

@@ -6,8 +6,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainView.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
@@ -15,7 +15,7 @@
 
 bool CMainFrame::HasPendingWallpaper() const
 {
-    return !theWallpaperManager.GetPendingWallpaperPath().isEmpty();
+    return !m_state.Wallpapers().GetPendingWallpaperPath().isEmpty();
 }
 
 void CMainFrame::StartDailyNewWallpapersCheck()
@@ -30,10 +30,10 @@ void CMainFrame::ShowWallpaperInterfaceActive()
 
 void CMainFrame::OnSettingChange(bool wallpaperChanged)
 {
-    if (theAppData.m_desktopInfo.HasChanged() && GetProfileInt(Setting::Wallpapers::UpdateResolutionChanged) != 0) {
+    if (m_state.Monitors().HasChanged() && GetProfileInt(Setting::Wallpapers::UpdateResolutionChanged) != 0) {
         CWaitCursor cursor;
         WaitForWallpaperUpdateWorker();
-        theAppData.m_desktopInfo.Rebuild();
+        m_state.Monitors().Rebuild();
         m_schedule->ReapplyAfterMonitorChange();
     }
     if (wallpaperChanged && !IsDesktopWallpaperManaged() && m_pActiveView && m_pActiveView->GetCurrentTab() == 0)

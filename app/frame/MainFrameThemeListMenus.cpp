@@ -13,7 +13,7 @@
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ControlHelpers.h"
@@ -43,7 +43,7 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
     int promptId;
     if (wallpaper) {
         GetWallpaperThemeListNames(names);
-        active = theWallpaperManager.GetActiveThemeListName();
+        active = m_state.Wallpapers().GetActiveThemeListName();
         firstId = ID_WALLPAPER_THEME_LIST_FIRST;
         promptId = IDS_SET_WALLPAPER_THEME;
     } else {
@@ -70,7 +70,7 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
 void CMainFrame::SaveActiveWallpaperParameters(bool afterUpdate)
 {
     errno = 0;
-    if (theWallpaperManager.GetThemeList().SaveParameters(theWallpaperManager.GetActiveThemeListName())) {
+    if (m_state.Wallpapers().GetThemeList().SaveParameters(m_state.Wallpapers().GetActiveThemeListName())) {
         m_parametersSaveError = 0;
         return;
     }
@@ -86,7 +86,7 @@ void CMainFrame::OnManageWallpaperThemeLists()
 {
     m_bWallpaperInterfaceActive = true;
     WaitForWallpaperUpdateWorker();
-    const QString name = theWallpaperManager.GetActiveThemeListName();
+    const QString name = m_state.Wallpapers().GetActiveThemeListName();
     SaveActiveWallpaperParameters();
     ManageThemeListsResult result;
     if (const auto& hook = GetFrameDialogs().runManageThemeLists)
@@ -94,12 +94,12 @@ void CMainFrame::OnManageWallpaperThemeLists()
     if (result.changed) {
         CWaitCursor cursor;
         if (name.compare(result.activeListName, Qt::CaseInsensitive) != 0) {
-            theWallpaperManager.SetActiveThemeList(result.activeListName, false);
-            RenderCurrentWallpaper();
+            m_state.Wallpapers().SetActiveThemeList(result.activeListName, false);
+            RenderCurrentWallpaper(m_state.Wallpapers());
         } else if (name != result.activeListName) {
             // The active list was renamed in its letter case only: the same
             // list, under its new spelling.
-            theWallpaperManager.SetActiveThemeList(result.activeListName, false);
+            m_state.Wallpapers().SetActiveThemeList(result.activeListName, false);
         }
         OnRefreshPage();
     }
@@ -115,9 +115,9 @@ void CMainFrame::OnSelectWallpaperThemeList(int id)
         return;
     CWaitCursor cursor;
     WaitForWallpaperUpdateWorker();
-    theWallpaperManager.SetActiveThemeList(names[index], true);
+    m_state.Wallpapers().SetActiveThemeList(names[index], true);
     OnRefreshPage();
-    RenderCurrentWallpaper();
+    RenderCurrentWallpaper(m_state.Wallpapers());
 }
 
 void CMainFrame::OnManageScreensaverThemeLists()

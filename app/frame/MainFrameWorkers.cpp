@@ -8,8 +8,8 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainView.h"
 #include "app/frame/WorkerThreads.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/UiThreadChannel.h"
 
@@ -38,9 +38,10 @@ void CMainFrame::StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind ki
     record.userInitiated = userInitiated;
     // The worker changes the wallpaper on a copy of the manager (and of the
     // monitor table) and hands the result back to this thread.
-    std::shared_ptr<CWallpaperManager> snapshot = theWallpaperManager.TakeSnapshot(theAppData.m_desktopInfo);
+    CWallpaperManager& manager = m_state.Wallpapers();
+    std::shared_ptr<CWallpaperManager> snapshot = manager.TakeSnapshot(m_state.Monitors());
     StartWorker(record,
-                [&record, kind, snapshot] { WallpaperUpdateThreadProc(record, kind, *snapshot, theWallpaperManager); });
+                [&record, kind, snapshot, &manager] { WallpaperUpdateThreadProc(record, kind, *snapshot, manager); });
 }
 
 void CMainFrame::StartScreensaverThread()

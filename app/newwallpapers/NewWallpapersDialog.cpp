@@ -11,9 +11,9 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ResImages.h"
@@ -57,8 +57,10 @@ void InstallWebBrowserModule()
     });
 }
 
-CNewWallpapersDialog::CNewWallpapersDialog(int language, int lastClientWallpaperId, QWidget* parent)
-    : ResourceDialog(IDD_NEW_WALLPAPERS, parent), m_nLanguage(language), m_nLastClientWallpaperId(lastClientWallpaperId)
+CNewWallpapersDialog::CNewWallpapersDialog(const CDesktopInfo& monitors, int language, int lastClientWallpaperId,
+                                           QWidget* parent)
+    : ResourceDialog(IDD_NEW_WALLPAPERS, parent), m_monitors(monitors), m_nLanguage(language),
+      m_nLastClientWallpaperId(lastClientWallpaperId)
 {
     SetHelpButton(IDC_HELP_BUTTON);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -115,7 +117,7 @@ bool CNewWallpapersDialog::OnInitDialog()
     // Nine tenths of the primary monitor's work area high, as wide as made,
     // centred on the desktop. Without a primary monitor the window keeps
     // its size.
-    const CDesktopInfo& desktop = theAppData.m_desktopInfo;
+    const CDesktopInfo& desktop = m_monitors;
     int height = initial.height();
     if (const CMonitorInfo* primary = desktop.GetPrimaryMonitor())
         height = int(double(primary->GetWorkRect().Height()) * double(0.9f));
@@ -169,7 +171,8 @@ void ShowNewWallpapersDialog(CMainFrame& frame, bool show)
         return;
     }
     // A top-level window without owner.
-    window = new CNewWallpapersDialog(frame.Language(), frame.PreviousLatestWallpaperId(), nullptr);
+    window = new CNewWallpapersDialog(frame.State().Monitors(), frame.Language(), frame.PreviousLatestWallpaperId(),
+                                      nullptr);
     window->show();
 }
 

@@ -10,6 +10,7 @@
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 
+class CDesktopInfo;
 class CMainFrame;
 
 // The browser inside the new-wallpapers window. This base shows nothing and
@@ -50,8 +51,10 @@ class CNewWallpapersDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
+    // monitors: the monitor table it centres on (it outlives the window);
     // language: the frame's language (1 English, 2 French).
-    CNewWallpapersDialog(int language, int lastClientWallpaperId, QWidget* parent = nullptr);
+    CNewWallpapersDialog(const CDesktopInfo& monitors, int language, int lastClientWallpaperId,
+                         QWidget* parent = nullptr);
     ~CNewWallpapersDialog() override;
 
     // The page's address for a language and the number the user last saw.
@@ -67,6 +70,7 @@ class CNewWallpapersDialog : public ResourceDialog
 
   private:
     CPZWndResizer m_resizer;
+    const CDesktopInfo& m_monitors;
     int m_nLanguage;
     int m_nLastClientWallpaperId;
     CWebBrowserCtrl* m_pBrowser = nullptr;

@@ -15,7 +15,7 @@
 #include "app/pages/PropPageWallpapersDialog.h"
 #include "platform/resources/Resources.h"
 
-COrvelaView::COrvelaView(QWidget* parent) : ResourceDialog(IDD_ORVELA_VIEW, parent)
+COrvelaView::COrvelaView(CEngineState& state, QWidget* parent) : ResourceDialog(IDD_ORVELA_VIEW, parent), m_state(state)
 {
     setWindowFlags(Qt::Widget);
     // The view fills the frame's client area, whatever its size.
@@ -72,10 +72,10 @@ void COrvelaView::ShowPage(int tab)
     QWidget* page = nullptr;
     switch (tab) {
     case 0:
-        page = new CPropPageDesktopDialog(this);
+        page = new CPropPageDesktopDialog(m_state, this);
         break;
     case 1:
-        page = new CPropPageWallpapersDialog(this);
+        page = new CPropPageWallpapersDialog(m_state, this);
         break;
     case 2:
         page = new CPropPageScreensaversDialog(this, FindMainFrame(this));
@@ -193,7 +193,7 @@ void COrvelaView::OnWallpaperUpdateFinished()
 
 COrvelaView* CreateMainView(CMainFrame& frame)
 {
-    auto* view = new COrvelaView(&frame);
+    auto* view = new COrvelaView(frame.State(), &frame);
     frame.setCentralWidget(view);
     frame.SetActiveView(view);
     view->OnInitialUpdate();

@@ -8,6 +8,7 @@
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 
+class CEngineState;
 class CMainFrame;
 class QTabBar;
 
@@ -21,7 +22,8 @@ class COrvelaView : public ResourceDialog, public IMainView
 {
     Q_OBJECT
   public:
-    explicit COrvelaView(QWidget* parent = nullptr);
+    // state: the monitor table and wallpaper manager it shows and changes.
+    explicit COrvelaView(CEngineState& state, QWidget* parent = nullptr);
     ~COrvelaView() override;
 
     // Once, after the frame's start-up: the tabs, and the Desktop page.
@@ -56,6 +58,7 @@ class COrvelaView : public ResourceDialog, public IMainView
     QRect PageFrameRect() const;
 
   private:
+    CEngineState& m_state;
     void OnTcnSelchangeTab(int index);
     void DestroyPage();
 

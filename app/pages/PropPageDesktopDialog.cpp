@@ -8,12 +8,13 @@
 #include "app/controls/MonitorsViewCtrl.h"
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
-#include "engine/desktop/AppData.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/DataExchange.h"
 
-CPropPageDesktopDialog::CPropPageDesktopDialog(QWidget* parent) : ResourceDialog(IDD_DESKTOP_PAGE, parent)
+CPropPageDesktopDialog::CPropPageDesktopDialog(CEngineState& state, QWidget* parent)
+    : ResourceDialog(IDD_DESKTOP_PAGE, parent), m_state(state)
 {
     setWindowFlags(Qt::Widget);
     // The view sizes the page to its tab's display area.
@@ -53,8 +54,8 @@ void CPropPageDesktopDialog::ShowMonitors()
     ShowManagedStatus(managed);
     // The canvas is the worker's while it composes: the monitors are drawn
     // without it until the worker's end message.
-    m_pPreview->SetMonitors(theAppData.m_desktopInfo.m_monitors,
-                            managed && !UpdateWorkerRunning() ? &theWallpaperManager.GetCanvas() : nullptr);
+    m_pPreview->SetMonitors(m_state.Monitors().m_monitors,
+                            managed && !UpdateWorkerRunning() ? &m_state.Wallpapers().GetCanvas() : nullptr);
     m_pPreview->RenderPreview();
     m_pPreview->update();
 }
@@ -105,7 +106,7 @@ void CPropPageDesktopDialog::OnWallpaperUpdateFinished()
     ShowManagedStatus(managed);
     if (managed) {
         // A changed monitor arrangement is picked up here.
-        m_pPreview->SetMonitors(theAppData.m_desktopInfo.m_monitors, &theWallpaperManager.GetCanvas());
+        m_pPreview->SetMonitors(m_state.Monitors().m_monitors, &m_state.Wallpapers().GetCanvas());
         m_pPreview->RenderPreview();
         m_pPreview->update();
     }

@@ -7,6 +7,7 @@
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 
+class CEngineState;
 class CMonitorsViewCtrl;
 
 // The Desktop tab of the main window (template 1010): a picture of the
@@ -18,7 +19,8 @@ class CPropPageDesktopDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    explicit CPropPageDesktopDialog(QWidget* parent = nullptr);
+    // state: the monitor table and wallpaper manager it shows and changes.
+    explicit CPropPageDesktopDialog(CEngineState& state, QWidget* parent = nullptr);
 
     // The wallpaper worker began: Next wallpaper waits for its end.
     void OnWallpaperUpdateStarted();
@@ -38,6 +40,7 @@ class CPropPageDesktopDialog : public ResourceDialog
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    CEngineState& m_state;
     void OnBnClickedNextWallpaper();
     void OnSize();
     // Takes the picture's size from the hidden frame that follows the page.

@@ -13,7 +13,7 @@
 #include "app/pages/OrvelaView.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ControlHelpers.h"
@@ -49,20 +49,20 @@ WallpapersPageDialogs MakeDefaultDialogs()
     WallpapersPageDialogs dialogs;
     dialogs.runSchedule = RunModal<CWallpaperScheduleDialog>;
     dialogs.runCalendar = RunModal<CCalendarSettingsDialog>;
-    dialogs.runLayout = [](QWidget* parent) {
-        CWallpaperLayoutDialog dialog(parent, FindMainFrame(parent));
+    dialogs.runLayout = [](QWidget* parent, CEngineState& state) {
+        CWallpaperLayoutDialog dialog(state, parent, FindMainFrame(parent));
         return dialog.DoModal();
     };
-    dialogs.runInformation = [](QWidget* parent) {
-        CWallpaperInfoDialog dialog(parent, FindMainFrame(parent));
+    dialogs.runInformation = [](QWidget* parent, CEngineState& state) {
+        CWallpaperInfoDialog dialog(state, parent, FindMainFrame(parent));
         return dialog.DoModal();
     };
-    dialogs.runImages = [](QWidget* parent) {
-        CWallpaperImagesDialog dialog(parent, FindMainFrame(parent));
+    dialogs.runImages = [](QWidget* parent, CEngineState& state) {
+        CWallpaperImagesDialog dialog(state, parent, FindMainFrame(parent));
         return RunEditor(dialog);
     };
-    dialogs.runEffects = [](QWidget* parent) {
-        CWallpaperEffectsDialog dialog(parent);
+    dialogs.runEffects = [](QWidget* parent, CEngineState& state) {
+        CWallpaperEffectsDialog dialog(state, parent);
         return RunEditor(dialog);
     };
     dialogs.runThemeListName = [](QWidget* parent, QString& name) {
@@ -125,7 +125,8 @@ const WallpapersPageDialogs& GetWallpapersPageDialogs()
     return Dialogs();
 }
 
-CPropPageWallpapersDialog::CPropPageWallpapersDialog(QWidget* parent) : ResourceDialog(IDD_WALLPAPERS_PAGE, parent)
+CPropPageWallpapersDialog::CPropPageWallpapersDialog(CEngineState& state, QWidget* parent)
+    : ResourceDialog(IDD_WALLPAPERS_PAGE, parent), m_state(state)
 {
     setWindowFlags(Qt::Widget);
     setMinimumSize(0, 0);
@@ -210,7 +211,7 @@ void CPropPageWallpapersDialog::UpdateScheduleText()
 
 void CPropPageWallpapersDialog::UpdateCountText()
 {
-    m_countText = FormatString(LoadResString(IDS_WALLPAPER_COUNT), int(theWallpaperManager.GetImageList().size()));
+    m_countText = FormatString(LoadResString(IDS_WALLPAPER_COUNT), int(m_state.Wallpapers().GetImageList().size()));
 }
 
 void CPropPageWallpapersDialog::FillThemeListCombo()
@@ -225,7 +226,7 @@ void CPropPageWallpapersDialog::FillThemeListCombo()
         for (const QString& name : std::as_const(names))
             AddComboString(combo, name);
         // The first item that begins with the name, without regard to case.
-        int index = FindComboPrefix(combo, theWallpaperManager.GetActiveThemeListName());
+        int index = FindComboPrefix(combo, m_state.Wallpapers().GetActiveThemeListName());
         if (index < 0)
             index = FindComboPrefix(combo, LoadResString(IDS_DEFAULT_THEME_LIST));
         combo->setCurrentIndex(index);
@@ -264,7 +265,7 @@ void CPropPageWallpapersDialog::SetWallpaperInterfaceActive(bool active)
 void CPropPageWallpapersDialog::SaveActiveParameters()
 {
     WaitForUpdateWorker();
-    if (!theWallpaperManager.GetThemeList().SaveParameters(theWallpaperManager.GetActiveThemeListName()))
+    if (!m_state.Wallpapers().GetThemeList().SaveParameters(m_state.Wallpapers().GetActiveThemeListName()))
         ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
                        MsgIcon::Error);
 }
@@ -272,7 +273,7 @@ void CPropPageWallpapersDialog::SaveActiveParameters()
 void CPropPageWallpapersDialog::RenderOnUiThread()
 {
     WaitForUpdateWorker();
-    RenderCurrentWallpaper();
+    RenderCurrentWallpaper(m_state.Wallpapers());
 }
 
 void CPropPageWallpapersDialog::OnCbnSelchangeThemeList()
@@ -280,7 +281,7 @@ void CPropPageWallpapersDialog::OnCbnSelchangeThemeList()
     UpdateData(true);
     CWaitCursor cursor;
     WaitForUpdateWorker();
-    theWallpaperManager.SetActiveThemeList(GetSelectedThemeListName(), true);
+    m_state.Wallpapers().SetActiveThemeList(GetSelectedThemeListName(), true);
     UpdateCountText();
     UpdateData(false);
     ApplyMenuRule();
@@ -303,10 +304,10 @@ void CPropPageWallpapersDialog::OnCommand(int id)
         RunRenderingDialog(Dialogs().runCalendar);
         break;
     case IDC_WALLPAPER_LAYOUT:
-        RunRenderingDialog(Dialogs().runLayout);
+        RunRenderingDialog(WithState(Dialogs().runLayout));
         break;
     case IDC_WALLPAPER_INFORMATION:
-        RunRenderingDialog(Dialogs().runInformation);
+        RunRenderingDialog(WithState(Dialogs().runInformation));
         break;
     default:
         break;
@@ -345,10 +346,10 @@ void CPropPageWallpapersDialog::OnBnClickedAddRemoveImages()
 {
     SetWallpaperInterfaceActive(true);
     SaveActiveParameters();
-    const bool edited = Dialogs().runImages && Dialogs().runImages(this);
+    const bool edited = Dialogs().runImages && Dialogs().runImages(this, m_state);
     if (edited) {
         WaitForUpdateWorker();
-        theWallpaperManager.SetActiveThemeList(theWallpaperManager.GetActiveThemeListName(), false);
+        m_state.Wallpapers().SetActiveThemeList(m_state.Wallpapers().GetActiveThemeListName(), false);
         UpdateCountText();
         UpdateData(false);
     }
@@ -359,12 +360,20 @@ void CPropPageWallpapersDialog::OnBnClickedAddRemoveEffects()
 {
     SetWallpaperInterfaceActive(true);
     SaveActiveParameters();
-    const bool edited = Dialogs().runEffects && Dialogs().runEffects(this);
+    const bool edited = Dialogs().runEffects && Dialogs().runEffects(this, m_state);
     if (edited) {
         WaitForUpdateWorker();
-        theWallpaperManager.SetActiveThemeList(theWallpaperManager.GetActiveThemeListName(), false);
+        m_state.Wallpapers().SetActiveThemeList(m_state.Wallpapers().GetActiveThemeListName(), false);
     }
     SetWallpaperInterfaceActive(false);
+}
+
+std::function<int(QWidget*)>
+CPropPageWallpapersDialog::WithState(const std::function<int(QWidget*, CEngineState&)>& dialog)
+{
+    if (!dialog)
+        return {};
+    return [this, dialog](QWidget* parent) { return dialog(parent, m_state); };
 }
 
 void CPropPageWallpapersDialog::RunRenderingDialog(const std::function<int(QWidget*)>& dialog)
@@ -431,7 +440,7 @@ void CPropPageWallpapersDialog::DeleteThemeList()
         return;
     }
     WaitForUpdateWorker();
-    theWallpaperManager.SetActiveThemeList(LoadResString(IDS_DEFAULT_THEME_LIST), false);
+    m_state.Wallpapers().SetActiveThemeList(LoadResString(IDS_DEFAULT_THEME_LIST), false);
     FillThemeListCombo();
     ApplyMenuRule();
 }
@@ -448,7 +457,7 @@ void CPropPageWallpapersDialog::RenameThemeList()
         // The folder that takes the new name holds the current last image.
         SaveActiveParameters();
         if (RenameWallpaperThemeList(old, entered)) {
-            theWallpaperManager.SetActiveThemeList(entered, false);
+            m_state.Wallpapers().SetActiveThemeList(entered, false);
             FillThemeListCombo();
             ApplyMenuRule();
             return;

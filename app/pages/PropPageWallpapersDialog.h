@@ -9,6 +9,7 @@
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 
+class CEngineState;
 class CMainFrame;
 class QComboBox;
 class QMenu;
@@ -21,12 +22,13 @@ struct WallpapersPageDialogs
     // Schedule, calendar, layout and information dialogs: IDOK or IDCANCEL.
     std::function<int(QWidget* parent)> runSchedule;
     std::function<int(QWidget* parent)> runCalendar;
-    std::function<int(QWidget* parent)> runLayout;
-    std::function<int(QWidget* parent)> runInformation;
+    // Layout and information dialogs (state: the page's), as above.
+    std::function<int(QWidget* parent, CEngineState& state)> runLayout;
+    std::function<int(QWidget* parent, CEngineState& state)> runInformation;
     // Images and effects dialogs: true when they saved a change to the
     // manager's active list (which the page then reloads).
-    std::function<bool(QWidget* parent)> runImages;
-    std::function<bool(QWidget* parent)> runEffects;
+    std::function<bool(QWidget* parent, CEngineState& state)> runImages;
+    std::function<bool(QWidget* parent, CEngineState& state)> runEffects;
     // The theme-list name dialog, started with `name`: true on OK, with the
     // entered name in `name`.
     std::function<bool(QWidget* parent, QString& name)> runThemeListName;
@@ -47,7 +49,8 @@ class CPropPageWallpapersDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    explicit CPropPageWallpapersDialog(QWidget* parent = nullptr);
+    // state: the monitor table and wallpaper manager it shows and changes.
+    explicit CPropPageWallpapersDialog(CEngineState& state, QWidget* parent = nullptr);
     ~CPropPageWallpapersDialog() override;
 
     // The text of the combo's selected item, empty when none is selected.
@@ -66,6 +69,7 @@ class CPropPageWallpapersDialog : public ResourceDialog
     void OnCancel() override {}
 
   private:
+    CEngineState& m_state;
     void UpdateScheduleText();
     void FillThemeListCombo();
     void ApplyMenuRule();
@@ -74,6 +78,8 @@ class CPropPageWallpapersDialog : public ResourceDialog
     void OnBnClickedWhenToUpdate();
     void OnBnClickedAddRemoveImages();
     void OnBnClickedAddRemoveEffects();
+    // A layout or information hook, given this page's state.
+    std::function<int(QWidget*)> WithState(const std::function<int(QWidget*, CEngineState&)>& dialog);
     void RunRenderingDialog(const std::function<int(QWidget*)>& dialog);
     void AddThemeList();
     void DeleteThemeList();

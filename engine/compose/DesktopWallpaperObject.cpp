@@ -16,7 +16,7 @@
 
 #include "EngineResourceIds.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
+#include "engine/desktop/DesktopInfo.h"
 #include "engine/effects/WallpaperEffects.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
@@ -137,9 +137,10 @@ bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
 
 DesktopLayout CDesktopWallpaperObject::CurrentDesktop() const
 {
-    const CDesktopInfo& table = m_pDesktopInfo ? *m_pDesktopInfo : theAppData.m_desktopInfo;
+    static const CDesktopInfo kNoMonitors;
+    const CDesktopInfo& table = m_pDesktopInfo ? *m_pDesktopInfo : kNoMonitors;
     QSize size = table.GetVirtualSize();
-    if (size.isEmpty() && !m_pDesktopInfo)
+    if (size.isEmpty() && m_bScreenWhenEmpty)
         size = GetVirtualScreenSize();
     return MakeDesktopLayout(table, size.width(), size.height());
 }

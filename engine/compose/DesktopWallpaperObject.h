@@ -78,8 +78,20 @@ class CDesktopWallpaperObject
     void TakeResult(CDesktopWallpaperObject&& other);
 
     // Where the monitors and the random numbers come from: the program's
-    // monitor table and the engine's random source unless set (tests, tools).
-    void SetDesktopInfo(const CDesktopInfo* desktop) { m_pDesktopInfo = desktop; }
+    // monitor table (SetMonitorTable; the screen's size while that table is
+    // still empty) or a table of its own (SetDesktopInfo, a snapshot's copy,
+    // taken as it is), and the engine's random source unless set (tests,
+    // tools). Without a table, the screen's size.
+    void SetMonitorTable(const CDesktopInfo* monitors)
+    {
+        m_pDesktopInfo = monitors;
+        m_bScreenWhenEmpty = true;
+    }
+    void SetDesktopInfo(const CDesktopInfo* desktop)
+    {
+        m_pDesktopInfo = desktop;
+        m_bScreenWhenEmpty = desktop == nullptr;
+    }
     void SetRandomSource(IRandomSource* random) { m_pRandom = random; }
     // When set, each composition adds the time of its stages here (benchmarks).
     void SetStageTimes(ComposeStageTimes* times) { m_pStageTimes = times; }
@@ -108,6 +120,7 @@ class CDesktopWallpaperObject
     bool m_bShowInfo = false;
 
     const CDesktopInfo* m_pDesktopInfo = nullptr;
+    bool m_bScreenWhenEmpty = true;
     IRandomSource* m_pRandom = nullptr;
     ComposeStageTimes* m_pStageTimes = nullptr;
     bool m_bReducedDecode = true;

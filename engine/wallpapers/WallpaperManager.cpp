@@ -10,8 +10,6 @@
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 
-CWallpaperManager theWallpaperManager;
-
 CWallpaperManager::~CWallpaperManager() = default;
 
 IRandomSource& CWallpaperManager::Random() const
@@ -268,11 +266,6 @@ void RenderCurrentWallpaper(CWallpaperManager& manager)
     manager.m_wallpaper.SetSourceImagePath(manager.m_currentWallpaperPath);
     manager.m_wallpaper.SetEffects(&manager.m_themeList.effects);
     manager.m_wallpaper.UpdateDesktopWallpaper();
-}
-
-void RenderCurrentWallpaper()
-{
-    RenderCurrentWallpaper(theWallpaperManager);
 }
 
 bool IsDesktopWallpaperManaged()

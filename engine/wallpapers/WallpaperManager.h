@@ -13,8 +13,8 @@
 class CDesktopInfo;
 class IRandomSource;
 
-// The one wallpaper manager: turns the active wallpaper theme list into
-// wallpapers. It holds the active list, expands its entries into a flat list
+// The wallpaper manager (one per CEngineState): turns the active wallpaper
+// theme list into wallpapers. It holds the active list, expands its entries into a flat list
 // of image files, chooses the next image in the list's order (random,
 // ascending, descending), keeps a short history for going back, takes one
 // pending image that the user chose, records the image it shows in the list,
@@ -91,6 +91,9 @@ class CWallpaperManager
     // Where the image choice takes its numbers: the engine's random source
     // unless set (tests).
     void SetRandomSource(IRandomSource* random) { m_pRandom = random; }
+    // The monitor table the compositor places the wallpaper on (the screen's
+    // size while it is empty); without one, the screen's size.
+    void SetMonitorTable(const CDesktopInfo* monitors) { m_wallpaper.SetMonitorTable(monitors); }
 
   private:
     friend void RenderCurrentWallpaper(CWallpaperManager& manager);
@@ -115,19 +118,14 @@ class CWallpaperManager
     // Counts the activations of lists, so that a snapshot's result is applied
     // only to the list it was taken from.
     quint64 m_listGeneration = 0;
-    // A snapshot's own monitor table (null in the program's manager).
+    // A snapshot's own monitor table (null in a CEngineState's manager).
     std::shared_ptr<const CDesktopInfo> m_snapshotMonitors;
 };
 
-// The program's wallpaper manager.
-extern CWallpaperManager theWallpaperManager;
-
-// Composes and sets the current image of the active list on the program's
-// manager (choosing one by the list's order when there is none, and the
-// list's next one when the current image file is gone). Runs on the update
-// worker, or on the user-interface thread while no worker runs.
-void RenderCurrentWallpaper();
-// The same on a given manager.
+// Composes and sets the current image of the manager's active list (choosing
+// one by the list's order when there is none, and the list's next one when
+// the current image file is gone). Runs on the update worker (on a
+// snapshot), or on the user-interface thread while no worker runs.
 void RenderCurrentWallpaper(CWallpaperManager& manager);
 
 // Whether the desktop shows the product's bitmap: the Wallpaper value of the

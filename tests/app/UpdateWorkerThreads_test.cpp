@@ -21,10 +21,10 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UiThreadChannel.h"
@@ -41,6 +41,11 @@ constexpr int kWaitMs = 15000;
 class UpdateWorkerThreadsTest : public ::testing::Test, protected FakeEdges
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -50,13 +55,13 @@ class UpdateWorkerThreadsTest : public ::testing::Test, protected FakeEdges
                          QStringLiteral(ORVELA_INSTALL_TREE));
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 320, 240, true, "LEFT"),
                                  FakeMonitorSource::Monitor(320, 0, 200, 240, false, "RIGHT")});
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
     }
 
     void TearDown() override
     {
         m_frame.reset();
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
         SetFrameDialogs({});
         UseEnglishResources();
     }
@@ -81,7 +86,7 @@ class UpdateWorkerThreadsTest : public ::testing::Test, protected FakeEdges
 
     CMainFrame& StartFrame()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(m_engineState);
         m_frame->SetRandomGenerator(std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7}));
         EXPECT_TRUE(m_frame->LoadFrame(false));
         return *m_frame;
@@ -113,7 +118,7 @@ TEST_F(UpdateWorkerThreadsTest, TheWorkerChangesTheWallpaperWhileThePagesReadThe
     constexpr int kImages = 4;
     MakeDefaultList(kImages);
     CMainFrame& frame = StartFrame();
-    const CWallpaperManager& manager = theWallpaperManager;
+    const CWallpaperManager& manager = m_engineState.Wallpapers();
     const QStringList images = manager.GetImageList();
     ASSERT_EQ(images.size(), kImages);
 
@@ -133,7 +138,7 @@ TEST_F(UpdateWorkerThreadsTest, TheWorkerChangesTheWallpaperWhileThePagesReadThe
         const int indexBefore = manager.GetCurrentWallpaperIndex();
         const int historyBefore = manager.GetHistoryCount();
         if (round.pendingImage >= 0)
-            theWallpaperManager.SetPendingWallpaperPath(images[round.pendingImage]);
+            m_engineState.Wallpapers().SetPendingWallpaperPath(images[round.pendingImage]);
         QString expected;
         if (round.pendingImage >= 0)
             expected = images[round.pendingImage];

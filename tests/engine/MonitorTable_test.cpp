@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/desktop/AppData.h"
 #include "engine/desktop/DesktopInfo.h"
+#include "engine/wallpapers/EngineState.h"
 #include "tests/mock/FakeMonitorSource.h"
 
 namespace {
@@ -216,24 +216,25 @@ TEST_F(EngineMonitorTableTest, NoPrimaryAndNoMonitors)
     EXPECT_TRUE(table.HasChanged());
 }
 
-TEST_F(EngineMonitorTableTest, GlobalHolderAndCopies)
+TEST_F(EngineMonitorTableTest, EngineStateHolderAndCopies)
 {
+    CEngineState state;
     source->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1080, true, "A"),
                          FakeMonitorSource::Monitor(1920, 0, 1920, 1080, false, "B")});
-    theAppData.m_desktopInfo.Rebuild();
-    EXPECT_EQ(theAppData.m_desktopInfo.m_monitors.size(), 2);
-    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(3840, 1080));
+    state.Monitors().Rebuild();
+    EXPECT_EQ(state.Monitors().m_monitors.size(), 2);
+    EXPECT_EQ(state.Monitors().GetVirtualSize(), QSize(3840, 1080));
 
     QList<CMonitorInfo> copy;
-    CopyMonitorInfos(copy, theAppData.m_desktopInfo.m_monitors);
-    EXPECT_EQ(copy, theAppData.m_desktopInfo.m_monitors);
+    CopyMonitorInfos(copy, state.Monitors().m_monitors);
+    EXPECT_EQ(copy, state.Monitors().m_monitors);
     CMonitorInfo run[2];
-    CopyMonitorInfos(run, theAppData.m_desktopInfo.m_monitors.constData(), 2);
+    CopyMonitorInfos(run, state.Monitors().m_monitors.constData(), 2);
     EXPECT_EQ(run[1].GetName(), "B");
     EXPECT_EQ(run[1].GetWorkRect(), (EdgeRect{1920, 0, 3840, 1080}));
 
     source->SetMonitors({});
-    theAppData.m_desktopInfo.Rebuild();
+    state.Monitors().Rebuild();
 }
 
 } // namespace

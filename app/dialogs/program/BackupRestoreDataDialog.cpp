@@ -14,7 +14,7 @@
 #include "app/frame/MainFrame.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/FileHelpers.h"
 #include "lib/ui/PZDirDialog.h"
 #include "platform/core/FileSystem.h"
@@ -261,8 +261,8 @@ bool IsBackupFolder(const QString& folder)
     return QFileInfo(JoinPath(path, kWallpaperLists)).isDir() || QFileInfo(JoinPath(path, kScreensaverLists)).isDir();
 }
 
-CBackupRestoreDataDialog::CBackupRestoreDataDialog(CMainFrame* frame, QWidget* parent)
-    : ResourceDialog(IDD_BACKUP_RESTORE, parent), m_frame(frame)
+CBackupRestoreDataDialog::CBackupRestoreDataDialog(CEngineState& state, CMainFrame* frame, QWidget* parent)
+    : ResourceDialog(IDD_BACKUP_RESTORE, parent), m_state(state), m_frame(frame)
 {
     SetHelpButton(IDC_HELP_BUTTON);
 }
@@ -356,18 +356,18 @@ void CBackupRestoreDataDialog::OnBnClickedRestoreData()
         return;
     }
 
-    const QString previous = theWallpaperManager.GetActiveThemeListName();
+    const QString previous = m_state.Wallpapers().GetActiveThemeListName();
     // The manager is rebuilt: a running update must end first.
     if (m_frame)
         m_frame->WaitForWallpaperUpdateWorker();
-    theWallpaperManager.Reset();
+    m_state.Wallpapers().Reset();
     const bool ok = RestoreThemeListFolders(chosen);
-    theWallpaperManager.Initialize();
+    m_state.Wallpapers().Initialize();
     // The list just loaded is left without saving its parameters: it was
     // read from disk a moment ago and nothing changed it, and saving would
     // write the program's own form of it over the restored file (or bring
     // back a list that the backup does not hold).
-    theWallpaperManager.SetActiveThemeList(ok ? LoadResString(IDS_DEFAULT_THEME_LIST) : previous, false);
+    m_state.Wallpapers().SetActiveThemeList(ok ? LoadResString(IDS_DEFAULT_THEME_LIST) : previous, false);
     if (m_frame)
         m_frame->OnRefreshPage();
     ShowBackupMessage(this, LoadResString(ok ? IDS_RESTORE_DONE : IDS_RESTORE_FAILED), ok);
@@ -376,7 +376,7 @@ void CBackupRestoreDataDialog::OnBnClickedRestoreData()
 void InstallBackupRestoreHook(FrameDialogs& dialogs)
 {
     dialogs.runBackupRestore = [](CMainFrame& frame) {
-        CBackupRestoreDataDialog dialog(&frame, &frame);
+        CBackupRestoreDataDialog dialog(frame.State(), &frame, &frame);
         dialog.DoModal();
     };
 }

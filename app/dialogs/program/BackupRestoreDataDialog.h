@@ -6,6 +6,7 @@
 
 #include "platform/ui/ResourceDialog.h"
 
+class CEngineState;
 class CMainFrame;
 struct FrameDialogs;
 
@@ -20,7 +21,9 @@ class CBackupRestoreDataDialog : public ResourceDialog
   public:
     // The frame, when there is one, is where the restore waits for a
     // running wallpaper update and asks for the main view's refresh.
-    explicit CBackupRestoreDataDialog(CMainFrame* frame, QWidget* parent = nullptr);
+    // state: whose wallpaper manager a restore rebuilds; frame (may be null):
+    // whose update worker it waits for and whose page it refreshes.
+    CBackupRestoreDataDialog(CEngineState& state, CMainFrame* frame, QWidget* parent = nullptr);
 
     QString m_strTargetFolder;
 
@@ -35,6 +38,7 @@ class CBackupRestoreDataDialog : public ResourceDialog
     void OnBnClickedMakeBackup();
     void OnBnClickedRestoreData();
 
+    CEngineState& m_state;
     CMainFrame* m_frame = nullptr;
 };
 

@@ -13,7 +13,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameIds.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
@@ -68,8 +68,8 @@ QMenu* BuildMenuButtonMenu(int menuId, QWidget* parent)
 
 } // namespace
 
-CThemeListEditDialog::CThemeListEditDialog(int idd, const ListControls& controls, QWidget* parent)
-    : ResourceDialog(idd, parent), m_controls(controls)
+CThemeListEditDialog::CThemeListEditDialog(CEngineState& state, int idd, const ListControls& controls, QWidget* parent)
+    : ResourceDialog(idd, parent), m_state(state), m_controls(controls)
 {
     SetHelpButton(IDC_HELP_BUTTON);
     m_themeListCombo = Item<QComboBox>(controls.themeList);
@@ -196,7 +196,7 @@ void CThemeListEditDialog::ReportSaveFailure()
 
 void CThemeListEditDialog::MarkIfActiveThemeList()
 {
-    if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0)
+    if (GetSelectedThemeListName().compare(m_state.Wallpapers().GetActiveThemeListName(), Qt::CaseInsensitive) == 0)
         m_bActiveListEdited = true;
 }
 

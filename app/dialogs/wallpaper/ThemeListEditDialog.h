@@ -13,6 +13,7 @@
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 
+class CEngineState;
 class MenuButton;
 class QComboBox;
 class QMenu;
@@ -66,7 +67,8 @@ class CThemeListEditDialog : public ResourceDialog
     void done(int result) override;
 
   protected:
-    CThemeListEditDialog(int idd, const ListControls& controls, QWidget* parent);
+    // state: whose wallpaper manager holds the active list.
+    CThemeListEditDialog(CEngineState& state, int idd, const ListControls& controls, QWidget* parent);
 
     // The number of entries of the edited list the rows show.
     virtual int EntryCount() const = 0;
@@ -148,6 +150,8 @@ class CThemeListEditDialog : public ResourceDialog
     QPushButton* m_deleteButton = nullptr;
     QPushButton* m_upButton = nullptr;
     QPushButton* m_downButton = nullptr;
+
+    CEngineState& m_state;
 
   private:
     const ListControls m_controls;

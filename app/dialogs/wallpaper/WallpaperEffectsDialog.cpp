@@ -24,9 +24,9 @@ constexpr int kNewEffectProbability = 100;
 
 } // namespace
 
-CWallpaperEffectsDialog::CWallpaperEffectsDialog(QWidget* parent)
+CWallpaperEffectsDialog::CWallpaperEffectsDialog(CEngineState& state, QWidget* parent)
     : CThemeListEditDialog(
-          IDD_WALLPAPER_EFFECTS,
+          state, IDD_WALLPAPER_EFFECTS,
           {IDC_EDITED_THEME_LIST, IDC_EFFECT_LIST, IDC_ADD_EFFECT, IDC_DELETE_EFFECTS, IDC_MOVE_UP, IDC_MOVE_DOWN},
           parent)
 {
@@ -183,9 +183,9 @@ void CWallpaperEffectsDialog::FitColumnsToList()
     m_entryList->setColumnWidth(1, kProbabilityColumnWidth);
 }
 
-bool RunWallpaperEffectsDialog(QWidget* parent)
+bool RunWallpaperEffectsDialog(CEngineState& state, QWidget* parent)
 {
-    CWallpaperEffectsDialog dialog(parent);
+    CWallpaperEffectsDialog dialog(state, parent);
     dialog.DoModal();
     return dialog.ActiveListEdited();
 }

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/wallpaper/ThemeListEditDialog.h"
 
+class CEngineState;
 class QLineEdit;
 class UpDownControl;
 
@@ -26,7 +27,7 @@ class CWallpaperEffectsDialog : public CThemeListEditDialog
 {
     Q_OBJECT
   public:
-    explicit CWallpaperEffectsDialog(QWidget* parent = nullptr);
+    explicit CWallpaperEffectsDialog(CEngineState& state, QWidget* parent = nullptr);
     ~CWallpaperEffectsDialog() override;
 
   protected:
@@ -65,4 +66,4 @@ class CWallpaperEffectsDialog : public CThemeListEditDialog
 // The Wallpapers page's "Add/Remove effects" hook: runs the dialog modally over
 // parent and tells whether it saved a change to the wallpaper manager's
 // active list (the page then has the manager load the list again).
-bool RunWallpaperEffectsDialog(QWidget* parent);
+bool RunWallpaperEffectsDialog(CEngineState& state, QWidget* parent);

@@ -14,7 +14,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/settings/Settings.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/FileHelpers.h"
 #include "lib/ui/PZDirDialog.h"
 #include "platform/image/Image.h"
@@ -66,9 +66,9 @@ CMainFrame* FindWallpaperDialogsFrame()
 
 // ---- The dialog ------------------------------------------------------------
 
-CWallpaperImagesDialog::CWallpaperImagesDialog(QWidget* parent, CMainFrame* frame)
+CWallpaperImagesDialog::CWallpaperImagesDialog(CEngineState& state, QWidget* parent, CMainFrame* frame)
     : CThemeListEditDialog(
-          IDD_WALLPAPER_IMAGES,
+          state, IDD_WALLPAPER_IMAGES,
           {IDC_EDITED_THEME_LIST, IDC_IMAGE_LIST, IDC_ADD_IMAGES, IDC_DELETE_IMAGES, IDC_MOVE_UP, IDC_MOVE_DOWN},
           parent),
       m_frame(frame)
@@ -254,7 +254,7 @@ void CWallpaperImagesDialog::OnSetAsWallpaper()
     CMainFrame* frame = Frame();
     if (frame)
         frame->WaitForWallpaperUpdateWorker();
-    theWallpaperManager.SetPendingWallpaperPath(path);
+    m_state.Wallpapers().SetPendingWallpaperPath(path);
     if (frame)
         frame->Router().PostCommand(ID_NEXT_WALLPAPER);
 }
@@ -279,11 +279,11 @@ void CWallpaperImagesDialog::OnCbnSelchangeOrder()
     // neither save undoes the other. The manager is touched only while no
     // update worker runs. Another list's last image is written back as it
     // was loaded.
-    if (GetSelectedThemeListName().compare(theWallpaperManager.GetActiveThemeListName(), Qt::CaseInsensitive) == 0) {
+    if (GetSelectedThemeListName().compare(m_state.Wallpapers().GetActiveThemeListName(), Qt::CaseInsensitive) == 0) {
         if (CMainFrame* frame = Frame())
             frame->WaitForWallpaperUpdateWorker();
-        theWallpaperManager.SetWallpaperCycle(m_editedList.wallpaperCycle);
-        const CWallpaperThemeList& managed = theWallpaperManager.GetThemeList();
+        m_state.Wallpapers().SetWallpaperCycle(m_editedList.wallpaperCycle);
+        const CWallpaperThemeList& managed = m_state.Wallpapers().GetThemeList();
         m_editedList.lastWallpaperImagePath = managed.lastWallpaperImagePath;
         m_editedList.lastWallpaperImagePathIndex = managed.lastWallpaperImagePathIndex;
     }
@@ -381,9 +381,9 @@ void CWallpaperImagesDialog::done(int result)
 
 // ---- The Wallpapers page's button ------------------------------------------
 
-bool RunWallpaperImagesDialog(QWidget* parent)
+bool RunWallpaperImagesDialog(CEngineState& state, QWidget* parent)
 {
-    CWallpaperImagesDialog dialog(parent);
+    CWallpaperImagesDialog dialog(state, parent);
     dialog.DoModal();
     return dialog.ActiveListEdited();
 }

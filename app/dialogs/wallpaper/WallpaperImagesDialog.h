@@ -6,6 +6,7 @@
 
 #include "app/dialogs/wallpaper/ThemeListEditDialog.h"
 
+class CEngineState;
 class CMainFrame;
 class CommandRouter;
 class CommandUI;
@@ -31,7 +32,7 @@ class CWallpaperImagesDialog : public CThemeListEditDialog
     // frame: the main window whose update worker "Set as wallpaper" waits for
     // and which is asked for the next wallpaper; null: the application's main
     // frame when there is one.
-    explicit CWallpaperImagesDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
+    explicit CWallpaperImagesDialog(CEngineState& state, QWidget* parent = nullptr, CMainFrame* frame = nullptr);
     ~CWallpaperImagesDialog() override;
 
     // Ends the dialog; its copy of the list and its preview go with it.
@@ -79,4 +80,4 @@ class CWallpaperImagesDialog : public CThemeListEditDialog
 // The Wallpapers page's "Add/Remove images" hook: runs the dialog modally over
 // parent and tells whether it saved a change to the wallpaper manager's
 // active list (the page then has the manager load the list again).
-bool RunWallpaperImagesDialog(QWidget* parent);
+bool RunWallpaperImagesDialog(CEngineState& state, QWidget* parent);

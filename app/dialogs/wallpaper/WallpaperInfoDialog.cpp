@@ -18,9 +18,9 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/MainFrame.h"
-#include "engine/desktop/AppData.h"
 #include "engine/overlays/InfoText.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/image/Image.h"
 #include "platform/resources/Resources.h"
@@ -114,8 +114,8 @@ QString FromStoredText(QString text)
 
 } // namespace
 
-CWallpaperInfoDialog::CWallpaperInfoDialog(QWidget* parent, CMainFrame* frame)
-    : ResourceDialog(IDD_WALLPAPER_INFO, parent), m_frame(frame)
+CWallpaperInfoDialog::CWallpaperInfoDialog(CEngineState& state, QWidget* parent, CMainFrame* frame)
+    : ResourceDialog(IDD_WALLPAPER_INFO, parent), m_state(state), m_frame(frame)
 {
     SetHelpButton(IDC_HELP_BUTTON);
 }
@@ -209,7 +209,7 @@ bool CWallpaperInfoDialog::OnInitDialog()
     align->setCurrentIndex(GetInfoTextAlign());
 
     auto* monitor = Item<QComboBox>(IDC_MONITOR);
-    CopyMonitorInfos(m_monitors, theAppData.m_desktopInfo.m_monitors);
+    CopyMonitorInfos(m_monitors, m_state.Monitors().m_monitors);
     for (int i = 0; i < m_monitors.size(); ++i)
         monitor->addItem(QStringLiteral("%1 - %2").arg(i + 1).arg(m_monitors[i].GetName()));
     const int monitorRow = GetProfileInt(Setting::Wallpapers::InfoMonitor);
@@ -388,7 +388,7 @@ bool CWallpaperInfoDialog::OnBnClickedApply()
     // The wallpaper manager is the update worker's while one runs.
     if (CMainFrame* frame = m_frame ? m_frame : FindMainFrame(this))
         frame->WaitForWallpaperUpdateWorker();
-    RenderCurrentWallpaper();
+    RenderCurrentWallpaper(m_state.Wallpapers());
     return true;
 }
 

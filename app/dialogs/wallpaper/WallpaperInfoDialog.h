@@ -7,6 +7,7 @@
 #include "engine/desktop/MonitorInfo.h"
 #include "platform/ui/ResourceDialog.h"
 
+class CEngineState;
 class CMainFrame;
 class QMenu;
 
@@ -27,7 +28,8 @@ class CWallpaperInfoDialog : public ResourceDialog
 
     // frame: whose update worker Apply waits for before it composes (by
     // default the program's main window, when there is one).
-    explicit CWallpaperInfoDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
+    // state: the monitor table and wallpaper manager it works on.
+    explicit CWallpaperInfoDialog(CEngineState& state, QWidget* parent = nullptr, CMainFrame* frame = nullptr);
     ~CWallpaperInfoDialog() override;
 
     QString GetSelectedFontName() const;
@@ -62,6 +64,7 @@ class CWallpaperInfoDialog : public ResourceDialog
     void UpdateControlStates();
     void RenderPreview();
 
+    CEngineState& m_state;
     CMainFrame* m_frame;
     QList<CMonitorInfo> m_monitors;
     QMenu* m_menu = nullptr;

@@ -8,9 +8,9 @@
 #include "OrvelaResourceIds.h"
 #include "app/controls/MonitorsViewCtrl.h"
 #include "app/frame/MainFrame.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ColorButton.h"
@@ -47,8 +47,8 @@ ColorRef ToColorRef(const QColor& color)
 
 } // namespace
 
-CWallpaperLayoutDialog::CWallpaperLayoutDialog(QWidget* parent, CMainFrame* frame)
-    : ResourceDialog(IDD_WALLPAPER_LAYOUT, parent), m_frame(frame)
+CWallpaperLayoutDialog::CWallpaperLayoutDialog(CEngineState& state, QWidget* parent, CMainFrame* frame)
+    : ResourceDialog(IDD_WALLPAPER_LAYOUT, parent), m_state(state), m_frame(frame)
 {
     SetHelpButton(IDC_HELP_BUTTON);
 }
@@ -116,7 +116,8 @@ bool CWallpaperLayoutDialog::OnInitDialog()
     // virtual desktop's size, and writes nothing.
     m_preview.SetPreviewOnly(true);
     m_preview.SetEffects(nullptr);
-    const QSize desktop = theAppData.m_desktopInfo.GetVirtualSize();
+    m_preview.SetMonitorTable(&m_state.Monitors());
+    const QSize desktop = m_state.Monitors().GetVirtualSize();
     if (m_preview.Canvas().Create(std::max(desktop.width(), 1), std::max(desktop.height(), 1)))
         FillImage(m_preview.Canvas(), 0);
     const QString install = GetInstallDir();
@@ -163,7 +164,7 @@ void CWallpaperLayoutDialog::OnBnClickedCustomColor()
 void CWallpaperLayoutDialog::UpdateControlStates()
 {
     const bool collage = Item<QComboBox>(IDC_STYLE)->currentIndex() == 1;
-    const bool severalMonitors = theAppData.m_desktopInfo.m_monitors.size() > 1;
+    const bool severalMonitors = m_state.Monitors().m_monitors.size() > 1;
     const int position = GetSelectedPosition();
     // Only the positions that can leave space around the image use a fill.
     const bool fillUsed =
@@ -206,7 +207,7 @@ void CWallpaperLayoutDialog::SetUpMonitorView()
     // the size of the hidden frame that marks the preview area.
     const QWidget* area = Item(IDC_MONITORS_AREA);
     const QSize size = area ? area->size() : QSize();
-    m_monitorView->SetMonitors(theAppData.m_desktopInfo.m_monitors, &m_preview.GetCanvas());
+    m_monitorView->SetMonitors(m_state.Monitors().m_monitors, &m_preview.GetCanvas());
     m_monitorView->SetDrawingRect(EdgeRect{0, 0, size.width(), size.height()});
     m_monitorView->ComputeLayout();
 }
@@ -225,7 +226,7 @@ void CWallpaperLayoutDialog::OnOK()
     if (GetWallpaperUpdateStyle() == WallpaperUpdateStyleCollage) {
         if (CMainFrame* frame = m_frame ? m_frame : FindMainFrame(this))
             frame->WaitForWallpaperUpdateWorker();
-        theWallpaperManager.ClearHistory();
+        m_state.Wallpapers().ClearHistory();
     }
     EndDialog(IDOK);
 }

@@ -5,6 +5,7 @@
 #include "engine/compose/DesktopWallpaperObject.h"
 #include "platform/ui/ResourceDialog.h"
 
+class CEngineState;
 class CMainFrame;
 class CMonitorsViewCtrl;
 
@@ -22,7 +23,8 @@ class CWallpaperLayoutDialog : public ResourceDialog
     // frame: whose update worker OK waits for before it touches the
     // wallpaper manager (by default the program's main window, when there
     // is one).
-    explicit CWallpaperLayoutDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
+    // state: the monitor table and wallpaper manager it works on.
+    explicit CWallpaperLayoutDialog(CEngineState& state, QWidget* parent = nullptr, CMainFrame* frame = nullptr);
     ~CWallpaperLayoutDialog() override;
 
     // The stored value of the current row of the style and fill lists.
@@ -49,6 +51,7 @@ class CWallpaperLayoutDialog : public ResourceDialog
     // The monitor picture: the preview canvas on each scaled monitor.
     void SetUpMonitorView();
 
+    CEngineState& m_state;
     CMainFrame* m_frame;
     CDesktopWallpaperObject m_preview;
     int m_style = 1;

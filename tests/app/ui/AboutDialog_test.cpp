@@ -16,6 +16,7 @@
 #include "app/frame/MainFrame.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
 #include "platform/resources/Resources.h"
 #include "tests/app/ui/ToolDialogsDriver.h"
@@ -30,6 +31,11 @@ const QString kProductUrl = QStringLiteral("http://www.kestrune.example/desktop-
 
 class AboutDialogTest : public ::testing::Test
 {
+  protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
   protected:
     void SetUp() override
     {
@@ -171,7 +177,7 @@ TEST_F(AboutDialogTest, FrameHookRunsTheBoxModally)
     FrameDialogs hooks;
     InstallAboutDialogHook(hooks);
     ASSERT_TRUE(hooks.runAbout);
-    CMainFrame frame;
+    CMainFrame frame(m_engineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
     hooks.runAbout(frame);

@@ -31,6 +31,7 @@
 #include "app/pages/PropPageScreensaversDialog.h"
 #include "app/pages/PropPageWallpapersDialog.h"
 #include "app/wizard/NewInstallDialog.h"
+#include "engine/wallpapers/EngineState.h"
 #include "tests/app/ui/PagesFixture.h"
 #include "tests/support/TestWait.h"
 
@@ -77,12 +78,14 @@ template <typename T> std::unique_ptr<QWidget> Made(std::unique_ptr<T> widget)
 }
 
 const Window kWindows[] = {
-    {"Desktop page", [](CMainFrame&) { return Made(std::make_unique<CPropPageDesktopDialog>()); }},
-    {"Wallpapers page", [](CMainFrame&) { return Made(std::make_unique<CPropPageWallpapersDialog>()); }},
+    {"Desktop page", [](CMainFrame& frame) { return Made(std::make_unique<CPropPageDesktopDialog>(frame.State())); }},
+    {"Wallpapers page",
+     [](CMainFrame& frame) { return Made(std::make_unique<CPropPageWallpapersDialog>(frame.State())); }},
     {"Screensavers page",
      [](CMainFrame& frame) { return Made(std::make_unique<CPropPageScreensaversDialog>(nullptr, &frame)); }},
     {"About", [](CMainFrame&) { return Made(std::make_unique<CAboutDialog>()); }},
-    {"Backup and restore", [](CMainFrame& frame) { return Made(std::make_unique<CBackupRestoreDataDialog>(&frame)); }},
+    {"Backup and restore",
+     [](CMainFrame& frame) { return Made(std::make_unique<CBackupRestoreDataDialog>(frame.State(), &frame)); }},
     {"Screensaver selection", [](CMainFrame&) { return Made(std::make_unique<CScreensaverSelectionDialog>()); }},
     {"Settings", [](CMainFrame&) { return Made(std::make_unique<CSettingsDialog>()); }},
     {"Manage wallpaper theme lists",
@@ -94,16 +97,20 @@ const Window kWindows[] = {
      }},
     {"Theme list name", [](CMainFrame&) { return Made(std::make_unique<CThemeListNameDialog>()); }},
     {"Calendar", [](CMainFrame&) { return Made(std::make_unique<CCalendarSettingsDialog>()); }},
-    {"Wallpaper effects", [](CMainFrame&) { return Made(std::make_unique<CWallpaperEffectsDialog>()); }},
+    {"Wallpaper effects",
+     [](CMainFrame& frame) { return Made(std::make_unique<CWallpaperEffectsDialog>(frame.State())); }},
     {"Wallpaper images",
-     [](CMainFrame& frame) { return Made(std::make_unique<CWallpaperImagesDialog>(nullptr, &frame)); }},
+     [](CMainFrame& frame) { return Made(std::make_unique<CWallpaperImagesDialog>(frame.State(), nullptr, &frame)); }},
     {"Wallpaper information",
-     [](CMainFrame& frame) { return Made(std::make_unique<CWallpaperInfoDialog>(nullptr, &frame)); }},
+     [](CMainFrame& frame) { return Made(std::make_unique<CWallpaperInfoDialog>(frame.State(), nullptr, &frame)); }},
     {"Wallpaper layout",
-     [](CMainFrame& frame) { return Made(std::make_unique<CWallpaperLayoutDialog>(nullptr, &frame)); }},
+     [](CMainFrame& frame) { return Made(std::make_unique<CWallpaperLayoutDialog>(frame.State(), nullptr, &frame)); }},
     {"Wallpaper schedule", [](CMainFrame&) { return Made(std::make_unique<CWallpaperScheduleDialog>()); }},
     {"First-run wizard", [](CMainFrame&) { return Made(std::make_unique<CNewInstallDialog>()); }},
-    {"New wallpapers", [](CMainFrame&) { return Made(std::make_unique<CNewWallpapersDialog>(kLanguageEnglish, 0)); }},
+    {"New wallpapers",
+     [](CMainFrame& frame) {
+         return Made(std::make_unique<CNewWallpapersDialog>(frame.State().Monitors(), kLanguageEnglish, 0));
+     }},
 };
 
 class AccessibleNamesTest : public PagesTest, public ::testing::WithParamInterface<const char*>
@@ -145,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, AccessibleNamesTest, ::testing::Values("
 TEST_F(PagesTest, DropDownListsAreNamedByTheirLabelAndValuedByTheirChoice)
 {
     StartFrame();
-    CWallpaperLayoutDialog dialog(nullptr, m_frame.get());
+    CWallpaperLayoutDialog dialog(m_frame->State(), nullptr, m_frame.get());
     dialog.show();
     auto* style = dialog.Item<QComboBox>(IDC_STYLE);
     ASSERT_TRUE(style);
@@ -167,7 +174,7 @@ TEST_F(PagesTest, DropDownListsAreNamedByTheirLabelAndValuedByTheirChoice)
     style->hidePopup();
 
     // An icon-only button is named and tipped by what it does.
-    CWallpaperImagesDialog images(nullptr, m_frame.get());
+    CWallpaperImagesDialog images(m_frame->State(), nullptr, m_frame.get());
     images.show();
     QWidget* up = images.Item(IDC_MOVE_UP);
     ASSERT_TRUE(up);

@@ -25,10 +25,10 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainView.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
@@ -95,6 +95,11 @@ ModalDriver::Action ChooseFolder(const QString& folder, QString* title = nullptr
 class BackupRestoreTest : public ::testing::Test
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -108,7 +113,7 @@ class BackupRestoreTest : public ::testing::Test
         m_previousHelp = SetCurrentHelpViewer(m_help);
         // The help hook the program installs at start.
         ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
         m_data = GetDataFolder();
         m_target = m_env.Root() + "/Saves";
         ASSERT_TRUE(QDir().mkpath(m_target));
@@ -116,7 +121,7 @@ class BackupRestoreTest : public ::testing::Test
 
     void TearDown() override
     {
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
         ResourceDialog::SetHelpHook({});
         SetCurrentHelpViewer(m_previousHelp);
         SetCurrentUrlOpener(m_previousOpener);
@@ -146,13 +151,13 @@ class BackupRestoreTest : public ::testing::Test
         }
         WriteData(kScreensaverLists + "/Calm/DisabledScreensavers.xml", "<DisabledScreensavers/>");
         WriteProfileString(Setting::Wallpapers::ActiveThemeList, QStringLiteral("Beach"));
-        ASSERT_TRUE(theWallpaperManager.Initialize());
-        ASSERT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+        ASSERT_TRUE(m_engineState.Wallpapers().Initialize());
+        ASSERT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Beach"));
     }
 
     std::unique_ptr<CBackupRestoreDataDialog> Open(CMainFrame* frame = nullptr)
     {
-        auto dialog = std::make_unique<CBackupRestoreDataDialog>(frame);
+        auto dialog = std::make_unique<CBackupRestoreDataDialog>(m_engineState, frame);
         dialog->show();
         return dialog;
     }
@@ -234,7 +239,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
     ASSERT_TRUE(wallpapers.contains("Beach/Parameters.xml"));
     WriteProfileString(Setting::BackupData::BackupTargetFolderLastPath, m_target + "/");
 
-    CMainFrame frame;
+    CMainFrame frame(m_engineState);
     RefreshCountingView view;
     frame.SetActiveView(&view);
     auto dialog = Open(&frame);
@@ -258,7 +263,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
                                                    "The files have been added to your database."});
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapers);
     EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Orvela"));
     EXPECT_EQ(GetActiveWallpaperThemeList(), QStringLiteral("Orvela"));
     EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
     ASSERT_EVENTUALLY(view.refreshed == 1, 5000);
@@ -313,7 +318,7 @@ TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
         EXPECT_EQ(screensavers, c.screensavers ? Tree(folder + "/" + kScreensaverLists) : screensaversBefore);
         if (!c.wallpapers && !c.screensavers)
             continue;
-        EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+        EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Orvela"));
         EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
     }
 }
@@ -324,7 +329,7 @@ TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
 TEST_F(BackupRestoreTest, TheRestoredListsAreTheBackupsOwn)
 {
     MakeLists();
-    CMainFrame frame;
+    CMainFrame frame(m_engineState);
     auto dialog = Open(&frame);
     dialog->m_strTargetFolder = m_target;
     const QString backup = MakeBackup(*dialog);
@@ -347,7 +352,7 @@ TEST_F(BackupRestoreTest, TheRestoredListsAreTheBackupsOwn)
                                                    "The files have been added to your database."});
     EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), Tree(backup + "/" + kWallpaperLists));
     EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), Tree(backup + "/" + kScreensaverLists));
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Orvela"));
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Orvela"));
 }
 
 // A backup inside the data folder would become part of the lists it copies
@@ -452,7 +457,7 @@ TEST_F(BackupRestoreTest, ARestoreThatFailsHalfwayLosesNothing)
         EXPECT_EQ(Tree(m_data + "/" + kWallpaperLists), wallpapers);
         EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
         EXPECT_EQ(DataFolderEntries(), entries);
-        EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+        EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Beach"));
     }
 }
 
@@ -654,7 +659,7 @@ TEST_F(BackupRestoreTest, CancellingTheBrowserDoesNothing)
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
     EXPECT_EQ(Tree(m_data), before);
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), QStringLiteral("Beach"));
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Beach"));
 }
 
 TEST_F(BackupRestoreTest, FrameHookRunsTheDialogModally)
@@ -662,7 +667,7 @@ TEST_F(BackupRestoreTest, FrameHookRunsTheDialogModally)
     FrameDialogs hooks;
     InstallBackupRestoreHook(hooks);
     ASSERT_TRUE(hooks.runBackupRestore);
-    CMainFrame frame;
+    CMainFrame frame(m_engineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) { ClickId(window, IDOK); });
     hooks.runBackupRestore(frame);

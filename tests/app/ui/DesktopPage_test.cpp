@@ -135,8 +135,8 @@ TEST_F(DesktopPageTest, ThePreviewShowsEachMonitorsPartOfTheWallpaper)
 TEST_F(DesktopPageTest, AMonitorAwayFromTheOriginShowsItsOwnPart)
 {
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(60, 0, 40, 50, true, "RIGHT")});
-    theAppData.m_desktopInfo.Rebuild();
-    ASSERT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(100, 50));
+    m_engineState.Monitors().Rebuild();
+    ASSERT_EQ(m_engineState.Monitors().GetVirtualSize(), QSize(100, 50));
     WriteLastWallpaper();
     SetDesktopWallpaperValue(GetDesktopWallpaperBmpPath());
     StartFrame();

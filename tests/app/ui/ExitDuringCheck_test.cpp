@@ -94,7 +94,7 @@ TEST_F(ExitDuringCheckTest, ExitEndsPromptlyWhileTheCheckWaitsOnASlowServerAndSh
         EXPECT_EQ(GetProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID), 5);
 
         m_frame.reset();
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
         m_server.reset();
     }
 }

@@ -24,10 +24,10 @@
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
@@ -60,6 +60,11 @@ int CountLines(const QString& text, const QString& part)
 class FullDiskTest : public ::testing::Test, protected FakeEdges
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         m_disk = m_env.Root() + "/small-disk";
@@ -83,7 +88,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
             .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
         m_clock->Set(1773136800); // 2026-03-10
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT")});
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
 
         // The pictures live elsewhere; only the program's own files are on
         // the small disk.
@@ -106,14 +111,14 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
         m_frame.reset();
         m_notifications.reset();
         m_bus.reset();
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
         if (m_mounted)
             ::umount2(QFile::encodeName(m_disk).constData(), MNT_DETACH);
     }
 
     void StartFrame()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(m_engineState);
         m_frame->SetRandomGenerator(std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7}));
         ASSERT_TRUE(m_frame->LoadFrame(false));
     }

@@ -32,20 +32,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "tests/app/ui/FakeEdges.h"
-#include "tests/support/LocalTime.h"
-#include "tests/support/ModalDriver.h"
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "app/frame/MainView.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "lib/ui/PZDirDialog.h"
 #include "platform/core/Locations.h"
@@ -53,12 +50,15 @@
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
+#include "tests/app/ui/FakeEdges.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
 #include "tests/mock/FakeScreensaverControl.h"
 #include "tests/mock/FakeUrlOpener.h"
+#include "tests/support/LocalTime.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestWait.h"
 
@@ -88,6 +88,11 @@ class RecordingView : public IMainView
 class MainFrameTest : public ::testing::Test, protected FakeEdges
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -96,14 +101,14 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         m_clock->Set(LocalTime(2026, 3, 10, 10, 0));
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
         m_images = m_env.Root() + "/images";
     }
 
     void TearDown() override
     {
         m_frame.reset();
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
         SetFrameDialogs({});
         UseEnglishResources();
     }
@@ -141,7 +146,7 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
     // fixed sequence that the test can count.
     CMainFrame& StartFrame(bool firstRun = false)
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(m_engineState);
         auto random = std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7});
         m_random = random.get();
         m_frame->SetRandomGenerator(std::move(random));
@@ -271,7 +276,7 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
             EXPECT_TRUE(calls.isEmpty());
         }
         m_frame.reset();
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
     }
 }
 
@@ -489,13 +494,13 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
     EXPECT_TRUE(QFileInfo(GetDesktopWallpaperBmpPath()).isFile());
     // The image was chosen with a number of the frame's generator.
     EXPECT_GT(m_random->DrawCount(), 0);
-    EXPECT_TRUE(images.contains(theWallpaperManager.GetCurrentWallpaperPath(), Qt::CaseInsensitive));
+    EXPECT_TRUE(images.contains(m_engineState.Wallpapers().GetCurrentWallpaperPath(), Qt::CaseInsensitive));
     EXPECT_EQ(GetWallpaperLastUpdateTime(), m_clock->Now() / 60 * 60);
     // The schedule runs again from the end of this update.
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
     CWallpaperThemeList saved;
     ASSERT_TRUE(saved.LoadParameters("Orvela"));
-    EXPECT_EQ(saved.lastWallpaperImagePath.toLower(), theWallpaperManager.GetCurrentWallpaperPath().toLower());
+    EXPECT_EQ(saved.lastWallpaperImagePath.toLower(), m_engineState.Wallpapers().GetCurrentWallpaperPath().toLower());
     EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
 
@@ -509,9 +514,9 @@ TEST_F(MainFrameTest, TheScheduleTimerChangesTheWallpaperAfterTheInterval)
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), setsAtStart + 1);
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 1000);
-    const QString first = theWallpaperManager.GetCurrentWallpaperPath();
+    const QString first = m_engineState.Wallpapers().GetCurrentWallpaperPath();
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath(), first);
+    EXPECT_NE(m_engineState.Wallpapers().GetCurrentWallpaperPath(), first);
 }
 
 TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
@@ -536,14 +541,14 @@ TEST_F(MainFrameTest, NoUpdateWhileAWallpaperDialogIsOpenUnlessAnImageIsPending)
     EXPECT_EQ(m_env.MessageBoxLines(), QStringList{refusal});
 
     // With a pending image Next goes through, Previous still does not.
-    theWallpaperManager.SetPendingWallpaperPath(images[2]);
+    m_engineState.Wallpapers().SetPendingWallpaperPath(images[2]);
     EXPECT_FALSE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER)) << "no history yet";
     EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     EXPECT_TRUE(frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW));
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(started.size(), 1);
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), images[2].toLower());
+    EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath().toLower(), images[2].toLower());
 }
 
 TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
@@ -557,7 +562,7 @@ TEST_F(MainFrameTest, PreviousIsRefusedWithAPendingImageWhileADialogIsOpen)
     }
     ASSERT_TRUE(Update(ID_PREVIOUS_WALLPAPER).Enabled());
     frame.SetWallpaperInterfaceActive(true);
-    theWallpaperManager.SetPendingWallpaperPath(images[0]);
+    m_engineState.Wallpapers().SetPendingWallpaperPath(images[0]);
     EXPECT_TRUE(frame.Router().Execute(ID_PREVIOUS_WALLPAPER));
     EXPECT_FALSE(frame.Schedule().IsTimerArmed(IDT_UPDATE_NOW));
     EXPECT_EQ(m_env.MessageBoxLines().size(), 1);
@@ -572,7 +577,7 @@ TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingFor
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
         ASSERT_TRUE(WaitForUpdate(frame));
-        shown << theWallpaperManager.GetCurrentWallpaperPath().toLower();
+        shown << m_engineState.Wallpapers().GetCurrentWallpaperPath().toLower();
     }
     // Previous, and before its update runs the monitors change: the update
     // that runs re-applies the current wallpaper for the new monitors.
@@ -580,13 +585,13 @@ TEST_F(MainFrameTest, PreviousOvertakenByAMonitorChangeLeavesTheScheduleGoingFor
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 80, 50, true, "MAIN")});
     frame.OnSettingChange(false);
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
+    EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath().toLower(), shown[1]);
 
     // The next scheduled change goes forward, not back.
     frame.Schedule().OnTimer(IDT_UPDATE_INTERVAL);
     ASSERT_TRUE(WaitForUpdate(frame));
-    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[0]);
-    EXPECT_NE(theWallpaperManager.GetCurrentWallpaperPath().toLower(), shown[1]);
+    EXPECT_NE(m_engineState.Wallpapers().GetCurrentWallpaperPath().toLower(), shown[0]);
+    EXPECT_NE(m_engineState.Wallpapers().GetCurrentWallpaperPath().toLower(), shown[1]);
     EXPECT_TRUE(frame.Schedule().IsNextDirection());
 }
 
@@ -652,7 +657,7 @@ TEST_F(MainFrameTest, ANewUsersScreensaverMenuShowsTheSessionAndDoesNotFlip)
         EXPECT_EQ(Update(ID_ENABLE_SCREENSAVER).Checked(), enabled) << "after the first wallpaper change";
         EXPECT_EQ(Update(ID_DISABLE_SCREENSAVER).Checked(), !enabled) << "after the first wallpaper change";
         m_frame.reset();
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
     }
 }
 
@@ -700,7 +705,7 @@ TEST_F(MainFrameTest, TheFirstWallpaperFollowsTheFirstRunWizardAtOnce)
             EXPECT_FALSE(IsDesktopWallpaperManaged());
         }
         m_frame.reset();
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
     }
 }
 
@@ -730,7 +735,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
     // Choosing "beta" makes it active, stores it and re-composes.
     const int sets = m_setter->Calls().size();
     wallpaperMenu->actions().at(3)->trigger();
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "beta");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "beta");
     EXPECT_EQ(GetActiveWallpaperThemeList(), "beta");
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     QTest::qWait(0);
@@ -758,7 +763,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusCheckTheActiveListOnlyAfterARenameInLette
     CMainFrame& frame = StartFrame();
     QMenu* menu = OpenSubmenu(MenuBarPopup(2), 3);
     menu->actions().at(3)->trigger();
-    ASSERT_EQ(theWallpaperManager.GetActiveThemeListName(), "beta");
+    ASSERT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "beta");
 
     // The management dialog renames the active list "beta" to "Beta".
     FrameDialogs dialogs = GetFrameDialogs();
@@ -768,7 +773,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusCheckTheActiveListOnlyAfterARenameInLette
     };
     SetFrameDialogs(dialogs);
     ASSERT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Beta");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Beta");
     EXPECT_EQ(GetActiveWallpaperThemeList(), "Beta");
     OpenSubmenu(MenuBarPopup(2), 3);
     ASSERT_EQ(Texts(menu, 2), (QStringList{"Alpha", "Beta", "Orvela"}));
@@ -838,7 +843,7 @@ TEST_F(MainFrameTest, ThemeListNamesWithAmpersandsShowAsTypedInBothMenus)
     for (QAction* action : OpenSubmenu(MenuBarPopup(2), 3)->actions())
         if (action->iconText() == "R&B")
             action->trigger();
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName().toStdString(), "R&B");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName().toStdString(), "R&B");
 }
 
 TEST_F(MainFrameTest, TheWallpaperSubmenuShowsAtMostFiveHundredLists)
@@ -879,7 +884,7 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
         EXPECT_FALSE(frame.Schedule().IsTimerArmed(id));
     EXPECT_TRUE(frame.TrayIcon().IsRemoved());
     // The active list's parameters were saved and the manager emptied.
-    EXPECT_TRUE(theWallpaperManager.GetActiveThemeListName().isEmpty());
+    EXPECT_TRUE(m_engineState.Wallpapers().GetActiveThemeListName().isEmpty());
     CWallpaperThemeList saved;
     ASSERT_TRUE(saved.LoadParameters("Orvela"));
     EXPECT_TRUE(images.contains(saved.lastWallpaperImagePath, Qt::CaseInsensitive));
@@ -944,16 +949,16 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     CMainFrame& frame = StartFrame();
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     ASSERT_TRUE(WaitForUpdate(frame));
-    const QString current = theWallpaperManager.GetCurrentWallpaperPath();
+    const QString current = m_engineState.Wallpapers().GetCurrentWallpaperPath();
     const int sets = m_setter->Calls().size();
 
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 50, 30, true, "LEFT")});
     frame.OnSettingChange();
-    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+    EXPECT_EQ(m_engineState.Monitors().GetVirtualSize(), QSize(50, 30));
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 100);
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), current);
+    EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), current);
     EXPECT_FALSE(frame.Schedule().IsReapplyRequested());
     EXPECT_EQ(QImage(GetDesktopWallpaperBmpPath()).size(), QSize(50, 30));
 
@@ -961,7 +966,7 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     WriteProfileInt(Setting::Wallpapers::UpdateResolutionChanged, 0);
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 30, 20, true, "LEFT")});
     frame.OnSettingChange();
-    EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+    EXPECT_EQ(m_engineState.Monitors().GetVirtualSize(), QSize(50, 30));
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);
 }
 
@@ -1113,7 +1118,7 @@ TEST_F(MainFrameTest, TheEmptyListMessageKeepsNoWorkerWaitingSoAMonitorChangeMea
     EXPECT_TRUE(boxSeen);
     EXPECT_TRUE(workerFreeWhileOpen) << "the worker waits for the user's answer";
     if (workerFreeWhileOpen) {
-        EXPECT_EQ(theAppData.m_desktopInfo.GetVirtualSize(), QSize(50, 30));
+        EXPECT_EQ(m_engineState.Monitors().GetVirtualSize(), QSize(50, 30));
     }
 }
 
@@ -1220,7 +1225,7 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
 
     const int sets = m_setter->Calls().size();
     EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Other");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Other");
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);
     EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
 

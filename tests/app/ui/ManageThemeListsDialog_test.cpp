@@ -16,6 +16,7 @@
 #include "app/frame/MainFrame.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
@@ -79,6 +80,11 @@ ModalDriver::Action Cancel(QString* shown = nullptr)
 
 class ManageThemeListsTest : public ::testing::TestWithParam<ModeCase>
 {
+  protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
   protected:
     void SetUp() override
     {
@@ -436,7 +442,8 @@ TEST_F(ThemeListDialogsTest, FrameHookRunsTheDialogModallyAndReturnsItsResult)
     FrameDialogs hooks;
     InstallManageThemeListsHook(hooks);
     ASSERT_TRUE(hooks.runManageThemeLists);
-    CMainFrame frame;
+    CEngineState state;
+    CMainFrame frame(state);
     ModalDriver driver;
     QString title;
     driver.Then([&](QWidget* window) {

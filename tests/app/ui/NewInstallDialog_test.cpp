@@ -23,6 +23,7 @@
 #include "app/wizard/NewInstallWallpaperPage.h"
 #include "app/wizard/WizardPage.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/core/Locations.h"
 #include "platform/resources/Resources.h"
 #include "tests/app/ui/ToolDialogsDriver.h"
@@ -32,6 +33,11 @@ namespace {
 
 class NewInstallDialogTest : public ::testing::Test
 {
+  protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
   protected:
     void SetUp() override
     {
@@ -251,7 +257,7 @@ TEST_F(NewInstallDialogTest, OpensInTheMiddleOfTheScreen)
 {
     for (const bool withFrame : {true, false}) {
         SCOPED_TRACE(withFrame ? "hidden main window as parent" : "no parent");
-        CMainFrame frame;
+        CMainFrame frame(m_engineState);
         CNewInstallDialog wizard(withFrame ? &frame : nullptr);
         wizard.show();
         ASSERT_NE(wizard.screen(), nullptr);
@@ -266,7 +272,7 @@ TEST_F(NewInstallDialogTest, FrameHookRunsTheWizardModally)
     FrameDialogs hooks;
     InstallFirstRunWizardHook(hooks);
     ASSERT_TRUE(hooks.runFirstRunWizard);
-    CMainFrame frame;
+    CMainFrame frame(m_engineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) {
         for (int i = 0; i < 3; ++i)

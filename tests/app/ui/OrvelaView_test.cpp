@@ -41,9 +41,9 @@ class OrvelaViewTest : public PagesTest
     {
         std::unique_ptr<ResourceDialog> page;
         if (tab == 0)
-            page = std::make_unique<CPropPageDesktopDialog>();
+            page = std::make_unique<CPropPageDesktopDialog>(m_frame->State());
         else if (tab == 1)
-            page = std::make_unique<CPropPageWallpapersDialog>();
+            page = std::make_unique<CPropPageWallpapersDialog>(m_frame->State());
         else
             page = std::make_unique<CPropPageScreensaversDialog>(nullptr, m_frame.get());
         page->show();

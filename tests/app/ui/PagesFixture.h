@@ -26,9 +26,9 @@
 #include "app/frame/MainFrame.h"
 #include "app/pages/OrvelaView.h"
 #include "engine/common/RandomSource.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
@@ -71,6 +71,11 @@ inline void ChooseMenuItem(QWidget* popup, int commandId)
 class PagesTest : public ::testing::Test, protected FakeEdges
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -82,18 +87,18 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         // so the virtual desktop starts at (-40, -10) and is 100 x 50.
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(-40, -10, 40, 30, false, "LEFT"),
                                  FakeMonitorSource::Monitor(0, 0, 60, 40, true, "MAIN")});
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
         m_images = m_env.Root() + "/images";
     }
 
     void TearDown() override
     {
         m_frame.reset();
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
         SetFrameDialogs({});
         UseEnglishResources();
         ClearMessageBoxAnswers();
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
     }
 
     QString MakeImage(const QString& name, QRgb color)
@@ -119,7 +124,7 @@ class PagesTest : public ::testing::Test, protected FakeEdges
     // The main frame as the program starts it, with its view.
     CMainFrame& StartFrame()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(m_engineState);
         m_frame->SetRandomGenerator(std::make_unique<CSequenceRandomSource>(QList<int>{1, 3, 5, 7}));
         EXPECT_TRUE(m_frame->LoadFrame(false));
         m_view = CreateMainView(*m_frame);

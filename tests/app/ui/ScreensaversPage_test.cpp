@@ -39,6 +39,7 @@
 #include "engine/screensavers/ScreensaverThemeList.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MenuButton.h"
@@ -87,6 +88,11 @@ void AnswerNameDialog(const QString& name, bool ok, QStringList* shown = nullptr
 
 class ScreensaversPageTest : public ::testing::Test
 {
+  protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
   protected:
     void SetUp() override
     {
@@ -587,7 +593,7 @@ TEST_F(ScreensaversPageTest, ManageCommandRunsTheFramesDialog)
         return ManageThemeListsResult{};
     };
     SetFrameDialogs(dialogs);
-    CMainFrame frame;
+    CMainFrame frame(m_engineState);
     GetScreensaverManager().SetActiveThemeListName("Orvela");
     OpenPage(&frame);
     ChooseMenuCommand(ID_PAGE_MANAGE_SCREENSAVER_THEME_LISTS);
@@ -598,7 +604,7 @@ TEST_F(ScreensaversPageTest, ManageCommandRunsTheFramesDialog)
 
 TEST_F(ScreensaversPageTest, AddRemoveScreensaversOpensTheSelectionAndRecounts)
 {
-    CMainFrame frame;
+    CMainFrame frame(m_engineState);
     OpenPage(&frame);
     ASSERT_EQ(CountText(), "There are 2 active screensavers in this screensaver theme list.");
     bool flagWhileOpen = false;
@@ -632,7 +638,7 @@ TEST_F(ScreensaversPageTest, TheMainViewShowsThePageOnItsTab)
 {
     SetSystemScreensaverPath(m_a);
     {
-        COrvelaView view;
+        COrvelaView view(m_engineState);
         view.show();
         view.ShowPage(2);
         auto* page = qobject_cast<CPropPageScreensaversDialog*>(view.Page());

@@ -21,6 +21,7 @@
 #include "app/frame/MainFrame.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/app/ui/ToolDialogsDriver.h"
@@ -49,6 +50,11 @@ const IntSetting* const kAllValues[] = {
 
 class SettingsDialogTest : public ::testing::Test
 {
+  protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
   protected:
     void SetUp() override
     {
@@ -295,7 +301,7 @@ TEST_F(SettingsDialogTest, FrameHookRunsTheDialogModally)
     FrameDialogs hooks;
     InstallSettingsDialogHook(hooks);
     ASSERT_TRUE(hooks.runSettings);
-    CMainFrame frame;
+    CMainFrame frame(m_engineState);
     ModalDriver driver;
     driver.Then([](QWidget* window) {
         ClickBox(window->findChild<QCheckBox*>(QString::number(IDC_START_AT_LOG_ON)));

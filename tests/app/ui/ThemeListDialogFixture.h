@@ -22,7 +22,7 @@
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/wallpaper/ThemeListEditDialog.h"
 #include "engine/settings/ProductFolders.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
@@ -76,6 +76,11 @@ inline void ResizeWindow(QWidget* window, QSize size)
 class ThemeListDialogTest : public ::testing::Test
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -85,7 +90,7 @@ class ThemeListDialogTest : public ::testing::Test
 
     void TearDown() override
     {
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
         ResourceDialog::SetHelpHook({});
         UseEnglishResources();
         SetCurrentHelpViewer(m_previousHelp);

@@ -27,7 +27,7 @@
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
-#include "engine/wallpapers/WallpaperManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "lib/TextFile.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MenuButton.h"
@@ -95,9 +95,9 @@ class WallpaperEffectsDialogTest : public ThemeListDialogTest
         return out;
     }
 
-    static std::unique_ptr<CWallpaperEffectsDialog> Open()
+    std::unique_ptr<CWallpaperEffectsDialog> Open()
     {
-        auto dialog = std::make_unique<CWallpaperEffectsDialog>();
+        auto dialog = std::make_unique<CWallpaperEffectsDialog>(m_engineState);
         dialog->show();
         return dialog;
     }
@@ -372,7 +372,7 @@ TEST_F(WallpaperEffectsDialogTest, OnlyChangesToTheActiveListMarkIt)
 {
     SaveEffects("Beach", {{WallpaperEffectBlur, 10}});
     SaveEffects("Orvela", {{WallpaperEffectMirror, 20}});
-    ASSERT_TRUE(theWallpaperManager.SetActiveThemeList("Orvela", false));
+    ASSERT_TRUE(m_engineState.Wallpapers().SetActiveThemeList("Orvela", false));
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
     auto dialog = Open();
     ASSERT_EQ(dialog->GetSelectedThemeListName(), "Beach");
@@ -394,7 +394,7 @@ TEST_F(WallpaperEffectsDialogTest, OnlyChangesToTheActiveListMarkIt)
 TEST_F(WallpaperEffectsDialogTest, FailedSaveIsReportedAndTheRowsKeepTheChange)
 {
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
-    ASSERT_TRUE(theWallpaperManager.SetActiveThemeList("Beach", false));
+    ASSERT_TRUE(m_engineState.Wallpapers().SetActiveThemeList("Beach", false));
     ASSERT_TRUE(QDir().mkpath(ListFile("Beach", "Effects.xml")));
     auto dialog = Open();
     AddEffect(*dialog, ID_EFFECT_CHESSBOARD);
@@ -479,7 +479,7 @@ TEST_F(WallpaperEffectsDialogTest, HookReportsWhetherTheActiveListWasEdited)
     SaveEffects("Beach", {});
     SaveEffects("Orvela", {});
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Orvela");
-    ASSERT_TRUE(theWallpaperManager.SetActiveThemeList("Orvela", false));
+    ASSERT_TRUE(m_engineState.Wallpapers().SetActiveThemeList("Orvela", false));
     for (const char* list : {"Beach", "Orvela"}) {
         SCOPED_TRACE(list);
         const QString name = list;
@@ -490,7 +490,7 @@ TEST_F(WallpaperEffectsDialogTest, HookReportsWhetherTheActiveListWasEdited)
                       AddEffect(*dialog, ID_EFFECT_INTERLACE);
                       Click(*dialog, 2);
                   });
-        EXPECT_EQ(RunWallpaperEffectsDialog(nullptr), name == "Orvela");
+        EXPECT_EQ(RunWallpaperEffectsDialog(m_engineState, nullptr), name == "Orvela");
         EXPECT_EQ(Describe(LoadEffects(name)), QStringList{"Interlace:100"});
     }
 }

@@ -33,10 +33,10 @@
 #include "app/dialogs/wallpaper/WallpaperImagesDialog.h"
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MenuButton.h"
@@ -116,7 +116,7 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
         QDir().mkpath(m_pictures);
         m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "ONLY")});
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
         m_previousSetter = SetCurrentWallpaperSetter(m_setter);
         // Nothing of the frame runs by itself during a test.
         WriteProfileInt(Setting::Wallpapers::Schedule, 0);
@@ -170,13 +170,13 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
         return paths;
     }
 
-    static void Activate(const QString& name) { ASSERT_TRUE(theWallpaperManager.SetActiveThemeList(name, false)); }
+    void Activate(const QString& name) { ASSERT_TRUE(m_engineState.Wallpapers().SetActiveThemeList(name, false)); }
 
     // The dialog, opened as the page opens it (shown, not run, so that the
     // test can go on driving it).
     std::unique_ptr<CWallpaperImagesDialog> Open(CMainFrame* frame = nullptr)
     {
-        auto dialog = std::make_unique<CWallpaperImagesDialog>(nullptr, frame);
+        auto dialog = std::make_unique<CWallpaperImagesDialog>(m_engineState, nullptr, frame);
         dialog->show();
         return dialog;
     }
@@ -210,7 +210,7 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
 
     CMainFrame& StartFrame()
     {
-        m_frame = std::make_unique<CMainFrame>();
+        m_frame = std::make_unique<CMainFrame>(m_engineState);
         EXPECT_TRUE(m_frame->LoadFrame(false));
         return *m_frame;
     }
@@ -572,7 +572,7 @@ TEST_F(WallpaperImagesDialogTest, TheOrderAndTheShownImageSurviveEachOthersSaves
     SaveList("Orvela", {CWallpaperPath(WallpaperPathTypeFolder, m_pictures + "/cycle")}, WallpaperCycleRandom, a);
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Orvela");
     CMainFrame& frame = StartFrame();
-    ASSERT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), a);
+    ASSERT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), a);
     auto dialog = Open(&frame);
     ASSERT_EQ(Lists(*dialog)->currentText(), "Orvela");
     QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
@@ -585,14 +585,14 @@ TEST_F(WallpaperImagesDialogTest, TheOrderAndTheShownImageSurviveEachOthersSaves
     Order(*dialog)->setFocus();
     QTest::keyClick(Order(*dialog), Qt::Key_Down);
     scheduledChange();
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), b) << "the change follows the order just chosen";
+    EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), b) << "the change follows the order just chosen";
     CWallpaperThemeList saved = LoadList("Orvela");
     EXPECT_EQ(saved.wallpaperCycle, WallpaperCycleAscending);
     EXPECT_EQ(saved.lastWallpaperImagePath, b);
 
     // The schedule changes it again, then the user chooses Descending.
     scheduledChange();
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), c);
+    EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), c);
     QTest::keyClick(Order(*dialog), Qt::Key_Down);
     saved = LoadList("Orvela");
     EXPECT_EQ(saved.wallpaperCycle, WallpaperCycleDescending);
@@ -601,7 +601,7 @@ TEST_F(WallpaperImagesDialogTest, TheOrderAndTheShownImageSurviveEachOthersSaves
 
     // The next change goes on from the image shown, in the new order.
     scheduledChange();
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), b);
+    EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), b);
     const QImage composed(GetDesktopWallpaperBmpPath());
     ASSERT_FALSE(composed.isNull());
     EXPECT_EQ(composed.pixel(composed.width() / 2, composed.height() / 2), qRgb(0, 255, 0));
@@ -709,7 +709,7 @@ TEST_F(WallpaperImagesDialogTest, ContextMenuOffersSetAsWallpaperForOneImageFile
         EXPECT_TRUE(enabled.value(ID_ADD_IMAGE_FILES));
         EXPECT_TRUE(enabled.value(ID_ADD_IMAGE_FOLDER));
     }
-    EXPECT_EQ(theWallpaperManager.GetPendingWallpaperPath(), "");
+    EXPECT_EQ(m_engineState.Wallpapers().GetPendingWallpaperPath(), "");
 
     // From the keyboard (the menu key over the list) the same menu opens.
     bool fromKeyboard = false;
@@ -803,7 +803,7 @@ TEST_F(WallpaperImagesDialogTest, SetAsWallpaperShowsTheImageNextWithoutChanging
                        CWallpaperPath(WallpaperPathTypeFile, red)});
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Orvela");
     CMainFrame& frame = StartFrame();
-    ASSERT_EQ(theWallpaperManager.GetActiveThemeListName(), "Orvela");
+    ASSERT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Orvela");
     // As the Wallpapers page opens the dialog: scheduled changes stay away.
     frame.SetWallpaperInterfaceActive(true);
 
@@ -813,12 +813,12 @@ TEST_F(WallpaperImagesDialogTest, SetAsWallpaperShowsTheImageNextWithoutChanging
     QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
     ChooseInNextMenu(ID_SET_AS_WALLPAPER);
     OpenContextMenu(*dialog, 1);
-    EXPECT_EQ(theWallpaperManager.GetPendingWallpaperPath(), red);
+    EXPECT_EQ(m_engineState.Wallpapers().GetPendingWallpaperPath(), red);
     ASSERT_TRUE(completed.wait(kWaitMs));
 
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), red);
-    EXPECT_EQ(theWallpaperManager.GetPendingWallpaperPath(), "");
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Orvela");
+    EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), red);
+    EXPECT_EQ(m_engineState.Wallpapers().GetPendingWallpaperPath(), "");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Orvela");
     EXPECT_EQ(GetActiveWallpaperThemeList(), "Orvela");
     EXPECT_EQ(m_setter->Calls(), QStringList{GetDesktopWallpaperBmpPath()});
     QImage composed(GetDesktopWallpaperBmpPath());
@@ -911,7 +911,7 @@ TEST_F(WallpaperImagesDialogTest, HookReportsWhetherTheActiveListWasEdited)
             QTest::keyClick(Order(*dialog), Qt::Key_Down);
             Click(*dialog, 2);
         });
-        EXPECT_EQ(RunWallpaperImagesDialog(nullptr), name == "Orvela");
+        EXPECT_EQ(RunWallpaperImagesDialog(m_engineState, nullptr), name == "Orvela");
         EXPECT_EQ(LoadList(name).wallpaperCycle, WallpaperCycleAscending);
     }
 }

@@ -22,8 +22,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/wallpaper/WallpaperInfoDialog.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/ClickSlider.h"
@@ -41,6 +41,11 @@ namespace {
 class WallpaperInfoDialogTest : public ::testing::Test
 {
   protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
+  protected:
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
@@ -48,16 +53,16 @@ class WallpaperInfoDialogTest : public ::testing::Test
         m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
         m_previousSetter = SetCurrentWallpaperSetter(m_setter);
     }
 
     void TearDown() override
     {
-        theWallpaperManager.Reset();
+        m_engineState.Wallpapers().Reset();
         SetCurrentWallpaperSetter(m_previousSetter);
         SetCurrentMonitorSource(m_previousMonitors);
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
     }
 
     struct Stored
@@ -145,7 +150,7 @@ TEST_F(WallpaperInfoDialogTest, OpensOnTheStoredSettings)
     s.color = 0x0000FF;
     s.posY = 150;
     Store(s);
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     EXPECT_TRUE(dialog.Item<QCheckBox>(IDC_SHOW_INFO)->isChecked());
     EXPECT_EQ(dialog.Item<QPlainTextEdit>(IDC_TEXT)->toPlainText(), "Line one\nLine two");
@@ -185,7 +190,7 @@ TEST_F(WallpaperInfoDialogTest, StoredValuesWithoutTheirRowOpenOnTheDefaultRow)
         s.size = c.size;
         s.monitor = c.monitor;
         Store(s);
-        CWallpaperInfoDialog dialog;
+        CWallpaperInfoDialog dialog(m_engineState);
         Open(dialog);
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_FONT_SIZE)->currentText(), c.sizeRow);
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_MONITOR)->currentIndex(), 0);
@@ -206,7 +211,7 @@ TEST_F(WallpaperInfoDialogTest, CheckBoxAndBarDecideWhatIsEnabled)
     Stored s;
     s.show = 0;
     Store(s);
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     const int showOnly[] = {IDC_TEXT,    IDC_VARIABLES, IDC_FONT,          IDC_FONT_SIZE, IDC_ALIGN,
                             IDC_MONITOR, IDC_BAR,       IDC_INFO_POSITION, IDC_RESET};
@@ -250,7 +255,7 @@ TEST_F(WallpaperInfoDialogTest, PreviewShowsTheTextAsTyped)
     s.bar = 0;
     s.posY = 50;
     Store(s);
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     const QImage empty = Preview(dialog);
     auto* text = dialog.Item<QPlainTextEdit>(IDC_TEXT);
@@ -284,7 +289,7 @@ TEST_F(WallpaperInfoDialogTest, VariablesMenuInsertsAtTheCaret)
     Stored s;
     s.text = "Photo: ";
     Store(s);
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     auto* text = dialog.Item<QPlainTextEdit>(IDC_TEXT);
     text->moveCursor(QTextCursor::End);
@@ -317,7 +322,7 @@ TEST_F(WallpaperInfoDialogTest, ResetKeepsTheCheckBoxBarOpacityAndColour)
     s.color = 0x00FF00;
     s.posY = 80;
     Store(s);
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     QTest::mouseClick(dialog.Item<QPushButton>(IDC_RESET), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -336,7 +341,7 @@ TEST_F(WallpaperInfoDialogTest, ResetKeepsTheCheckBoxBarOpacityAndColour)
 TEST_F(WallpaperInfoDialogTest, ApplyStoresEverythingAndSetsTheWallpaper)
 {
     Store(Stored{});
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     auto* text = dialog.Item<QPlainTextEdit>(IDC_TEXT);
     text->selectAll();
@@ -378,7 +383,7 @@ TEST_F(WallpaperInfoDialogTest, ApplyStoresEverythingAndSetsTheWallpaper)
 TEST_F(WallpaperInfoDialogTest, OkStoresAndCloses)
 {
     Store(Stored{});
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     Choose(dialog.Item<QComboBox>(IDC_ALIGN), 2);
     Choose(dialog.Item<QComboBox>(IDC_BAR), 0);
@@ -415,7 +420,7 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
         WriteProfileString(Setting::Wallpapers::InfoText, c.text);
         WriteProfileString(Setting::Wallpapers::InfoTextAlign, "Center");
         const qsizetype setCalls = m_setter->Calls().size();
-        CWallpaperInfoDialog dialog;
+        CWallpaperInfoDialog dialog(m_engineState);
         Open(dialog);
         // Shown as soon as the dialog reads its data.
         ASSERT_FALSE(m_env.MessageBoxLines().isEmpty());
@@ -435,7 +440,7 @@ TEST_F(WallpaperInfoDialogTest, InvalidValuesAreReportedAndNothingIsStored)
 TEST_F(WallpaperInfoDialogTest, AnInvalidOpacityIsReportedOncePerChangeAndLeavesTheTextToTheUser)
 {
     Store(Stored{});
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     ASSERT_TRUE(m_env.MessageBoxLines().isEmpty());
     auto* opacity = dialog.Item<QLineEdit>(IDC_OPACITY);
@@ -463,7 +468,7 @@ TEST_F(WallpaperInfoDialogTest, TheFontListNamesEachFamilyOnceWithoutItsFoundry)
     Stored s;
     s.font = "Nimbus Sans [urw]";
     Store(s);
-    CWallpaperInfoDialog dialog;
+    CWallpaperInfoDialog dialog(m_engineState);
     Open(dialog);
     auto* fonts = dialog.Item<QComboBox>(IDC_FONT);
     QStringList names;
@@ -490,7 +495,7 @@ TEST_F(WallpaperInfoDialogTest, HelpOpensTheDialogsTopic)
     QList<int> contexts;
     ResourceDialog::SetHelpHook([&contexts](int context) { contexts << context; });
     {
-        CWallpaperInfoDialog dialog;
+        CWallpaperInfoDialog dialog(m_engineState);
         Open(dialog);
         QTest::mouseClick(dialog.Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_F1);
@@ -503,7 +508,7 @@ TEST_F(WallpaperInfoDialogTest, ShowsItsFrenchTexts)
 {
     ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
     {
-        CWallpaperInfoDialog dialog;
+        CWallpaperInfoDialog dialog(m_engineState);
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Information du fond d'écran");
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_BAR)->itemText(0), "Ne pas afficher");

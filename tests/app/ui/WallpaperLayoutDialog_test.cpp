@@ -15,8 +15,8 @@
 
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/wallpaper/WallpaperLayoutDialog.h"
-#include "engine/desktop/AppData.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
@@ -30,6 +30,11 @@ namespace {
 
 class WallpaperLayoutDialogTest : public ::testing::Test
 {
+  protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
   protected:
     void SetUp() override
     {
@@ -50,9 +55,9 @@ class WallpaperLayoutDialogTest : public ::testing::Test
 
     void TearDown() override
     {
-        theWallpaperManager.ClearHistory();
+        m_engineState.Wallpapers().ClearHistory();
         SetCurrentMonitorSource(m_previousMonitors);
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
     }
 
     void UseMonitors(int count)
@@ -61,7 +66,7 @@ class WallpaperLayoutDialogTest : public ::testing::Test
         if (count > 1)
             monitors << FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT");
         m_monitors->SetMonitors(monitors);
-        theAppData.m_desktopInfo.Rebuild();
+        m_engineState.Monitors().Rebuild();
     }
 
     static void Store(const char* style, const char* layout, const char* position, const char* fill, int color)
@@ -131,7 +136,7 @@ TEST_F(WallpaperLayoutDialogTest, OpensOnTheStoredLayoutWithTheRightChoicesEnabl
         SCOPED_TRACE(testing::Message() << c.monitors << " " << c.style << " " << c.position << " " << c.fill);
         UseMonitors(c.monitors);
         Store(c.style, c.layout, c.position, c.fill, 0x00FF00);
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(m_engineState);
         dialog.show();
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_STYLE)->currentIndex(), c.styleRow);
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_LAYOUT)->currentIndex(), c.layoutRow);
@@ -150,7 +155,7 @@ TEST_F(WallpaperLayoutDialogTest, OpensOnTheStoredLayoutWithTheRightChoicesEnabl
 
 TEST_F(WallpaperLayoutDialogTest, ListTextsAreTheProductsRows)
 {
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(m_engineState);
     dialog.show();
     auto rows = [&dialog](int id) {
         QStringList texts;
@@ -169,7 +174,7 @@ TEST_F(WallpaperLayoutDialogTest, ListTextsAreTheProductsRows)
 TEST_F(WallpaperLayoutDialogTest, PreviewFollowsPositionFillAndColour)
 {
     Store("Cycle", "Mirror", "Center", "GlobalTint", 0);
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(m_engineState);
     dialog.show();
     const QImage before = Picture(dialog);
     ASSERT_FALSE(before.isNull());
@@ -200,7 +205,7 @@ TEST_F(WallpaperLayoutDialogTest, PreviewFollowsPositionFillAndColour)
 TEST_F(WallpaperLayoutDialogTest, CollageShowsNewPhotosOnBlackAtEachChoice)
 {
     Store("Cycle", "Extend", "StretchSmart", "GlobalTint", 0);
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(m_engineState);
     dialog.show();
     Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);
     for (int id : {IDC_LAYOUT, IDC_POSITION, IDC_FILL})
@@ -245,10 +250,10 @@ TEST_F(WallpaperLayoutDialogTest, OkStoresTheRowsAndCollageEmptiesTheHistory)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.storedFill);
         Store("Cycle", "Extend", "StretchSmart", c.storedFill, 0);
-        theWallpaperManager.ClearHistory();
-        theWallpaperManager.AddToHistory("/a.jpg");
-        theWallpaperManager.AddToHistory("/b.jpg");
-        CWallpaperLayoutDialog dialog;
+        m_engineState.Wallpapers().ClearHistory();
+        m_engineState.Wallpapers().AddToHistory("/a.jpg");
+        m_engineState.Wallpapers().AddToHistory("/b.jpg");
+        CWallpaperLayoutDialog dialog(m_engineState);
         dialog.show();
         // Fill and layout first, while the Cycle style leaves them enabled.
         if (c.fill >= 0)
@@ -268,16 +273,16 @@ TEST_F(WallpaperLayoutDialogTest, OkStoresTheRowsAndCollageEmptiesTheHistory)
         EXPECT_EQ(GetWallpaperEmptySpaceFill(), c.wantFill);
         // The colour is stored whatever the fill.
         EXPECT_EQ(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor), 0x1E140A);
-        EXPECT_EQ(theWallpaperManager.GetHistoryCount(), c.historyAfter);
+        EXPECT_EQ(m_engineState.Wallpapers().GetHistoryCount(), c.historyAfter);
     }
 }
 
 TEST_F(WallpaperLayoutDialogTest, CancelStoresNothing)
 {
     Store("Cycle", "Extend", "Center", "CustomColor", 0x112233);
-    theWallpaperManager.ClearHistory();
-    theWallpaperManager.AddToHistory("/a.jpg");
-    CWallpaperLayoutDialog dialog;
+    m_engineState.Wallpapers().ClearHistory();
+    m_engineState.Wallpapers().AddToHistory("/a.jpg");
+    CWallpaperLayoutDialog dialog(m_engineState);
     dialog.show();
     Choose(dialog.Item<QComboBox>(IDC_STYLE), 1);
     dialog.Item<ColorButton>(IDC_CUSTOM_COLOR)->ChooseColor(QColor(1, 2, 3));
@@ -286,7 +291,7 @@ TEST_F(WallpaperLayoutDialogTest, CancelStoresNothing)
     EXPECT_EQ(GetWallpaperUpdateStyle(), WallpaperUpdateStyleCycle);
     EXPECT_EQ(GetWallpaperPosition(), WallpaperPositionCenter);
     EXPECT_EQ(GetProfileInt(Setting::Wallpapers::WallpaperBackgroundCustomColor), 0x112233);
-    EXPECT_EQ(theWallpaperManager.GetHistoryCount(), 1);
+    EXPECT_EQ(m_engineState.Wallpapers().GetHistoryCount(), 1);
 }
 
 TEST_F(WallpaperLayoutDialogTest, MissingSamplePictureShowsBlackMonitors)
@@ -297,7 +302,7 @@ TEST_F(WallpaperLayoutDialogTest, MissingSamplePictureShowsBlackMonitors)
     for (const char* style : {"Cycle", "Collage"}) {
         SCOPED_TRACE(style);
         Store(style, "Extend", "Center", "CustomColor", 0xFFFFFF);
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(m_engineState);
         dialog.show();
         EXPECT_EQ(CanvasPixel(dialog, 20, 15), QColor(Qt::black));
         const QImage picture = Picture(dialog);
@@ -315,7 +320,7 @@ TEST_F(WallpaperLayoutDialogTest, ShippedSamplePictureFillsTheMonitors)
     QFile::remove(target);
     ASSERT_TRUE(QFile::copy(shipped, target));
     Store("Cycle", "Mirror", "StretchFillScreen", "GlobalTint", 0);
-    CWallpaperLayoutDialog dialog;
+    CWallpaperLayoutDialog dialog(m_engineState);
     dialog.show();
     // Sky at the top, hills at the bottom, on both monitors.
     for (int x : {1, 20, 38, 41, 62}) {
@@ -332,7 +337,7 @@ TEST_F(WallpaperLayoutDialogTest, HelpOpensTheDialogsTopic)
     QList<int> contexts;
     ResourceDialog::SetHelpHook([&contexts](int context) { contexts << context; });
     {
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(m_engineState);
         dialog.show();
         QTest::mouseClick(dialog.Item<QPushButton>(IDC_HELP_BUTTON), Qt::LeftButton);
         QTest::keyClick(&dialog, Qt::Key_F1);
@@ -345,7 +350,7 @@ TEST_F(WallpaperLayoutDialogTest, ShowsItsFrenchTexts)
 {
     ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
     {
-        CWallpaperLayoutDialog dialog;
+        CWallpaperLayoutDialog dialog(m_engineState);
         dialog.show();
         EXPECT_EQ(dialog.windowTitle(), "Disposition du fond d'écran");
         EXPECT_EQ(dialog.Item<QComboBox>(IDC_POSITION)->itemText(0), "Étirer - Intelligent");

@@ -19,6 +19,7 @@
 #include "app/frame/FrameIds.h"
 #include "app/frame/MainFrame.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TestEnv.h"
@@ -27,6 +28,11 @@ namespace {
 
 class WallpaperScheduleDialogTest : public ::testing::Test
 {
+  protected:
+    // The monitor table and wallpaper manager the frame, pages and dialogs
+    // of a test work on.
+    CEngineState m_engineState;
+
   protected:
     void SetUp() override
     {
@@ -315,7 +321,7 @@ TEST_F(WallpaperScheduleDialogTest, FrameTimersFollowAChangedSchedule)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMainFrame frame;
+        CMainFrame frame(m_engineState);
         Store(1, 60, 360);
         frame.StartScheduleTimer();
         ASSERT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 60000);

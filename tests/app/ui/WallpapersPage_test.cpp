@@ -140,7 +140,7 @@ TEST_F(WallpapersPageTest, ChoosingAListActivatesItAndSetsTheWallpaperFromIt)
     const qsizetype setsBefore = m_setter->Calls().size();
     SelectWithKeys(page, "empty");
     EXPECT_EQ(GetProfileString(Setting::Wallpapers::ActiveThemeList), "empty");
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "empty");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "empty");
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 0 wallpapers in this wallpaper theme list.");
     // A list without images still gets a wallpaper: one without image.
     EXPECT_EQ(m_setter->Calls().size(), setsBefore + 1);
@@ -150,8 +150,8 @@ TEST_F(WallpapersPageTest, ChoosingAListActivatesItAndSetsTheWallpaperFromIt)
     EXPECT_TRUE(QFileInfo::exists(GetWallpaperThemeListFolder("Orvela") + "/Parameters.xml"));
 
     SelectWithKeys(page, "Autumn");
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Autumn");
-    EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), m_images + "/leaf.png");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Autumn");
+    EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), m_images + "/leaf.png");
     EXPECT_EQ(m_setter->Calls().size(), setsBefore + 2);
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 1 wallpapers in this wallpaper theme list.");
 
@@ -178,7 +178,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     EXPECT_TRUE(ListFolderExists("Summer"));
     EXPECT_EQ(Items(page), (QStringList{"Autumn", "empty", "Orvela", "Summer"}));
     EXPECT_EQ(page->GetSelectedThemeListName(), "Orvela");
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Orvela");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Orvela");
 
     // A name taken in another case: the error, then the name dialog again
     // with that name; Cancel ends it.
@@ -209,7 +209,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
     EXPECT_FALSE(ListFolderExists("Summer"));
     EXPECT_TRUE(ListFolderExists("Winter"));
     EXPECT_TRUE(QFileInfo::exists(GetWallpaperThemeListFolder("Winter") + "/Parameters.xml"));
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Winter");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Winter");
     EXPECT_EQ(page->GetSelectedThemeListName(), "Winter");
 
     // Renaming onto another list's name fails and asks again.
@@ -248,7 +248,7 @@ TEST_F(WallpapersPageTest, ListsAreAddedRenamedAndDeletedFromTheMenu)
         RunMenuCommand(page, user);
     }
     EXPECT_FALSE(ListFolderExists("Winter"));
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Orvela");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Orvela");
     EXPECT_EQ(GetProfileString(Setting::Wallpapers::ActiveThemeList), "Orvela");
     EXPECT_EQ(page->GetSelectedThemeListName(), "Orvela");
     EXPECT_EQ(Items(page), (QStringList{"Autumn", "empty", "Orvela"}));
@@ -271,7 +271,7 @@ TEST_F(WallpapersPageTest, AListThatCannotBeDeletedIsReportedAndStays)
         RunMenuCommand(page, user);
     }
     EXPECT_EQ(m_env.MessageBoxLines().last(), kError + "The wallpaper theme list could not be deleted.");
-    EXPECT_EQ(theWallpaperManager.GetActiveThemeListName(), "Autumn");
+    EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Autumn");
     EXPECT_EQ(page->GetSelectedThemeListName(), "Autumn");
 }
 
@@ -366,7 +366,7 @@ TEST_F(WallpapersPageTest, WallpaperDialogsHoldOffScheduledChangesAndComposeOnly
     CMainFrame& frame = StartFrame();
     QList<bool> flagWhileOpen;
     int answer = IDCANCEL;
-    auto dialog = [&](QWidget*) {
+    auto dialog = [&](QWidget*, auto&...) {
         flagWhileOpen << frame.IsWallpaperInterfaceActive();
         return answer;
     };
@@ -406,7 +406,7 @@ TEST_F(WallpapersPageTest, ARedrawAfterTheCurrentImageWasDeletedShowsTheNextImag
     ASSERT_TRUE(list.SavePaths("Orvela"));
     ASSERT_TRUE(list.SaveParameters("Orvela"));
     StartFrame();
-    ASSERT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), images[0]);
+    ASSERT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), images[0]);
     Page* page = OpenPage();
     ASSERT_TRUE(page);
 
@@ -420,7 +420,7 @@ TEST_F(WallpapersPageTest, ARedrawAfterTheCurrentImageWasDeletedShowsTheNextImag
         user.Then([](QWidget* dialog) { QTest::mouseClick(dialog->findChild<QPushButton*>("1"), Qt::LeftButton); });
         QTest::mouseClick(page->Item<QPushButton>(buttons[i]), Qt::LeftButton);
         EXPECT_TRUE(user.AllDone());
-        EXPECT_EQ(theWallpaperManager.GetCurrentWallpaperPath(), images[i + 1]);
+        EXPECT_EQ(m_engineState.Wallpapers().GetCurrentWallpaperPath(), images[i + 1]);
         EXPECT_GT(m_setter->Calls().size(), sets);
         // The middle of the primary monitor shows the next image.
         const QImage composed(GetDesktopWallpaperBmpPath());
@@ -437,7 +437,7 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     QStringList more{MakeImage("c.png", qRgb(1, 2, 3)), MakeImage("d.png", qRgb(4, 5, 6))};
     bool flagWhileOpen = false;
     // The dialogs save the active list's files as the user edits it.
-    auto addImage = [&](QWidget*) {
+    auto addImage = [&](QWidget*, CEngineState&) {
         flagWhileOpen = frame.IsWallpaperInterfaceActive();
         CWallpaperThemeList list;
         EXPECT_TRUE(list.LoadPaths("Orvela"));
@@ -456,13 +456,13 @@ TEST_F(WallpapersPageTest, TheActiveListIsReloadedAfterTheImagesOrEffectsDialogE
     QTest::mouseClick(page->Item<QPushButton>(IDC_ADD_REMOVE_IMAGES), Qt::LeftButton);
     EXPECT_TRUE(flagWhileOpen);
     EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
-    EXPECT_EQ(theWallpaperManager.GetImageList().size(), 3);
+    EXPECT_EQ(m_engineState.Wallpapers().GetImageList().size(), 3);
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
 
     // After the effects dialog the list is reloaded, but the count text is
     // left as it was.
     QTest::mouseClick(page->Item<QPushButton>(IDC_ADD_REMOVE_EFFECTS), Qt::LeftButton);
-    EXPECT_EQ(theWallpaperManager.GetImageList().size(), 4);
+    EXPECT_EQ(m_engineState.Wallpapers().GetImageList().size(), 4);
     EXPECT_EQ(Text(page, IDC_WALLPAPER_COUNT), "There are 3 wallpapers in this wallpaper theme list.");
     // Nothing is composed: the changes show at the next wallpaper change.
     EXPECT_EQ(m_setter->Calls().size(), sets);
