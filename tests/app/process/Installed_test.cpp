@@ -11,8 +11,10 @@
 
 #include <csignal>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -458,6 +460,47 @@ QStringList ProcessesRunningFrom(const QString& folder)
     return found;
 }
 
+// The process `root` and its descendants, one a line: pid, parent, state,
+// the kernel function it waits in, and its command line.
+QString WhatRunsUnder(qint64 root)
+{
+    const auto procFile = [](const QString& pid, const char* name) {
+        QFile file("/proc/" + pid + "/" + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    struct Entry
+    {
+        qint64 parent;
+        QString line;
+    };
+    std::map<qint64, Entry> processes;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QByteArray stat = procFile(pid, "stat");
+        // "pid (name) state ppid ...": the name may hold spaces and brackets.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2)
+            continue;
+        QByteArray commandLine = procFile(pid, "cmdline");
+        commandLine.replace('\0', ' ');
+        processes[pid.toLongLong()] = {fields[1].toLongLong(), pid + " parent " + QString::fromUtf8(fields[1]) + " " +
+                                                                   QString::fromUtf8(fields[0]) + " " +
+                                                                   QString::fromUtf8(procFile(pid, "wchan")) + " " +
+                                                                   QString::fromUtf8(commandLine)};
+    }
+    QString text;
+    std::set<qint64> under{root};
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const auto& [pid, entry] : processes)
+            if (under.count(entry.parent) != 0 && under.insert(pid).second)
+                grown = true;
+    }
+    for (const qint64 pid : under)
+        if (processes.count(pid) != 0)
+            text += processes[pid].line + "\n";
+    return text;
+}
+
 int RunInstallScript(const QStringList& arguments, QString* output)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -469,8 +512,12 @@ int RunInstallScript(const QStringList& arguments, QString* output)
     script.setProcessChannelMode(QProcess::MergedChannels);
     script.start(QStringLiteral(ORVELA_SOURCE_DIR) + "/scripts/install", arguments);
     if (!script.waitForFinished(120000)) {
+        // What it printed so far and where it and its children wait, not
+        // the output of an earlier run: the failure message shows this.
+        const QString stuck = WhatRunsUnder(script.processId());
         script.kill();
         script.waitForFinished();
+        *output = QString::fromUtf8(script.readAll()) + "\n[did not end within 120 s; still running:]\n" + stuck;
         return -1;
     }
     *output = QString::fromUtf8(script.readAll());
