@@ -27,7 +27,7 @@ namespace {
 
 // Output of RunForOutput() beyond this is dropped: the programs it runs
 // answer with a few lines.
-constexpr qsizetype kMaxOutput = 4 * 1024 * 1024;
+constexpr qsizetype kMaxOutput = qsizetype{4} * 1024 * 1024;
 
 // The arguments as the C strings that exec takes, ending in a null pointer.
 class ArgumentVector
@@ -130,7 +130,7 @@ pid_t SpawnTool(const QString& file, const QStringList& argv, int stdoutFd)
         }
         sigset_t mask;
         sigemptyset(&mask);
-        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr); // NOLINT(concurrency-mt-unsafe): the forked child has one thread
         // The caller may have ended before this line: then end at once.
         const int devNull = ::open("/dev/null", O_RDONLY);
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent || devNull < 0 ||
@@ -193,7 +193,7 @@ bool GroupHasLiveMembers(pid_t group)
     if (!proc)
         return true;
     bool live = false;
-    while (const dirent* entry = ::readdir(proc)) {
+    while (const dirent* entry = ::readdir(proc)) { // NOLINT(concurrency-mt-unsafe): a stream of its own
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
         QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(entry->d_name)));

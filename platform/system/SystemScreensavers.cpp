@@ -13,7 +13,7 @@ namespace {
 
 // The descriptions are a few kilobytes; anything much larger is no
 // description and is not read.
-constexpr qint64 kMaxDescriptionBytes = 256 * 1024;
+constexpr qint64 kMaxDescriptionBytes = qint64{256} * 1024;
 
 // A program name that stays inside the programs folder.
 bool IsPlainName(const QString& name)

@@ -16,8 +16,8 @@ namespace {
 // Limits that no real block or program comes near; anything beyond is
 // treated as damage, not read.
 constexpr quint64 kMaxSectionCount = 65536;
-constexpr quint64 kMaxBlockSize = 64 * 1024;
-constexpr quint64 kMaxNameTableSize = 16 * 1024 * 1024;
+constexpr quint64 kMaxBlockSize = quint64{64} * 1024;
+constexpr quint64 kMaxNameTableSize = quint64{16} * 1024 * 1024;
 constexpr int kMaxEntries = 256;
 
 class ElfReader

@@ -452,8 +452,8 @@ TEST_F(WallpaperScheduleTest, ThroughTheNightTheDailyChangeComesExactlyOnce)
         m_schedule->KillScheduleTimers();
         m_schedule->StartScheduleTimer();
         QList<qint64> changes;
-        for (m_clock->Set(start + 30); m_clock->Now() < start + c.hours * 3600; m_clock->Advance(60)) {
-            const int before = m_host.updates.size();
+        for (m_clock->Set(start + 30); m_clock->Now() < start + qint64{c.hours} * 3600; m_clock->Advance(60)) {
+            const qsizetype before = m_host.updates.size();
             ASSERT_TRUE(m_timers->RunOut(IDT_UPDATE_DAILY)) << LocalText(m_clock->Now()).toStdString();
             if (m_host.updates.size() > before) {
                 changes << m_clock->Now() / 60 * 60;

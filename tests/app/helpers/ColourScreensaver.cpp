@@ -33,6 +33,7 @@ int main(int argc, char** argv)
     if (!fullScreen && !preview)
         return 2;
     unsigned long colour = 0xFF0000;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): read before any thread starts
     if (const char* named = std::getenv("ORVELA_TEST_SCREENSAVER_COLOUR"))
         colour = std::strtoul(named, nullptr, 16);
     Display* display = XOpenDisplay(nullptr);
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     if (fullScreen) {
         const int screen = DefaultScreen(display);
         XSetWindowAttributes attributes{};
+        // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing sets the environment
         attributes.override_redirect = std::getenv("ORVELA_TEST_SCREENSAVER_MANAGED") ? False : True;
         attributes.background_pixel = colour;
         window = XCreateWindow(display, RootWindow(display, screen), 0, 0, unsigned(DisplayWidth(display, screen)),

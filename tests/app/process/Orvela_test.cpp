@@ -94,7 +94,7 @@ void StartAndFindMainWindow(const XvfbServer& x, QProcess& program, QString& win
 void ChooseFileExit(const XvfbServer& x, const QProcess& program, const QString& window)
 {
     x.Run("xdotool", {"windowfocus", "--sync", window});
-    const int windows = x.ShownWindowsOf(program.processId()).size();
+    const qsizetype windows = x.ShownWindowsOf(program.processId()).size();
     x.Run("xdotool", {"key", "alt+f"});
     ASSERT_TRUE(WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, kDeadlineMs))
         << "the File menu did not open";

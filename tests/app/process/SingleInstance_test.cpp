@@ -63,7 +63,7 @@ void Start(QProcess& program)
 // password database (below the test's root, which stands for "/").
 QString PasswordHomeCache(const TestEnv& env)
 {
-    const passwd* entry = ::getpwuid(::geteuid());
+    const passwd* entry = ::getpwuid(::geteuid()); // NOLINT(concurrency-mt-unsafe): read once, on the test thread
     return env.Root() + QFile::decodeName(entry ? entry->pw_dir : "/") + QString("/.cache/orvela-%1").arg(::geteuid());
 }
 

@@ -526,17 +526,21 @@ class FileSizeLimit : public WriteLimit
 {
   public:
     explicit FileSizeLimit(QString target) : m_target(std::move(target)) {}
-    ~FileSizeLimit() override { Lift(); }
+    ~FileSizeLimit() override { Restore(); }
     QString Target() override
     {
         m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &m_previous);
         rlimit limit = m_previous;
-        limit.rlim_cur = 64 * 1024;
+        limit.rlim_cur = rlim_t{64} * 1024;
         m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
         return m_set ? m_target : QString();
     }
-    void Lift() override
+    void Lift() override { Restore(); }
+
+  private:
+    // Not virtual: the destructor calls it too.
+    void Restore()
     {
         if (m_set)
             setrlimit(RLIMIT_FSIZE, &m_previous);
@@ -546,7 +550,6 @@ class FileSizeLimit : public WriteLimit
         m_previousHandler = SIG_ERR;
     }
 
-  private:
     QString m_target;
     rlimit m_previous{};
     bool m_set = false;
@@ -583,7 +586,7 @@ TEST_F(BackupRestoreTest, ABackupCutShortLeavesNothingARestoreAccepts)
 {
     MakeLists();
     // A list holding more than the target can take.
-    WriteData(kWallpaperLists + "/Beach/Notes.txt", QByteArray(256 * 1024, 'n'));
+    WriteData(kWallpaperLists + "/Beach/Notes.txt", QByteArray(qsizetype{256} * 1024, 'n'));
     const auto before = Tree(m_data);
     struct Case
     {

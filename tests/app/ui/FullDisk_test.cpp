@@ -70,7 +70,8 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
         m_disk = m_env.Root() + "/small-disk";
         ASSERT_TRUE(QDir().mkpath(m_disk));
         if (::mount("tmpfs", QFile::encodeName(m_disk).constData(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
-            GTEST_SKIP() << "a small tmpfs cannot be mounted here (" << std::strerror(errno)
+            GTEST_SKIP() << "a small tmpfs cannot be mounted here ("
+                         << std::strerror(errno) // NOLINT(concurrency-mt-unsafe): test thread only
                          << "); the full-disk test needs root or CAP_SYS_ADMIN";
         }
         m_mounted = true;
@@ -250,6 +251,7 @@ TEST_F(FullDiskTest, NoticesFollowTheLanguageInForce)
         << AllNotices().toStdString();
     EXPECT_EQ(Notices("Les paramètres n'ont pas pu être enregistrés dans \"" + Hive() + "\""), 1)
         << AllNotices().toStdString();
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): test thread only
     EXPECT_EQ(Notices(QString::fromLocal8Bit(std::strerror(ENOSPC))), 2) << AllNotices().toStdString();
     EXPECT_EQ(Notices("could not be saved"), 0) << AllNotices().toStdString();
 }

@@ -258,7 +258,7 @@ TEST_F(MainFrameTest, StartUpArmsTheTimersAndRunsTheVersionCheckWhenDue)
             WriteProfileInt(Setting::Settings::NewVersionsCheckXDays, c.versionDays);
         if (c.daysSinceCheck >= 0)
             SetLastNewVersionCheckTime(m_clock->Now() - qint64(c.daysSinceCheck) * 86400 - 60);
-        const int startsBefore = m_starter->Calls().size();
+        const qsizetype startsBefore = m_starter->Calls().size();
 
         CMainFrame& frame = StartFrame();
         EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), c.expect1002Ms);
@@ -384,7 +384,7 @@ TEST_F(MainFrameTest, ASwitchOfLanguageReachesQtsDialogsDatesAndKeptTexts)
         return texts;
     };
     auto noScreensaverMessage = [&]() {
-        const int before = m_env.MessageBoxLines().size();
+        const qsizetype before = m_env.MessageBoxLines().size();
         EXPECT_TRUE(frame.Router().Execute(ID_START_SCREENSAVER));
         EXPECT_EVENTUALLY(m_env.MessageBoxLines().size() > before, kWaitMs);
         frame.WaitForAllWorkers();
@@ -476,7 +476,7 @@ TEST_F(MainFrameTest, NextWallpaperComposesOnTheWorkerWithTheFramesRandomNumbers
 {
     const QStringList images = MakeDefaultList(4, WallpaperCycleRandom);
     CMainFrame& frame = StartFrame();
-    const int setsAtStart = m_setter->Calls().size();
+    const qsizetype setsAtStart = m_setter->Calls().size();
     QSignalSpy started(&frame, &CMainFrame::wallpaperUpdateStarted);
     QSignalSpy finished(&frame, &CMainFrame::wallpaperUpdateFinished);
     m_clock->Advance(120);
@@ -510,7 +510,7 @@ TEST_F(MainFrameTest, TheScheduleTimerChangesTheWallpaperAfterTheInterval)
     WriteProfileInt(Setting::Wallpapers::UpdateSecondInterval, 1);
     CMainFrame& frame = StartFrame();
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 1000);
-    const int setsAtStart = m_setter->Calls().size();
+    const qsizetype setsAtStart = m_setter->Calls().size();
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_EQ(m_setter->Calls().size(), setsAtStart + 1);
     EXPECT_EQ(frame.Schedule().TimerInterval(IDT_UPDATE_INTERVAL), 1000);
@@ -733,7 +733,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
     EXPECT_EQ(frame.ActiveWallpaperListMenuId(), ID_WALLPAPER_THEME_LIST_FIRST + 2);
 
     // Choosing "beta" makes it active, stores it and re-composes.
-    const int sets = m_setter->Calls().size();
+    const qsizetype sets = m_setter->Calls().size();
     wallpaperMenu->actions().at(3)->trigger();
     EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "beta");
     EXPECT_EQ(GetActiveWallpaperThemeList(), "beta");
@@ -866,7 +866,7 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
     CMainFrame& frame = StartFrame();
     QSignalSpy finished(&frame, &CMainFrame::wallpaperUpdateFinished);
     QSignalSpy exited(&frame, &CMainFrame::exitFinished);
-    const int sets = m_setter->Calls().size();
+    const qsizetype sets = m_setter->Calls().size();
     const int drawsBefore = m_random->DrawCount();
 
     // The worker needs this thread for its first message and its random
@@ -950,7 +950,7 @@ TEST_F(MainFrameTest, AMonitorChangeRebuildsTheTableAndRecomposesTheCurrentImage
     EXPECT_TRUE(frame.Router().Execute(ID_NEXT_WALLPAPER));
     ASSERT_TRUE(WaitForUpdate(frame));
     const QString current = m_engineState.Wallpapers().GetCurrentWallpaperPath();
-    const int sets = m_setter->Calls().size();
+    const qsizetype sets = m_setter->Calls().size();
 
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 50, 30, true, "LEFT")});
     frame.OnSettingChange();
@@ -1126,7 +1126,7 @@ TEST_F(MainFrameTest, NoChangeWhileAScreensaverRuns)
 {
     MakeDefaultList(2, WallpaperCycleAscending);
     CMainFrame& frame = StartFrame();
-    const int sets = m_setter->Calls().size();
+    const qsizetype sets = m_setter->Calls().size();
     const qint64 before = GetWallpaperLastUpdateTime();
     m_screensaver->SetServerScreensaverOn(true);
     m_clock->Advance(600);
@@ -1206,7 +1206,7 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
     // The management dialog gives the active list another name.
     dialogs.runManageThemeLists = [&](CMainFrame& f, int mode, const QString& active) {
         EXPECT_TRUE(mode == 1 ? f.IsWallpaperInterfaceActive() : f.IsScreensaverInterfaceActive());
-        EXPECT_EQ(active, mode == 1 ? "Orvela" : "Orvela");
+        EXPECT_EQ(active, "Orvela"); // both the wallpaper and the screensaver list
         if (mode == 1)
             return ManageThemeListsResult{true, "Other"};
         return ManageThemeListsResult{true, "orvela"};
@@ -1223,7 +1223,7 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
     EXPECT_TRUE(flagDuringBackup);
     EXPECT_FALSE(frame.IsWallpaperInterfaceActive());
 
-    const int sets = m_setter->Calls().size();
+    const qsizetype sets = m_setter->Calls().size();
     EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_WALLPAPER_THEME_LISTS));
     EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), "Other");
     EXPECT_EQ(m_setter->Calls().size(), sets + 1);

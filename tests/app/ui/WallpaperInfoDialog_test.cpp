@@ -271,8 +271,8 @@ TEST_F(WallpaperInfoDialogTest, PreviewShowsTheTextAsTyped)
             if (typed.pixelColor(x, y) != empty.pixelColor(x, y))
                 changed |= QRect(x, y, 1, 1);
     ASSERT_FALSE(changed.isNull());
-    EXPECT_NEAR(changed.center().y(), typed.height() / 2, typed.height() / 4);
-    EXPECT_NEAR(changed.center().x(), typed.width() / 2, typed.width() / 8);
+    EXPECT_NEAR(changed.center().y(), typed.height() / 2.0, typed.height() / 4.0);
+    EXPECT_NEAR(changed.center().x(), typed.width() / 2.0, typed.width() / 8.0);
 
     // Moving the slider redraws when the mouse lets go.
     const int previews = dialog.PreviewCount();
