@@ -97,7 +97,7 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         ShowStoredWallpaper();
     }
 
-    m_state->Monitors().Rebuild();
+    m_state->RebuildMonitors();
 
     // The dialogs and windows that the frame's commands open.
     FrameDialogs dialogs = GetFrameDialogs();

@@ -89,7 +89,8 @@ if(ORVELA_HARDEN)
 endif()
 
 if(ORVELA_CHECKED)
-  add_compile_definitions(_GLIBCXX_ASSERTIONS)
+  # ORVELA_CHECKED_BUILD: the product's own checks (platform/core/OwnerThread.h).
+  add_compile_definitions(_GLIBCXX_ASSERTIONS ORVELA_CHECKED_BUILD)
   set(_orvela_fortify 3)
 endif()
 

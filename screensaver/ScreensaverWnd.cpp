@@ -19,7 +19,7 @@ ScreensaverStartResult CScreensaverWnd::StartScreensaver()
     if (m_mode == ScreensaverWindowPreview)
         return {true, QString()};
 
-    CScreensaverManager& manager = GetScreensaverManager();
+    CScreensaverManager& manager = m_screensavers;
     manager.SetTexts({GetDataFolder(), NoScreensaverSelectedText(language), GetActiveScreensaverThemeList()});
 
     ScreensaverStarterServices services;

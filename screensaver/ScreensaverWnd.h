@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/screensavers/ScreensaverManager.h"
 #include "screensaver/KestruneScreensaverWnd.h"
 #include "screensaver/ScreensaverTexts.h"
 
@@ -29,4 +30,6 @@ class CScreensaverWnd : public CKestruneScreensaverWnd
     IRandomSource* m_random;
     std::function<void(const QString&)> m_showInformation;
     QString m_ownProgramPath;
+    // This program's own screensaver manager: the texts it starts with.
+    CScreensaverManager m_screensavers;
 };

@@ -116,7 +116,7 @@ bool CMainFrame::LoadFrame(bool firstRun)
 {
     m_state.Wallpapers().Initialize();
 
-    CScreensaverManager& screensavers = GetScreensaverManager();
+    CScreensaverManager& screensavers = m_state.Screensavers();
     screensavers.SetDataFolder(GetDataFolder());
     screensavers.SetActiveThemeListName(GetActiveScreensaverThemeList());
 
@@ -303,7 +303,7 @@ void CMainFrame::SetLanguage(int language)
     setWindowTitle(LoadResString(IDS_APP_TITLE));
     // Texts that others keep a copy of are given again in the new language
     // (the screensaver worker reads its message from the manager).
-    GetScreensaverManager().SetNoScreensaverMessage(LoadResString(IDS_NO_SCREENSAVER_SELECTED));
+    m_state.Screensavers().SetNoScreensaverMessage(LoadResString(IDS_NO_SCREENSAVER_SELECTED));
     RebuildMenuBar();
     if (m_pActiveView)
         QMetaObject::invokeMethod(

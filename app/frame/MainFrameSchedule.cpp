@@ -33,7 +33,7 @@ void CMainFrame::OnSettingChange(bool wallpaperChanged)
     if (m_state.Monitors().HasChanged() && GetProfileInt(Setting::Wallpapers::UpdateResolutionChanged) != 0) {
         CWaitCursor cursor;
         WaitForWallpaperUpdateWorker();
-        m_state.Monitors().Rebuild();
+        m_state.RebuildMonitors();
         m_schedule->ReapplyAfterMonitorChange();
     }
     if (wallpaperChanged && !IsDesktopWallpaperManaged() && m_pActiveView && m_pActiveView->GetCurrentTab() == 0)

@@ -47,8 +47,8 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
         firstId = ID_WALLPAPER_THEME_LIST_FIRST;
         promptId = IDS_SET_WALLPAPER_THEME;
     } else {
-        GetScreensaverThemeListNames(GetScreensaverManager(), names);
-        active = GetScreensaverManager().GetActiveThemeListName();
+        GetScreensaverThemeListNames(m_state.Screensavers(), names);
+        active = m_state.Screensavers().GetActiveThemeListName();
         firstId = ID_SCREENSAVER_THEME_LIST_FIRST;
         promptId = IDS_SET_SCREENSAVER_THEME;
     }
@@ -123,7 +123,7 @@ void CMainFrame::OnSelectWallpaperThemeList(int id)
 void CMainFrame::OnManageScreensaverThemeLists()
 {
     m_bScreensaverInterfaceActive = true;
-    CScreensaverManager& manager = GetScreensaverManager();
+    CScreensaverManager& manager = m_state.Screensavers();
     const QString name = manager.GetActiveThemeListName();
     ManageThemeListsResult result;
     if (const auto& hook = GetFrameDialogs().runManageThemeLists)
@@ -142,7 +142,7 @@ void CMainFrame::OnManageScreensaverThemeLists()
 
 void CMainFrame::OnSelectScreensaverThemeList(int id)
 {
-    CScreensaverManager& manager = GetScreensaverManager();
+    CScreensaverManager& manager = m_state.Screensavers();
     QStringList names;
     GetScreensaverThemeListNames(manager, names);
     const int index = id - ID_SCREENSAVER_THEME_LIST_FIRST;

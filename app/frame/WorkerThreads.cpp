@@ -6,6 +6,7 @@
 #include "engine/common/RandomSource.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/Settings.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/UiThreadChannel.h"
 #include "platform/resources/Resources.h"
@@ -34,7 +35,7 @@ int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperU
         channel.SendToUiThread([frame] { frame->OnWallpaperUpdateStarted(); });
 
     const bool skip = GetProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning) != 0 &&
-                      (IsScreensaverRunning() || g_bScreensaverRunning);
+                      (IsScreensaverRunning() || frame->State().Screensavers().IsStartUnderWay());
     if (!skip) {
         bool changed = true;
         switch (kind) {
@@ -79,7 +80,8 @@ int ScreensaverThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
     ScreensaverStarterServices services;
     services.random = &random;
     services.showInformation = [](const QString& text) { AppMessageBox(nullptr, text, MsgIcon::Information); };
-    GetScreensaverManager().StartScreensaver(services);
+    CMainFrame* frame = record.mainWindow;
+    frame->State().Screensavers().StartScreensaver(services);
     FreeRecord(record);
     return 0;
 }

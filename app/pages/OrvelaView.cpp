@@ -13,6 +13,7 @@
 #include "app/pages/PropPageDesktopDialog.h"
 #include "app/pages/PropPageScreensaversDialog.h"
 #include "app/pages/PropPageWallpapersDialog.h"
+#include "engine/wallpapers/EngineState.h"
 #include "platform/resources/Resources.h"
 
 COrvelaView::COrvelaView(CEngineState& state, QWidget* parent) : ResourceDialog(IDD_ORVELA_VIEW, parent), m_state(state)
@@ -78,7 +79,7 @@ void COrvelaView::ShowPage(int tab)
         page = new CPropPageWallpapersDialog(m_state, this);
         break;
     case 2:
-        page = new CPropPageScreensaversDialog(this, FindMainFrame(this));
+        page = new CPropPageScreensaversDialog(m_state.Screensavers(), this, FindMainFrame(this));
         break;
     default:
         break;

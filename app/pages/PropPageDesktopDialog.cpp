@@ -54,7 +54,7 @@ void CPropPageDesktopDialog::ShowMonitors()
     ShowManagedStatus(managed);
     // The canvas is the worker's while it composes: the monitors are drawn
     // without it until the worker's end message.
-    m_pPreview->SetMonitors(m_state.Monitors().m_monitors,
+    m_pPreview->SetMonitors(m_state.Monitors().GetMonitors(),
                             managed && !UpdateWorkerRunning() ? &m_state.Wallpapers().GetCanvas() : nullptr);
     m_pPreview->RenderPreview();
     m_pPreview->update();
@@ -106,7 +106,7 @@ void CPropPageDesktopDialog::OnWallpaperUpdateFinished()
     ShowManagedStatus(managed);
     if (managed) {
         // A changed monitor arrangement is picked up here.
-        m_pPreview->SetMonitors(m_state.Monitors().m_monitors, &m_state.Wallpapers().GetCanvas());
+        m_pPreview->SetMonitors(m_state.Monitors().GetMonitors(), &m_state.Wallpapers().GetCanvas());
         m_pPreview->RenderPreview();
         m_pPreview->update();
     }

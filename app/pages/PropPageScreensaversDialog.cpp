@@ -47,8 +47,9 @@ bool AskThemeListName(QWidget* owner, QString& name)
 
 } // namespace
 
-CPropPageScreensaversDialog::CPropPageScreensaversDialog(QWidget* parent, CMainFrame* frame)
-    : ResourceDialog(IDD_SCREENSAVERS_PAGE, parent), m_frame(frame)
+CPropPageScreensaversDialog::CPropPageScreensaversDialog(CScreensaverManager& screensavers, QWidget* parent,
+                                                         CMainFrame* frame)
+    : ResourceDialog(IDD_SCREENSAVERS_PAGE, parent), m_screensavers(screensavers), m_frame(frame)
 {
     // A page inside the tabbed view, not a window of its own.
     setWindowFlags(Qt::Widget);
@@ -204,8 +205,9 @@ bool CPropPageScreensaversDialog::ManualModeChecked() const
 
 void CPropPageScreensaversDialog::UpdateCountText()
 {
-    m_countText = FormatString(LoadResString(IDS_ACTIVE_COUNT),
-                               CountActiveScreensaversInThemeList(GetScreensaverManager().GetActiveThemeListName()));
+    m_countText =
+        FormatString(LoadResString(IDS_ACTIVE_COUNT),
+                     CountActiveScreensaversInThemeList(m_screensavers, m_screensavers.GetActiveThemeListName()));
 }
 
 void CPropPageScreensaversDialog::FillThemeListCombo()
@@ -213,11 +215,11 @@ void CPropPageScreensaversDialog::FillThemeListCombo()
     UpdateData(true);
     if (m_themeListCombo) {
         QStringList names;
-        GetScreensaverThemeListNames(GetScreensaverManager(), names);
+        GetScreensaverThemeListNames(m_screensavers, names);
         m_themeListCombo->clear();
         for (const QString& name : std::as_const(names))
             AddComboString(m_themeListCombo, name);
-        const int found = FindComboPrefix(m_themeListCombo, GetScreensaverManager().GetActiveThemeListName());
+        const int found = FindComboPrefix(m_themeListCombo, m_screensavers.GetActiveThemeListName());
         m_themeListCombo->setCurrentIndex(found >= 0 ? found : (m_themeListCombo->count() > 0 ? 0 : -1));
     }
     // The count is that of the active list, which the selection shows.
@@ -242,7 +244,7 @@ void CPropPageScreensaversDialog::OnCbnSelchangeThemeList()
 {
     UpdateData(true);
     const QString name = GetSelectedThemeListName();
-    GetScreensaverManager().SetActiveThemeListName(name);
+    m_screensavers.SetActiveThemeListName(name);
     WriteProfileString(Setting::Screensavers::ActiveThemeList, name);
     UpdateCountText();
     UpdateData(false);
@@ -279,7 +281,7 @@ void CPropPageScreensaversDialog::AddThemeList()
     while (AskThemeListName(this, entered)) {
         if (!self)
             return;
-        if (CreateScreensaverThemeList(GetScreensaverManager(), entered)) {
+        if (CreateScreensaverThemeList(m_screensavers, entered)) {
             // The new list is not activated: the active one stays selected.
             FillThemeListCombo();
             ApplyMenuRule();
@@ -301,13 +303,13 @@ void CPropPageScreensaversDialog::DeleteThemeList()
                        LoadResString(IDS_DELETE_SCREENSAVER_LIST), MsgIcon::Question, MsgButtons::YesNo, 1);
     if (!self || answer != MsgResult::Yes)
         return;
-    if (!DeleteScreensaverThemeList(GetScreensaverManager(), name)) {
+    if (!DeleteScreensaverThemeList(m_screensavers, name)) {
         ShowMessageBox(this, LoadResString(IDS_SCREENSAVER_LIST_NOT_DELETED), LoadResString(IDS_ERROR_CAPTION),
                        MsgIcon::Error);
         return;
     }
     const QString defaultList = LoadResString(IDS_DEFAULT_THEME_LIST);
-    GetScreensaverManager().SetActiveThemeListName(defaultList);
+    m_screensavers.SetActiveThemeListName(defaultList);
     WriteProfileString(Setting::Screensavers::ActiveThemeList, defaultList);
     FillThemeListCombo();
     ApplyMenuRule();
@@ -321,8 +323,8 @@ void CPropPageScreensaversDialog::RenameThemeList()
     while (AskThemeListName(this, entered)) {
         if (!self)
             return;
-        if (RenameScreensaverThemeList(GetScreensaverManager(), old, entered)) {
-            GetScreensaverManager().SetActiveThemeListName(entered);
+        if (RenameScreensaverThemeList(m_screensavers, old, entered)) {
+            m_screensavers.SetActiveThemeListName(entered);
             WriteProfileString(Setting::Screensavers::ActiveThemeList, entered);
             FillThemeListCombo();
             ApplyMenuRule();
@@ -345,7 +347,7 @@ void CPropPageScreensaversDialog::OnBnClickedAddRemoveScreensavers()
     {
         // Made on the heap: the view may drop this page (and with it the
         // dialog) while the dialog runs.
-        const QPointer<CScreensaverSelectionDialog> dialog = new CScreensaverSelectionDialog(this);
+        const QPointer<CScreensaverSelectionDialog> dialog = new CScreensaverSelectionDialog(m_screensavers, this);
         dialog->DoModal();
         delete dialog.data();
     }

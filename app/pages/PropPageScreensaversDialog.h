@@ -10,6 +10,7 @@
 #include "platform/ui/ResourceDialog.h"
 
 class CMainFrame;
+class CScreensaverManager;
 class CScreensaverPreviewWnd;
 class MenuButton;
 class QComboBox;
@@ -33,14 +34,15 @@ class QMenu;
 //
 // The main view makes the page as a child widget when its tab is selected
 // and deletes it to drop or refresh it:
-//     new CPropPageScreensaversDialog(parent)
+//     new CPropPageScreensaversDialog(state.Screensavers(), parent)
 // The main frame is found from the page's window (or given). User-interface
 // thread only.
 class CPropPageScreensaversDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    explicit CPropPageScreensaversDialog(QWidget* parent = nullptr, CMainFrame* frame = nullptr);
+    explicit CPropPageScreensaversDialog(CScreensaverManager& screensavers, QWidget* parent = nullptr,
+                                         CMainFrame* frame = nullptr);
     ~CPropPageScreensaversDialog() override;
 
     // The text of the theme-list combo's selected item (empty when none).
@@ -86,6 +88,7 @@ class CPropPageScreensaversDialog : public ResourceDialog
     bool ManualModeChecked() const;
     CMainFrame* Frame();
 
+    CScreensaverManager& m_screensavers;
     QPointer<CMainFrame> m_frame;
     bool m_initialized = false;
     bool m_destroyed = false;

@@ -119,7 +119,7 @@ DesktopLayout MakeDesktopLayout(const CDesktopInfo& table, int canvasWidth, int 
     DesktopLayout layout;
     layout.width = canvasWidth;
     layout.height = canvasHeight;
-    for (const CMonitorInfo& monitor : table.m_monitors) {
+    for (const CMonitorInfo& monitor : table.GetMonitors()) {
         const EdgeRect r = table.GetMonitorRectRelative(monitor.GetMonitorRect());
         if (layout.primary < 0 && monitor.IsPrimary())
             layout.primary = int(layout.monitors.size());

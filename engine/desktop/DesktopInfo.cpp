@@ -77,6 +77,7 @@ bool CDesktopInfo::HasChanged() const
 
 void CDesktopInfo::Rebuild()
 {
+    m_owner.Check("CDesktopInfo", "Rebuild");
     const QList<MonitorDesc> descs = ReadMonitorSource();
     QPoint origin;
     FillTable(descs, m_monitors, origin);

@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include "engine/desktop/MonitorInfo.h"
+#include "platform/core/OwnerThread.h"
 
 // The monitor table: every monitor in the order the display server lists
 // them, the origin of the virtual desktop (the smallest left and top of all
@@ -20,8 +21,9 @@
 // The table may be empty (no display, or a server that reports no monitor);
 // then the origin is (0, 0), the size 0 x 0 and there is no primary monitor.
 //
-// Written on the UI thread only; the wallpaper worker reads it while it
-// composes, so it is rebuilt only while no worker runs.
+// Written on the UI thread only (Rebuild checks its thread: COwnerThread);
+// the wallpaper worker composes on a copy of its own (a snapshot's), so the
+// table is read-only to everything but the rebuild after a change.
 class CDesktopInfo
 {
   public:
@@ -43,12 +45,15 @@ class CDesktopInfo
 
     QSize GetVirtualSize() const { return QSize(m_virtualWidth, m_virtualHeight); }
     QPoint GetOrigin() const { return QPoint(m_originX, m_originY); }
+    const QList<CMonitorInfo>& GetMonitors() const { return m_monitors; }
 
+  private:
     QList<CMonitorInfo> m_monitors;
     int m_originX = 0;
     int m_originY = 0;
     int m_virtualWidth = 0;
     int m_virtualHeight = 0;
+    COwnerThread m_owner;
 };
 
 // Rebuilds a monitor list from the current monitor source and writes the

@@ -22,8 +22,6 @@
 #include "platform/system/SystemScreensavers.h"
 #include "platform/system/VersionBlock.h"
 
-std::atomic<bool> g_bScreensaverRunning{false};
-
 namespace {
 
 const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
@@ -58,18 +56,22 @@ QString RunningProgramPath()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
 }
 
-// Marks a start as under way for exactly as long as the object lives.
+// Marks a start as under way for exactly as long as the object lives; the
+// manager's own flag was set by the caller and is cleared here.
 class StartUnderWay
 {
   public:
-    StartUnderWay() { SetScreensaverStartUnderWay(true); }
+    explicit StartUnderWay(std::atomic<bool>& flag) : m_flag(flag) { SetScreensaverStartUnderWay(true); }
     ~StartUnderWay()
     {
         SetScreensaverStartUnderWay(false);
-        g_bScreensaverRunning.store(false);
+        m_flag.store(false);
     }
     StartUnderWay(const StartUnderWay&) = delete;
     StartUnderWay& operator=(const StartUnderWay&) = delete;
+
+  private:
+    std::atomic<bool>& m_flag;
 };
 
 QString WithoutTrailingSlashes(QString folder)
@@ -82,12 +84,6 @@ QString WithoutTrailingSlashes(QString folder)
 } // namespace
 
 // ---------------------------------------------------------------- manager
-
-CScreensaverManager& GetScreensaverManager()
-{
-    static CScreensaverManager manager;
-    return manager;
-}
 
 QString CScreensaverManager::GetDataFolder() const
 {
@@ -134,9 +130,9 @@ void CScreensaverManager::SetTexts(const Texts& texts)
 void CScreensaverManager::StartScreensaver(const ScreensaverStarterServices& services)
 {
     bool expected = false;
-    if (!g_bScreensaverRunning.compare_exchange_strong(expected, true))
+    if (!m_startUnderWay.compare_exchange_strong(expected, true))
         return;
-    const StartUnderWay underWay;
+    const StartUnderWay underWay(m_startUnderWay);
 
     // One consistent copy: the user may switch the active list meanwhile.
     const Texts texts = GetTexts();
@@ -232,9 +228,9 @@ bool RenameScreensaverThemeList(const CScreensaverManager& manager, const QStrin
     return RenameThemeListFolder(GetScreensaverThemeListsFolder(manager), oldName, newName);
 }
 
-int CountActiveScreensaversInThemeList(const QString& name)
+int CountActiveScreensaversInThemeList(const CScreensaverManager& manager, const QString& name)
 {
-    CScreensaverThemeList list;
+    CScreensaverThemeList list(manager.GetDataFolder());
     list.Load(name);
     CScreensaverPathArray installed;
     EnumerateInstalledScreensavers(installed);

@@ -20,11 +20,6 @@ inline constexpr char kDefaultScreensaverThemeListName[] = "Orvela";
 // The product's own screensaver program, installed in the Windows folder.
 inline constexpr char kOwnScreensaverFileName[] = "Orvela.scr";
 
-// True from the entry of CScreensaverManager::StartScreensaver until it
-// returns, on every path. The wallpaper update worker reads it to skip its
-// work while a screensaver start is under way. Any thread.
-extern std::atomic<bool> g_bScreensaverRunning;
-
 // What the screensaver starter needs from the program around it.
 struct ScreensaverStarterServices
 {
@@ -45,8 +40,9 @@ struct ScreensaverStarterServices
 };
 
 // The screensaver side of the engine: the data folder, the text shown when no
-// screensaver is selected, and the active screensaver theme list. One global
-// object (GetScreensaverManager) lives as long as the process.
+// screensaver is selected, and the active screensaver theme list. The main
+// program's lives in its engine state (CEngineState::Screensavers) and is
+// handed to what works on it; the screensaver program has its own.
 //
 // The three texts are written on the user-interface thread and read by the
 // starter on its own thread: every access takes the object's lock, and the
@@ -83,14 +79,16 @@ class CScreensaverManager
     // under way returns at once. Blocks the calling thread (a worker in the
     // main program, the only thread of the screensaver program).
     void StartScreensaver(const ScreensaverStarterServices& services);
+    // True from the entry of StartScreensaver until it returns, on every
+    // path. The wallpaper update worker reads it to skip its work while a
+    // screensaver start is under way. Any thread.
+    bool IsStartUnderWay() const { return m_startUnderWay.load(); }
 
   private:
     mutable std::mutex m_lock;
     Texts m_texts;
+    std::atomic<bool> m_startUnderWay{false};
 };
-
-// The single global screensaver manager.
-CScreensaverManager& GetScreensaverManager();
 
 // Theme-list folders (no messages here: callers report failures).
 
@@ -111,7 +109,7 @@ bool DeleteScreensaverThemeList(const CScreensaverManager& manager, const QStrin
 // existing list is never replaced.
 bool RenameScreensaverThemeList(const CScreensaverManager& manager, const QString& oldName, const QString& newName);
 // How many installed screensavers take part in the named list.
-int CountActiveScreensaversInThemeList(const QString& name);
+int CountActiveScreensaversInThemeList(const CScreensaverManager& manager, const QString& name);
 
 // Installed screensavers: every *.scr of the Windows folder and of the
 // System folder except the product's own (a name containing "orvela.scr"),

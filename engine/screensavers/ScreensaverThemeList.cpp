@@ -9,8 +9,6 @@
 #include "lib/TextFile.h"
 #include "platform/core/Locations.h"
 
-CScreensaverThemeList::CScreensaverThemeList() : dataFolder(GetScreensaverManager().GetDataFolder()) {}
-
 CScreensaverThemeList::CScreensaverThemeList(const QString& folder) : dataFolder(folder) {}
 
 QString CScreensaverThemeList::ListFolderPath(const QString& dataFolder, const QString& listName)

@@ -17,9 +17,7 @@
 class CScreensaverThemeList
 {
   public:
-    // An empty list under the screensaver manager's data folder at this moment.
-    CScreensaverThemeList();
-    // An empty list under the given data folder (the starter passes its copy).
+    // An empty list under the given data folder (the screensaver manager's).
     explicit CScreensaverThemeList(const QString& dataFolder);
     virtual ~CScreensaverThemeList() = default;
 

@@ -19,6 +19,7 @@ IRandomSource& CWallpaperManager::Random() const
 
 bool CWallpaperManager::Initialize()
 {
+    CheckOwner("Initialize");
     if (!SetActiveThemeList(GetActiveWallpaperThemeList(), false))
         return false;
     // The canvas starts as the last wallpaper written, so that the Desktop page
@@ -48,6 +49,7 @@ std::unique_ptr<CWallpaperManager> CWallpaperManager::TakeSnapshot(const CDeskto
 
 void CWallpaperManager::ApplyUpdate(CWallpaperManager&& snapshot)
 {
+    CheckOwner("ApplyUpdate");
     if (snapshot.m_listGeneration != m_listGeneration)
         return;
     // A pending image that the change showed is used up; one set since the
@@ -65,6 +67,7 @@ void CWallpaperManager::ApplyUpdate(CWallpaperManager&& snapshot)
 
 bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
 {
+    CheckOwner("SetActiveThemeList");
     ++m_listGeneration;
     if (saveOld && !m_activeThemeListName.isEmpty())
         m_themeList.SaveParameters(m_activeThemeListName);
@@ -85,6 +88,7 @@ bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
 
 void CWallpaperManager::Reset()
 {
+    CheckOwner("Reset");
     ++m_listGeneration;
     m_themeList.SaveParameters(m_activeThemeListName);
     m_imageList.clear();
@@ -96,6 +100,7 @@ void CWallpaperManager::Reset()
 
 void CWallpaperManager::BuildImageList()
 {
+    CheckOwner("BuildImageList");
     m_imageList.clear();
     for (const CWallpaperPath& entry : m_themeList.paths) {
         if (entry.type == WallpaperPathTypeFolder) {
@@ -107,6 +112,42 @@ void CWallpaperManager::BuildImageList()
             m_imageList.append(entry.diskPath);
         }
     }
+}
+
+void CWallpaperManager::SetPendingWallpaperPath(const QString& path)
+{
+    CheckOwner("SetPendingWallpaperPath");
+    m_pendingWallpaperPath = path;
+}
+
+CDesktopWallpaperObject& CWallpaperManager::GetWallpaper()
+{
+    CheckOwner("GetWallpaper");
+    return m_wallpaper;
+}
+
+void CWallpaperManager::SetWallpaperCycle(int cycle)
+{
+    CheckOwner("SetWallpaperCycle");
+    m_themeList.wallpaperCycle = cycle;
+}
+
+void CWallpaperManager::SetThemeListPaths(const QList<CWallpaperPath>& paths)
+{
+    CheckOwner("SetThemeListPaths");
+    m_themeList.paths = paths;
+}
+
+void CWallpaperManager::SetRandomSource(IRandomSource* random)
+{
+    CheckOwner("SetRandomSource");
+    m_pRandom = random;
+}
+
+void CWallpaperManager::SetMonitorTable(const CDesktopInfo* monitors)
+{
+    CheckOwner("SetMonitorTable");
+    m_wallpaper.SetMonitorTable(monitors);
 }
 
 int CWallpaperManager::FindImageIndex(const QString& path) const
@@ -128,6 +169,7 @@ bool CWallpaperManager::IsImageAt(int index, const QString& path) const
 
 bool CWallpaperManager::ChooseNextImage(int& index, QString& path)
 {
+    CheckOwner("ChooseNextImage");
     const int n = int(m_imageList.size());
     if (n == 0) {
         path.clear();
@@ -165,6 +207,7 @@ bool CWallpaperManager::ChooseNextImage(int& index, QString& path)
 
 void CWallpaperManager::AddToHistory(const QString& path)
 {
+    CheckOwner("AddToHistory");
     m_history.append(path);
     while (m_history.size() > kMaxHistory)
         m_history.removeFirst();
@@ -172,6 +215,7 @@ void CWallpaperManager::AddToHistory(const QString& path)
 
 void CWallpaperManager::ClearHistory()
 {
+    CheckOwner("ClearHistory");
     m_history.clear();
 }
 
@@ -182,6 +226,7 @@ QString CWallpaperManager::GetLastHistoryEntry() const
 
 bool CWallpaperManager::NextWallpaper()
 {
+    CheckOwner("NextWallpaper");
     const bool collage = GetWallpaperUpdateStyle() == WallpaperUpdateStyleCollage;
     if (!m_pendingWallpaperPath.isEmpty()) {
         if (!collage && !m_currentWallpaperPath.isEmpty())
@@ -206,6 +251,7 @@ bool CWallpaperManager::NextWallpaper()
 
 bool CWallpaperManager::PreviousWallpaper()
 {
+    CheckOwner("PreviousWallpaper");
     if (m_history.isEmpty()) {
         m_currentWallpaperPath.clear();
         m_currentWallpaperIndex = -1;
@@ -235,6 +281,7 @@ bool IsImageFileThere(const QString& path)
 // there is taken; when none is left, the wallpaper is drawn without image.
 void CWallpaperManager::SkipMissingImage()
 {
+    CheckOwner("SkipMissingImage");
     QString& path = m_currentWallpaperPath;
     int& index = m_currentWallpaperIndex;
     if (path.isEmpty() || IsImageFileThere(path))
@@ -258,6 +305,7 @@ void CWallpaperManager::SkipMissingImage()
 
 void RenderCurrentWallpaper(CWallpaperManager& manager)
 {
+    manager.CheckOwner("RenderCurrentWallpaper");
     if (manager.m_currentWallpaperPath.isEmpty())
         manager.ChooseNextImage(manager.m_currentWallpaperIndex, manager.m_currentWallpaperPath);
     manager.SkipMissingImage();

@@ -9,6 +9,7 @@
 
 #include "engine/compose/DesktopWallpaperObject.h"
 #include "engine/themelists/WallpaperThemeList.h"
+#include "platform/core/OwnerThread.h"
 
 class CDesktopInfo;
 class IRandomSource;
@@ -22,7 +23,10 @@ class IRandomSource;
 //
 // User-interface thread only. The update worker changes the wallpaper on a
 // snapshot of its own (TakeSnapshot) and hands the result back to this
-// thread (ApplyUpdate), so no thread writes what another reads.
+// thread (ApplyUpdate), so no thread writes what another reads. Every
+// changing member checks its thread (COwnerThread): a change from another
+// thread ends a test build; a snapshot belongs to the thread that first
+// changes it.
 class CWallpaperManager
 {
   public:
@@ -74,26 +78,26 @@ class CWallpaperManager
 
     QString GetActiveThemeListName() const { return m_activeThemeListName; }
     QString GetPendingWallpaperPath() const { return m_pendingWallpaperPath; }
-    void SetPendingWallpaperPath(const QString& path) { m_pendingWallpaperPath = path; }
+    void SetPendingWallpaperPath(const QString& path);
     int GetHistoryCount() const { return int(m_history.size()); }
     const QStringList& GetHistory() const { return m_history; }
     const QStringList& GetImageList() const { return m_imageList; }
     QString GetCurrentWallpaperPath() const { return m_currentWallpaperPath; }
     int GetCurrentWallpaperIndex() const { return m_currentWallpaperIndex; }
     const CWallpaperThemeList& GetThemeList() const { return m_themeList; }
-    CDesktopWallpaperObject& GetWallpaper() { return m_wallpaper; }
+    CDesktopWallpaperObject& GetWallpaper();
     const CxImage& GetCanvas() const { return m_wallpaper.GetCanvas(); }
     // The active list's image order (the images dialog changes it) and its
     // entries (BuildImageList expands them).
-    void SetWallpaperCycle(int cycle) { m_themeList.wallpaperCycle = cycle; }
-    void SetThemeListPaths(const QList<CWallpaperPath>& paths) { m_themeList.paths = paths; }
+    void SetWallpaperCycle(int cycle);
+    void SetThemeListPaths(const QList<CWallpaperPath>& paths);
 
     // Where the image choice takes its numbers: the engine's random source
     // unless set (tests).
-    void SetRandomSource(IRandomSource* random) { m_pRandom = random; }
+    void SetRandomSource(IRandomSource* random);
     // The monitor table the compositor places the wallpaper on (the screen's
     // size while it is empty); without one, the screen's size.
-    void SetMonitorTable(const CDesktopInfo* monitors) { m_wallpaper.SetMonitorTable(monitors); }
+    void SetMonitorTable(const CDesktopInfo* monitors);
 
   private:
     friend void RenderCurrentWallpaper(CWallpaperManager& manager);
@@ -102,6 +106,8 @@ class CWallpaperManager
     CWallpaperManager(const CWallpaperManager&) = default;
 
     IRandomSource& Random() const;
+    // Ends a test build when the calling thread does not own this manager.
+    void CheckOwner(const char* function) const { m_owner.Check("CWallpaperManager", function); }
     // The current image was deleted or moved since it was chosen: the next
     // one still there takes its place.
     void SkipMissingImage();
@@ -120,6 +126,7 @@ class CWallpaperManager
     quint64 m_listGeneration = 0;
     // A snapshot's own monitor table (null in a CEngineState's manager).
     std::shared_ptr<const CDesktopInfo> m_snapshotMonitors;
+    COwnerThread m_owner;
 };
 
 // Composes and sets the current image of the manager's active list (choosing

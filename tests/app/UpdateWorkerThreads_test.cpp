@@ -55,7 +55,7 @@ class UpdateWorkerThreadsTest : public ::testing::Test, protected FakeEdges
                          QStringLiteral(ORVELA_INSTALL_TREE));
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 320, 240, true, "LEFT"),
                                  FakeMonitorSource::Monitor(320, 0, 200, 240, false, "RIGHT")});
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
     }
 
     void TearDown() override

@@ -608,9 +608,10 @@ TEST_F(CompositorObjectTest, CalendarIsDrawnOnThePrimaryMonitorOnly)
     EXPECT_EQ(changed, (EdgeRect{220, 100, 300, 200}));
 
     // No primary monitor: no calendar.
-    for (CMonitorInfo& m : m_desktop.m_monitors)
-        m = CMonitorInfo(FakeMonitorSource::Monitor(m.GetMonitorRect().left, 0, m.GetMonitorRect().Width(),
-                                                    m.GetMonitorRect().Height(), false));
+    SetCurrentMonitorSource(std::make_shared<FakeMonitorSource>(
+        QList<MonitorDesc>{FakeMonitorSource::Monitor(0, 0, 300, 200, false, "LEFT"),
+                           FakeMonitorSource::Monitor(300, 0, 200, 150, false, "RIGHT")}));
+    m_desktop.Rebuild();
     EXPECT_EQ(Changed(plain, Compose()), EdgeRect{});
 }
 

@@ -28,8 +28,8 @@ TEST_F(EngineMonitorTableTest, OneMonitor)
     CDesktopInfo table;
     table.Rebuild();
 
-    ASSERT_EQ(table.m_monitors.size(), 1);
-    const CMonitorInfo& monitor = table.m_monitors[0];
+    ASSERT_EQ(table.GetMonitors().size(), 1);
+    const CMonitorInfo& monitor = table.GetMonitors()[0];
     EXPECT_EQ(monitor.GetMonitorRect(), (EdgeRect{0, 0, 1920, 1080}));
     EXPECT_TRUE(monitor.IsPrimary());
     EXPECT_EQ(monitor.GetName(), "DP-1");
@@ -47,20 +47,20 @@ TEST_F(EngineMonitorTableTest, MonitorLeftOfThePrimaryMovesTheOrigin)
     CDesktopInfo table;
     table.Rebuild();
 
-    ASSERT_EQ(table.m_monitors.size(), 2);
+    ASSERT_EQ(table.GetMonitors().size(), 2);
     EXPECT_EQ(table.GetOrigin(), QPoint(-1280, 0));
     EXPECT_EQ(table.GetVirtualSize(), QSize(3200, 1080));
     const CMonitorInfo* primary = table.GetPrimaryMonitor();
     ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->GetName(), "DP-1");
     EXPECT_EQ(table.GetMonitorRectRelative(primary->GetMonitorRect()), (EdgeRect{1280, 0, 3200, 1080}));
-    EXPECT_EQ(table.GetMonitorRectRelative(table.m_monitors[1].GetMonitorRect()), (EdgeRect{0, 0, 1280, 1024}));
+    EXPECT_EQ(table.GetMonitorRectRelative(table.GetMonitors()[1].GetMonitorRect()), (EdgeRect{0, 0, 1280, 1024}));
 
     // The plain enumeration gives the same table and origin.
     QList<CMonitorInfo> list{CMonitorInfo()};
     QPoint origin(5, 5);
     EnumerateMonitors(list, origin);
-    EXPECT_EQ(list, table.m_monitors);
+    EXPECT_EQ(list, table.GetMonitors());
     EXPECT_EQ(origin, QPoint(-1280, 0));
     EXPECT_EQ(GetVirtualScreenSize(), QSize(3200, 1080));
 }
@@ -120,9 +120,9 @@ TEST_F(EngineMonitorTableTest, EveryArrangementLiesInsideTheCanvas)
         EXPECT_EQ(table.GetOrigin(), c.origin);
         EXPECT_EQ(table.GetVirtualSize(), c.size);
         EXPECT_EQ(GetVirtualScreenSize(), c.size);
-        ASSERT_EQ(table.m_monitors.size(), c.relative.size());
-        for (qsizetype i = 0; i < table.m_monitors.size(); ++i) {
-            const EdgeRect r = table.GetMonitorRectRelative(table.m_monitors[i].GetMonitorRect());
+        ASSERT_EQ(table.GetMonitors().size(), c.relative.size());
+        for (qsizetype i = 0; i < table.GetMonitors().size(); ++i) {
+            const EdgeRect r = table.GetMonitorRectRelative(table.GetMonitors()[i].GetMonitorRect());
             EXPECT_EQ(r, c.relative[i]) << "monitor " << i;
             EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= c.size.width() && r.bottom <= c.size.height())
                 << "monitor " << i << " leaves the canvas";
@@ -205,7 +205,7 @@ TEST_F(EngineMonitorTableTest, NoPrimaryAndNoMonitors)
     // An X server may report no monitor at all: the table is empty, not broken.
     source->SetMonitors({});
     table.Rebuild();
-    EXPECT_TRUE(table.m_monitors.isEmpty());
+    EXPECT_TRUE(table.GetMonitors().isEmpty());
     EXPECT_EQ(table.GetOrigin(), QPoint(0, 0));
     EXPECT_EQ(table.GetVirtualSize(), QSize(0, 0));
     EXPECT_EQ(table.GetPrimaryMonitor(), nullptr);
@@ -221,20 +221,20 @@ TEST_F(EngineMonitorTableTest, EngineStateHolderAndCopies)
     CEngineState state;
     source->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1080, true, "A"),
                          FakeMonitorSource::Monitor(1920, 0, 1920, 1080, false, "B")});
-    state.Monitors().Rebuild();
-    EXPECT_EQ(state.Monitors().m_monitors.size(), 2);
+    state.RebuildMonitors();
+    EXPECT_EQ(state.Monitors().GetMonitors().size(), 2);
     EXPECT_EQ(state.Monitors().GetVirtualSize(), QSize(3840, 1080));
 
     QList<CMonitorInfo> copy;
-    CopyMonitorInfos(copy, state.Monitors().m_monitors);
-    EXPECT_EQ(copy, state.Monitors().m_monitors);
+    CopyMonitorInfos(copy, state.Monitors().GetMonitors());
+    EXPECT_EQ(copy, state.Monitors().GetMonitors());
     CMonitorInfo run[2];
-    CopyMonitorInfos(run, state.Monitors().m_monitors.constData(), 2);
+    CopyMonitorInfos(run, state.Monitors().GetMonitors().constData(), 2);
     EXPECT_EQ(run[1].GetName(), "B");
     EXPECT_EQ(run[1].GetWorkRect(), (EdgeRect{1920, 0, 3840, 1080}));
 
     source->SetMonitors({});
-    state.Monitors().Rebuild();
+    state.RebuildMonitors();
 }
 
 } // namespace

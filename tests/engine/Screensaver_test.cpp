@@ -130,13 +130,11 @@ QStringList DisplayNames(const CScreensaverPathArray& entries)
 class ScreensaverTest : public ::testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        GetScreensaverManager().SetTexts({GetDataFolder(), QStringLiteral("No screensaver"), "Orvela"});
-    }
-    void TearDown() override { GetScreensaverManager().SetTexts({}); }
+    void SetUp() override { screensavers.SetTexts({GetDataFolder(), QStringLiteral("No screensaver"), "Orvela"}); }
 
     QString ListsFolder() const { return GetDataFolder() + "/Screensaver Theme Lists"; }
+
+    CScreensaverManager screensavers;
 
     TestEnv env;
 };
@@ -145,7 +143,7 @@ class ScreensaverTest : public ::testing::Test
 
 TEST_F(ScreensaverTest, SavedListFileHasTheExactBytes)
 {
-    CScreensaverThemeList list;
+    CScreensaverThemeList list(GetDataFolder());
     ASSERT_TRUE(list.AddPath({"/usr/win/a.scr", "A", false}));
     ASSERT_TRUE(list.AddPath({"/usr/win/b <new> & old.scr", "B", true}));
     ASSERT_TRUE(list.Save("Evening"));
@@ -162,7 +160,7 @@ TEST_F(ScreensaverTest, SavedListFileHasTheExactBytes)
     EXPECT_EQ(ReadBytes(ListsFolder() + "/Evening/DisabledScreensavers.xml"), Utf16File(expected));
 
     // Read back: the same paths, each disabled, without display name.
-    CScreensaverThemeList loaded;
+    CScreensaverThemeList loaded(GetDataFolder());
     EXPECT_TRUE(loaded.Load("Evening"));
     ASSERT_EQ(loaded.entries.size(), 2);
     EXPECT_EQ(Paths(loaded.entries), QStringList({"/usr/win/a.scr", "/usr/win/b <new> & old.scr"}));
@@ -174,11 +172,11 @@ TEST_F(ScreensaverTest, SavedListFileHasTheExactBytes)
 
 TEST_F(ScreensaverTest, EmptyListIsOneEmptyElementAndLoadsEmpty)
 {
-    CScreensaverThemeList list;
+    CScreensaverThemeList list(GetDataFolder());
     ASSERT_TRUE(list.Save("Empty"));
     EXPECT_EQ(ReadBytes(ListsFolder() + "/Empty/DisabledScreensavers.xml"),
               Utf16File("<?xml version=\"1.0\"?>\r\n<Screensavers></Screensavers>\r\n"));
-    CScreensaverThemeList loaded;
+    CScreensaverThemeList loaded(GetDataFolder());
     loaded.Load("Empty");
     EXPECT_TRUE(loaded.entries.isEmpty());
 }
@@ -187,7 +185,7 @@ TEST_F(ScreensaverTest, SaveRecreatesMissingFoldersAndReportsAFolderThatCannotBe
 {
     // The whole data folder is gone: every level is made again.
     QDir(GetDataFolder()).removeRecursively();
-    CScreensaverThemeList list;
+    CScreensaverThemeList list(GetDataFolder());
     list.AddPath({"/x.scr", {}, false});
     EXPECT_TRUE(list.Save("Night"));
     EXPECT_TRUE(QFileInfo::exists(ListsFolder() + "/Night/DisabledScreensavers.xml"));
@@ -201,15 +199,15 @@ TEST_F(ScreensaverTest, SaveRecreatesMissingFoldersAndReportsAFolderThatCannotBe
 
 TEST_F(ScreensaverTest, SaveReplacesTheFileWholeThroughATemporaryFile)
 {
-    CScreensaverThemeList first;
+    CScreensaverThemeList first(GetDataFolder());
     first.AddPath({"/one.scr", {}, false});
     first.AddPath({"/two.scr", {}, false});
     ASSERT_TRUE(first.Save("Mine"));
-    CScreensaverThemeList second;
+    CScreensaverThemeList second(GetDataFolder());
     second.AddPath({"/three.scr", {}, false});
     ASSERT_TRUE(second.Save("Mine"));
 
-    CScreensaverThemeList loaded;
+    CScreensaverThemeList loaded(GetDataFolder());
     loaded.Load("Mine");
     EXPECT_EQ(Paths(loaded.entries), QStringList({"/three.scr"}));
     // Nothing but the list file is left in the folder.
@@ -264,7 +262,7 @@ TEST_F(ScreensaverTest, LoaderToleratesWhatHandsAndOlderVersionsWrote)
         if (!c.bytes.isEmpty() || QByteArray(c.what) == "an empty file") {
             ASSERT_TRUE(WriteBytes(ListsFolder() + "/" + name + "/DisabledScreensavers.xml", c.bytes));
         }
-        CScreensaverThemeList list;
+        CScreensaverThemeList list(GetDataFolder());
         EXPECT_TRUE(list.Load(name));
         EXPECT_EQ(Paths(list.entries), c.paths);
     }
@@ -272,12 +270,12 @@ TEST_F(ScreensaverTest, LoaderToleratesWhatHandsAndOlderVersionsWrote)
 
 TEST_F(ScreensaverTest, LoadAppendsAndNeverHoldsAPathTwice)
 {
-    CScreensaverThemeList saved;
+    CScreensaverThemeList saved(GetDataFolder());
     saved.AddPath({"/a.scr", {}, false});
     saved.AddPath({"/b.scr", {}, false});
     saved.Save("Two");
 
-    CScreensaverThemeList list;
+    CScreensaverThemeList list(GetDataFolder());
     list.AddPath({"/B.SCR", "held", true});
     list.Load("Two");
     EXPECT_EQ(Paths(list.entries), QStringList({"/B.SCR", "/a.scr"}));
@@ -286,10 +284,10 @@ TEST_F(ScreensaverTest, LoadAppendsAndNeverHoldsAPathTwice)
 
 TEST_F(ScreensaverTest, ListNameInAnotherCaseFindsTheSameFolder)
 {
-    CScreensaverThemeList saved;
+    CScreensaverThemeList saved(GetDataFolder());
     saved.AddPath({"/a.scr", {}, false});
     ASSERT_TRUE(saved.Save("Evening"));
-    CScreensaverThemeList loaded;
+    CScreensaverThemeList loaded(GetDataFolder());
     loaded.Load("EVENING");
     EXPECT_EQ(Paths(loaded.entries), QStringList({"/a.scr"}));
     // A name that would leave the lists folder reads nothing and saves nothing.
@@ -376,15 +374,15 @@ TEST_F(ScreensaverTest, EnumerationListsBothFoldersWithoutOurOwnSortedByName)
 
     // A theme list that disables one of them (its path in another case) and
     // names one that is not installed.
-    CScreensaverThemeList list;
+    CScreensaverThemeList list(GetDataFolder());
     list.AddPath({win.toUpper() + "/BETA.SCR", {}, false});
     list.AddPath({"/gone.scr", {}, false});
     ASSERT_TRUE(list.Save("Quiet"));
     ApplyScreensaverThemeList(entries, list);
     EXPECT_EQ(CountActiveScreensavers(entries), 4);
     EXPECT_FALSE(entries[3].active);
-    EXPECT_EQ(CountActiveScreensaversInThemeList("Quiet"), 4);
-    EXPECT_EQ(CountActiveScreensaversInThemeList("Orvela"), 5);
+    EXPECT_EQ(CountActiveScreensaversInThemeList(screensavers, "Quiet"), 4);
+    EXPECT_EQ(CountActiveScreensaversInThemeList(screensavers, "Orvela"), 5);
 }
 
 // The desktop's own collection, as Debian lays it out: a program per
@@ -432,16 +430,16 @@ TEST_F(ScreensaverTest, TheDesktopsCollectionIsListedByItsLabelsBesideTheScrFile
 
     // A theme list keeps a collection screensaver by its program's path,
     // which comes back from the file as it went in.
-    CScreensaverThemeList list;
+    CScreensaverThemeList list(GetDataFolder());
     list.AddPath({deco, {}, false});
     ASSERT_TRUE(list.Save("Calm"));
-    CScreensaverThemeList loaded;
+    CScreensaverThemeList loaded(GetDataFolder());
     loaded.Load("Calm");
     ASSERT_EQ(loaded.entries.size(), 1);
     EXPECT_EQ(loaded.entries[0].path, deco);
     ApplyScreensaverThemeList(entries, loaded);
     EXPECT_FALSE(entries[1].active);
-    EXPECT_EQ(CountActiveScreensaversInThemeList("Calm"), 3);
+    EXPECT_EQ(CountActiveScreensaversInThemeList(screensavers, "Calm"), 3);
 
     // Chosen by hand, it is the system screensaver by that path.
     SetSystemScreensaverPath(deco);
@@ -468,7 +466,7 @@ TEST_F(ScreensaverTest, PipesAndDevicesAmongScreensaversAndDescriptionsAreNeverR
     const QString scr = MakeScript(win, "Lake.scr");
     ASSERT_TRUE(WriteBytes(config + "/deco.xml", "<screensaver name=\"deco\" _label=\"Deco\"/>"));
     // A list whose file is a pipe, and a pipe among the lists' folders.
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Calm"));
+    ASSERT_TRUE(CreateScreensaverThemeList(screensavers, "Calm"));
     const QString listFile = CScreensaverThemeList::ListFilePath(GetDataFolder(), "Calm");
     ASSERT_FALSE(listFile.isEmpty());
     QFile::remove(listFile);
@@ -482,10 +480,10 @@ TEST_F(ScreensaverTest, PipesAndDevicesAmongScreensaversAndDescriptionsAreNeverR
     CScreensaverPathArray entries;
     QString trapName, pipeName, nullName;
     QStringList lists;
-    CScreensaverThemeList calm;
+    CScreensaverThemeList calm(GetDataFolder());
     EXPECT_TRUE(ReturnsWithoutBlocking(
         [&] {
-            GetScreensaverThemeListNames(GetScreensaverManager(), lists);
+            GetScreensaverThemeListNames(screensavers, lists);
             calm.Load("Calm");
             EnumerateInstalledScreensavers(entries);
             trapName = GetScreensaverDisplayName(trap);
@@ -511,14 +509,14 @@ TEST_F(ScreensaverTest, NoFoldersNoScreensavers)
     CScreensaverPathArray entries;
     EnumerateInstalledScreensavers(entries);
     EXPECT_TRUE(entries.isEmpty());
-    EXPECT_EQ(CountActiveScreensaversInThemeList("Orvela"), 0);
+    EXPECT_EQ(CountActiveScreensaversInThemeList(screensavers, "Orvela"), 0);
 }
 
 // ------------------------------------------------------------ list folders
 
 TEST_F(ScreensaverTest, ListNamesAlwaysHoldTheDefaultOnce)
 {
-    const CScreensaverManager& manager = GetScreensaverManager();
+    const CScreensaverManager& manager = screensavers;
     QStringList names{"stale"};
     GetScreensaverThemeListNames(manager, names);
     EXPECT_EQ(names, QStringList({"Orvela"}));
@@ -531,7 +529,7 @@ TEST_F(ScreensaverTest, ListNamesAlwaysHoldTheDefaultOnce)
 
 TEST_F(ScreensaverTest, CreateDeleteRenameKeepTheRules)
 {
-    const CScreensaverManager& manager = GetScreensaverManager();
+    const CScreensaverManager& manager = screensavers;
     EXPECT_TRUE(CreateScreensaverThemeList(manager, "Beach"));
     EXPECT_TRUE(QFileInfo(ListsFolder() + "/Beach").isDir());
     EXPECT_FALSE(CreateScreensaverThemeList(manager, "Beach"));
@@ -564,7 +562,7 @@ TEST_F(ScreensaverTest, CreateDeleteRenameKeepTheRules)
 
 TEST_F(ScreensaverTest, DeletingAListNeverFollowsALinkOutOfIt)
 {
-    const CScreensaverManager& manager = GetScreensaverManager();
+    const CScreensaverManager& manager = screensavers;
     const QString outside = env.Root() + "/precious";
     WriteBytes(outside + "/keep.txt", "keep");
 
@@ -704,7 +702,7 @@ class ScreensaverStarterTest : public ScreensaverTest
 
     void Disable(const QString& listName, const QStringList& paths)
     {
-        CScreensaverThemeList list;
+        CScreensaverThemeList list(GetDataFolder());
         for (const QString& p : paths)
             list.AddPath({p, {}, false});
         ASSERT_TRUE(list.Save(listName));
@@ -717,8 +715,8 @@ class ScreensaverStarterTest : public ScreensaverTest
         services.processStarter = &starter;
         services.showInformation = [this](const QString& text) { messages << text; };
         services.ownProgramPath = ownProgram;
-        GetScreensaverManager().StartScreensaver(services);
-        EXPECT_FALSE(g_bScreensaverRunning.load());
+        screensavers.StartScreensaver(services);
+        EXPECT_FALSE(screensavers.IsStartUnderWay());
         EXPECT_FALSE(IsScreensaverStartUnderWay());
     }
 
@@ -735,7 +733,7 @@ TEST_F(ScreensaverStarterTest, OwnModePicksAtRandomAmongTheActiveOnesOfTheActive
     const QString b = MakeScript(env.WindowsDir(), "b.scr");
     const QString c = MakeScript(env.SystemDir(), "c.scr");
     Disable("Evening", {b});
-    GetScreensaverManager().SetActiveThemeListName("evening");
+    screensavers.SetActiveThemeListName("evening");
 
     // The first number is thrown away; the second, modulo the number of
     // active screensavers (a, c in name order), picks.
@@ -750,14 +748,14 @@ TEST_F(ScreensaverStarterTest, OwnModePicksAtRandomAmongTheActiveOnesOfTheActive
         FakeProcessStarter fresh;
         CSequenceRandomSource random({k.first, k.second});
         ScreensaverStarterServices services{&random, &fresh, {}, ownProgram};
-        GetScreensaverManager().StartScreensaver(services);
+        screensavers.StartScreensaver(services);
         ASSERT_EQ(fresh.Calls().size(), 1);
         EXPECT_EQ(fresh.Calls()[0].program, k.expected);
         EXPECT_EQ(fresh.Calls()[0].commandLine, "\"" + k.expected + "\" /s");
         EXPECT_EQ(fresh.Calls()[0].arguments, QStringList({"/s"}));
         EXPECT_EQ(fresh.Waited().size(), 1);
         EXPECT_EQ(random.DrawCount(), 2);
-        EXPECT_FALSE(g_bScreensaverRunning.load());
+        EXPECT_FALSE(screensavers.IsStartUnderWay());
     }
 }
 
@@ -842,35 +840,36 @@ TEST_F(ScreensaverStarterTest, AStartUnderWayIsNotStartedAgain)
       public:
         ProcessId Start(const QString& program, const QString& commandLine) override
         {
-            flagWhileStarting = g_bScreensaverRunning.load();
-            GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{random, this, {}, own});
+            flagWhileStarting = manager->IsStartUnderWay();
+            manager->StartScreensaver(ScreensaverStarterServices{random, this, {}, own});
             return FakeProcessStarter::Start(program, commandLine);
         }
         ProcessWait Wait(ProcessId id, int timeoutMs) override
         {
-            flagWhileWaiting = g_bScreensaverRunning.load() && IsScreensaverStartUnderWay();
+            flagWhileWaiting = manager->IsStartUnderWay() && IsScreensaverStartUnderWay();
+            // While the flag is up nothing at all happens.
+            manager->StartScreensaver(ScreensaverStarterServices{random, other, {}, own});
             return FakeProcessStarter::Wait(id, timeoutMs);
         }
+        CScreensaverManager* manager = nullptr;
+        FakeProcessStarter* other = nullptr;
         IRandomSource* random = nullptr;
         QString own;
         bool flagWhileStarting = false;
         bool flagWhileWaiting = false;
     } reentrant;
+    reentrant.manager = &screensavers;
+    reentrant.other = &starter;
     reentrant.random = &sequence;
     reentrant.own = ownProgram;
 
     SetSystemScreensaverPath(MakeScript(env.WindowsDir(), "a.scr"));
-    GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{&sequence, &reentrant, {}, ownProgram});
+    screensavers.StartScreensaver(ScreensaverStarterServices{&sequence, &reentrant, {}, ownProgram});
     EXPECT_EQ(reentrant.Calls().size(), 1);
     EXPECT_TRUE(reentrant.flagWhileStarting);
     EXPECT_TRUE(reentrant.flagWhileWaiting);
-    EXPECT_FALSE(g_bScreensaverRunning.load());
-
-    // While the flag is up nothing at all happens.
-    g_bScreensaverRunning = true;
-    GetScreensaverManager().StartScreensaver(ScreensaverStarterServices{&sequence, &starter, {}, ownProgram});
+    EXPECT_FALSE(screensavers.IsStartUnderWay());
     EXPECT_TRUE(starter.Calls().isEmpty());
-    g_bScreensaverRunning = false;
 }
 
 TEST_F(ScreensaverStarterTest, AStartThatFailsWaitsForNothing)
@@ -892,20 +891,22 @@ TEST_F(ScreensaverStarterTest, TheStartUsesTheTextsOfItsBeginning)
     const QString b = MakeScript(env.WindowsDir(), "b.scr");
     Disable("OnlyA", {b});
     Disable("OnlyB", {a});
-    GetScreensaverManager().SetActiveThemeListName("OnlyA");
+    screensavers.SetActiveThemeListName("OnlyA");
 
     class SwitchingStarter : public FakeProcessStarter
     {
       public:
         ProcessWait Wait(ProcessId id, int timeoutMs) override
         {
-            GetScreensaverManager().SetActiveThemeListName("OnlyB");
+            manager->SetActiveThemeListName("OnlyB");
             return FakeProcessStarter::Wait(id, timeoutMs);
         }
+        CScreensaverManager* manager = nullptr;
     } switching;
+    switching.manager = &screensavers;
     CSequenceRandomSource random({0, 0});
-    GetScreensaverManager().StartScreensaver({&random, &switching, {}, ownProgram});
-    GetScreensaverManager().StartScreensaver({&random, &switching, {}, ownProgram});
+    screensavers.StartScreensaver({&random, &switching, {}, ownProgram});
+    screensavers.StartScreensaver({&random, &switching, {}, ownProgram});
     ASSERT_EQ(switching.Calls().size(), 2);
     EXPECT_EQ(switching.Calls()[0].program, a);
     EXPECT_EQ(switching.Calls()[1].program, b);

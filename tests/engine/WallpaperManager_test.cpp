@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -661,4 +662,57 @@ TEST_F(WallpaperManagerTest, ASnapshotChangesTheWallpaperAndTheManagerTakesTheRe
         EXPECT_EQ(m_manager->GetCanvas().IsImageValid(), !c.activatedMeanwhile);
         m_manager->SetPendingWallpaperPath(QString());
     }
+}
+
+// A worker that writes to the live manager or monitor table instead of its
+// snapshot races with the user-interface thread on strings that no
+// sanitizer sees (Qt's own code does the writes). Every such change ends a
+// test build at once, naming the member; the same changes on a snapshot
+// belong to the worker that makes them.
+TEST_F(WallpaperManagerTest, AChangeFromAThreadThatDoesNotOwnTheStateEndsATestBuild)
+{
+#ifndef ORVELA_CHECKED_BUILD
+    GTEST_SKIP() << "the owner checks are in the test builds (ORVELA_CHECKED) only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QStringList images = MakeNumberedFolder(3);
+    WriteList("Owned", {{WallpaperPathTypeFolder, m_images + "/numbered"}}, WallpaperCycleAscending, images[0]);
+    ASSERT_TRUE(m_manager->SetActiveThemeList("Owned", false));
+    const auto onAWorker = [](const std::function<void()>& write) {
+        std::thread worker(write);
+        worker.join();
+    };
+
+    struct Case
+    {
+        const char* field;
+        std::function<void(CWallpaperManager&)> write;
+    };
+    const Case cases[] = {
+        {"pending image", [&](CWallpaperManager& m) { m.SetPendingWallpaperPath(images[1]); }},
+        {"current image", [](CWallpaperManager& m) { m.NextWallpaper(); }},
+        {"list name", [](CWallpaperManager& m) { m.SetActiveThemeList("Owned", false); }},
+        {"last image", [](CWallpaperManager& m) { RenderCurrentWallpaper(m); }},
+        {"history", [&](CWallpaperManager& m) { m.AddToHistory(images[2]); }},
+        {"image list", [](CWallpaperManager& m) { m.BuildImageList(); }},
+        {"list order", [](CWallpaperManager& m) { m.SetWallpaperCycle(WallpaperCycleDescending); }},
+        {"compositor", [](CWallpaperManager& m) { m.GetWallpaper(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_DEATH(onAWorker([&] { c.write(*m_manager); }),
+                     "CWallpaperManager::[A-Za-z]+ called on a thread that does not own");
+    }
+    EXPECT_DEATH(onAWorker([&] { m_desktop.Rebuild(); }), "CDesktopInfo::Rebuild called on a thread");
+
+    // A snapshot changed on the worker and taken back on this thread.
+    const std::unique_ptr<CWallpaperManager> snapshot = m_manager->TakeSnapshot(m_desktop);
+    onAWorker([&] {
+        snapshot->SetPendingWallpaperPath(images[2]);
+        snapshot->NextWallpaper();
+    });
+    m_manager->ApplyUpdate(std::move(*snapshot));
+    EXPECT_EQ(m_manager->GetCurrentWallpaperPath(), images[2]);
+    EXPECT_EQ(m_manager->GetThemeList().lastWallpaperImagePath, images[2]);
+#endif
 }

@@ -20,8 +20,9 @@
 #include "platform/ui/ResImages.h"
 #include "platform/ui/WaitCursor.h"
 
-CScreensaverSelectionDialog::CScreensaverSelectionDialog(QWidget* parent)
-    : ResourceDialog(IDD_SCREENSAVER_SELECTION, parent)
+CScreensaverSelectionDialog::CScreensaverSelectionDialog(CScreensaverManager& screensavers, QWidget* parent)
+    : ResourceDialog(IDD_SCREENSAVER_SELECTION, parent), m_screensavers(screensavers),
+      m_themeList(screensavers.GetDataFolder())
 {
     SetHelpButton(IDC_HELP_BUTTON);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -110,7 +111,7 @@ void CScreensaverSelectionDialog::FillThemeListCombo()
         return;
     const QString remembered = GetSelectedThemeListName();
     QStringList names;
-    GetScreensaverThemeListNames(GetScreensaverManager(), names);
+    GetScreensaverThemeListNames(m_screensavers, names);
     m_themeListCombo->clear();
     for (const QString& name : std::as_const(names))
         AddComboString(m_themeListCombo, name);

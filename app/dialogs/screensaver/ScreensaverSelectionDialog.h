@@ -10,6 +10,7 @@
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 
+class CScreensaverManager;
 class CScreensaverPreviewWnd;
 class QComboBox;
 class ReportListView;
@@ -29,7 +30,7 @@ class CScreensaverSelectionDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    explicit CScreensaverSelectionDialog(QWidget* parent = nullptr);
+    explicit CScreensaverSelectionDialog(CScreensaverManager& screensavers, QWidget* parent = nullptr);
     ~CScreensaverSelectionDialog() override;
 
     // The text of the theme-list combo's selected item (empty when none).
@@ -75,6 +76,7 @@ class CScreensaverSelectionDialog : public ResourceDialog
     bool m_initialized = false;
     bool m_filling = false;
     bool m_destroyed = false;
+    CScreensaverManager& m_screensavers;
     CScreensaverThemeList m_themeList;
     CScreensaverPathArray m_installed;
     int m_previewIndex = -1;

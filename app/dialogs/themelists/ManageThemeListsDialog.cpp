@@ -11,6 +11,7 @@
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
 #include "engine/screensavers/ScreensaverManager.h"
+#include "engine/wallpapers/EngineState.h"
 #include "engine/themelists/WallpaperThemeList.h"
 #include "lib/FormatString.h"
 #include "platform/resources/Resources.h"
@@ -27,7 +28,8 @@ void ShowListError(QWidget* owner, int textId)
 
 } // namespace
 
-CManageThemeListsDialog::CManageThemeListsDialog(QWidget* parent) : ResourceDialog(IDD_MANAGE_THEME_LISTS, parent)
+CManageThemeListsDialog::CManageThemeListsDialog(CScreensaverManager& screensavers, QWidget* parent)
+    : ResourceDialog(IDD_MANAGE_THEME_LISTS, parent), m_screensavers(screensavers)
 {
     if (ReportListView* list = List()) {
         list->header()->setSectionsClickable(false);
@@ -122,7 +124,7 @@ void CManageThemeListsDialog::FillList()
     if (m_nMode == kModeWallpaper)
         GetWallpaperThemeListNames(names);
     else if (m_nMode == kModeScreensaver)
-        GetScreensaverThemeListNames(GetScreensaverManager(), names);
+        GetScreensaverThemeListNames(m_screensavers, names);
 
     ReportListView* list = List();
     if (!list)
@@ -184,10 +186,9 @@ void CManageThemeListsDialog::OnBnClickedAdd()
 {
     QString entered;
     while (AskName(entered)) {
-        const bool created = m_nMode == kModeWallpaper ? CreateWallpaperThemeList(entered)
-                             : m_nMode == kModeScreensaver
-                                 ? CreateScreensaverThemeList(GetScreensaverManager(), entered)
-                                 : false;
+        const bool created = m_nMode == kModeWallpaper     ? CreateWallpaperThemeList(entered)
+                             : m_nMode == kModeScreensaver ? CreateScreensaverThemeList(m_screensavers, entered)
+                                                           : false;
         if (created) {
             FillList();
             m_bChanged = true;
@@ -211,7 +212,7 @@ void CManageThemeListsDialog::OnBnClickedDelete()
         return;
 
     const bool deleted = wallpaper                     ? DeleteWallpaperThemeList(name)
-                         : m_nMode == kModeScreensaver ? DeleteScreensaverThemeList(GetScreensaverManager(), name)
+                         : m_nMode == kModeScreensaver ? DeleteScreensaverThemeList(m_screensavers, name)
                                                        : false;
     if (!deleted) {
         // Told as the pages tell it; the rows, the active name and the
@@ -232,10 +233,9 @@ void CManageThemeListsDialog::OnBnClickedRename()
         return;
     QString entered = old;
     while (AskName(entered)) {
-        const bool renamed = m_nMode == kModeWallpaper ? RenameWallpaperThemeList(old, entered)
-                             : m_nMode == kModeScreensaver
-                                 ? RenameScreensaverThemeList(GetScreensaverManager(), old, entered)
-                                 : false;
+        const bool renamed = m_nMode == kModeWallpaper     ? RenameWallpaperThemeList(old, entered)
+                             : m_nMode == kModeScreensaver ? RenameScreensaverThemeList(m_screensavers, old, entered)
+                                                           : false;
         if (renamed) {
             if (old.compare(m_strActiveThemeListName, Qt::CaseInsensitive) == 0)
                 m_strActiveThemeListName = entered;
@@ -252,7 +252,7 @@ void CManageThemeListsDialog::OnBnClickedRename()
 void InstallManageThemeListsHook(FrameDialogs& dialogs)
 {
     dialogs.runManageThemeLists = [](CMainFrame& frame, int mode, const QString& activeListName) {
-        CManageThemeListsDialog dialog(&frame);
+        CManageThemeListsDialog dialog(frame.State().Screensavers(), &frame);
         dialog.m_nMode = mode;
         dialog.m_strActiveThemeListName = activeListName;
         dialog.DoModal();

@@ -10,6 +10,7 @@
 #include "platform/ui/ResourceDialog.h"
 
 struct FrameDialogs;
+class CScreensaverManager;
 class ReportListView;
 
 // The dialog in which the user adds, deletes and renames theme lists, either
@@ -24,7 +25,7 @@ class CManageThemeListsDialog : public ResourceDialog
     static constexpr int kModeWallpaper = 1;
     static constexpr int kModeScreensaver = 2;
 
-    explicit CManageThemeListsDialog(QWidget* parent = nullptr);
+    explicit CManageThemeListsDialog(CScreensaverManager& screensavers, QWidget* parent = nullptr);
 
     QString GetActiveThemeListName() const { return m_strActiveThemeListName; }
 
@@ -54,6 +55,7 @@ class CManageThemeListsDialog : public ResourceDialog
 
     ReportListView* List() const;
 
+    CScreensaverManager& m_screensavers;
     CPZWndResizer m_resizer;
     bool m_bInitialized = false;
 };

@@ -209,7 +209,7 @@ bool CWallpaperInfoDialog::OnInitDialog()
     align->setCurrentIndex(GetInfoTextAlign());
 
     auto* monitor = Item<QComboBox>(IDC_MONITOR);
-    CopyMonitorInfos(m_monitors, m_state.Monitors().m_monitors);
+    CopyMonitorInfos(m_monitors, m_state.Monitors().GetMonitors());
     for (int i = 0; i < m_monitors.size(); ++i)
         monitor->addItem(QStringLiteral("%1 - %2").arg(i + 1).arg(m_monitors[i].GetName()));
     const int monitorRow = GetProfileInt(Setting::Wallpapers::InfoMonitor);

@@ -164,7 +164,7 @@ void CWallpaperLayoutDialog::OnBnClickedCustomColor()
 void CWallpaperLayoutDialog::UpdateControlStates()
 {
     const bool collage = Item<QComboBox>(IDC_STYLE)->currentIndex() == 1;
-    const bool severalMonitors = m_state.Monitors().m_monitors.size() > 1;
+    const bool severalMonitors = m_state.Monitors().GetMonitors().size() > 1;
     const int position = GetSelectedPosition();
     // Only the positions that can leave space around the image use a fill.
     const bool fillUsed =
@@ -207,7 +207,7 @@ void CWallpaperLayoutDialog::SetUpMonitorView()
     // the size of the hidden frame that marks the preview area.
     const QWidget* area = Item(IDC_MONITORS_AREA);
     const QSize size = area ? area->size() : QSize();
-    m_monitorView->SetMonitors(m_state.Monitors().m_monitors, &m_preview.GetCanvas());
+    m_monitorView->SetMonitors(m_state.Monitors().GetMonitors(), &m_preview.GetCanvas());
     m_monitorView->SetDrawingRect(EdgeRect{0, 0, size.width(), size.height()});
     m_monitorView->ComputeLayout();
 }

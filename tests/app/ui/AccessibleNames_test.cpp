@@ -82,15 +82,20 @@ const Window kWindows[] = {
     {"Wallpapers page",
      [](CMainFrame& frame) { return Made(std::make_unique<CPropPageWallpapersDialog>(frame.State())); }},
     {"Screensavers page",
-     [](CMainFrame& frame) { return Made(std::make_unique<CPropPageScreensaversDialog>(nullptr, &frame)); }},
+     [](CMainFrame& frame) {
+         return Made(std::make_unique<CPropPageScreensaversDialog>(frame.State().Screensavers(), nullptr, &frame));
+     }},
     {"About", [](CMainFrame&) { return Made(std::make_unique<CAboutDialog>()); }},
     {"Backup and restore",
      [](CMainFrame& frame) { return Made(std::make_unique<CBackupRestoreDataDialog>(frame.State(), &frame)); }},
-    {"Screensaver selection", [](CMainFrame&) { return Made(std::make_unique<CScreensaverSelectionDialog>()); }},
+    {"Screensaver selection",
+     [](CMainFrame& frame) {
+         return Made(std::make_unique<CScreensaverSelectionDialog>(frame.State().Screensavers()));
+     }},
     {"Settings", [](CMainFrame&) { return Made(std::make_unique<CSettingsDialog>()); }},
     {"Manage wallpaper theme lists",
-     [](CMainFrame&) {
-         auto dialog = std::make_unique<CManageThemeListsDialog>();
+     [](CMainFrame& frame) {
+         auto dialog = std::make_unique<CManageThemeListsDialog>(frame.State().Screensavers());
          dialog->m_nMode = 1;
          dialog->m_strActiveThemeListName = QStringLiteral("Orvela");
          return Made(std::move(dialog));

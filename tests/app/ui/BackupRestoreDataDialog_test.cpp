@@ -113,7 +113,7 @@ class BackupRestoreTest : public ::testing::Test
         m_previousHelp = SetCurrentHelpViewer(m_help);
         // The help hook the program installs at start.
         ResourceDialog::SetHelpHook([](int context) { ShowHelp(context); });
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
         m_data = GetDataFolder();
         m_target = m_env.Root() + "/Saves";
         ASSERT_TRUE(QDir().mkpath(m_target));

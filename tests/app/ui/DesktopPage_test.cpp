@@ -135,7 +135,7 @@ TEST_F(DesktopPageTest, ThePreviewShowsEachMonitorsPartOfTheWallpaper)
 TEST_F(DesktopPageTest, AMonitorAwayFromTheOriginShowsItsOwnPart)
 {
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(60, 0, 40, 50, true, "RIGHT")});
-    m_engineState.Monitors().Rebuild();
+    m_engineState.RebuildMonitors();
     ASSERT_EQ(m_engineState.Monitors().GetVirtualSize(), QSize(100, 50));
     WriteLastWallpaper();
     SetDesktopWallpaperValue(GetDesktopWallpaperBmpPath());

@@ -89,7 +89,7 @@ class FullDiskTest : public ::testing::Test, protected FakeEdges
             .WriteString(kProductKey, QStringLiteral("InstallDir"), QStringLiteral(ORVELA_INSTALL_TREE));
         m_clock->Set(1773136800); // 2026-03-10
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT")});
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
 
         // The pictures live elsewhere; only the program's own files are on
         // the small disk.

@@ -23,6 +23,7 @@
 #include "app/dialogs/themelists/ManageThemeListsDialog.h"
 #include "app/frame/HelpPages.h"
 #include "app/wizard/NewInstallDialog.h"
+#include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
@@ -232,7 +233,8 @@ TEST_F(HelpPagesTest, F1InEveryDialogOpensAPage)
     }
 
     // The theme-list manager as the user opens it, F1 pressed in its list.
-    CManageThemeListsDialog manager;
+    CScreensaverManager screensavers;
+    CManageThemeListsDialog manager(screensavers);
     manager.m_nMode = CManageThemeListsDialog::kModeWallpaper;
     manager.show();
     const qsizetype before = m_opener->Opened().size();

@@ -101,7 +101,7 @@ class MainFrameTest : public ::testing::Test, protected FakeEdges
         m_clock->Set(LocalTime(2026, 3, 10, 10, 0));
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
         m_images = m_env.Root() + "/images";
     }
 
@@ -714,7 +714,7 @@ TEST_F(MainFrameTest, ThemeListSubmenusListTheListsAndSwitchThem)
     MakeDefaultList(2, WallpaperCycleAscending);
     for (const char* name : {"beta", "Alpha"})
         ASSERT_TRUE(CreateWallpaperThemeList(name));
-    CScreensaverManager& screensavers = GetScreensaverManager();
+    CScreensaverManager& screensavers = m_engineState.Screensavers();
     screensavers.SetDataFolder(GetDataFolder());
     ASSERT_TRUE(CreateScreensaverThemeList(screensavers, "Night"));
     CMainFrame& frame = StartFrame();
@@ -795,7 +795,7 @@ TEST_F(MainFrameTest, ThemeListNamesWithAmpersandsShowAsTypedInBothMenus)
     // what the menu draws).
     MakeDefaultList(1, WallpaperCycleAscending);
     const QStringList names{"&", "A&&B", "R&B"};
-    CScreensaverManager& screensavers = GetScreensaverManager();
+    CScreensaverManager& screensavers = m_engineState.Screensavers();
     screensavers.SetDataFolder(GetDataFolder());
     for (const QString& name : names) {
         ASSERT_TRUE(CreateWallpaperThemeList(name)) << name.toStdString();
@@ -1232,7 +1232,7 @@ TEST_F(MainFrameTest, DialogCommandsReachTheirHooksWithTheInterfaceFlags)
     // Another letter case of the same name (a rename in letter case only):
     // the same list, under its new spelling.
     EXPECT_TRUE(frame.Router().Execute(ID_MANAGE_SCREENSAVER_THEME_LISTS));
-    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "orvela");
+    EXPECT_EQ(m_engineState.Screensavers().GetActiveThemeListName(), "orvela");
     EXPECT_EQ(GetActiveScreensaverThemeList(), "orvela");
     EXPECT_FALSE(frame.IsScreensaverInterfaceActive());
 }
@@ -1267,7 +1267,7 @@ TEST_F(MainFrameTest, StartScreensaverRunsTheSystemScreensaverOnItsWorker)
     EXPECT_EQ(m_starter->Calls()[0].commandLine, "\"" + saver + "\" /s");
     EXPECT_EQ(m_starter->Waited().size(), 1);
     EXPECT_FALSE(frame.IsScreensaverStarterRunning());
-    EXPECT_FALSE(g_bScreensaverRunning);
+    EXPECT_FALSE(m_engineState.Screensavers().IsStartUnderWay());
 
     // The request of another program starts it only while the screensaver
     // is switched on.

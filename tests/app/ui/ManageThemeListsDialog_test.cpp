@@ -91,7 +91,7 @@ class ManageThemeListsTest : public ::testing::TestWithParam<ModeCase>
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
         ClearMessageBoxAnswers();
-        GetScreensaverManager().SetDataFolder(GetDataFolder());
+        m_engineState.Screensavers().SetDataFolder(GetDataFolder());
         m_lists = GetDataFolder() + "/" + GetParam().listsFolder;
     }
     void TearDown() override { ClearMessageBoxAnswers(); }
@@ -110,7 +110,7 @@ class ManageThemeListsTest : public ::testing::TestWithParam<ModeCase>
     // The dialog as the frame opens it, shown and initialised.
     std::unique_ptr<CManageThemeListsDialog> Open(const QString& active)
     {
-        auto dialog = std::make_unique<CManageThemeListsDialog>();
+        auto dialog = std::make_unique<CManageThemeListsDialog>(m_engineState.Screensavers());
         dialog->m_nMode = GetParam().mode;
         dialog->m_strActiveThemeListName = active;
         dialog->show();
@@ -378,9 +378,10 @@ class ThemeListDialogsTest : public ::testing::Test
     void SetUp() override
     {
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
-        GetScreensaverManager().SetDataFolder(GetDataFolder());
+        m_screensavers.SetDataFolder(GetDataFolder());
     }
     TestEnv m_env;
+    CScreensaverManager m_screensavers;
 };
 
 TEST_F(ThemeListDialogsTest, NameDialogOkNeedsANameAndTheNameHasAtMost32Characters)
@@ -413,7 +414,7 @@ TEST_F(ThemeListDialogsTest, NameDialogStartsWithThePresetName)
 
 TEST_F(ThemeListDialogsTest, DialogNeverShrinksAndTheColumnSpansTheList)
 {
-    CManageThemeListsDialog dialog;
+    CManageThemeListsDialog dialog(m_screensavers);
     dialog.m_nMode = CManageThemeListsDialog::kModeWallpaper;
     dialog.show();
     const QSize initial = dialog.size();

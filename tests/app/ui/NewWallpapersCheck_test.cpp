@@ -198,7 +198,7 @@ TEST_F(NewWallpapersTest, TheWindowShowsTheMakersPageForTheUser)
 {
     // A primary monitor whose work area is 1040 pixels high.
     m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1040, true, "MAIN")});
-    m_engineState.Monitors().Rebuild();
+    m_engineState.RebuildMonitors();
     CMainFrame& frame = StartFrame();
     WriteProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID, 7);
     Answer("200 OK", CheckDocument("<LatestWallpaperID>8</LatestWallpaperID>"));

@@ -45,7 +45,8 @@ class OrvelaViewTest : public PagesTest
         else if (tab == 1)
             page = std::make_unique<CPropPageWallpapersDialog>(m_frame->State());
         else
-            page = std::make_unique<CPropPageScreensaversDialog>(nullptr, m_frame.get());
+            page =
+                std::make_unique<CPropPageScreensaversDialog>(m_frame->State().Screensavers(), nullptr, m_frame.get());
         page->show();
         return page;
     }

@@ -87,7 +87,7 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         // so the virtual desktop starts at (-40, -10) and is 100 x 50.
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(-40, -10, 40, 30, false, "LEFT"),
                                  FakeMonitorSource::Monitor(0, 0, 60, 40, true, "MAIN")});
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
         m_images = m_env.Root() + "/images";
     }
 
@@ -98,7 +98,7 @@ class PagesTest : public ::testing::Test, protected FakeEdges
         SetFrameDialogs({});
         UseEnglishResources();
         ClearMessageBoxAnswers();
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
     }
 
     QString MakeImage(const QString& name, QRgb color)

@@ -42,8 +42,8 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
         ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
         SetAppTitle(QStringLiteral("Orvela"));
         m_previousStarter = SetCurrentProcessStarter(m_starter);
-        GetScreensaverManager().SetDataFolder(GetDataFolder());
-        GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
+        m_screensavers.SetDataFolder(GetDataFolder());
+        m_screensavers.SetActiveThemeListName(QStringLiteral("Orvela"));
         m_a = MakeScreensaver(m_env.WindowsDir(), "a.scr");
         m_b = MakeScreensaver(m_env.SystemDir(), "b.scr");
         MakeScreensaver(m_env.WindowsDir(), "Orvela.scr");
@@ -72,7 +72,7 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
 
     static void SaveList(const QString& name, const QStringList& disabled)
     {
-        CScreensaverThemeList list;
+        CScreensaverThemeList list(GetDataFolder());
         for (const QString& path : disabled)
             list.AddPath(CScreensaverPath(path, QString(), false));
         ASSERT_TRUE(list.Save(name));
@@ -81,7 +81,7 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
     // The paths that the list's file names (the screensavers left out).
     static QStringList DisabledIn(const QString& name)
     {
-        CScreensaverThemeList list;
+        CScreensaverThemeList list(GetDataFolder());
         list.Load(name);
         QStringList paths;
         for (const CScreensaverPath& entry : list.entries)
@@ -89,14 +89,11 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
         return paths;
     }
 
-    static QString ListFile(const QString& name)
-    {
-        return CScreensaverThemeList::ListFilePath(GetScreensaverManager().GetDataFolder(), name);
-    }
+    static QString ListFile(const QString& name) { return CScreensaverThemeList::ListFilePath(GetDataFolder(), name); }
 
     CScreensaverSelectionDialog& Open()
     {
-        m_dialog = std::make_unique<CScreensaverSelectionDialog>();
+        m_dialog = std::make_unique<CScreensaverSelectionDialog>(m_screensavers);
         m_dialog->show();
         return *m_dialog;
     }
@@ -146,6 +143,7 @@ class ScreensaverSelectionDialogTest : public ::testing::Test
     TestEnv m_env;
     std::shared_ptr<FakeProcessStarter> m_starter = std::make_shared<FakeProcessStarter>();
     std::shared_ptr<IProcessStarter> m_previousStarter;
+    CScreensaverManager m_screensavers;
     std::unique_ptr<CScreensaverSelectionDialog> m_dialog;
     QString m_a, m_b;
 };
@@ -170,12 +168,12 @@ TEST_F(ScreensaverSelectionDialogTest, EachCheckBoxChangeRewritesTheListFile)
     EXPECT_EQ(DisabledIn("Orvela"), QStringList());
     EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
     // The dialog edits lists; the active one stays.
-    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
+    EXPECT_EQ(m_screensavers.GetActiveThemeListName(), "Orvela");
 }
 
 TEST_F(ScreensaverSelectionDialogTest, OpensOnTheActiveListAndTheComboSwitchesTheChecks)
 {
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
+    ASSERT_TRUE(CreateScreensaverThemeList(m_screensavers, "Work"));
     SaveList("Work", {m_b});
     WriteProfileString(Setting::Screensavers::ActiveThemeList, "Work");
     Open();
@@ -204,8 +202,8 @@ TEST_F(ScreensaverSelectionDialogTest, OpensOnTheActiveListAndTheComboSwitchesTh
 
 TEST_F(ScreensaverSelectionDialogTest, AMissingActiveListOpensOnTheFirstList)
 {
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Evening"));
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
+    ASSERT_TRUE(CreateScreensaverThemeList(m_screensavers, "Evening"));
+    ASSERT_TRUE(CreateScreensaverThemeList(m_screensavers, "Work"));
     WriteProfileString(Setting::Screensavers::ActiveThemeList, "Gone");
     Open();
     EXPECT_EQ(Lists()->count(), 3);
@@ -290,7 +288,7 @@ TEST_F(ScreensaverSelectionDialogTest, ClosingEndsThePreview)
 TEST_F(ScreensaverSelectionDialogTest, AListThatCannotBeSavedIsReportedAndTheRowKeepsItsState)
 {
     // A file where the list's folder should be: neither folder nor file can be made.
-    const QString folder = GetScreensaverThemeListFolder(GetScreensaverManager(), "Orvela");
+    const QString folder = GetScreensaverThemeListFolder(m_screensavers, "Orvela");
     m_env.WriteFile(QDir(m_env.Root()).relativeFilePath(folder), "in the way");
     Open();
     SelectRow(0);

@@ -100,8 +100,8 @@ class ScreensaversPageTest : public ::testing::Test
         SetAppTitle(QStringLiteral("Orvela"));
         m_previousStarter = SetCurrentProcessStarter(m_starter);
         m_previousControl = SetCurrentScreensaverControl(m_control);
-        GetScreensaverManager().SetDataFolder(GetDataFolder());
-        GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
+        m_engineState.Screensavers().SetDataFolder(GetDataFolder());
+        m_engineState.Screensavers().SetActiveThemeListName(QStringLiteral("Orvela"));
         m_a = MakeScreensaver(m_env.WindowsDir(), "a.scr");
         m_b = MakeScreensaver(m_env.SystemDir(), "b.scr");
         m_own = MakeScreensaver(m_env.WindowsDir(), "Orvela.scr");
@@ -157,7 +157,7 @@ class ScreensaversPageTest : public ::testing::Test
 
     CPropPageScreensaversDialog& OpenPage(CMainFrame* frame = nullptr)
     {
-        m_page = std::make_unique<CPropPageScreensaversDialog>(nullptr, frame);
+        m_page = std::make_unique<CPropPageScreensaversDialog>(m_engineState.Screensavers(), nullptr, frame);
         m_page->resize(m_page->size());
         m_page->show();
         return *m_page;
@@ -466,8 +466,8 @@ TEST_F(ScreensaversPageTest, TheArrowsStoreTheIdleTimeAndAWrongTextStoresNothing
 
 TEST_F(ScreensaversPageTest, SelectingAListMakesItActiveAndCountsItsScreensavers)
 {
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
-    CScreensaverThemeList work;
+    ASSERT_TRUE(CreateScreensaverThemeList(m_engineState.Screensavers(), "Work"));
+    CScreensaverThemeList work(GetDataFolder());
     work.AddPath(CScreensaverPath(m_a, QString(), false));
     ASSERT_TRUE(work.Save("Work"));
 
@@ -482,7 +482,7 @@ TEST_F(ScreensaversPageTest, SelectingAListMakesItActiveAndCountsItsScreensavers
     EXPECT_TRUE(MenuItemEnabled(ID_ADD_SCREENSAVER_THEME_LIST));
 
     ChooseText(Lists(), "Work");
-    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Work");
+    EXPECT_EQ(m_engineState.Screensavers().GetActiveThemeListName(), "Work");
     EXPECT_EQ(GetActiveScreensaverThemeList(), "Work");
     EXPECT_EQ(CountText(), "There are 1 active screensavers in this screensaver theme list.");
     EXPECT_TRUE(MenuItemEnabled(ID_DELETE_SCREENSAVER_THEME_LIST));
@@ -491,8 +491,8 @@ TEST_F(ScreensaversPageTest, SelectingAListMakesItActiveAndCountsItsScreensavers
 
 TEST_F(ScreensaversPageTest, DeletingTheActiveListAsksAndFallsBackToTheDefault)
 {
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
-    GetScreensaverManager().SetActiveThemeListName("Work");
+    ASSERT_TRUE(CreateScreensaverThemeList(m_engineState.Screensavers(), "Work"));
+    m_engineState.Screensavers().SetActiveThemeListName("Work");
     OpenPage();
     ASSERT_EQ(Lists()->currentText(), "Work");
 
@@ -501,13 +501,13 @@ TEST_F(ScreensaversPageTest, DeletingTheActiveListAsksAndFallsBackToTheDefault)
     ASSERT_EQ(m_env.MessageBoxLines(),
               QStringList({"Delete screensaver theme list|question|Are you sure you want to delete the screensaver "
                            "theme list 'Work'"}));
-    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
+    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(m_engineState.Screensavers(), "Work")).exists());
     EXPECT_EQ(Lists()->count(), 2);
 
     PushMessageBoxAnswer(MsgResult::Yes);
     ChooseMenuCommand(ID_DELETE_SCREENSAVER_THEME_LIST);
-    EXPECT_FALSE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
-    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
+    EXPECT_FALSE(QDir(GetScreensaverThemeListFolder(m_engineState.Screensavers(), "Work")).exists());
+    EXPECT_EQ(m_engineState.Screensavers().GetActiveThemeListName(), "Orvela");
     EXPECT_EQ(GetActiveScreensaverThemeList(), "Orvela");
     ASSERT_EQ(Lists()->count(), 1);
     EXPECT_EQ(Lists()->currentText(), "Orvela");
@@ -519,22 +519,23 @@ TEST_F(ScreensaversPageTest, AFailedDeletionIsReported)
 {
     // A list whose folder cannot be removed: a regular file in its place is
     // no folder to delete.
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
-    GetScreensaverManager().SetActiveThemeListName("Work");
+    ASSERT_TRUE(CreateScreensaverThemeList(m_engineState.Screensavers(), "Work"));
+    m_engineState.Screensavers().SetActiveThemeListName("Work");
     OpenPage();
-    ASSERT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).removeRecursively());
-    m_env.WriteFile(QDir(m_env.Root()).relativeFilePath(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")),
-                    "not a folder");
+    ASSERT_TRUE(QDir(GetScreensaverThemeListFolder(m_engineState.Screensavers(), "Work")).removeRecursively());
+    m_env.WriteFile(
+        QDir(m_env.Root()).relativeFilePath(GetScreensaverThemeListFolder(m_engineState.Screensavers(), "Work")),
+        "not a folder");
     PushMessageBoxAnswer(MsgResult::Yes);
     ChooseMenuCommand(ID_DELETE_SCREENSAVER_THEME_LIST);
     ASSERT_EQ(m_env.MessageBoxLines().size(), 2);
     EXPECT_EQ(m_env.MessageBoxLines()[1], "Error|error|The screensaver theme list could not be deleted.");
-    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Work");
+    EXPECT_EQ(m_engineState.Screensavers().GetActiveThemeListName(), "Work");
 }
 
 TEST_F(ScreensaversPageTest, AddingAListKeepsTheActiveOneAndAsksAgainForANameInUse)
 {
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
+    ASSERT_TRUE(CreateScreensaverThemeList(m_engineState.Screensavers(), "Work"));
     OpenPage();
 
     QStringList shown;
@@ -553,18 +554,18 @@ TEST_F(ScreensaversPageTest, AddingAListKeepsTheActiveOneAndAsksAgainForANameInU
 
     AnswerNameDialog("Evening", true);
     ChooseMenuCommand(ID_ADD_SCREENSAVER_THEME_LIST);
-    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Evening")).exists());
+    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(m_engineState.Screensavers(), "Evening")).exists());
     ASSERT_EQ(Lists()->count(), 3);
     EXPECT_EQ(Lists()->itemText(0), "Evening");
     EXPECT_EQ(Lists()->currentText(), "Orvela");
-    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Orvela");
+    EXPECT_EQ(m_engineState.Screensavers().GetActiveThemeListName(), "Orvela");
 }
 
 TEST_F(ScreensaversPageTest, RenamingTheSelectedListKeepsItActive)
 {
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Work"));
-    ASSERT_TRUE(CreateScreensaverThemeList(GetScreensaverManager(), "Night"));
-    GetScreensaverManager().SetActiveThemeListName("Work");
+    ASSERT_TRUE(CreateScreensaverThemeList(m_engineState.Screensavers(), "Work"));
+    ASSERT_TRUE(CreateScreensaverThemeList(m_engineState.Screensavers(), "Night"));
+    m_engineState.Screensavers().SetActiveThemeListName("Work");
     OpenPage();
 
     // Onto an existing list: refused, the name dialog comes again.
@@ -575,9 +576,9 @@ TEST_F(ScreensaversPageTest, RenamingTheSelectedListKeepsItActive)
     EXPECT_EQ(shown, QStringList({"Work", "Night"}));
     ASSERT_EQ(m_env.MessageBoxLines().size(), 1);
     EXPECT_TRUE(m_env.MessageBoxLines()[0].startsWith("Error|error|The screensaver theme list could not be renamed."));
-    EXPECT_FALSE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Work")).exists());
-    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(GetScreensaverManager(), "Office")).exists());
-    EXPECT_EQ(GetScreensaverManager().GetActiveThemeListName(), "Office");
+    EXPECT_FALSE(QDir(GetScreensaverThemeListFolder(m_engineState.Screensavers(), "Work")).exists());
+    EXPECT_TRUE(QDir(GetScreensaverThemeListFolder(m_engineState.Screensavers(), "Office")).exists());
+    EXPECT_EQ(m_engineState.Screensavers().GetActiveThemeListName(), "Office");
     EXPECT_EQ(GetActiveScreensaverThemeList(), "Office");
     EXPECT_EQ(Lists()->currentText(), "Office");
 }
@@ -594,7 +595,7 @@ TEST_F(ScreensaversPageTest, ManageCommandRunsTheFramesDialog)
     };
     SetFrameDialogs(dialogs);
     CMainFrame frame(m_engineState);
-    GetScreensaverManager().SetActiveThemeListName("Orvela");
+    m_engineState.Screensavers().SetActiveThemeListName("Orvela");
     OpenPage(&frame);
     ChooseMenuCommand(ID_PAGE_MANAGE_SCREENSAVER_THEME_LISTS);
     SetFrameDialogs({});

@@ -116,7 +116,7 @@ class WallpaperImagesDialogTest : public ThemeListDialogTest
         QDir().mkpath(m_pictures);
         m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "ONLY")});
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
         m_previousSetter = SetCurrentWallpaperSetter(m_setter);
         // Nothing of the frame runs by itself during a test.
         WriteProfileInt(Setting::Wallpapers::Schedule, 0);

@@ -53,7 +53,7 @@ class WallpaperInfoDialogTest : public ::testing::Test
         m_previousMonitors = SetCurrentMonitorSource(m_monitors);
         m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 40, 30, true, "LEFT"),
                                  FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT")});
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
         m_previousSetter = SetCurrentWallpaperSetter(m_setter);
     }
 
@@ -62,7 +62,7 @@ class WallpaperInfoDialogTest : public ::testing::Test
         m_engineState.Wallpapers().Reset();
         SetCurrentWallpaperSetter(m_previousSetter);
         SetCurrentMonitorSource(m_previousMonitors);
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
     }
 
     struct Stored

@@ -57,7 +57,7 @@ class WallpaperLayoutDialogTest : public ::testing::Test
     {
         m_engineState.Wallpapers().ClearHistory();
         SetCurrentMonitorSource(m_previousMonitors);
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
     }
 
     void UseMonitors(int count)
@@ -66,7 +66,7 @@ class WallpaperLayoutDialogTest : public ::testing::Test
         if (count > 1)
             monitors << FakeMonitorSource::Monitor(40, 0, 24, 30, false, "RIGHT");
         m_monitors->SetMonitors(monitors);
-        m_engineState.Monitors().Rebuild();
+        m_engineState.RebuildMonitors();
     }
 
     static void Store(const char* style, const char* layout, const char* position, const char* fill, int color)

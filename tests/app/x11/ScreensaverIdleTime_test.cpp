@@ -27,9 +27,9 @@ namespace {
 const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 
 // The wait edit of a fresh Screensavers page.
-QString ShownWaitMinutes()
+QString ShownWaitMinutes(CScreensaverManager& screensavers)
 {
-    CPropPageScreensaversDialog page;
+    CPropPageScreensaversDialog page(screensavers);
     page.show();
     auto* edit = page.Item<QLineEdit>(IDC_WAIT_MINUTES);
     return edit ? edit->text() : QStringLiteral("(no wait edit)");
@@ -45,8 +45,9 @@ TEST(ScreensaverIdleTime, ANewUserSeesTheTimeAfterWhichTheSessionBlanks)
     ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
     SetAppTitle(QStringLiteral("Orvela"));
     const std::shared_ptr<IProcessStarter> previous = SetCurrentProcessStarter(std::make_shared<FakeProcessStarter>());
-    GetScreensaverManager().SetDataFolder(GetDataFolder());
-    GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
+    CScreensaverManager screensavers;
+    screensavers.SetDataFolder(GetDataFolder());
+    screensavers.SetActiveThemeListName(QStringLiteral("Orvela"));
     RegistryStore user(RegistryHive::CurrentUser);
 
     const struct
@@ -67,7 +68,7 @@ TEST(ScreensaverIdleTime, ANewUserSeesTheTimeAfterWhichTheSessionBlanks)
             ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveTimeOut", c.stored));
         }
         ASSERT_EQ(server.Run("xset", {"s", QString::number(c.serverSeconds)}), 0);
-        EXPECT_EQ(ShownWaitMinutes().toStdString(), c.shown);
+        EXPECT_EQ(ShownWaitMinutes(screensavers).toStdString(), c.shown);
         // Opening the page stores nothing, and leaves the session as it was.
         EXPECT_EQ(user.ReadString(kDesktopKey, "ScreenSaveTimeOut").value_or("(none)").toStdString(),
                   c.stored ? c.stored : "(none)");

@@ -164,8 +164,9 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
     TestEnv env;
     ASSERT_TRUE(InitResources(QStringLiteral("Orvela")));
     SetAppTitle(QStringLiteral("Orvela"));
-    GetScreensaverManager().SetDataFolder(GetDataFolder());
-    GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
+    CScreensaverManager screensavers;
+    screensavers.SetDataFolder(GetDataFolder());
+    screensavers.SetActiveThemeListName(QStringLiteral("Orvela"));
     ScriptedScreensavers savers(env);
     const QString a = savers.Make(env.WindowsDir(), "a.scr");
     savers.Make(env.SystemDir(), "b.scr");
@@ -178,7 +179,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
         window.resize(700, 420);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        auto* made = new CPropPageScreensaversDialog(&window);
+        auto* made = new CPropPageScreensaversDialog(screensavers, &window);
         made->setWindowFlags(Qt::Widget);
         made->show();
         CPropPageScreensaversDialog& page = *made;
@@ -221,7 +222,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
     }
 
     {
-        CScreensaverSelectionDialog dialog;
+        CScreensaverSelectionDialog dialog(screensavers);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         auto* list = dialog.Item<ReportListView>(IDC_SCREENSAVER_LIST);
@@ -240,7 +241,7 @@ TEST(ScreensaverPreviewChild, PreviewsSettingsAndTestsRunForReal)
     {
         // A preview that has already ended is only collected when it stops.
         savers.Make(env.WindowsDir(), "quick.scr", false);
-        CScreensaverSelectionDialog dialog;
+        CScreensaverSelectionDialog dialog(screensavers);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         auto* list = dialog.Item<ReportListView>(IDC_SCREENSAVER_LIST);

@@ -65,7 +65,7 @@ TEST(DesktopWallpaperX11, TheRootWindowShowsTheComposedWallpaper)
 
     CDesktopInfo table;
     table.Rebuild();
-    ASSERT_EQ(table.m_monitors.size(), 2);
+    ASSERT_EQ(table.GetMonitors().size(), 2);
     CSequenceRandomSource random;
     CWallpaperManager manager;
     manager.SetRandomSource(&random);
@@ -167,7 +167,7 @@ TEST(DesktopWallpaperX11, EveryMonitorArrangementShowsItsPartOfThePicture)
 
         CDesktopInfo table;
         table.Rebuild();
-        ASSERT_EQ(table.m_monitors.size(), arrangement.monitors.size());
+        ASSERT_EQ(table.GetMonitors().size(), arrangement.monitors.size());
         const QRect primary = arrangement.monitors.first().rect;
         const QSize canvas = table.GetVirtualSize();
 

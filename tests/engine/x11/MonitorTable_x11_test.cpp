@@ -31,14 +31,14 @@ TEST_F(EngineMonitorTableX11Test, TwoMonitorsOfARealServer)
 
     CDesktopInfo table;
     table.Rebuild();
-    ASSERT_EQ(table.m_monitors.size(), 2);
+    ASSERT_EQ(table.GetMonitors().size(), 2);
     EXPECT_EQ(table.GetOrigin(), QPoint(0, 0));
     EXPECT_EQ(table.GetVirtualSize(), QSize(2944, 1080));
     const CMonitorInfo* primary = table.GetPrimaryMonitor();
     ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->GetName(), "LEFT");
     EXPECT_EQ(primary->GetMonitorRect(), (EdgeRect{0, 0, 1920, 1080}));
-    const CMonitorInfo& right = table.m_monitors[primary == &table.m_monitors[0] ? 1 : 0];
+    const CMonitorInfo& right = table.GetMonitors()[primary == &table.GetMonitors()[0] ? 1 : 0];
     EXPECT_EQ(right.GetName(), "RIGHT");
     EXPECT_FALSE(right.IsPrimary());
     EXPECT_EQ(right.GetMonitorRect(), (EdgeRect{1920, 312, 2944, 1080}));
@@ -62,12 +62,12 @@ TEST_F(EngineMonitorTableX11Test, WithoutAPrimaryFlagTheMonitorAtTheOriginIsPrim
 
     CDesktopInfo table;
     table.Rebuild();
-    ASSERT_EQ(table.m_monitors.size(), 2);
+    ASSERT_EQ(table.GetMonitors().size(), 2);
     const CMonitorInfo* primary = table.GetPrimaryMonitor();
     ASSERT_NE(primary, nullptr);
     EXPECT_EQ(primary->GetName(), "LEFT");
     int flagged = 0;
-    for (const CMonitorInfo& monitor : table.m_monitors)
+    for (const CMonitorInfo& monitor : table.GetMonitors())
         flagged += monitor.IsPrimary() ? 1 : 0;
     EXPECT_EQ(flagged, 1);
 }
