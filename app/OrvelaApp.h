@@ -28,11 +28,6 @@ class COrvelaApp
     bool InitInstance(const QStringList& arguments);
     int ExitInstance();
 
-    // "/newinstallation" was given: the frame runs the first-run wizard.
-    bool m_bFirstRun = false;
-    // "/startup" was given: the main window starts hidden in the tray.
-    bool m_bStartHidden = false;
-
     CMainFrame* MainFrame() const { return m_frame.get(); }
 
     // The installation step: stores the installation folder as InstallDir of
@@ -44,6 +39,10 @@ class COrvelaApp
     static int UnregisterInstallFolder(const QString& folder);
 
   private:
+    // "/newinstallation" was given: the frame runs the first-run wizard.
+    bool m_bFirstRun = false;
+    // "/startup" was given: the main window starts hidden in the tray.
+    bool m_bStartHidden = false;
     std::unique_ptr<QLockFile> m_runningMarker;
     std::unique_ptr<CInstanceServer> m_instanceServer;
     // The monitor table and the wallpaper manager; the frame and everything it

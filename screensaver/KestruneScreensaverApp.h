@@ -43,8 +43,11 @@ class CKestruneScreensaverApp
     CKestruneScreensaverWnd* MainWindow() const { return m_mainWindow.get(); }
 
   protected:
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes): the screensaver program derived from this frame makes
+    // its window
     std::unique_ptr<CKestruneScreensaverWnd> m_mainWindow;
     QString m_programPath;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 };
 
 // Stores the program as the system screensaver (SCRNSAVE.EXE) and switches

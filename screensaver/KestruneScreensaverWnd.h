@@ -54,9 +54,12 @@ class CKestruneScreensaverWnd : public QObject
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes): the screensaver windows derived from this frame drive
+    // its state
     QIcon m_icon;
     ScreensaverWindowMode m_mode = ScreensaverWindowNotCreated;
     ScreensaverInputState m_input;
     std::unique_ptr<QWidget> m_fullScreen;
     std::unique_ptr<CForeignWindowPreview> m_preview;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 };

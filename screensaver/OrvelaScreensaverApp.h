@@ -25,7 +25,10 @@ class COrvelaScreensaverApp : public CKestruneScreensaverApp
 
     void ShowConfiguration(quint64 ownerWindowId) override;
 
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes): how the program runs, set by its start from the
+    // environment before anything else
     AppLanguage language = AppLanguageEnglish;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
   private:
     CRandomGenerator m_random;

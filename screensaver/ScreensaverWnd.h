@@ -24,7 +24,10 @@ class CScreensaverWnd : public CKestruneScreensaverWnd
     ScreensaverStartResult StartScreensaver() override;
     void AnimateOnIdle() override {}
 
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes): how the program runs, set by its start from the
+    // environment before anything else
     AppLanguage language = AppLanguageEnglish;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
   private:
     IRandomSource* m_random;

@@ -29,8 +29,11 @@ class CWebBrowserCtrl : public QWidget
     int RefreshCount() const { return m_refreshCount; }
 
   protected:
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes): the browser windows derived from this one set what
+    // they show
     QUrl m_url;
     int m_refreshCount = 0;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 };
 
 // Makes the browser of a new window; empty: the base above.

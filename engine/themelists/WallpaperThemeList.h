@@ -54,11 +54,14 @@ class CWallpaperThemeList
 
     QString GetLastWallpaperImagePath() const { return lastWallpaperImagePath; }
 
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes): a theme list is a record of its three files, edited
+    // field by field; only the path index is its own
     QList<CWallpaperPath> paths;
     QList<CWallpaperEffect> effects;
     QString lastWallpaperImagePath;
     int lastWallpaperImagePathIndex = 0;
     int wallpaperCycle = WallpaperCycleRandom; // WallpaperCycle
+                                               // NOLINTEND(misc-non-private-member-variables-in-classes)
 
   private:
     // The set of the paths' disk paths. Callers may change `paths` directly:

@@ -18,6 +18,7 @@ bool SizeWithinBudget(std::int64_t width, std::int64_t height)
 }
 
 namespace {
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): a hook that tests install
 std::atomic<void (*)(int)> g_rowDecodedHook{nullptr};
 } // namespace
 

@@ -31,6 +31,7 @@ struct MngState
 
 // libmng's allocator has no context: the cap is counted per thread.
 constexpr std::size_t MngMemoryCap = std::size_t(3) * ImagePixelBudget;
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): libmng's allocator has no context
 thread_local std::size_t t_mngAllocated = 0;
 
 mng_ptr MNG_DECL Alloc(mng_size_t len)

@@ -25,6 +25,7 @@
 
 namespace {
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the decode threads' count, one for the process
 std::atomic<int> g_threadCount{0};
 
 int HardwareThreads()
@@ -86,6 +87,7 @@ class ThreadPool
     {
         // Never destroyed: helpers may still be waiting when the process
         // ends, and a static destructor would have to join them.
+        // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the one pool of the process
         static ThreadPool* pool = new ThreadPool(HardwareThreads() - 1);
         return *pool;
     }

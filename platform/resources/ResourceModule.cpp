@@ -196,12 +196,13 @@ class Parser
         return true;
     }
 
-    QString error;
+    // Why Run failed: the line and what was wrong there.
+    const QString& Error() const { return m_error; }
 
   private:
     bool Fail(const Line& line, const QString& what)
     {
-        error = QStringLiteral("line %1: %2").arg(line.number).arg(what);
+        m_error = QStringLiteral("line %1: %2").arg(line.number).arg(what);
         return false;
     }
 
@@ -246,7 +247,7 @@ class Parser
     bool CloseBlock()
     {
         if (m_pos >= m_lines.size()) {
-            error = QStringLiteral("end of file: '}' expected");
+            m_error = QStringLiteral("end of file: '}' expected");
             return false;
         }
         ++m_pos;
@@ -383,6 +384,7 @@ class Parser
     QHash<int, QString>* m_strings;
     QHash<int, ResMenu>* m_menus;
     QHash<int, ResDialog>* m_dialogs;
+    QString m_error;
 };
 
 // "3009.png" and "3009-help.png" both give 3009.
@@ -441,7 +443,7 @@ bool ResourceModule::ParseText(const QString& text, const QString& sourceName, Q
     Parser parser(lines, &strings, &menus, &dialogs);
     if (!parser.Run()) {
         if (error)
-            *error = sourceName + QStringLiteral(", ") + parser.error;
+            *error = sourceName + QStringLiteral(", ") + parser.Error();
         return false;
     }
     const QString file = QFileInfo(sourceName).fileName();

@@ -21,6 +21,7 @@
 #include "platform/system/CommandLine.h"
 #include "platform/system/X11WindowCloser.h"
 
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): declared by POSIX
 extern char** environ;
 
 namespace {

@@ -11,10 +11,12 @@
 
 namespace {
 
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): Xlib's error handler is one for the process
 std::mutex g_mutex;
 QHash<Display*, int> g_errors; // first error per open connection of ours
 XErrorHandler g_previousHandler = nullptr;
 bool g_installed = false;
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 int RecordError(Display* display, XErrorEvent* event)
 {

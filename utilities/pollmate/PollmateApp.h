@@ -16,10 +16,13 @@ class CPollmateApp
     int InitInstance(const QString& commandLine);
     void ExitInstance();
 
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes): how the program runs, set by its start from the
+    // environment before anything else
     AppLanguage language = AppLanguageEnglish;
     // Started without a display: the command line is checked and its errors
     // reported, but the dialog, which nobody could see, is not run.
     bool headless = false;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
   private:
     bool m_frenchLoaded = false;

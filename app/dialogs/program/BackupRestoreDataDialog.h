@@ -25,7 +25,10 @@ class CBackupRestoreDataDialog : public ResourceDialog
     // whose update worker it waits for and whose page it refreshes.
     CBackupRestoreDataDialog(CEngineState& state, CMainFrame* frame, QWidget* parent = nullptr);
 
-    QString m_strTargetFolder;
+    // The folder backups go into and are restored from (what the folder
+    // field shows).
+    QString GetTargetFolder() const { return m_strTargetFolder; }
+    void SetTargetFolder(const QString& folder) { m_strTargetFolder = folder; }
 
   protected:
     bool OnInitDialog() override;
@@ -40,6 +43,7 @@ class CBackupRestoreDataDialog : public ResourceDialog
 
     CEngineState& m_state;
     CMainFrame* m_frame = nullptr;
+    QString m_strTargetFolder;
 };
 
 // The name of the backup folder made at that moment (seconds since 1970,

@@ -28,8 +28,10 @@ void ShowListError(QWidget* owner, int textId)
 
 } // namespace
 
-CManageThemeListsDialog::CManageThemeListsDialog(CScreensaverManager& screensavers, QWidget* parent)
-    : ResourceDialog(IDD_MANAGE_THEME_LISTS, parent), m_screensavers(screensavers)
+CManageThemeListsDialog::CManageThemeListsDialog(CScreensaverManager& screensavers, int mode,
+                                                 const QString& activeListName, QWidget* parent)
+    : ResourceDialog(IDD_MANAGE_THEME_LISTS, parent), m_screensavers(screensavers), m_nMode(mode),
+      m_strActiveThemeListName(activeListName)
 {
     if (ReportListView* list = List()) {
         list->header()->setSectionsClickable(false);
@@ -252,12 +254,10 @@ void CManageThemeListsDialog::OnBnClickedRename()
 void InstallManageThemeListsHook(FrameDialogs& dialogs)
 {
     dialogs.runManageThemeLists = [](CMainFrame& frame, int mode, const QString& activeListName) {
-        CManageThemeListsDialog dialog(frame.State().Screensavers(), &frame);
-        dialog.m_nMode = mode;
-        dialog.m_strActiveThemeListName = activeListName;
+        CManageThemeListsDialog dialog(frame.State().Screensavers(), mode, activeListName, &frame);
         dialog.DoModal();
         ManageThemeListsResult result;
-        result.changed = dialog.m_bChanged;
+        result.changed = dialog.HasChanged();
         result.activeListName = dialog.GetActiveThemeListName();
         return result;
     };

@@ -25,13 +25,14 @@ class CManageThemeListsDialog : public ResourceDialog
     static constexpr int kModeWallpaper = 1;
     static constexpr int kModeScreensaver = 2;
 
-    explicit CManageThemeListsDialog(CScreensaverManager& screensavers, QWidget* parent = nullptr);
+    // mode: kModeWallpaper or kModeScreensaver; activeListName: the active
+    // list of that kind, which a delete or rename may change.
+    CManageThemeListsDialog(CScreensaverManager& screensavers, int mode, const QString& activeListName,
+                            QWidget* parent = nullptr);
 
     QString GetActiveThemeListName() const { return m_strActiveThemeListName; }
-
-    int m_nMode = -1;
-    bool m_bChanged = false;
-    QString m_strActiveThemeListName;
+    // A list was added, deleted or renamed.
+    bool HasChanged() const { return m_bChanged; }
 
   protected:
     bool OnInitDialog() override;
@@ -56,6 +57,9 @@ class CManageThemeListsDialog : public ResourceDialog
     ReportListView* List() const;
 
     CScreensaverManager& m_screensavers;
+    int m_nMode = -1;
+    bool m_bChanged = false;
+    QString m_strActiveThemeListName;
     CPZWndResizer m_resizer;
     bool m_bInitialized = false;
 };

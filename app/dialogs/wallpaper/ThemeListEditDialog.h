@@ -135,6 +135,8 @@ class CThemeListEditDialog : public ResourceDialog
     // vertical scroll bar.
     static int ListClientWidth(const ReportListView* list);
 
+    // NOLINTBEGIN(misc-non-private-member-variables-in-classes): the two list editors built on this dialog work on its
+    // controls and edited list
     CPZWndResizer m_resizer;
     QSize m_minimumSize;
     bool m_bInitialized = false;
@@ -152,6 +154,7 @@ class CThemeListEditDialog : public ResourceDialog
     QPushButton* m_downButton = nullptr;
 
     CEngineState& m_state;
+    // NOLINTEND(misc-non-private-member-variables-in-classes)
 
   private:
     const ListControls m_controls;

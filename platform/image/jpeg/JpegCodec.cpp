@@ -200,8 +200,10 @@ struct FileSource
 
 // Below JpegParallelLimits::fromBytes a photo decodes on one thread in a
 // few milliseconds.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables): the process's setting, which tests lower
 std::atomic<std::size_t> g_parallelFromBytes{JpegParallelLimits{}.fromBytes};
 std::atomic<std::size_t> g_parallelMinBytesPerThread{JpegParallelLimits{}.minBytesPerThread};
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 constexpr std::size_t kReadPiece = std::size_t{1024} * 1024;
 
 // A large file read whole into memory, from the stream's position without

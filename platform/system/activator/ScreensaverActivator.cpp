@@ -43,6 +43,7 @@ constexpr char kActivatorSelection[] = "_ORVELA_SCREENSAVER_ACTIVATOR";
 // Set by SIGTERM, SIGINT or SIGHUP (log-out, an uninstall): the activator
 // ends the screensaver it runs, gives the server its idle time back and
 // ends, rather than leave the screensaver running and the blanking off.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): written by the signal handler
 volatile std::sig_atomic_t g_stopRequested = 0;
 
 void RequestStop(int)

@@ -95,9 +95,8 @@ const Window kWindows[] = {
     {"Settings", [](CMainFrame&) { return Made(std::make_unique<CSettingsDialog>()); }},
     {"Manage wallpaper theme lists",
      [](CMainFrame& frame) {
-         auto dialog = std::make_unique<CManageThemeListsDialog>(frame.State().Screensavers());
-         dialog->m_nMode = 1;
-         dialog->m_strActiveThemeListName = QStringLiteral("Orvela");
+         auto dialog =
+             std::make_unique<CManageThemeListsDialog>(frame.State().Screensavers(), 1, QStringLiteral("Orvela"));
          return Made(std::move(dialog));
      }},
     {"Theme list name", [](CMainFrame&) { return Made(std::make_unique<CThemeListNameDialog>()); }},

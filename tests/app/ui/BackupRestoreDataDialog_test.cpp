@@ -245,7 +245,7 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
     auto dialog = Open(&frame);
     const QString backup = MakeBackup(*dialog);
     EXPECT_EQ(QFileInfo(backup).fileName(), QStringLiteral("Orvela - Backup 2015-11-10-093005"));
-    EXPECT_EQ(dialog->m_strTargetFolder, m_target) << "trailing slash removed";
+    EXPECT_EQ(dialog->GetTargetFolder(), m_target) << "trailing slash removed";
     EXPECT_EQ(m_env.MessageBoxLines(),
               QStringList{"Backup|information|The backup folder \"Orvela - Backup 2015-11-10-093005\" has been "
                           "created successfully."});
@@ -331,7 +331,7 @@ TEST_F(BackupRestoreTest, TheRestoredListsAreTheBackupsOwn)
     MakeLists();
     CMainFrame frame(m_engineState);
     auto dialog = Open(&frame);
-    dialog->m_strTargetFolder = m_target;
+    dialog->SetTargetFolder(m_target);
     const QString backup = MakeBackup(*dialog);
     // The backup's copy of the active list has no parameters file (a list
     // made by an earlier version), and its other list's parameters are laid
@@ -377,7 +377,7 @@ TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
         SCOPED_TRACE(target.toStdString());
         QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open();
-        dialog->m_strTargetFolder = target;
+        dialog->SetTargetFolder(target);
         ClickId(dialog.get(), IDC_MAKE_BACKUP);
         EXPECT_EQ(m_env.MessageBoxLines(),
                   QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be "
@@ -390,7 +390,7 @@ TEST_F(BackupRestoreTest, ABackupIntoTheDataFolderIsRefused)
     ASSERT_TRUE(QDir().mkpath(beside));
     QFile::remove(m_env.MessageBoxLog());
     auto dialog = Open();
-    dialog->m_strTargetFolder = beside;
+    dialog->SetTargetFolder(beside);
     const QString backup = beside + "/" + BackupFolderName(m_clock->Now());
     ClickId(dialog.get(), IDC_MAKE_BACKUP);
     EXPECT_EQ(m_env.MessageBoxLines(),
@@ -445,7 +445,7 @@ TEST_F(BackupRestoreTest, ARestoreThatFailsHalfwayLosesNothing)
         SCOPED_TRACE(c.name);
         m_clock->Advance(60);
         auto dialog = Open();
-        dialog->m_strTargetFolder = m_target;
+        dialog->SetTargetFolder(m_target);
         const QString backup = MakeBackup(*dialog);
         // The backup also holds a list the user no longer has.
         m_env.WriteFile(QDir(m_env.Root()).relativeFilePath(backup + "/" + kWallpaperLists) + "/Extra/Wallpapers.xml",
@@ -467,7 +467,7 @@ TEST_F(BackupRestoreTest, ALeftoverFolderOfAnEarlierRestoreIsLeftAlone)
 {
     MakeLists();
     auto dialog = Open();
-    dialog->m_strTargetFolder = m_target;
+    dialog->SetTargetFolder(m_target);
     const QString backup = MakeBackup(*dialog);
     WriteData(kWallpaperLists + ".TODELETE/Old/Wallpapers.xml", "old");
     WriteData(kWallpaperLists + "/New/Wallpapers.xml", "new");
@@ -487,7 +487,7 @@ TEST_F(BackupRestoreTest, ListsHoldingALinkAreNotBackedUp)
     m_env.WriteFile("outside/big.bin", QByteArray(1000, 'x'));
     ASSERT_TRUE(QFile::link(m_env.Root() + "/outside", m_data + "/" + kWallpaperLists + "/Beach/pictures"));
     auto dialog = Open();
-    dialog->m_strTargetFolder = m_target;
+    dialog->SetTargetFolder(m_target);
     QFile::remove(m_env.MessageBoxLog());
     const QString backup = MakeBackup(*dialog);
     EXPECT_EQ(m_env.MessageBoxLines(),
@@ -607,7 +607,7 @@ TEST_F(BackupRestoreTest, ABackupCutShortLeavesNothingARestoreAccepts)
             std::cout << "[ SKIPPED CASE ] " << c.name << ": cannot be set up here\n";
             continue;
         }
-        dialog->m_strTargetFolder = target;
+        dialog->SetTargetFolder(target);
         ClickId(dialog.get(), IDC_MAKE_BACKUP);
         c.limit->Lift();
         const QString name = BackupFolderName(m_clock->Now());
@@ -642,7 +642,7 @@ TEST_F(BackupRestoreTest, ABackupThatCannotBeCreatedIsReported)
         SCOPED_TRACE(c.name);
         QFile::remove(m_env.MessageBoxLog());
         auto dialog = Open();
-        dialog->m_strTargetFolder = c.target;
+        dialog->SetTargetFolder(c.target);
         ClickId(dialog.get(), IDC_MAKE_BACKUP);
         EXPECT_EQ(m_env.MessageBoxLines(),
                   QStringList{"Backup|error|The backup folder \"Orvela - Backup 2015-11-10-093005\" could not be "

@@ -234,8 +234,7 @@ TEST_F(HelpPagesTest, F1InEveryDialogOpensAPage)
 
     // The theme-list manager as the user opens it, F1 pressed in its list.
     CScreensaverManager screensavers;
-    CManageThemeListsDialog manager(screensavers);
-    manager.m_nMode = CManageThemeListsDialog::kModeWallpaper;
+    CManageThemeListsDialog manager(screensavers, CManageThemeListsDialog::kModeWallpaper, QString());
     manager.show();
     const qsizetype before = m_opener->Opened().size();
     auto* list = manager.findChild<QAbstractItemView*>();

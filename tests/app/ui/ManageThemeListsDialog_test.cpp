@@ -110,9 +110,7 @@ class ManageThemeListsTest : public ::testing::TestWithParam<ModeCase>
     // The dialog as the frame opens it, shown and initialised.
     std::unique_ptr<CManageThemeListsDialog> Open(const QString& active)
     {
-        auto dialog = std::make_unique<CManageThemeListsDialog>(m_engineState.Screensavers());
-        dialog->m_nMode = GetParam().mode;
-        dialog->m_strActiveThemeListName = active;
+        auto dialog = std::make_unique<CManageThemeListsDialog>(m_engineState.Screensavers(), GetParam().mode, active);
         dialog->show();
         return dialog;
     }
@@ -184,7 +182,7 @@ TEST_P(ManageThemeListsTest, AddCreatesTheListFolder)
     EXPECT_EQ(driver.unexpected, 0);
     EXPECT_EQ(Folders(), (QStringList{"Beach", "Mountains"}));
     EXPECT_EQ(Rows(*dialog), (QStringList{"Beach", "Mountains", "Orvela"}));
-    EXPECT_TRUE(dialog->m_bChanged);
+    EXPECT_TRUE(dialog->HasChanged());
     EXPECT_EQ(dialog->GetActiveThemeListName(), QStringLiteral("Orvela"));
     EXPECT_TRUE(m_env.MessageBoxLines().isEmpty());
 }
@@ -211,7 +209,7 @@ TEST_P(ManageThemeListsTest, RefusedNamesAreReportedAndOfferedAgain)
         EXPECT_EQ(shownAgain, QString::fromUtf8(refused));
         EXPECT_EQ(m_env.MessageBoxLines(), QStringList{ErrorLine(GetParam().notCreated)});
         EXPECT_EQ(Folders(), QStringList{"Beach"});
-        EXPECT_FALSE(dialog->m_bChanged);
+        EXPECT_FALSE(dialog->HasChanged());
     }
 }
 
@@ -224,7 +222,7 @@ TEST_P(ManageThemeListsTest, AFailedAddCanBeCorrected)
     ClickId(dialog.get(), IDC_ADD_LIST);
     EXPECT_TRUE(driver.AllUsed());
     EXPECT_EQ(Folders(), (QStringList{"Beach", "Beach 2"}));
-    EXPECT_TRUE(dialog->m_bChanged);
+    EXPECT_TRUE(dialog->HasChanged());
 }
 
 TEST_P(ManageThemeListsTest, DeleteAsksAndMovesTheActiveNameToTheDefaultList)
@@ -255,7 +253,7 @@ TEST_P(ManageThemeListsTest, DeleteAsksAndMovesTheActiveNameToTheDefaultList)
                                                        QString::fromUtf8(GetParam().confirmText).arg(name)});
         EXPECT_EQ(Folders().join(','), QString::fromUtf8(c.foldersAfter));
         EXPECT_EQ(dialog->GetActiveThemeListName(), QString::fromUtf8(c.activeAfter));
-        EXPECT_EQ(dialog->m_bChanged, c.answer == MsgResult::Yes);
+        EXPECT_EQ(dialog->HasChanged(), c.answer == MsgResult::Yes);
         if (c.answer == MsgResult::Yes) {
             // The same row position stays selected and shows the next name.
             EXPECT_EQ(List(*dialog)->GetSelectedIndexes(), QList<int>{c.row});
@@ -291,7 +289,7 @@ TEST_P(ManageThemeListsTest, AFailedDeleteIsReportedAndChangesNothing)
     EXPECT_EQ(lines[1], ErrorLine(GetParam().notDeleted));
     EXPECT_EQ(Rows(*dialog), (QStringList{"Beach", "Orvela"}));
     EXPECT_EQ(dialog->GetActiveThemeListName(), QStringLiteral("Beach"));
-    EXPECT_FALSE(dialog->m_bChanged);
+    EXPECT_FALSE(dialog->HasChanged());
 }
 
 TEST_P(ManageThemeListsTest, RenameKeepsTheFilesAndFollowsTheActiveList)
@@ -324,7 +322,7 @@ TEST_P(ManageThemeListsTest, RenameKeepsTheFilesAndFollowsTheActiveList)
         EXPECT_EQ(offered, old) << "the name dialog starts with the old name";
         EXPECT_EQ(Folders().join(','), QString::fromUtf8(c.foldersAfter));
         EXPECT_EQ(dialog->GetActiveThemeListName(), QString::fromUtf8(c.activeAfter));
-        EXPECT_TRUE(dialog->m_bChanged);
+        EXPECT_TRUE(dialog->HasChanged());
     }
     EXPECT_TRUE(QFileInfo::exists(m_lists + "/sea/keep.xml"));
 }
@@ -346,7 +344,7 @@ TEST_P(ManageThemeListsTest, RenameOntoATakenNameIsReportedAndOfferedAgain)
         EXPECT_EQ(m_env.MessageBoxLines(), QStringList{ErrorLine(GetParam().notRenamed)});
         EXPECT_EQ(Folders(), (QStringList{"Beach", "City"}));
         EXPECT_EQ(dialog->GetActiveThemeListName(), QStringLiteral("Beach"));
-        EXPECT_FALSE(dialog->m_bChanged);
+        EXPECT_FALSE(dialog->HasChanged());
     }
 }
 
@@ -414,8 +412,7 @@ TEST_F(ThemeListDialogsTest, NameDialogStartsWithThePresetName)
 
 TEST_F(ThemeListDialogsTest, DialogNeverShrinksAndTheColumnSpansTheList)
 {
-    CManageThemeListsDialog dialog(m_screensavers);
-    dialog.m_nMode = CManageThemeListsDialog::kModeWallpaper;
+    CManageThemeListsDialog dialog(m_screensavers, CManageThemeListsDialog::kModeWallpaper, QString());
     dialog.show();
     const QSize initial = dialog.size();
     EXPECT_EQ(dialog.minimumSize(), initial);
