@@ -8,19 +8,26 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/system/BitmapPixels.h"
 #include "platform/system/SystemResult.h"
 
 // The X root window's background: the image becomes a pixmap of the root's
 // size (tiled from the top-left corner when smaller), which stays after the
 // program ends, announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID for programs
 // that draw over the background. The pixmap a previous setter left behind is
-// freed.
+// freed. The pixels reach the server through shared memory (MIT-SHM) where
+// it runs on this machine, else through the connection in requests as large
+// as it takes (ORVELA_X11_NO_SHM set to anything switches shared memory
+// off).
 class RootWindowWallpaper
 {
   public:
     // Fails without changing anything when there is no display or the image
     // is empty.
     static SystemResult Show(const QImage& image);
+    // The same for pixels in the bitmap's layout: converted once, straight
+    // into what the server reads.
+    static SystemResult Show(const BitmapPixels& pixels);
 
     // A desktop that paints its own background puts a window of type
     // _NET_WM_WINDOW_TYPE_DESKTOP over the root window, hiding the root's
@@ -30,6 +37,11 @@ class RootWindowWallpaper
     // is none or no display. Small windows of that type (desktop widgets)
     // leave the picture visible and do not count.
     static QString FindDesktopWindow(const QList<QRect>& monitors);
+
+    // True when the display takes the pixels through shared memory: the
+    // server offers MIT-SHM and can attach a segment of this process (it
+    // runs on this machine), and ORVELA_X11_NO_SHM is not set.
+    static bool TakesSharedMemory();
 
     // The root window's size (the X screen); empty without a display.
     static QSize RootSize();

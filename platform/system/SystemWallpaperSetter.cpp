@@ -29,6 +29,10 @@ SystemWallpaperSetter::SystemWallpaperSetter(std::shared_ptr<IProcessStarter> st
 
 SystemResult SystemWallpaperSetter::ShowWallpaper(const QString& bmpPath)
 {
+    // The bitmap this program writes is used as it lies in the file.
+    const PlainBitmapFile plain(bmpPath);
+    if (!plain.Pixels().IsNull())
+        return ShowWallpaperPixels(bmpPath, plain.Pixels());
     // A file that is not a readable bitmap is never handed on: the desktop
     // would show a blank or keep a broken setting.
     QImageReader reader(bmpPath, "BMP");
@@ -47,6 +51,27 @@ QString SystemWallpaperSetter::DesktopName() const
 bool SystemWallpaperSetter::ReadsWallpaperFile() const
 {
     return DesktopBackgroundSettings::Detect(DesktopName()) != DesktopBackgroundSettings::Desktop::None;
+}
+
+SystemResult SystemWallpaperSetter::ShowWallpaperPixels(const QString& bmpPath, const BitmapPixels& pixels)
+{
+    if (pixels.IsNull())
+        return ShowWallpaper(bmpPath);
+    // Where the root window alone is the desktop (no desktop settings, no
+    // desktop window over it) the pixels need no picture of their own.
+    if (DesktopBackgroundSettings::Detect(DesktopName()) == DesktopBackgroundSettings::Desktop::None &&
+        !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        QList<QRect> monitorRects;
+        for (const MonitorDesc& monitor : CurrentMonitorSource()->Monitors())
+            monitorRects << monitor.rect;
+        if (RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty()) {
+            const SystemResult root = RootWindowWallpaper::Show(pixels);
+            if (!root)
+                return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
+            return root;
+        }
+    }
+    return ShowWallpaperImage(bmpPath, pixels.ToImage());
 }
 
 SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, const QImage& image)
