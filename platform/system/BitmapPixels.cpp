@@ -3,7 +3,6 @@
 #include "platform/system/BitmapPixels.h"
 
 #include <cerrno>
-#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,43 +50,53 @@ PlainBitmapFile::PlainBitmapFile(const QString& path)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat info
-    {
-    };
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < off_t(kHeaderBytes)) {
+    struct stat info = {};
+    std::uint8_t header[kHeaderBytes];
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        pread(fd, header, kHeaderBytes, 0) != ssize_t(kHeaderBytes)) {
         ::close(fd);
         return;
     }
-    // Read, not mapped: a file cut short while in use cannot end the program.
-    const auto size = std::size_t(info.st_size);
-    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
+    const std::uint32_t offset = Le32(header + 10);
+    const std::uint32_t infoSize = Le32(header + 14);
+    const auto width = std::int64_t(std::int32_t(Le32(header + 18)));
+    const auto height = std::int64_t(std::int32_t(Le32(header + 22)));
+    const std::int64_t stride = (width * 3 + 3) & ~std::int64_t(3);
+    // Top-down (negative height), compressed, palette or bit-field bitmaps
+    // are the general reader's, and so is a file cut short.
+    if (header[0] != 'B' || header[1] != 'M' || infoSize < 40 || Le16(header + 26) != 1 || Le16(header + 28) != 24 ||
+        Le32(header + 30) != 0 || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
+        std::int64_t(offset) < 14 + std::int64_t(infoSize) || std::int64_t(offset) + stride * height > info.st_size) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+    m_width = int(width);
+    m_height = int(height);
+    m_offset = offset;
+    m_stride = stride;
+}
+
+PlainBitmapFile::~PlainBitmapFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool PlainBitmapFile::ReadRow(int y, std::uint8_t* out) const
+{
+    if (m_fd < 0 || y < 0 || y >= m_height)
+        return false;
+    const std::size_t bytes = std::size_t(m_width) * 3;
+    const std::int64_t at = m_offset + std::int64_t(m_height - 1 - y) * m_stride;
     std::size_t got = 0;
-    while (bytes && got < size) {
-        const ssize_t n = ::read(fd, bytes.get() + got, size - got);
+    while (got < bytes) {
+        const ssize_t n = pread(m_fd, out + got, bytes - got, off_t(at + std::int64_t(got)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            break;
+            return false;
         got += std::size_t(n);
     }
-    ::close(fd);
-    if (!bytes || got < kHeaderBytes)
-        return;
-    const std::uint8_t* b = bytes.get();
-    if (b[0] != 'B' || b[1] != 'M')
-        return;
-    const std::uint32_t offset = Le32(b + 10);
-    const std::uint32_t infoSize = Le32(b + 14);
-    const auto width = std::int64_t(std::int32_t(Le32(b + 18)));
-    const auto height = std::int64_t(std::int32_t(Le32(b + 22)));
-    // Top-down (negative height), compressed, palette or bit-field bitmaps
-    // are the general reader's.
-    if (infoSize < 40 || Le16(b + 26) != 1 || Le16(b + 28) != 24 || Le32(b + 30) != 0 || width <= 0 || height <= 0 ||
-        width > kMaxSide || height > kMaxSide || std::int64_t(offset) < 14 + std::int64_t(infoSize))
-        return;
-    const std::int64_t stride = (width * 3 + 3) & ~std::int64_t(3);
-    if (std::int64_t(offset) + stride * height > std::int64_t(got))
-        return; // a cut-off file
-    m_pixels = BitmapPixels{b + offset, int(width), int(height), std::size_t(stride)};
-    m_bytes = std::move(bytes);
+    return true;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include <QImage>
 #include <QString>
@@ -12,8 +11,8 @@
 // A wallpaper's pixels in the wallpaper bitmap's own layout: three bytes a
 // pixel (blue, green, red), the bottom row first, rows `stride` bytes apart.
 // A view: whoever makes it keeps the memory alive while it is used. The
-// composed canvas and a mapped bitmap file both have this layout, so either
-// reaches the screen without an intermediate copy.
+// composed canvas has this layout, so it reaches the screen without an
+// intermediate copy.
 struct BitmapPixels
 {
     const std::uint8_t* bottomRow = nullptr;
@@ -30,20 +29,31 @@ struct BitmapPixels
     QImage ToImage() const;
 };
 
-// A wallpaper bitmap file read whole into memory, when it is the plain kind
-// the program writes (uncompressed, 24 bits a pixel, bottom row first, the
-// whole of its pixels in the file): its pixels are used as they are in the
-// file, without decoding. Null pixels for any other file, which a general
-// reader must decode.
+// A wallpaper bitmap file of the plain kind the program writes
+// (uncompressed, 24 bits a pixel, bottom row first, the whole of its pixels
+// in the file): its rows are read as they lie in the file, one at a time,
+// without decoding and without a copy of the whole file. Any other file is
+// not plain, and a general reader must decode it.
 class PlainBitmapFile
 {
   public:
     explicit PlainBitmapFile(const QString& path);
+    ~PlainBitmapFile();
+    PlainBitmapFile(const PlainBitmapFile&) = delete;
+    PlainBitmapFile& operator=(const PlainBitmapFile&) = delete;
 
-    // Null unless the file is a plain bitmap.
-    const BitmapPixels& Pixels() const { return m_pixels; }
+    bool IsPlain() const { return m_fd >= 0; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Reads row y, counted from the top, into out (3 * Width() bytes: blue,
+    // green, red); false when the file has been cut short since it was
+    // opened. Safe to call from several threads at once.
+    bool ReadRow(int y, std::uint8_t* out) const;
 
   private:
-    std::unique_ptr<std::uint8_t[]> m_bytes;
-    BitmapPixels m_pixels;
+    int m_fd = -1;
+    int m_width = 0;
+    int m_height = 0;
+    std::int64_t m_offset = 0;
+    std::int64_t m_stride = 0;
 };

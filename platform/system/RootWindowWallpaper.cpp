@@ -3,6 +3,7 @@
 #include "platform/system/RootWindowWallpaper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
@@ -27,8 +28,16 @@ namespace {
 // pixels go through the connection: keeps the client-side buffer small.
 constexpr std::size_t kStripBytes = std::size_t(4) << 20;
 
-// Writes row y of the picture (top row first) as 32-bit 0x00RRGGBB words.
-using RowWriter = std::function<void(int y, quint32* out)>;
+// Writes row y of the picture (top row first) as 32-bit 0x00RRGGBB words;
+// false when the row cannot be had (a file cut short).
+using RowWriter = std::function<bool(int y, quint32* out)>;
+
+// Blue, green, red bytes to 0x00RRGGBB words.
+void BgrToScreen(const std::uint8_t* in, int width, quint32* out)
+{
+    for (int x = 0; x < width; ++x, in += 3)
+        out[x] = quint32(in[0]) | quint32(in[1]) << 8 | quint32(in[2]) << 16;
+}
 
 int MaskShift(unsigned long mask)
 {
@@ -81,20 +90,25 @@ int StripRows(Display* display, int bytesPerLine, int height)
     return std::clamp(int(maxBytes / std::size_t(std::max(bytesPerLine, 1))), 1, std::max(height, 1));
 }
 
-// Fills rows [top, top + rows) of a strip image of the visual's layout.
-void ConvertRows(XImage* strip, bool plain, const Visual* visual, int width, int top, int rows,
+// Fills rows [top, top + rows) of a strip image of the visual's layout;
+// false when a row could not be had.
+bool ConvertRows(XImage* strip, bool plain, const Visual* visual, int width, int top, int rows,
                  const RowWriter& writeRow)
 {
     if (plain) {
+        std::atomic<bool> complete{true};
         ParallelRows(rows, 32, [&](int begin, int end) {
             for (int y = begin; y < end; ++y)
-                writeRow(top + y, reinterpret_cast<quint32*>(strip->data + std::ptrdiff_t(y) * strip->bytes_per_line));
+                if (!writeRow(top + y,
+                              reinterpret_cast<quint32*>(strip->data + std::ptrdiff_t(y) * strip->bytes_per_line)))
+                    complete = false;
         });
-        return;
+        return complete;
     }
     std::vector<quint32> row(static_cast<std::size_t>(width));
     for (int y = 0; y < rows; ++y) {
-        writeRow(top + y, row.data());
+        if (!writeRow(top + y, row.data()))
+            return false;
         for (int x = 0; x < width; ++x) {
             const QRgb c = row[std::size_t(x)];
             XPutPixel(strip, x, y,
@@ -102,6 +116,7 @@ void ConvertRows(XImage* strip, bool plain, const Visual* visual, int width, int
                           ScaleChannel(qBlue(c), visual->blue_mask));
         }
     }
+    return true;
 }
 
 // Sends the picture through the connection, a strip of rows per request.
@@ -132,7 +147,11 @@ bool PutImageRequests(Display* display, Drawable target, GC gc, Visual* visual, 
         } else {
             converted.resize(static_cast<std::size_t>(strip->bytes_per_line) * static_cast<std::size_t>(rows));
             strip->data = converted.data();
-            ConvertRows(strip, plain, visual, width, top, rows, writeRow);
+            if (!ConvertRows(strip, plain, visual, width, top, rows, writeRow)) {
+                strip->data = nullptr;
+                XDestroyImage(strip);
+                return false;
+            }
         }
         XPutImage(display, target, gc, strip, 0, 0, 0, top, static_cast<unsigned>(width), static_cast<unsigned>(rows));
         strip->data = nullptr; // not Xlib's to free
@@ -199,11 +218,15 @@ class SharedPixels
     bool m_attached = false;
 };
 
-// True when shared memory may carry the pixels: the server offers it and
-// it has not been switched off (ORVELA_X11_NO_SHM).
+// True when shared memory is to carry the pixels: asked for
+// (ORVELA_X11_SHM=1) and offered by the server. Not by default: on the
+// virtual machines measured, a fresh segment costs the server a page fault
+// per 4 KB page it reads (about 140-180 ms of its processor time for a
+// 5760 x 1080 picture), where the same pixels through the connection cost
+// it 18-22 ms: its request buffer is used again for every request.
 bool SharedMemoryOffered(Display* display)
 {
-    if (!qEnvironmentVariableIsEmpty("ORVELA_X11_NO_SHM"))
+    if (qgetenv("ORVELA_X11_SHM") != "1")
         return false;
     int major = 0;
     int minor = 0;
@@ -228,11 +251,18 @@ bool PutPicture(X11Connection& x, Drawable target, GC gc, Visual* visual, int de
             if (shared.Data() && shared.Asked()) {
                 image->data = shared.Data();
                 image->obdata = reinterpret_cast<char*>(shared.Info());
+                std::atomic<bool> complete{true};
                 ParallelRows(height, 32, [&](int begin, int end) {
                     for (int y = begin; y < end; ++y)
-                        writeRow(y,
-                                 reinterpret_cast<quint32*>(shared.Data() + std::ptrdiff_t(y) * image->bytes_per_line));
+                        if (!writeRow(y, reinterpret_cast<quint32*>(shared.Data() +
+                                                                    std::ptrdiff_t(y) * image->bytes_per_line)))
+                            complete = false;
                 });
+                if (!complete) {
+                    image->data = nullptr;
+                    XDestroyImage(image);
+                    return false;
+                }
                 XShmPutImage(display, target, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
                              static_cast<unsigned>(height), False);
                 int error = x.SyncAndTakeError();
@@ -523,6 +553,7 @@ SystemResult RootWindowWallpaper::Show(const QImage& image)
         // 0x00RRGGBB: the alpha byte is none of the screen's.
         for (int x = 0, w = rgb32.width(); x < w; ++x)
             out[x] = in[x] & 0xffffffu;
+        return true;
     };
     return ShowPicture(rgb32.width(), rgb32.height(), writeRow, reinterpret_cast<const char*>(rgb32.constBits()),
                        std::size_t(rgb32.bytesPerLine()));
@@ -533,9 +564,25 @@ SystemResult RootWindowWallpaper::Show(const BitmapPixels& pixels)
     if (pixels.IsNull())
         return SystemResult::Failure(QStringLiteral("The wallpaper image is empty."));
     const auto writeRow = [&pixels](int y, quint32* out) {
-        const std::uint8_t* in = pixels.TopRow(y);
-        for (int x = 0; x < pixels.width; ++x, in += 3)
-            out[x] = quint32(in[0]) | quint32(in[1]) << 8 | quint32(in[2]) << 16;
+        BgrToScreen(pixels.TopRow(y), pixels.width, out);
+        return true;
     };
     return ShowPicture(pixels.width, pixels.height, writeRow, nullptr, 0);
+}
+
+SystemResult RootWindowWallpaper::Show(const PlainBitmapFile& file)
+{
+    if (!file.IsPlain())
+        return SystemResult::Failure(QStringLiteral("The wallpaper file is no plain 24-bit bitmap."));
+    // Each row is read where it is converted, into a buffer of the thread's
+    // own: no copy of the whole file is made.
+    const auto writeRow = [&file](int y, quint32* out) {
+        thread_local std::vector<std::uint8_t> row;
+        row.resize(std::size_t(file.Width()) * 3);
+        if (!file.ReadRow(y, row.data()))
+            return false;
+        BgrToScreen(row.data(), file.Width(), out);
+        return true;
+    };
+    return ShowPicture(file.Width(), file.Height(), writeRow, nullptr, 0);
 }

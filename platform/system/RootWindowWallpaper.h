@@ -15,10 +15,11 @@
 // size (tiled from the top-left corner when smaller), which stays after the
 // program ends, announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID for programs
 // that draw over the background. The pixmap a previous setter left behind is
-// freed. The pixels reach the server through shared memory (MIT-SHM) where
-// it runs on this machine, else through the connection in requests as large
-// as it takes (ORVELA_X11_NO_SHM set to anything switches shared memory
-// off).
+// freed. The pixels go through the connection in requests as large as the
+// server takes, converted a strip at a time into one small buffer used
+// again (fresh memory is costly: a page fault per 4 KB page); shared memory
+// (MIT-SHM) carries them instead where ORVELA_X11_SHM=1 asks for it and the
+// server can attach a segment of this process.
 class RootWindowWallpaper
 {
   public:
@@ -28,6 +29,8 @@ class RootWindowWallpaper
     // The same for pixels in the bitmap's layout: converted once, straight
     // into what the server reads.
     static SystemResult Show(const BitmapPixels& pixels);
+    // The same for a plain bitmap file, read row by row.
+    static SystemResult Show(const PlainBitmapFile& file);
 
     // A desktop that paints its own background puts a window of type
     // _NET_WM_WINDOW_TYPE_DESKTOP over the root window, hiding the root's
@@ -38,9 +41,9 @@ class RootWindowWallpaper
     // leave the picture visible and do not count.
     static QString FindDesktopWindow(const QList<QRect>& monitors);
 
-    // True when the display takes the pixels through shared memory: the
-    // server offers MIT-SHM and can attach a segment of this process (it
-    // runs on this machine), and ORVELA_X11_NO_SHM is not set.
+    // True when the pixels go through shared memory: ORVELA_X11_SHM=1 asks
+    // for it, the server offers MIT-SHM and can attach a segment of this
+    // process (it runs on this machine).
     static bool TakesSharedMemory();
 
     // The root window's size (the X screen); empty without a display.

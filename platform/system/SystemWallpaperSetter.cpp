@@ -29,10 +29,17 @@ SystemWallpaperSetter::SystemWallpaperSetter(std::shared_ptr<IProcessStarter> st
 
 SystemResult SystemWallpaperSetter::ShowWallpaper(const QString& bmpPath)
 {
-    // The bitmap this program writes is used as it lies in the file.
-    const PlainBitmapFile plain(bmpPath);
-    if (!plain.Pixels().IsNull())
-        return ShowWallpaperPixels(bmpPath, plain.Pixels());
+    // Where the root window alone is the desktop, the bitmap this program
+    // writes goes to it row by row as it lies in the file.
+    if (RootAloneIsDesktop()) {
+        const PlainBitmapFile plain(bmpPath);
+        if (plain.IsPlain()) {
+            const SystemResult root = RootWindowWallpaper::Show(plain);
+            if (!root)
+                return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
+            return root;
+        }
+    }
     // A file that is not a readable bitmap is never handed on: the desktop
     // would show a blank or keep a broken setting.
     QImageReader reader(bmpPath, "BMP");
@@ -41,6 +48,17 @@ SystemResult SystemWallpaperSetter::ShowWallpaper(const QString& bmpPath)
         return SystemResult::Failure(
             QStringLiteral("The wallpaper file %1 cannot be read: %2").arg(bmpPath, reader.errorString()));
     return ShowWallpaperImage(bmpPath, image);
+}
+
+bool SystemWallpaperSetter::RootAloneIsDesktop() const
+{
+    if (DesktopBackgroundSettings::Detect(DesktopName()) != DesktopBackgroundSettings::Desktop::None ||
+        qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    QList<QRect> monitorRects;
+    for (const MonitorDesc& monitor : CurrentMonitorSource()->Monitors())
+        monitorRects << monitor.rect;
+    return RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty();
 }
 
 QString SystemWallpaperSetter::DesktopName() const
@@ -57,19 +75,11 @@ SystemResult SystemWallpaperSetter::ShowWallpaperPixels(const QString& bmpPath, 
 {
     if (pixels.IsNull())
         return ShowWallpaper(bmpPath);
-    // Where the root window alone is the desktop (no desktop settings, no
-    // desktop window over it) the pixels need no picture of their own.
-    if (DesktopBackgroundSettings::Detect(DesktopName()) == DesktopBackgroundSettings::Desktop::None &&
-        !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        QList<QRect> monitorRects;
-        for (const MonitorDesc& monitor : CurrentMonitorSource()->Monitors())
-            monitorRects << monitor.rect;
-        if (RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty()) {
-            const SystemResult root = RootWindowWallpaper::Show(pixels);
-            if (!root)
-                return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
-            return root;
-        }
+    if (RootAloneIsDesktop()) {
+        const SystemResult root = RootWindowWallpaper::Show(pixels);
+        if (!root)
+            return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
+        return root;
     }
     return ShowWallpaperImage(bmpPath, pixels.ToImage());
 }

@@ -48,6 +48,9 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
     bool ReadsWallpaperFile() const override;
 
   private:
+    // True where the root window alone is the desktop: no desktop with
+    // background settings of its own, and no desktop window over the root.
+    bool RootAloneIsDesktop() const;
     // The desktop given at construction, else XDG_CURRENT_DESKTOP.
     QString DesktopName() const;
 

@@ -371,19 +371,18 @@ TEST(X11WallpaperStrips, EveryWayToTheRootWindowGivesTheSamePixels)
     }
 }
 
-// Switches shared memory off (ORVELA_X11_NO_SHM) for its lifetime, or
-// leaves it on.
+// Asks for shared memory (ORVELA_X11_SHM=1) for its lifetime, or not.
 class SharedMemorySwitch
 {
   public:
-    explicit SharedMemorySwitch(bool off)
+    explicit SharedMemorySwitch(bool on)
     {
-        if (off)
-            qputenv("ORVELA_X11_NO_SHM", "1");
+        if (on)
+            qputenv("ORVELA_X11_SHM", "1");
         else
-            qunsetenv("ORVELA_X11_NO_SHM");
+            qunsetenv("ORVELA_X11_SHM");
     }
-    ~SharedMemorySwitch() { qunsetenv("ORVELA_X11_NO_SHM"); }
+    ~SharedMemorySwitch() { qunsetenv("ORVELA_X11_SHM"); }
     SharedMemorySwitch(const SharedMemorySwitch&) = delete;
     SharedMemorySwitch& operator=(const SharedMemorySwitch&) = delete;
 };
@@ -406,8 +405,8 @@ std::vector<std::uint8_t> BottomUpBgr(const QImage& image, std::size_t padding, 
     return bytes;
 }
 
-// The pixels reach the server through shared memory on a local server, or
-// through the connection when that is switched off; every way in (a picture
+// The pixels reach the server through the connection, or through shared
+// memory where asked for on a local server; every way in (a picture
 // in memory, the canvas's own layout, the bitmap file) gives the root window
 // exactly the picture, tiled where it is smaller: odd widths, a monitor one
 // pixel wide, and a picture larger than the server's largest request.
@@ -434,14 +433,14 @@ TEST(X11WallpaperTransfer, EveryTransferGivesExactlyThePicture)
         ASSERT_TRUE(server.IsRunning());
         SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links");
         const QString path = env.Root() + "/Desktop Wallpaper.bmp";
-        for (const bool sharedMemoryOff : {false, true}) {
-            SCOPED_TRACE(sharedMemoryOff ? "through the connection" : "through shared memory");
-            const SharedMemorySwitch shm(sharedMemoryOff);
+        for (const bool sharedMemory : {false, true}) {
+            SCOPED_TRACE(sharedMemory ? "through shared memory" : "through the connection");
+            const SharedMemorySwitch shm(sharedMemory);
             // A local Xvfb attaches our segments.
-            EXPECT_EQ(RootWindowWallpaper::TakesSharedMemory(), !sharedMemoryOff);
+            EXPECT_EQ(RootWindowWallpaper::TakesSharedMemory(), sharedMemory);
             for (int way = 0; way < 3; ++way) {
                 SCOPED_TRACE(way == 0 ? "image" : way == 1 ? "canvas pixels" : "bitmap file");
-                const QImage image = Pattern(c.picture.width(), c.picture.height(), way * 31 + int(sharedMemoryOff));
+                const QImage image = Pattern(c.picture.width(), c.picture.height(), way * 31 + int(sharedMemory));
                 QImage expected(c.root, QImage::Format_RGB32);
                 for (int y = 0; y < c.root.height(); ++y)
                     for (int x = 0; x < c.root.width(); ++x)
