@@ -11,6 +11,7 @@
 //                 [--fill GlobalTint|CustomColor|RandomColor] [--color RRGGBB]
 //                 [--effects Blur:100,Negative:50] [--calendar] [--info "text"]
 //                 [--seed N] [--repeat N] [--out PATH] [--full-decode] [--show | --show-from-file]
+//   compose_bench --restore PATH [--repeat N]
 //
 // --full-decode decodes a JPEG at its full size (as before the reduced
 // decode), to compare pictures and times. --show makes the X display
@@ -18,14 +19,18 @@
 // canvas handed over in memory, the bitmap written after it is shown where
 // the desktop needs no file); --show-from-file has the setter read the bitmap
 // back from disk instead; the "show" column times that step, "shown" the
-// time from the start until the display shows the picture. The resident
+// time from the start until the display shows the picture. --restore shows
+// a stored wallpaper bitmap as the program does at log-on (no composition)
+// and prints the time of each showing. The resident
 // memory before the first composition and the peak after the last are
 // printed, from /proc/self/status.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -40,6 +45,7 @@
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
+#include "platform/system/DesktopWallpaperSetter.h"
 #include "tests/mock/FakeMonitorSource.h"
 
 namespace {
@@ -91,10 +97,38 @@ bool StoreWord(const TextSetting& setting, const QString& word, const QStringLis
     return true;
 }
 
+// The log-on start's step: the stored bitmap onto the display, in a
+// process that needs nothing of a graphical application.
+int Restore(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString path = args.value(args.indexOf(QStringLiteral("--restore")) + 1);
+    const qsizetype repeatAt = args.indexOf(QStringLiteral("--repeat"));
+    const int repeat = repeatAt > 0 ? args.value(repeatAt + 1).toInt() : 1;
+    if (path.isEmpty())
+        return Fail("--restore PATH: the bitmap to show");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return Fail("--restore needs an X display (DISPLAY)");
+    for (int run = 1; run <= std::max(repeat, 1); ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const SystemResult shown = CurrentWallpaperSetter()->ShowWallpaper(path);
+        const auto ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        if (!shown)
+            return Fail("the X display did not take the wallpaper: " + shown.message);
+        std::printf("restore %d: %.1f ms\n", run, Ms(ns));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--restore") == 0)
+            return Restore(argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -176,6 +210,7 @@ int main(int argc, char** argv)
             show = Show::FromMemory;
         else if (a == "--show-from-file")
             show = Show::FromFile;
+
         else
             return Fail("unknown argument " + a);
         if (!ok)

@@ -22,7 +22,6 @@
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UserNotices.h"
-#include "platform/image/ParallelRows.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/DesktopWallpaperSetter.h"
 
@@ -73,26 +72,14 @@ bool WriteCanvas(const CxImage& canvas, const QString& path)
     return written;
 }
 
-// The canvas as the X server takes it (32-bit, top row first), for a setter
-// that need not read the bitmap back from disk.
-QImage CanvasForScreen(const CxImage& canvas)
+// The canvas's pixels as they lie in memory (the bitmap's layout), for a
+// setter that need not read the bitmap back from disk.
+BitmapPixels CanvasPixels(const CxImage& canvas)
 {
-    if (!canvas.IsImageValid())
+    if (!canvas.IsImageValid() || canvas.GetImageHeight() < 1)
         return {};
-    const int w = canvas.GetImageWidth();
-    const int h = canvas.GetImageHeight();
-    QImage image(w, h, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    ParallelRows(h, 64, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            const std::uint8_t* in = canvas.GetRowBits(h - 1 - y);
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < w; ++x, in += 3)
-                out[x] = qRgb(in[2], in[1], in[0]);
-        }
-    });
-    return image;
+    return BitmapPixels{canvas.GetRowBits(0), canvas.GetImageWidth(), canvas.GetImageHeight(),
+                        std::size_t(canvas.GetRowStride())};
 }
 
 } // namespace
@@ -272,7 +259,7 @@ bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas)
         return false;
     const std::shared_ptr<IDesktopWallpaperSetter> setter = CurrentWallpaperSetter();
     const SystemResult shown =
-        canvas ? setter->ShowWallpaperImage(path, CanvasForScreen(*canvas)) : setter->ShowWallpaper(path);
+        canvas ? setter->ShowWallpaperPixels(path, CanvasPixels(*canvas)) : setter->ShowWallpaper(path);
     if (!shown) {
         // One line that says which desktop refused and why. The desktop no
         // longer shows what the file holds: a Wallpaper value that names the

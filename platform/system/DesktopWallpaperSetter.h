@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 
+#include "platform/system/BitmapPixels.h"
 #include "platform/system/SystemResult.h"
 
 // Shows a 24-bit BMP file as the desktop wallpaper, once over the whole
@@ -25,6 +26,13 @@ class IDesktopWallpaperSetter
     {
         Q_UNUSED(image);
         return ShowWallpaper(bmpPath);
+    }
+    // The same for pixels in the bitmap's own layout (the composed canvas):
+    // a desktop that takes the picture from memory gets them without a
+    // converted copy. The default hands a copy to ShowWallpaperImage.
+    virtual SystemResult ShowWallpaperPixels(const QString& bmpPath, const BitmapPixels& pixels)
+    {
+        return ShowWallpaperImage(bmpPath, pixels.ToImage());
     }
     // False when ShowWallpaperImage shows the picture from the image alone,
     // neither reading the file nor pointing anything at it (a bare X root

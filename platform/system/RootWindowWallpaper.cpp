@@ -3,22 +3,44 @@
 #include "platform/system/RootWindowWallpaper.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
+#include "platform/image/ParallelRows.h"
+#include "platform/system/X11Connection.h"
+// Xlib's macros (Status, None, Bool) last, after every Qt header.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
-
-#include "platform/system/X11Connection.h"
+#include <X11/extensions/XShm.h>
 
 namespace {
 
-// Rows sent per XPutImage: keeps the client-side buffer small.
-constexpr int kStripRows = 128;
+// The most bytes of pixels converted at a time for one request when the
+// pixels go through the connection. Small: the buffer is used again for
+// every strip, and fresh memory costs a page fault per 4 KB page (measured
+// on a virtual machine: the log-on picture showed in 40-90 ms with 1 MB
+// strips, 195-580 ms with 4 MB).
+constexpr std::size_t kStripBytes = std::size_t(1) << 20;
+
+// Writes row y of the picture (top row first) as 32-bit 0x00RRGGBB words;
+// false when the row cannot be had (a file cut short).
+using RowWriter = std::function<bool(int y, quint32* out)>;
+
+// Blue, green, red bytes to 0x00RRGGBB words.
+void BgrToScreen(const std::uint8_t* in, int width, quint32* out)
+{
+    for (int x = 0; x < width; ++x, in += 3)
+        out[x] = quint32(in[0]) | quint32(in[1]) << 8 | quint32(in[2]) << 16;
+}
 
 int MaskShift(unsigned long mask)
 {
@@ -51,41 +73,87 @@ unsigned long ScaleChannel(int value, unsigned long mask)
     return (v << MaskShift(mask)) & mask;
 }
 
-// True when the visual's pixels are the image's 32-bit words as they are.
-bool isPlainLayout(const XImage* image, const Visual* visual)
+// True when the visual's pixels are 0x00RRGGBB words in this machine's byte
+// order: the common 24-bit TrueColor layout, which takes the rows as they are.
+bool IsPlainLayout(const XImage* image, const Visual* visual)
 {
     return image->bits_per_pixel == 32 && image->byte_order == LSBFirst && visual->red_mask == 0xff0000 &&
            visual->green_mask == 0xff00 && visual->blue_mask == 0xff && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
 }
 
-// Copies the image into a drawable of the screen's visual, a strip of rows
-// at a time. The common 24-bit TrueColor layout sends the image's rows as
-// they are; other layouts are converted pixel by pixel.
-bool PutImage(Display* display, Drawable target, GC gc, Visual* visual, int depth, const QImage& rgb32)
+// Rows per request when the pixels go through the connection: as many as
+// the server takes in one request, within the client-side buffer's bound.
+int StripRows(Display* display, int bytesPerLine, int height)
 {
-    const int width = rgb32.width();
-    const int height = rgb32.height();
+    long maxWords = XExtendedMaxRequestSize(display);
+    if (maxWords <= 0)
+        maxWords = XMaxRequestSize(display);
+    // The request's own header, with room to spare.
+    const std::size_t maxBytes = std::min(std::size_t(maxWords) * 4 - 64, kStripBytes);
+    return std::clamp(int(maxBytes / std::size_t(std::max(bytesPerLine, 1))), 1, std::max(height, 1));
+}
+
+// Fills rows [top, top + rows) of a strip image of the visual's layout;
+// false when a row could not be had.
+bool ConvertRows(XImage* strip, bool plain, const Visual* visual, int width, int top, int rows,
+                 const RowWriter& writeRow)
+{
+    if (plain) {
+        std::atomic<bool> complete{true};
+        ParallelRows(rows, 32, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y)
+                if (!writeRow(top + y,
+                              reinterpret_cast<quint32*>(strip->data + std::ptrdiff_t(y) * strip->bytes_per_line)))
+                    complete = false;
+        });
+        return complete;
+    }
+    std::vector<quint32> row(static_cast<std::size_t>(width));
+    for (int y = 0; y < rows; ++y) {
+        if (!writeRow(top + y, row.data()))
+            return false;
+        for (int x = 0; x < width; ++x) {
+            const QRgb c = row[std::size_t(x)];
+            XPutPixel(strip, x, y,
+                      ScaleChannel(qRed(c), visual->red_mask) | ScaleChannel(qGreen(c), visual->green_mask) |
+                          ScaleChannel(qBlue(c), visual->blue_mask));
+        }
+    }
+    return true;
+}
+
+// Sends the picture through the connection, a strip of rows per request.
+// sentRows, where given, holds rows already in the visual's layout (the
+// plain layout only), sentStride bytes apart: they are sent as they are.
+bool PutImageRequests(Display* display, Drawable target, GC gc, Visual* visual, int depth, int width, int height,
+                      const RowWriter& writeRow, const char* sentRows, std::size_t sentStride)
+{
+    XImage* probe = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr, 1, 1, 32, 0);
+    if (!probe)
+        return false;
+    const bool plain = IsPlainLayout(probe, visual);
+    XDestroyImage(probe);
+    if (!plain)
+        sentRows = nullptr;
     std::vector<char> converted;
-    for (int top = 0; top < height; top += kStripRows) {
-        const int rows = std::min(kStripRows, height - top);
-        XImage* strip = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
-                                     static_cast<unsigned>(width), static_cast<unsigned>(rows), 32, 0);
+    const int bytesPerLine = sentRows ? int(sentStride) : width * 4;
+    const int stripRows = StripRows(display, bytesPerLine, height);
+    for (int top = 0; top < height; top += stripRows) {
+        const int rows = std::min(stripRows, height - top);
+        XImage* strip =
+            XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                         static_cast<unsigned>(width), static_cast<unsigned>(rows), 32, sentRows ? bytesPerLine : 0);
         if (!strip)
             return false;
-        if (isPlainLayout(strip, visual) && strip->bytes_per_line == rgb32.bytesPerLine()) {
-            // The image's own rows are what the server takes: sent as they are.
-            strip->data = const_cast<char*>(reinterpret_cast<const char*>(rgb32.constScanLine(top)));
+        if (sentRows) {
+            strip->data = const_cast<char*>(sentRows + std::ptrdiff_t(top) * std::ptrdiff_t(sentStride));
         } else {
-            converted.resize(static_cast<size_t>(strip->bytes_per_line) * static_cast<size_t>(rows));
+            converted.resize(static_cast<std::size_t>(strip->bytes_per_line) * static_cast<std::size_t>(rows));
             strip->data = converted.data();
-            for (int y = 0; y < rows; ++y) {
-                const auto* source = reinterpret_cast<const quint32*>(rgb32.constScanLine(top + y));
-                for (int x = 0; x < width; ++x) {
-                    const QRgb c = source[x];
-                    XPutPixel(strip, x, y,
-                              ScaleChannel(qRed(c), visual->red_mask) | ScaleChannel(qGreen(c), visual->green_mask) |
-                                  ScaleChannel(qBlue(c), visual->blue_mask));
-                }
+            if (!ConvertRows(strip, plain, visual, width, top, rows, writeRow)) {
+                strip->data = nullptr;
+                XDestroyImage(strip);
+                return false;
             }
         }
         XPutImage(display, target, gc, strip, 0, 0, 0, top, static_cast<unsigned>(width), static_cast<unsigned>(rows));
@@ -93,6 +161,140 @@ bool PutImage(Display* display, Drawable target, GC gc, Visual* visual, int dept
         XDestroyImage(strip);
     }
     return true;
+}
+
+// A segment of shared memory that the X server reads the picture from: the
+// pixels are written once, straight into it, and the server copies them
+// into the pixmap without their passing through the connection.
+class SharedPixels
+{
+  public:
+    SharedPixels(Display* display, std::size_t bytes) : m_display(display)
+    {
+        m_info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (m_info.shmid < 0)
+            return;
+        void* address = shmat(m_info.shmid, nullptr, 0);
+        if (address == reinterpret_cast<void*>(-1)) {
+            shmctl(m_info.shmid, IPC_RMID, nullptr);
+            m_info.shmid = -1;
+            return;
+        }
+        m_info.shmaddr = static_cast<char*>(address);
+        m_info.readOnly = True;
+        // Asked now, answered while the pixels are written.
+        m_attached = XShmAttach(display, &m_info) != 0;
+        XFlush(display);
+    }
+    ~SharedPixels()
+    {
+        Detach();
+        if (m_info.shmaddr)
+            shmdt(m_info.shmaddr);
+        if (m_info.shmid >= 0)
+            shmctl(m_info.shmid, IPC_RMID, nullptr);
+    }
+    SharedPixels(const SharedPixels&) = delete;
+    SharedPixels& operator=(const SharedPixels&) = delete;
+
+    char* Data() const { return m_info.shmaddr; }
+    XShmSegmentInfo* Info() { return &m_info; }
+    bool Asked() const { return m_attached; }
+    void Detach()
+    {
+        if (m_attached)
+            XShmDetach(m_display, &m_info);
+        m_attached = false;
+    }
+    // Once the server has attached it (or refused), the segment goes with
+    // its last user: nothing is left behind if this process ends early.
+    void Release()
+    {
+        if (m_info.shmid >= 0)
+            shmctl(m_info.shmid, IPC_RMID, nullptr);
+        m_info.shmid = -1;
+    }
+
+  private:
+    Display* m_display;
+    XShmSegmentInfo m_info{0, -1, nullptr, False};
+    bool m_attached = false;
+};
+
+// True when shared memory is to carry the pixels: asked for
+// (ORVELA_X11_SHM=1) and offered by the server. Not by default: on the
+// virtual machines measured, a fresh segment costs the server a page fault
+// per 4 KB page it reads (about 140-180 ms of its processor time for a
+// 5760 x 1080 picture), where the same pixels through the connection cost
+// it 18-22 ms: its request buffer is used again for every request.
+bool SharedMemoryOffered(Display* display)
+{
+    if (qgetenv("ORVELA_X11_SHM") != "1")
+        return false;
+    int major = 0;
+    int minor = 0;
+    Bool pixmaps = False;
+    return XShmQueryExtension(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
+}
+
+// Copies the picture into a drawable of the screen's visual: through shared
+// memory where the server is on this machine and the layout is the plain
+// one, else through the connection. Errors are left for the caller's sync.
+bool PutPicture(X11Connection& x, Drawable target, GC gc, Visual* visual, int depth, int width, int height,
+                const RowWriter& writeRow, const char* sentRows, std::size_t sentStride, bool* usedSharedMemory)
+{
+    Display* display = x.GetDisplay();
+    *usedSharedMemory = false;
+    if (SharedMemoryOffered(display)) {
+        XImage* image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, nullptr,
+                                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+        const bool plain = image && IsPlainLayout(image, visual) && image->bytes_per_line == width * 4;
+        if (plain) {
+            SharedPixels shared(display, std::size_t(image->bytes_per_line) * std::size_t(height));
+            if (shared.Data() && shared.Asked()) {
+                image->data = shared.Data();
+                image->obdata = reinterpret_cast<char*>(shared.Info());
+                std::atomic<bool> complete{true};
+                ParallelRows(height, 32, [&](int begin, int end) {
+                    for (int y = begin; y < end; ++y)
+                        if (!writeRow(y, reinterpret_cast<quint32*>(shared.Data() +
+                                                                    std::ptrdiff_t(y) * image->bytes_per_line)))
+                            complete = false;
+                });
+                if (!complete) {
+                    image->data = nullptr;
+                    XDestroyImage(image);
+                    return false;
+                }
+                XShmPutImage(display, target, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), False);
+                int error = x.SyncAndTakeError();
+                shared.Release();
+                *usedSharedMemory = error == 0;
+                if (error != 0) {
+                    // A server on another machine refuses the segment (the
+                    // attach fails): the pixels, written already, then go
+                    // through the connection, before the segment goes. A
+                    // refused segment's detach fails too: no one's error.
+                    shared.Detach();
+                    x.SyncAndTakeError();
+                    const bool sent = PutImageRequests(display, target, gc, visual, depth, width, height, writeRow,
+                                                       shared.Data(), std::size_t(image->bytes_per_line));
+                    error = x.SyncAndTakeError();
+                    if (!sent)
+                        error = BadAlloc;
+                }
+                image->data = nullptr;
+                XDestroyImage(image);
+                return error == 0;
+            }
+        }
+        if (image) {
+            image->data = nullptr;
+            XDestroyImage(image);
+        }
+    }
+    return PutImageRequests(display, target, gc, visual, depth, width, height, writeRow, sentRows, sentStride);
 }
 
 // The window's class (WM_CLASS), "instance/class", or its id in hex.
@@ -183,6 +385,15 @@ bool LeftByFinishedSetter(Display* display, XID pixmap)
 
 } // namespace
 
+bool RootWindowWallpaper::TakesSharedMemory()
+{
+    X11Connection x;
+    if (!x || !SharedMemoryOffered(x.GetDisplay()))
+        return false;
+    SharedPixels shared(x.GetDisplay(), 4096);
+    return shared.Data() && shared.Asked() && x.SyncAndTakeError() == 0;
+}
+
 QSize RootWindowWallpaper::RootSize()
 {
     X11Connection x;
@@ -259,10 +470,13 @@ QString RootWindowWallpaper::FindDesktopWindow(const QList<QRect>& monitors)
     return found;
 }
 
-SystemResult RootWindowWallpaper::Show(const QImage& image)
+namespace {
+
+// The picture (width x height, its rows given by writeRow; sentRows: the
+// same rows in the plain layout where the caller holds them so) becomes the
+// root window's background.
+SystemResult ShowPicture(int width, int height, const RowWriter& writeRow, const char* sentRows, std::size_t sentStride)
 {
-    if (image.isNull())
-        return SystemResult::Failure(QStringLiteral("The wallpaper image is empty."));
     X11Connection x;
     if (!x)
         return SystemResult::Failure(QStringLiteral("There is no X display."));
@@ -275,28 +489,19 @@ SystemResult RootWindowWallpaper::Show(const QImage& image)
         return SystemResult::Failure(QStringLiteral("The X display has no true-colour visual."));
     const int rootWidth = DisplayWidth(display, screen);
     const int rootHeight = DisplayHeight(display, screen);
-    const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
 
     // The image in a pixmap of the root's size; one of another size is put
-    // in a pixmap of its own first, then tiled over it.
-    const bool rootSized = rgb32.width() == rootWidth && rgb32.height() == rootHeight;
+    // in a pixmap of its own first, then tiled over it. A pixmap the server
+    // cannot make shows as an error at the sync after the pixels.
+    const bool rootSized = width == rootWidth && height == rootHeight;
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(rootWidth),
                                         static_cast<unsigned>(rootHeight), static_cast<unsigned>(depth));
     const Pixmap tile = rootSized ? pixmap
-                                  : XCreatePixmap(display, root, static_cast<unsigned>(rgb32.width()),
-                                                  static_cast<unsigned>(rgb32.height()), static_cast<unsigned>(depth));
+                                  : XCreatePixmap(display, root, static_cast<unsigned>(width),
+                                                  static_cast<unsigned>(height), static_cast<unsigned>(depth));
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    const auto freeTile = [&] {
-        if (tile != pixmap)
-            XFreePixmap(display, tile);
-    };
-    if (x.SyncAndTakeError() != 0) {
-        XFreeGC(display, gc);
-        freeTile();
-        XFreePixmap(display, pixmap);
-        return SystemResult::Failure(QStringLiteral("The X server could not make the wallpaper pixmap."));
-    }
-    bool ok = PutImage(display, tile, gc, visual, depth, rgb32);
+    bool sharedMemory = false;
+    bool ok = PutPicture(x, tile, gc, visual, depth, width, height, writeRow, sentRows, sentStride, &sharedMemory);
     if (!rootSized) {
         XSetTile(display, gc, tile);
         XSetFillStyle(display, gc, FillTiled);
@@ -304,8 +509,10 @@ SystemResult RootWindowWallpaper::Show(const QImage& image)
         XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(rootWidth), static_cast<unsigned>(rootHeight));
     }
     XFreeGC(display, gc);
-    freeTile();
-    if (!ok || x.SyncAndTakeError() != 0) {
+    if (tile != pixmap)
+        XFreePixmap(display, tile);
+    // The pixels went by shared memory after a sync: only the tiling since.
+    if (!ok || ((!sharedMemory || !rootSized) && x.SyncAndTakeError() != 0)) {
         XFreePixmap(display, pixmap);
         return SystemResult::Failure(QStringLiteral("The wallpaper could not be drawn into its pixmap."));
     }
@@ -335,4 +542,50 @@ SystemResult RootWindowWallpaper::Show(const QImage& image)
     // A failed kill of an already freed pixmap (BadValue) is no failure.
     x.SyncAndTakeError();
     return SystemResult::Ok();
+}
+
+} // namespace
+
+SystemResult RootWindowWallpaper::Show(const QImage& image)
+{
+    if (image.isNull())
+        return SystemResult::Failure(QStringLiteral("The wallpaper image is empty."));
+    const QImage rgb32 = image.convertToFormat(QImage::Format_RGB32);
+    const auto writeRow = [&rgb32](int y, quint32* out) {
+        const auto* in = reinterpret_cast<const quint32*>(rgb32.constScanLine(y));
+        // 0x00RRGGBB: the alpha byte is none of the screen's.
+        for (int x = 0, w = rgb32.width(); x < w; ++x)
+            out[x] = in[x] & 0xffffffu;
+        return true;
+    };
+    return ShowPicture(rgb32.width(), rgb32.height(), writeRow, reinterpret_cast<const char*>(rgb32.constBits()),
+                       std::size_t(rgb32.bytesPerLine()));
+}
+
+SystemResult RootWindowWallpaper::Show(const BitmapPixels& pixels)
+{
+    if (pixels.IsNull())
+        return SystemResult::Failure(QStringLiteral("The wallpaper image is empty."));
+    const auto writeRow = [&pixels](int y, quint32* out) {
+        BgrToScreen(pixels.TopRow(y), pixels.width, out);
+        return true;
+    };
+    return ShowPicture(pixels.width, pixels.height, writeRow, nullptr, 0);
+}
+
+SystemResult RootWindowWallpaper::Show(const PlainBitmapFile& file)
+{
+    if (!file.IsPlain())
+        return SystemResult::Failure(QStringLiteral("The wallpaper file is no plain 24-bit bitmap."));
+    // Each row is read where it is converted, into a buffer of the thread's
+    // own: no copy of the whole file is made.
+    const auto writeRow = [&file](int y, quint32* out) {
+        thread_local std::vector<std::uint8_t> row;
+        row.resize(std::size_t(file.Width()) * 3);
+        if (!file.ReadRow(y, row.data()))
+            return false;
+        BgrToScreen(row.data(), file.Width(), out);
+        return true;
+    };
+    return ShowPicture(file.Width(), file.Height(), writeRow, nullptr, 0);
 }

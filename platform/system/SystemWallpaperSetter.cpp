@@ -29,6 +29,17 @@ SystemWallpaperSetter::SystemWallpaperSetter(std::shared_ptr<IProcessStarter> st
 
 SystemResult SystemWallpaperSetter::ShowWallpaper(const QString& bmpPath)
 {
+    // Where the root window alone is the desktop, the bitmap this program
+    // writes goes to it row by row as it lies in the file.
+    if (RootAloneIsDesktop()) {
+        const PlainBitmapFile plain(bmpPath);
+        if (plain.IsPlain()) {
+            const SystemResult root = RootWindowWallpaper::Show(plain);
+            if (!root)
+                return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
+            return root;
+        }
+    }
     // A file that is not a readable bitmap is never handed on: the desktop
     // would show a blank or keep a broken setting.
     QImageReader reader(bmpPath, "BMP");
@@ -39,6 +50,17 @@ SystemResult SystemWallpaperSetter::ShowWallpaper(const QString& bmpPath)
     return ShowWallpaperImage(bmpPath, image);
 }
 
+bool SystemWallpaperSetter::RootAloneIsDesktop() const
+{
+    if (DesktopBackgroundSettings::Detect(DesktopName()) != DesktopBackgroundSettings::Desktop::None ||
+        qEnvironmentVariableIsEmpty("DISPLAY"))
+        return false;
+    QList<QRect> monitorRects;
+    for (const MonitorDesc& monitor : CurrentMonitorSource()->Monitors())
+        monitorRects << monitor.rect;
+    return RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty();
+}
+
 QString SystemWallpaperSetter::DesktopName() const
 {
     return m_desktopName.isEmpty() ? qEnvironmentVariable("XDG_CURRENT_DESKTOP") : m_desktopName;
@@ -47,6 +69,19 @@ QString SystemWallpaperSetter::DesktopName() const
 bool SystemWallpaperSetter::ReadsWallpaperFile() const
 {
     return DesktopBackgroundSettings::Detect(DesktopName()) != DesktopBackgroundSettings::Desktop::None;
+}
+
+SystemResult SystemWallpaperSetter::ShowWallpaperPixels(const QString& bmpPath, const BitmapPixels& pixels)
+{
+    if (pixels.IsNull())
+        return ShowWallpaper(bmpPath);
+    if (RootAloneIsDesktop()) {
+        const SystemResult root = RootWindowWallpaper::Show(pixels);
+        if (!root)
+            return SystemResult::Failure(QStringLiteral("The root window: ") + root.message);
+        return root;
+    }
+    return ShowWallpaperImage(bmpPath, pixels.ToImage());
 }
 
 SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, const QImage& image)

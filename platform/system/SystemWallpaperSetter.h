@@ -41,10 +41,16 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
     // The same for a picture already in memory; bmpPath is the file that
     // holds it (what spanning desktops are pointed at).
     SystemResult ShowWallpaperImage(const QString& bmpPath, const QImage& image) override;
+    // Where the root window alone is the desktop, the pixels go to it as
+    // they are; elsewhere as ShowWallpaperImage.
+    SystemResult ShowWallpaperPixels(const QString& bmpPath, const BitmapPixels& pixels) override;
     // Only a desktop with background settings of its own is pointed at the file.
     bool ReadsWallpaperFile() const override;
 
   private:
+    // True where the root window alone is the desktop: no desktop with
+    // background settings of its own, and no desktop window over the root.
+    bool RootAloneIsDesktop() const;
     // The desktop given at construction, else XDG_CURRENT_DESKTOP.
     QString DesktopName() const;
 

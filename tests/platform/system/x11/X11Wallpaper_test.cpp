@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include <QFile>
 #include <QImage>
 #include <QDateTime>
@@ -9,7 +12,9 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QtEndian>
 
+#include "platform/system/RootWindowWallpaper.h"
 #include "platform/system/SystemWallpaperSetter.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/mock/FakeProcessStarter.h"
@@ -364,6 +369,131 @@ TEST(X11WallpaperStrips, EveryWayToTheRootWindowGivesTheSamePixels)
         expected.invertPixels();
         EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
     }
+}
+
+// Asks for shared memory (ORVELA_X11_SHM=1) for its lifetime, or not.
+class SharedMemorySwitch
+{
+  public:
+    explicit SharedMemorySwitch(bool on)
+    {
+        if (on)
+            qputenv("ORVELA_X11_SHM", "1");
+        else
+            qunsetenv("ORVELA_X11_SHM");
+    }
+    ~SharedMemorySwitch() { qunsetenv("ORVELA_X11_SHM"); }
+    SharedMemorySwitch(const SharedMemorySwitch&) = delete;
+    SharedMemorySwitch& operator=(const SharedMemorySwitch&) = delete;
+};
+
+// The picture in the bitmap's layout (blue, green, red; the bottom row
+// first), its rows `padding` bytes longer than the 4-byte-aligned minimum.
+std::vector<std::uint8_t> BottomUpBgr(const QImage& image, std::size_t padding, std::size_t* stride)
+{
+    *stride = ((std::size_t(image.width()) * 3 + 3) & ~std::size_t(3)) + padding;
+    std::vector<std::uint8_t> bytes(*stride * std::size_t(image.height()), 0xa5);
+    for (int y = 0; y < image.height(); ++y) {
+        std::uint8_t* out = bytes.data() + std::size_t(image.height() - 1 - y) * *stride;
+        for (int x = 0; x < image.width(); ++x, out += 3) {
+            const QRgb c = image.pixel(x, y);
+            out[0] = std::uint8_t(qBlue(c));
+            out[1] = std::uint8_t(qGreen(c));
+            out[2] = std::uint8_t(qRed(c));
+        }
+    }
+    return bytes;
+}
+
+// The pixels reach the server through the connection, or through shared
+// memory where asked for on a local server; every way in (a picture
+// in memory, the canvas's own layout, the bitmap file) gives the root window
+// exactly the picture, tiled where it is smaller: odd widths, a monitor one
+// pixel wide, and a picture larger than the server's largest request.
+TEST(X11WallpaperTransfer, EveryTransferGivesExactlyThePicture)
+{
+    struct Case
+    {
+        const char* name;
+        QSize root;
+        QSize picture;
+    };
+    const Case cases[] = {
+        {"odd width", QSize(321, 47), QSize(321, 47)},
+        {"tiled odd picture", QSize(96, 64), QSize(33, 17)},
+        {"screen one pixel wide", QSize(1, 64), QSize(1, 64)},
+        {"picture one pixel wide, tiled", QSize(96, 64), QSize(1, 64)},
+        // 2100 x 2100 x 4 bytes: over the 16 MB a request may carry.
+        {"larger than one request", QSize(2100, 2100), QSize(2100, 2100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        XvfbServer server(c.root.width(), c.root.height());
+        ASSERT_TRUE(server.IsRunning());
+        SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links");
+        const QString path = env.Root() + "/Desktop Wallpaper.bmp";
+        for (const bool sharedMemory : {false, true}) {
+            SCOPED_TRACE(sharedMemory ? "through shared memory" : "through the connection");
+            const SharedMemorySwitch shm(sharedMemory);
+            // A local Xvfb attaches our segments.
+            EXPECT_EQ(RootWindowWallpaper::TakesSharedMemory(), sharedMemory);
+            for (int way = 0; way < 3; ++way) {
+                SCOPED_TRACE(way == 0 ? "image" : way == 1 ? "canvas pixels" : "bitmap file");
+                const QImage image = Pattern(c.picture.width(), c.picture.height(), way * 31 + int(sharedMemory));
+                QImage expected(c.root, QImage::Format_RGB32);
+                for (int y = 0; y < c.root.height(); ++y)
+                    for (int x = 0; x < c.root.width(); ++x)
+                        expected.setPixel(x, y, image.pixel(x % c.picture.width(), y % c.picture.height()));
+                ASSERT_TRUE(image.save(path, "BMP"));
+                if (way == 0) {
+                    ASSERT_TRUE(setter.ShowWallpaperImage(path, image).ok);
+                } else if (way == 1) {
+                    std::size_t stride = 0;
+                    const std::vector<std::uint8_t> bytes = BottomUpBgr(image, 8, &stride);
+                    const BitmapPixels pixels{bytes.data(), image.width(), image.height(), stride};
+                    ASSERT_TRUE(setter.ShowWallpaperPixels(path, pixels).ok);
+                } else {
+                    ASSERT_TRUE(setter.ShowWallpaper(path).ok);
+                }
+                EXPECT_TRUE(SamePixels(expected, XvfbServer::GrabRootWindow()));
+            }
+        }
+    }
+}
+
+// Bitmaps the program does not write itself (top row first, a palette) are
+// read by the general reader and show the same.
+TEST(X11WallpaperTransfer, OtherBitmapKindsShowTheSame)
+{
+    TestEnv env;
+    XvfbServer server(40, 30);
+    ASSERT_TRUE(server.IsRunning());
+    SystemWallpaperSetter setter(std::make_shared<FakeProcessStarter>(), "none", env.Root() + "/links");
+    const QString path = env.Root() + "/Desktop Wallpaper.bmp";
+    const QImage image = Pattern(40, 30, 5);
+    // A top-down bitmap: the height field is negative.
+    ASSERT_TRUE(image.save(path, "BMP"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const auto offset = qsizetype(qFromLittleEndian<quint32>(bytes.constData() + 10));
+    const qint32 height = qFromLittleEndian<qint32>(bytes.constData() + 22);
+    QByteArray flipped = bytes.left(offset);
+    qToLittleEndian<qint32>(-height, flipped.data() + 22);
+    const qsizetype stride = (40 * 3 + 3) & ~3;
+    for (qint32 y = height - 1; y >= 0; --y)
+        flipped += bytes.mid(offset + y * stride, stride);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(flipped), flipped.size());
+    file.close();
+    ASSERT_TRUE(setter.ShowWallpaper(path).ok);
+    EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
+    // An 8-bit bitmap with a palette.
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8);
+    ASSERT_TRUE(indexed.save(path, "BMP"));
+    ASSERT_TRUE(setter.ShowWallpaper(path).ok);
+    EXPECT_TRUE(SamePixels(indexed.convertToFormat(QImage::Format_RGB32), XvfbServer::GrabRootWindow()));
 }
 
 } // namespace
