@@ -22,6 +22,7 @@
 #include "engine/settings/Settings.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UserNotices.h"
+#include "platform/image/LargeBlock.h"
 #include "platform/image/ParallelRows.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/DesktopWallpaperSetter.h"
@@ -74,14 +75,16 @@ bool WriteCanvas(const CxImage& canvas, const QString& path)
 }
 
 // The canvas as the X server takes it (32-bit, top row first), for a setter
-// that need not read the bitmap back from disk.
+// that need not read the bitmap back from disk. Its pixels are mapped from
+// the system and go back to it with the picture: the heap would keep a
+// block this size after it is freed.
 QImage CanvasForScreen(const CxImage& canvas)
 {
     if (!canvas.IsImageValid())
         return {};
     const int w = canvas.GetImageWidth();
     const int h = canvas.GetImageHeight();
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image = NewMappedImage(w, h, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     ParallelRows(h, 64, [&](int begin, int end) {
