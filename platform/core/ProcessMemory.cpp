@@ -27,8 +27,9 @@ void SetUpProcessMemory()
     // every blank of the screen (Qt's idle threads end meanwhile) one more
     // heap kept a canvas, 25 MB for three monitors, for good. Fixed limits
     // keep every large block mapped and give it back when it is freed.
-    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
-    mallopt(M_TRIM_THRESHOLD, kTrimmedFrom);
+    // Called before the program starts any thread.
+    mallopt(M_MMAP_THRESHOLD, kMappedFrom);  // NOLINT(concurrency-mt-unsafe)
+    mallopt(M_TRIM_THRESHOLD, kTrimmedFrom); // NOLINT(concurrency-mt-unsafe)
 
     bool valid = false;
     const int expiryMs = qEnvironmentVariableIntValue("ORVELA_POOLED_THREAD_EXPIRY_MS", &valid);

@@ -106,7 +106,7 @@ TEST(OrvelaOverBlankCycles, ResidentMemoryReturnsToItsLevelAfterTheFirstBlank)
     // The growth allowed over the level after the first blank: the sizes of
     // the font and pixmap caches and the allocator's small blocks, a few MB.
     // A canvas of the three monitors kept after it was freed is 25 MB.
-    constexpr qint64 kAllowedGrowthKb = 12 * 1024;
+    constexpr qint64 kAllowedGrowthKb = qint64(12) * 1024;
 
     TestEnv env;
     XvfbServer x(5760, 1080);
