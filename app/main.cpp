@@ -9,6 +9,7 @@
 #include "app/OrvelaApp.h"
 #include "app/newwallpapers/NewWallpapersDialog.h"
 #include "engine/settings/ProductFolders.h"
+#include "platform/core/ProcessMemory.h"
 #include "platform/system/ConsoleStart.h"
 
 namespace {
@@ -51,6 +52,7 @@ std::optional<int> RunConsoleSwitch(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    SetUpProcessMemory();
     if (const std::optional<int> code = RunConsoleSwitch(argc, argv))
         return *code;
     // Anything else needs a window system; Qt would abort without one.

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/core/HttpClient.h"
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -19,10 +20,21 @@ struct Transfer
     QByteArray body;
     bool tooLarge = false;
     bool stalled = false;
+    bool overdue = false;
     bool cancelled = false;
     curl_off_t lastReceived = -1;
     std::chrono::steady_clock::time_point lastProgress;
+    std::chrono::steady_clock::time_point deadline;
 };
+
+constexpr int kDefaultDeadlineMs = 45000;
+
+// The deadline SetHttpDeadlineMs set; 0 when none.
+std::atomic<int>& DeadlineSet()
+{
+    static std::atomic<int> ms{0};
+    return ms;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
@@ -54,24 +66,28 @@ int OnProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off
     return 0;
 }
 
-// True when the transfer must end now: the caller cancelled it, or nothing
-// arrived for the stall time-out.
+// True when the transfer must end now: the caller cancelled it, nothing
+// arrived for the stall time-out, or its deadline has passed.
 bool MustStop(Transfer& transfer)
 {
     if (transfer.request->cancel && transfer.request->cancel->load()) {
         transfer.cancelled = true;
         return true;
     }
-    if (std::chrono::steady_clock::now() - transfer.lastProgress >
-        std::chrono::milliseconds(transfer.request->stallTimeoutMs)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= transfer.deadline) {
+        transfer.overdue = true;
+        return true;
+    }
+    if (now - transfer.lastProgress > std::chrono::milliseconds(transfer.request->stallTimeoutMs)) {
         transfer.stalled = true;
         return true;
     }
     return false;
 }
 
-// Runs the transfer in short steps, so that a cancel or a stall is seen
-// within a twentieth of a second.
+// Runs the transfer in short steps, so that a cancel, a stall or the
+// deadline is seen within a twentieth of a second.
 CURLcode Perform(CURL* curl, Transfer& transfer)
 {
     CURLM* multi = curl_multi_init();
@@ -152,6 +168,8 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request)
     Transfer transfer;
     transfer.request = &request;
     transfer.lastProgress = std::chrono::steady_clock::now();
+    const int deadlineMs = request.deadlineMs > 0 ? request.deadlineMs : HttpDeadlineMs();
+    transfer.deadline = transfer.lastProgress + std::chrono::milliseconds(deadlineMs);
     char errorText[CURL_ERROR_SIZE] = {};
     const QByteArray urlBytes = url.toEncoded();
     const QByteArray agent = request.userAgent.toUtf8();
@@ -198,6 +216,9 @@ HttpResult CurlHttpClient::Get(const HttpRequest& request)
     HttpResult result;
     if (transfer.cancelled)
         result = Failure(HttpError::Cancelled, code, QStringLiteral("The download was cancelled."));
+    else if (transfer.overdue)
+        result = Failure(HttpError::TimedOut, code,
+                         QStringLiteral("The server did not answer in full within %1 ms.").arg(deadlineMs));
     else if (transfer.stalled)
         result = Failure(HttpError::TimedOut, code, QStringLiteral("The server stopped sending: %1").arg(detail));
     else if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
@@ -235,4 +256,18 @@ void SetHttpClient(std::shared_ptr<HttpClient> client)
 HttpResult HttpGet(const HttpRequest& request)
 {
     return CurrentHttpClient()->Get(request);
+}
+
+int HttpDeadlineMs()
+{
+    if (const int set = DeadlineSet().load(); set > 0)
+        return set;
+    bool valid = false;
+    const int fromEnvironment = qEnvironmentVariableIntValue("ORVELA_HTTP_DEADLINE_MS", &valid);
+    return valid && fromEnvironment > 0 ? fromEnvironment : kDefaultDeadlineMs;
+}
+
+void SetHttpDeadlineMs(int ms)
+{
+    DeadlineSet().store(ms > 0 ? ms : 0);
 }

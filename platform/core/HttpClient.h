@@ -18,9 +18,13 @@
 struct HttpRequest
 {
     QString url;
-    QString userAgent;                         // the program's name
-    int connectTimeoutMs = 15000;              // to open the connection
-    int stallTimeoutMs = 30000;                // no byte received for this long ends the download
+    QString userAgent;            // the program's name
+    int connectTimeoutMs = 15000; // to open the connection
+    int stallTimeoutMs = 30000;   // no byte received for this long ends the download
+    // The whole request, from its start to the last byte, ends at this time
+    // at the latest: a server that sends a byte every few seconds never
+    // reaches the stall limit. 0: HttpDeadlineMs().
+    int deadlineMs = 0;
     qint64 maxBodyBytes = 1048576;             // a larger body is refused (BodyTooLarge)
     int maxRedirects = 10;                     // redirects followed
     const std::atomic<bool>* cancel = nullptr; // set by another thread to abandon the download at once
@@ -31,7 +35,7 @@ enum class HttpError
     None,
     BadUrl,           // not an http or https address, or malformed
     CouldNotConnect,  // host unknown, connection refused, TLS failure
-    TimedOut,         // connect time-out or stall time-out
+    TimedOut,         // connect time-out, stall time-out or the deadline passed
     Cancelled,        // the cancel flag was set
     BodyTooLarge,     // the body exceeds maxBodyBytes (the bytes up to the cap are dropped)
     TooManyRedirects, //
@@ -72,3 +76,9 @@ void SetHttpClient(std::shared_ptr<HttpClient> client);
 
 // Get() on the current client.
 HttpResult HttpGet(const HttpRequest& request);
+
+// The deadline of a request that names none: 45 s; ORVELA_HTTP_DEADLINE_MS
+// (milliseconds) in the environment or SetHttpDeadlineMs (tests) shorten it.
+int HttpDeadlineMs();
+// 0 gives the environment's or the default value back.
+void SetHttpDeadlineMs(int ms);

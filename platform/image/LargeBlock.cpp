@@ -5,6 +5,7 @@
 #include "platform/image/ParallelRows.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <new>
 
@@ -19,6 +20,19 @@ constexpr std::size_t kPopulateChunk = 2 * kHugePage;
 std::size_t PageRounded(std::size_t size)
 {
     return (size + kPage - 1) & ~(kPage - 1);
+}
+
+struct Mapping
+{
+    void* block;
+    std::size_t size;
+};
+
+void UnmapImageBlock(void* info)
+{
+    auto* mapping = static_cast<Mapping*>(info);
+    UnmapLargeBlock(mapping->block, mapping->size);
+    delete mapping;
 }
 
 } // namespace
@@ -63,4 +77,31 @@ void UnmapLargeBlock(void* block, std::size_t size)
 {
     if (block)
         munmap(block, PageRounded(size == 0 ? 1 : size));
+}
+
+QImage NewMappedImage(int width, int height, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (width <= 0 || height <= 0 || depth <= 0)
+        return {};
+    // Rows padded to 4 bytes, as QImage pads its own.
+    const auto rowBits = std::uint64_t(width) * std::uint64_t(depth);
+    const std::uint64_t stride = ((rowBits + 31) / 32) * 4;
+    if (stride > std::uint64_t(INT_MAX) || stride * std::uint64_t(height) > std::uint64_t(PTRDIFF_MAX) / 2)
+        return {};
+    const auto size = std::size_t(stride * std::uint64_t(height));
+    auto* mapping = new (std::nothrow) Mapping{nullptr, size};
+    if (!mapping)
+        return {};
+    try {
+        mapping->block = MapLargeBlock(size, true);
+    } catch (const std::bad_alloc&) {
+        delete mapping;
+        return {};
+    }
+    QImage image(static_cast<uchar*>(mapping->block), width, height, qsizetype(stride), format, UnmapImageBlock,
+                 mapping);
+    if (image.isNull())
+        UnmapImageBlock(mapping);
+    return image;
 }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include <QImage>
+
 // Memory for pictures of a megabyte and more, mapped from the system and
 // given back when freed, so a program that keeps running does not keep the
 // memory of the pictures it once composed.
@@ -20,3 +22,10 @@
 // Throws std::bad_alloc when the system refuses.
 void* MapLargeBlock(std::size_t size, bool populate);
 void UnmapLargeBlock(void* block, std::size_t size);
+
+// A picture of width x height in format whose pixels lie in such a block,
+// not cleared, given back to the system with the last copy of the picture
+// (QImage's own buffers come from the heap, where the C library may keep a
+// freed picture of this size for good). Null when the size is not valid or
+// the system refuses.
+QImage NewMappedImage(int width, int height, QImage::Format format);

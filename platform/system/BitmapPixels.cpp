@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include "platform/image/LargeBlock.h"
+
 namespace {
 
 std::uint32_t Le32(const std::uint8_t* p)
@@ -33,7 +35,9 @@ QImage BitmapPixels::ToImage() const
 {
     if (IsNull())
         return {};
-    QImage image(width, height, QImage::Format_RGB32);
+    // Mapped from the system and given back with the picture: a block this
+    // size from the heap could stay with the thread that made it.
+    QImage image = NewMappedImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return {};
     for (int y = 0; y < height; ++y) {

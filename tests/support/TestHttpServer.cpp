@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 TestHttpServer::TestHttpServer(Handler handler) : m_handler(std::move(handler))
@@ -16,11 +17,11 @@ TestHttpServer::TestHttpServer(Handler handler) : m_handler(std::move(handler))
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 16);
+    // A server that could not listen keeps port 0: every request to it fails.
     socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(m_listener, 16) == 0 && ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        m_port = ntohs(address.sin_port);
     m_acceptor = std::thread([this] { AcceptLoop(); });
 }
 
@@ -40,10 +41,28 @@ std::vector<std::string> TestHttpServer::Requests()
     return m_requests;
 }
 
+int TestHttpServer::ConnectionsGivenUp()
+{
+    return m_givenUp.load();
+}
+
 std::string TestHttpServer::Answer(const char* status, const std::string& body, const std::string& extraHeaders)
 {
     return std::string("HTTP/1.1 ") + status + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nConnection: close\r\n" + extraHeaders + "\r\n" + body;
+}
+
+// Waits up to ms for the peer to close the connection; true when it did.
+static bool PeerClosed(int client, int ms)
+{
+    pollfd p{client, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, ms) <= 0)
+        return false;
+    if (p.revents & (POLLRDHUP | POLLHUP | POLLERR))
+        return true;
+    // Anything more the peer sends is read and dropped.
+    char buffer[4096];
+    return ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT) == 0;
 }
 
 static bool SendAll(int client, const std::string& bytes)
@@ -99,9 +118,30 @@ void TestHttpServer::Serve(int client)
         return;
     for (const std::string& chunk : reply.laterChunks) {
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.chunkDelayMs));
-        if (m_stop || !SendAll(client, chunk))
+        if (m_stop)
             return;
+        if (!SendAll(client, chunk)) {
+            ++m_givenUp;
+            return;
+        }
     }
-    while (reply.hang && !m_stop)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (reply.trickle && !m_stop) {
+        // Waited for in short steps, so that the server's end is not held up.
+        for (int waited = 0; waited < reply.chunkDelayMs && !m_stop; waited += 20) {
+            if (PeerClosed(client, std::min(20, reply.chunkDelayMs - waited))) {
+                ++m_givenUp;
+                return;
+            }
+        }
+        if (!m_stop && !SendAll(client, " ")) {
+            ++m_givenUp;
+            return;
+        }
+    }
+    while (reply.hang && !m_stop) {
+        if (PeerClosed(client, 10)) {
+            ++m_givenUp;
+            return;
+        }
+    }
 }

@@ -26,6 +26,9 @@ class TestHttpServer
         // Sent after `bytes`, one at a time with a pause before each (a slow peer).
         std::vector<std::string> laterChunks = {};
         int chunkDelayMs = 0;
+        // Then one blank every chunkDelayMs for as long as the peer reads (a
+        // server that trickles and never ends).
+        bool trickle = false;
     };
     using Handler = std::function<Reply(const std::string& target)>;
 
@@ -41,6 +44,9 @@ class TestHttpServer
 
     // The whole text of the requests received so far, in order.
     std::vector<std::string> Requests();
+    // How many connections the peer closed while this server still had
+    // something to send or was holding them open (hang, trickle).
+    int ConnectionsGivenUp();
 
     // An answer with a status line ("200 OK"), Content-Length and the body.
     static std::string Answer(const char* status, const std::string& body, const std::string& extraHeaders = {});
@@ -57,4 +63,5 @@ class TestHttpServer
     std::mutex m_mutex;
     std::vector<std::thread> m_workers;
     std::vector<std::string> m_requests;
+    std::atomic<int> m_givenUp{0};
 };

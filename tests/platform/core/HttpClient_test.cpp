@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <QTest>
+
 #include "platform/core/HttpClient.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestHttpServer.h"
@@ -52,6 +54,8 @@ TestHttpServer::Reply Route(const std::string& path)
             "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n", false, {"s", "l", "o", "w", "!"}, 400};
     if (path == "/silent")
         return {"", true};
+    if (path == "/endless")
+        return {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n", false, {}, 300, true};
     return {Server::Answer("400 Bad Request", "")};
 }
 
@@ -164,9 +168,9 @@ TEST_F(Http, AClosedPortCannotConnect)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
     ::close(probe); // nothing listens there now
     HttpRequest request;
     request.url = QString("http://127.0.0.1:%1/").arg(ntohs(address.sin_port));
@@ -190,6 +194,61 @@ TEST_F(Http, ASlowServerThatKeepsSendingIsWaitedFor)
     const HttpResult result = Get("/trickle", 1000); // 2 s in all, never 1 s without a byte
     EXPECT_TRUE(result.Complete()) << result.message.toStdString();
     EXPECT_EQ(result.body, "slow!");
+}
+
+// A server that sends a byte every 300 ms, never reaching the stall limit
+// and never ending: the request ends at its deadline, wherever that is set.
+TEST_F(Http, AServerThatTricklesWithoutEndIsGivenUpAtTheDeadline)
+{
+    enum class Where
+    {
+        Request,
+        Setter,
+        Environment,
+    };
+    const struct
+    {
+        const char* name;
+        Where where;
+    } cases[] = {
+        {"the request's own", Where::Request},
+        {"the program's, set in the code", Where::Setter},
+        {"the program's, from the environment", Where::Environment},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRequest request;
+        request.url = m_server.Url("/endless");
+        request.stallTimeoutMs = 1000;
+        if (c.where == Where::Request)
+            request.deadlineMs = 1500;
+        if (c.where == Where::Setter)
+            SetHttpDeadlineMs(1500);
+        TestEnv env;
+        if (c.where == Where::Environment)
+            env.Set("ORVELA_HTTP_DEADLINE_MS", "1500");
+        // Without a deadline the download would go on for as long as the
+        // server trickles: the test gives it up after 20 s.
+        std::atomic<bool> giveUp{false};
+        request.cancel = &giveUp;
+        std::atomic<bool> ended{false};
+        std::thread watchdog([&] {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!ended && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            giveUp = true;
+        });
+        const int givenUpBefore = m_server.ConnectionsGivenUp();
+        const HttpResult result = CurlHttpClient().Get(request);
+        ended = true;
+        watchdog.join();
+        SetHttpDeadlineMs(0);
+        EXPECT_EQ(result.error, HttpError::TimedOut) << result.message.toStdString();
+        EXPECT_TRUE(result.body.isEmpty());
+        EXPECT_FALSE(result.Complete());
+        // The connection is closed, not left to the server.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_server.ConnectionsGivenUp() > givenUpBefore; }, 10000));
+    }
 }
 
 TEST_F(Http, ACancelledDownloadIsAbandoned)

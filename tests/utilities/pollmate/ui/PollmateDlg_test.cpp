@@ -14,6 +14,7 @@
 #include "PollmateResourceIds.h"
 #include "engine/settings/Settings.h"
 #include "lib/ui/PZHyperLinkCtrl.h"
+#include "platform/core/HttpClient.h"
 #include "platform/resources/Resources.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestHttpServer.h"
@@ -38,6 +39,9 @@ class PollmateDialog : public ::testing::Test
                   return {TestHttpServer::Answer("200 OK", kSame)};
               if (target.find("/stall/") != std::string::npos)
                   return {"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<Versions>", true};
+              // A byte every 300 ms, without end.
+              if (target.find("/endless/") != std::string::npos)
+                  return {"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<Versions>", false, {}, 300, true};
               return {TestHttpServer::Answer("404 Not Found", "<html>not here</html>")};
           })
     {
@@ -88,19 +92,23 @@ TEST_F(PollmateDialog, ANewerVersionShowsItsLinksAndFields)
 
 TEST_F(PollmateDialog, FailureAndUpToDateKeepTheCurrentLinks)
 {
+    const char* const couldNotVerify = "The program could not verify on the server at this moment.  The connection "
+                                       "with Internet or our servers is not possible.";
     const struct
     {
         const char* checkUrl;
         VersionCheckState state;
         const char* text;
+        int deadlineMs; // of the download; 0: the program's own
     } cases[] = {
-        {"orvela/missing/", VersionCheckFailed,
-         "The program could not verify on the server at this moment.  The connection with Internet or our "
-         "servers is not possible."},
-        {"orvela/same/", VersionCheckUpToDate, "No updates have been found.  You have the latest version."},
+        {"orvela/missing/", VersionCheckFailed, couldNotVerify, 0},
+        {"orvela/same/", VersionCheckUpToDate, "No updates have been found.  You have the latest version.", 0},
+        // The stall limit never comes; the check ends at the deadline.
+        {"orvela/endless/", VersionCheckFailed, couldNotVerify, 1500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.checkUrl);
+        SetHttpDeadlineMs(c.deadlineMs);
         params.checkUrl = c.checkUrl;
         CPollmateDlg dialog(params, AppLanguageEnglish);
         dialog.show();
@@ -116,6 +124,7 @@ TEST_F(PollmateDialog, FailureAndUpToDateKeepTheCurrentLinks)
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.Item<QAbstractButton>(IDOK)->text(), "Close");
     }
+    SetHttpDeadlineMs(0);
 }
 
 TEST_F(PollmateDialog, AutoCloseCountsDownOnTheCloseButton)
