@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/system/ConsoleStart.h"
+#include "platform/system/ProcessFamily.h"
 #include "platform/ui/HeadlessCapableApplication.h"
 #include "screensaver/OrvelaScreensaverApp.h"
 
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
     // from a text console, or by a service); what its boxes would say goes
     // to standard error, since nobody could see or answer them.
     const HeadlessCapableApplication application(argc, argv);
+    // What a screensaver started here leaves behind, also what escapes from
+    // it (a session or group of its own, a double fork), is this program's
+    // to end: such orphans come here rather than to init.
+    BecomeChildSubreaper();
     COrvelaScreensaverApp app;
     app.InitInstance(arguments);
     return app.ExitInstance();

@@ -8,13 +8,8 @@
 #include <QPalette>
 #include <QWindow>
 
-#include "OrvelaResourceIds.h"
-#include "platform/resources/Resources.h"
 #include "platform/system/ForeignWindowPreview.h"
-#include "platform/system/FullScreenScreensaverWindow.h"
 #include "platform/system/SystemScreensavers.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/PreviewPicture.h"
 
 CScreensaverPreviewWnd::CScreensaverPreviewWnd() : QWidget(nullptr)
 {
@@ -113,53 +108,4 @@ void CScreensaverPreviewWnd::OnDestroy()
         starter->End(process);
     }).detach();
     processInfo = ProcessId();
-}
-
-void CScreensaverPreviewWnd::PlacePreviewFrame(QWidget* monitorPicture, QWidget* frame)
-{
-    if (!monitorPicture || !frame)
-        return;
-    if (auto* picture = qobject_cast<PreviewPicture*>(monitorPicture); picture && picture->HasPicture())
-        picture->resize(picture->Picture().size() / picture->Picture().devicePixelRatio());
-    const QRect area = monitorPicture->geometry();
-    frame->setGeometry(area.left() + 11, area.top() + 15, 152, 112);
-    frame->raise();
-    frame->update();
-}
-
-bool CScreensaverPreviewWnd::StartSettings(const QString& path, QWidget* owner)
-{
-    if (IsSystemScreensaver(path)) {
-        // The desktop's collection has no settings window of its own.
-        ShowMessageBox(owner, LoadResString(IDS_NO_SCREENSAVER_SETTINGS), AppTitle(), MsgIcon::Information);
-        return false;
-    }
-    const quint64 ownerWindow = owner ? static_cast<quint64>(owner->winId()) : 0;
-    return StartDetached(CurrentProcessStarter(), path, {QStringLiteral("/c"), QString::number(ownerWindow)});
-}
-
-bool CScreensaverPreviewWnd::StartTest(const QString& path)
-{
-    if (IsSystemScreensaver(path)) {
-        const std::shared_ptr<IProcessStarter> starter = CurrentProcessStarter();
-        if (!starter)
-            return false;
-        // Full screen until input ends it, on a thread of its own: the user
-        // interface goes on meanwhile.
-        std::thread([starter, path] { RunSystemScreensaverFullScreen(*starter, path); }).detach();
-        return true;
-    }
-    return StartDetached(CurrentProcessStarter(), path, {QStringLiteral("/s")});
-}
-
-void CScreensaverPreviewWnd::StopPreview(CScreensaverPreviewWnd*& preview, QWidget* frame, QWidget* monitorPicture)
-{
-    if (!preview)
-        return;
-    delete preview;
-    preview = nullptr;
-    if (frame)
-        frame->update();
-    if (monitorPicture)
-        monitorPicture->update();
 }

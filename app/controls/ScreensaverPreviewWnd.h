@@ -15,8 +15,9 @@
 // started with the preview switch "/p" and the frame's window id, into which
 // it draws a window of its own. Deleting the object ends that process.
 //
-// The Screensavers page and the screensaver selection dialog own one at a
-// time (made with new, started, and deleted to stop the preview).
+// The preview host (CScreensaverPreviewHost) of the Screensavers page and of
+// the screensaver selection dialog owns one at a time (made with new,
+// started, and deleted to stop the preview).
 // User-interface thread only.
 class CForeignWindowPreview;
 
@@ -36,23 +37,6 @@ class CScreensaverPreviewWnd : public QWidget
 
     // The running preview process (invalid when none was started).
     ProcessId Process() const { return processInfo; }
-
-    // Puts the preview frame where the screen of the monitor picture lies
-    // (11, 15 pixels into the picture, 152 x 112 pixels); the picture takes
-    // the size of its bitmap, as a bitmap static does.
-    static void PlacePreviewFrame(QWidget* monitorPicture, QWidget* frame);
-
-    // Starts the screensaver's own settings ("/c <owner's window id>") or a
-    // full-screen test ("/s"). Neither is waited for (a background thread
-    // collects it when it ends) and a failed start is not reported: false.
-    // A program of the desktop's collection has no settings: a notice says
-    // so; its test runs full screen until input ends it.
-    static bool StartSettings(const QString& path, QWidget* owner);
-    static bool StartTest(const QString& path);
-
-    // Ends the preview held in `preview` (if any), clears it, and repaints
-    // the frame and the monitor picture it covered.
-    static void StopPreview(CScreensaverPreviewWnd*& preview, QWidget* frame, QWidget* monitorPicture);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

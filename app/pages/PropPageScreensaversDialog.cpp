@@ -12,7 +12,6 @@
 #include <QMenu>
 
 #include "OrvelaResourceIds.h"
-#include "app/controls/ScreensaverPreviewWnd.h"
 #include "app/dialogs/screensaver/ScreensaverSelectionDialog.h"
 #include "app/dialogs/themelists/ThemeListNameDialog.h"
 #include "app/frame/MainFrame.h"
@@ -27,7 +26,6 @@
 #include "platform/ui/MenuButton.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UpDownControl.h"
-#include "platform/ui/WaitCursor.h"
 
 namespace {
 
@@ -133,7 +131,7 @@ bool CPropPageScreensaversDialog::OnInitDialog()
     m_resizer.AddControl(IDC_PREVIEW_BUTTON, kResizeRight, kResizeRight);
     m_resizer.AddControl(IDC_SEPARATOR, kResizeFixed, kResizeRight);
 
-    CScreensaverPreviewWnd::PlacePreviewFrame(m_monitorPicture, m_previewFrame);
+    m_preview.Attach(m_monitorPicture, m_previewFrame);
 
     if (auto* spin = Item<UpDownControl>(IDC_WAIT_SPIN))
         spin->SetRange(kMinWaitMinutes, kMaxWaitMinutes);
@@ -394,20 +392,8 @@ void CPropPageScreensaversDialog::UpdateControlStates()
 
 void CPropPageScreensaversDialog::StartPreview()
 {
-    CWaitCursor cursor;
-    StopPreview();
-    if (m_destroyed || !ManualModeChecked())
-        return;
-    const QString path = GetSelectedScreensaverPath();
-    if (path.isEmpty())
-        return;
-    m_previewWnd = new CScreensaverPreviewWnd;
-    m_previewWnd->StartScreensaver(m_previewFrame, path);
-}
-
-void CPropPageScreensaversDialog::StopPreview()
-{
-    CScreensaverPreviewWnd::StopPreview(m_previewWnd, m_previewFrame, m_monitorPicture);
+    // Only the screensaver chosen by hand is previewed.
+    m_preview.Start(m_destroyed || !ManualModeChecked() ? QString() : GetSelectedScreensaverPath());
 }
 
 void CPropPageScreensaversDialog::OnCommand(int id)
@@ -429,22 +415,15 @@ void CPropPageScreensaversDialog::OnCommand(int id)
 
 void CPropPageScreensaversDialog::OnBnClickedParameters()
 {
-    const QString path = GetSelectedScreensaverPath();
-    if (path.isEmpty())
-        return;
     // The embedded preview goes on running beside the settings.
-    CScreensaverPreviewWnd::StartSettings(path, this);
+    CScreensaverPreviewHost::ShowSettings(GetSelectedScreensaverPath(), this);
 }
 
 void CPropPageScreensaversDialog::OnBnClickedPreview()
 {
-    const QString path = GetSelectedScreensaverPath();
-    if (path.isEmpty())
-        return;
     // The full-screen test replaces the embedded preview, which stays
     // stopped until the choice or the mode changes.
-    StopPreview();
-    CScreensaverPreviewWnd::StartTest(path);
+    m_preview.Test(GetSelectedScreensaverPath());
 }
 
 void CPropPageScreensaversDialog::OnEnChangeWaitMinutes()
@@ -479,5 +458,5 @@ void CPropPageScreensaversDialog::OnDestroy()
     // The controls go after this object: nothing they report reaches it.
     for (QObject* child : children())
         child->disconnect(this);
-    StopPreview();
+    m_preview.Stop();
 }

@@ -5,13 +5,13 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/controls/ScreensaverPreviewHost.h"
 #include "engine/screensavers/ScreensaverPath.h"
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 
 class CMainFrame;
 class CScreensaverManager;
-class CScreensaverPreviewWnd;
 class MenuButton;
 class QComboBox;
 class QMenu;
@@ -50,7 +50,7 @@ class CPropPageScreensaversDialog : public ResourceDialog
     // The path of the screensaver chosen by hand; empty for "(None)".
     QString GetSelectedScreensaverPath() const;
     // The running embedded preview (null: none).
-    CScreensaverPreviewWnd* PreviewWindow() const { return m_previewWnd; }
+    CScreensaverPreviewWnd* PreviewWindow() const { return m_preview.Window(); }
     // The theme-list menu of the menu button.
     QMenu* ThemeListMenu() const { return m_themeListMenu; }
     const CScreensaverPathArray& InstalledScreensavers() const { return m_installed; }
@@ -79,7 +79,6 @@ class CPropPageScreensaversDialog : public ResourceDialog
     void ApplyMenuRule();
     void UpdateCountText();
     void StartPreview();
-    void StopPreview();
     void AddThemeList();
     void DeleteThemeList();
     void RenameThemeList();
@@ -94,7 +93,7 @@ class CPropPageScreensaversDialog : public ResourceDialog
     bool m_destroyed = false;
     CPZWndResizer m_resizer;
     CScreensaverPathArray m_installed;
-    CScreensaverPreviewWnd* m_previewWnd = nullptr;
+    CScreensaverPreviewHost m_preview;
     QMenu* m_themeListMenu = nullptr;
     int m_waitMinutes = 0;
     QString m_countText;

@@ -193,6 +193,9 @@ void CScreensaverManager::StartScreensaver(const ScreensaverStarterServices& ser
     if (!process.IsValid())
         return;
     starter->Wait(process, -1);
+    // What the screensaver left running (a helper of its own, one that left
+    // its process group) ends with it.
+    starter->End(process);
 }
 
 // ---------------------------------------------------------------- theme-list folders

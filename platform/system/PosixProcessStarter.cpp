@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -15,10 +14,13 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QStandardPaths>
 #include <QThread>
 
 #include "platform/system/CommandLine.h"
+#include "platform/system/ProcessFamily.h"
 #include "platform/system/X11WindowCloser.h"
 
 // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): declared by POSIX
@@ -86,13 +88,16 @@ pid_t Spawn(const QString& file, const QStringList& argv, int stdoutFd = -1, boo
     }
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
-    pid_t pid = -1;
     const bool searchPath = !path.contains('/');
-    const int error = searchPath ? posix_spawnp(&pid, path.constData(), &actions, &attr, args.Get(), environ)
-                                 : posix_spawn(&pid, path.constData(), &actions, &attr, args.Get(), environ);
+    const auto pid = static_cast<pid_t>(StartRecordedChild([&]() -> qint64 {
+        pid_t started = -1;
+        const int error = searchPath ? posix_spawnp(&started, path.constData(), &actions, &attr, args.Get(), environ)
+                                     : posix_spawn(&started, path.constData(), &actions, &attr, args.Get(), environ);
+        return error == 0 ? started : -1;
+    }));
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
-    return error == 0 ? pid : -1;
+    return pid;
 }
 
 // Like Spawn, for a tool whose answer the caller waits for (stdoutFd is its
@@ -149,6 +154,8 @@ pid_t SpawnTool(const QString& file, const QStringList& argv, int stdoutFd)
         ::close(execFailed[0]);
         return -1;
     }
+    // A tool is never an orphan of a program that this process ends.
+    StartRecordedChild([pid] { return qint64{pid}; });
     char failed = 0;
     ssize_t n = 0;
     do
@@ -159,6 +166,7 @@ pid_t SpawnTool(const QString& file, const QStringList& argv, int stdoutFd)
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        ForgetStartedChild(pid);
         return -1;
     }
     return pid;
@@ -173,75 +181,86 @@ ProcessWait FromStatus(int status)
     return {ProcessWait::State::Failed, 0};
 }
 
-// Signals the program's process group, or the process alone when it has
-// left its group.
-void SignalProcess(pid_t pid, int signal)
-{
-    if (::kill(-pid, signal) != 0)
-        ::kill(pid, signal);
-}
-
-// How long the processes of a group may take to go once they got SIGKILL.
+// How long the processes of a program may take to go once they got SIGKILL.
 constexpr int kKilledGroupMs = 2000;
 
-// True while a process of the group runs. A member that has ended but not
-// yet been reaped by its parent (a zombie) no longer counts.
-bool GroupHasLiveMembers(pid_t group)
+// The processes of a program that is being ended, followed from one look to
+// the next: one seen once stays counted while it lives (known by its start
+// time), even where it can no longer be found below the program.
+class Family
 {
-    if (group <= 0 || ::kill(-group, 0) != 0)
-        return false;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return true;
-    bool live = false;
-    while (const dirent* entry = ::readdir(proc)) { // NOLINT(concurrency-mt-unsafe): a stream of its own
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(entry->d_name)));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "PID (COMMAND) STATE PPID PGRP ...": the command may hold anything
-        // but its last ')'.
-        const QByteArray text = stat.read(1024);
-        const qsizetype end = text.lastIndexOf(')');
-        if (end < 0)
-            continue;
-        const QList<QByteArray> fields = text.mid(end + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "Z") {
-            live = true;
-            break;
+  public:
+    explicit Family(pid_t pid) : m_pid(pid) {}
+
+    // The program itself has ended and been reaped: its number may be given
+    // out again, so only its group and what was seen of it count.
+    void ProgramEnded() { m_running = false; }
+
+    // The members that live now.
+    QList<qint64> Live()
+    {
+        for (const qint64 member : ProcessFamily(m_pid)) {
+            if (!m_seen.contains(member))
+                m_seen.insert(member, ProcessStartTime(member));
+        }
+        QList<qint64> live;
+        for (auto it = m_seen.begin(); it != m_seen.end();) {
+            if (it.value() != 0 && ProcessStartTime(it.key()) == it.value()) {
+                live.append(it.key());
+                ++it;
+            } else {
+                it = m_seen.erase(it);
+            }
+        }
+        return live;
+    }
+
+    // Sends the signal to every member; SIGTERM only to those that have not
+    // had it yet.
+    void Signal(int signal)
+    {
+        if (m_running && ::kill(-m_pid, signal) != 0)
+            ::kill(m_pid, signal);
+        for (const qint64 member : Live()) {
+            if (signal == SIGTERM && m_terminated.contains(member))
+                continue;
+            ::kill(static_cast<pid_t>(member), signal);
+            if (signal == SIGTERM)
+                m_terminated.insert(member);
         }
     }
-    ::closedir(proc);
-    return live;
-}
 
-// Waits at most timeoutMs for the group to have no live process.
-bool WaitForEmptyGroup(pid_t group, int timeoutMs)
+  private:
+    pid_t m_pid;
+    bool m_running = true;
+    QHash<qint64, quint64> m_seen;
+    QSet<qint64> m_terminated;
+};
+
+// Ends what is left of a program once the program itself has ended: what it
+// started may ignore the signal that ended it, never have got one (the
+// program ended by itself), or have left its group. SIGTERM (to those that
+// had none), graceMs to go, then SIGKILL. True when nothing is left.
+bool EndRestOfFamily(Family& family, int graceMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (GroupHasLiveMembers(group)) {
+    QDeadlineTimer deadline(graceMs);
+    for (;;) {
+        if (family.Live().isEmpty())
+            return true;
+        family.Signal(SIGTERM);
         if (deadline.hasExpired())
-            return false;
+            break;
         QThread::msleep(25);
     }
-    return true;
-}
-
-// Ends what is left of a program's process group once the program itself
-// has ended: what it started may ignore the signal that ended it, or never
-// have got one (the program ended by itself). SIGTERM (unless the group had
-// it already), graceMs to go, then SIGKILL. True when the group is empty.
-bool EndRestOfGroup(pid_t group, int graceMs, bool termSent)
-{
-    if (!GroupHasLiveMembers(group))
-        return true;
-    if (!termSent)
-        ::kill(-group, SIGTERM);
-    if (WaitForEmptyGroup(group, graceMs))
-        return true;
-    ::kill(-group, SIGKILL);
-    return WaitForEmptyGroup(group, kKilledGroupMs);
+    QDeadlineTimer killed(kKilledGroupMs);
+    for (;;) {
+        family.Signal(SIGKILL);
+        QThread::msleep(10);
+        if (family.Live().isEmpty())
+            return true;
+        if (killed.hasExpired())
+            return false;
+    }
 }
 
 } // namespace
@@ -288,6 +307,14 @@ ProcessId PosixProcessStarter::StartArgsInCallersGroup(const QString& program, c
 
 ProcessWait PosixProcessStarter::Wait(ProcessId id, int timeoutMs)
 {
+    const ProcessWait result = WaitAndReap(id, timeoutMs);
+    if (result.Finished())
+        ForgetStartedChild(id.value);
+    return result;
+}
+
+ProcessWait PosixProcessStarter::WaitAndReap(ProcessId id, int timeoutMs)
+{
     if (!id.IsValid())
         return {};
     const pid_t pid = static_cast<pid_t>(id.value);
@@ -324,6 +351,7 @@ bool PosixProcessStarter::End(ProcessId id, int graceMs)
         return false;
     const pid_t pid = static_cast<pid_t>(id.value);
     const int grace = std::max(graceMs, 0);
+    Family family(pid);
 
     // The program was started as the leader of its own group (unless it
     // runs in its caller's), whose number is its own: whatever it started is
@@ -333,20 +361,34 @@ bool PosixProcessStarter::End(ProcessId id, int graceMs)
     const ProcessWait state = Wait(id, 0);
     if (state.state != ProcessWait::State::TimedOut) {
         const bool gone = state.Finished() || errno == ECHILD;
-        return EndRestOfGroup(pid, grace, false) && gone;
+        family.ProgramEnded();
+        return EndRestOfFamily(family, grace) && gone;
     }
+    // Who is there before anything ends: what the program started is
+    // orphaned when it ends.
+    family.Live();
 
     if (RequestCloseWindowsOfProcess(id.value) > 0) {
-        if (Wait(id, grace).state != ProcessWait::State::TimedOut)
-            return EndRestOfGroup(pid, grace, false);
+        if (Wait(id, grace).state != ProcessWait::State::TimedOut) {
+            family.ProgramEnded();
+            return EndRestOfFamily(family, grace);
+        }
     }
-    // The whole group hears it, so what the program started ends with it.
-    SignalProcess(pid, SIGTERM);
-    if (Wait(id, grace).state != ProcessWait::State::TimedOut)
-        return EndRestOfGroup(pid, grace, true);
-    SignalProcess(pid, SIGKILL);
+    // Every member hears it, so what the program started ends with it.
+    family.Signal(SIGTERM);
+    if (Wait(id, grace).state != ProcessWait::State::TimedOut) {
+        family.ProgramEnded();
+        return EndRestOfFamily(family, grace);
+    }
+    family.Signal(SIGKILL);
     const bool ended = Wait(id, -1).Finished();
-    return EndRestOfGroup(pid, grace, true) && ended;
+    family.ProgramEnded();
+    return EndRestOfFamily(family, grace) && ended;
+}
+
+QList<qint64> PosixProcessStarter::ProcessesOf(ProcessId id)
+{
+    return id.IsValid() ? ProcessFamily(id.value) : QList<qint64>();
 }
 
 std::optional<QByteArray> PosixProcessStarter::RunForOutput(const QString& program, const QStringList& arguments,

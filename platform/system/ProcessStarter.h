@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -76,10 +77,17 @@ class IProcessStarter
 
     // Ends a process: asks its X windows to close, then SIGTERM, then SIGKILL
     // after graceMs each, and reaps it. A process started in a group of its
-    // own is ended with its whole group: what is left of the group once the
+    // own is ended with its whole group, and every process is ended with it
+    // that it started, also one that left the group: what is left once the
     // process itself has ended (also by itself, before this call) gets
-    // SIGTERM and, after graceMs, SIGKILL. True when it (and its group) is gone.
+    // SIGTERM and, after graceMs, SIGKILL. True when it and all of these are gone.
     virtual bool End(ProcessId id, int graceMs = 2000) = 0;
+
+    // The process ids of what belongs to a started program now: the program
+    // itself until it is reaped, its process group, and what it started
+    // wherever that went (see PosixProcessStarter). End ends all of them.
+    // None by default: a stand-in's programs are no processes.
+    virtual QList<qint64> ProcessesOf(ProcessId) { return {}; }
 
     // Runs a program to its end (at most timeoutMs) and gives its standard
     // output; nothing when it could not start, failed or timed out.

@@ -4,8 +4,6 @@
 
 #include <QList>
 
-#include <unistd.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
@@ -73,14 +71,14 @@ void Visit(Walk& walk, Window window, int depth)
         XFree(children);
 }
 
-// The X clients (their resource id ranges) of the processes of a group.
+// The X clients (their resource id ranges) of the processes.
 struct ClientRange
 {
     XID base = 0;
     XID mask = 0;
 };
 
-QList<ClientRange> ClientsOfProcessGroup(Display* display, pid_t group)
+QList<ClientRange> ClientsOfProcesses(Display* display, const QList<qint64>& processes)
 {
     QList<ClientRange> found;
     int eventBase = 0;
@@ -100,8 +98,8 @@ QList<ClientRange> ClientsOfProcessGroup(Display* display, pid_t group)
         if (XResQueryClientIds(display, 1, &spec, &idCount, &ids) != Success)
             continue;
         for (long j = 0; j < idCount; ++j) {
-            const pid_t pid = XResGetClientPid(&ids[j]);
-            if (pid > 0 && ::getpgid(pid) == group) {
+            const qint64 pid = XResGetClientPid(&ids[j]);
+            if (pid > 0 && processes.contains(pid)) {
                 found.append({clients[i].resource_base, clients[i].resource_mask});
                 break;
             }
@@ -113,19 +111,18 @@ QList<ClientRange> ClientsOfProcessGroup(Display* display, pid_t group)
     return found;
 }
 
-// Unmaps the shown windows of the clients found at the top of the tree (a
-// client's window, or one that a window manager's frame holds).
-int HideWindows(Display* display, Window window, const QList<ClientRange>& clients, int depth, int& visited)
+// Moves the windows of the clients found at the top of the tree (a client's
+// window, or one that a window manager's frame holds) into the holder, where
+// nothing they do shows.
+int HoldWindows(Display* display, Window window, const QList<ClientRange>& clients, Window holder, int depth,
+                int& visited)
 {
-    if (++visited > kMaxWindows)
+    if (++visited > kMaxWindows || window == holder)
         return 0;
     for (const ClientRange& client : clients) {
         if ((window & ~client.mask) != client.base)
             continue;
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state == IsUnmapped)
-            return 0;
-        XUnmapWindow(display, window);
+        XReparentWindow(display, window, holder, 0, 0);
         return 1;
     }
     if (depth >= kMaxDepth)
@@ -138,7 +135,7 @@ int HideWindows(Display* display, Window window, const QList<ClientRange>& clien
         return 0;
     int hidden = 0;
     for (unsigned int i = 0; i < count; ++i)
-        hidden += HideWindows(display, children[i], clients, depth + 1, visited);
+        hidden += HoldWindows(display, children[i], clients, holder, depth + 1, visited);
     if (children)
         XFree(children);
     return hidden;
@@ -175,15 +172,15 @@ bool HoldsShownWindowOf(Display* display, Window window, const QList<ClientRange
 
 } // namespace
 
-bool KeepBelowWindowsOfProcessGroup(quint64 window, qint64 group)
+bool KeepBelowWindowsOfProcesses(quint64 window, const QList<qint64>& processes)
 {
-    if (window == 0 || group <= 0)
+    if (window == 0 || processes.isEmpty())
         return false;
     X11Connection x;
     if (!x)
         return false;
     Display* display = x.GetDisplay();
-    const QList<ClientRange> clients = ClientsOfProcessGroup(display, static_cast<pid_t>(group));
+    const QList<ClientRange> clients = ClientsOfProcesses(display, processes);
     if (clients.isEmpty())
         return false;
     Window rootReturn = 0;
@@ -213,18 +210,18 @@ bool KeepBelowWindowsOfProcessGroup(quint64 window, qint64 group)
     return restacked;
 }
 
-int HideWindowsOfProcessGroup(qint64 group)
+int HoldWindowsOfProcesses(quint64 holder, const QList<qint64>& processes)
 {
-    if (group <= 0)
+    if (holder == 0 || processes.isEmpty())
         return 0;
     X11Connection x;
     if (!x)
         return 0;
-    const QList<ClientRange> clients = ClientsOfProcessGroup(x.GetDisplay(), static_cast<pid_t>(group));
+    const QList<ClientRange> clients = ClientsOfProcesses(x.GetDisplay(), processes);
     if (clients.isEmpty())
         return 0;
     int visited = 0;
-    int hidden = 0;
+    int held = 0;
     Window rootReturn = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -232,12 +229,12 @@ int HideWindowsOfProcessGroup(qint64 group)
     // The root's children and below, never the root itself.
     if (XQueryTree(x.GetDisplay(), x.Root(), &rootReturn, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count; ++i)
-            hidden += HideWindows(x.GetDisplay(), children[i], clients, 1, visited);
+            held += HoldWindows(x.GetDisplay(), children[i], clients, static_cast<Window>(holder), 1, visited);
         if (children)
             XFree(children);
     }
     x.SyncAndTakeError();
-    return hidden;
+    return held;
 }
 
 int RequestCloseWindowsOfProcess(qint64 pid)

@@ -9,7 +9,6 @@
 #include <QTreeWidget>
 
 #include "OrvelaResourceIds.h"
-#include "app/controls/ScreensaverPreviewWnd.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/Settings.h"
 #include "platform/resources/Resources.h"
@@ -18,7 +17,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/ResImages.h"
-#include "platform/ui/WaitCursor.h"
 
 CScreensaverSelectionDialog::CScreensaverSelectionDialog(CScreensaverManager& screensavers, QWidget* parent)
     : ResourceDialog(IDD_SCREENSAVER_SELECTION, parent), m_screensavers(screensavers),
@@ -61,7 +59,7 @@ bool CScreensaverSelectionDialog::OnInitDialog()
     m_resizer.AddControl(IDC_HELP_BUTTON, kResizeBottomRight, kResizeBottomRight);
     m_resizer.AddControl(IDCANCEL, kResizeBottomRight, kResizeBottomRight);
 
-    CScreensaverPreviewWnd::PlacePreviewFrame(m_monitorPicture, m_previewFrame);
+    m_preview.Attach(m_monitorPicture, m_previewFrame);
 
     if (m_screensaverList) {
         m_screensaverList->InsertColumn(0, LoadResString(IDS_AVAILABLE_SCREENSAVERS),
@@ -228,17 +226,14 @@ void CScreensaverSelectionDialog::SaveThemeList()
 
 void CScreensaverSelectionDialog::StartPreview()
 {
-    CWaitCursor cursor;
-    StopPreview();
-    if (m_previewIndex < 0 || m_previewIndex >= m_installed.size())
-        return;
-    m_previewWnd = new CScreensaverPreviewWnd;
-    m_previewWnd->StartScreensaver(m_previewFrame, m_installed[m_previewIndex].path);
+    m_preview.Start(PreviewedPath());
 }
 
-void CScreensaverSelectionDialog::StopPreview()
+QString CScreensaverSelectionDialog::PreviewedPath() const
 {
-    CScreensaverPreviewWnd::StopPreview(m_previewWnd, m_previewFrame, m_monitorPicture);
+    if (m_previewIndex < 0 || m_previewIndex >= m_installed.size())
+        return {};
+    return m_installed[m_previewIndex].path;
 }
 
 void CScreensaverSelectionDialog::OnCommand(int id)
@@ -257,20 +252,15 @@ void CScreensaverSelectionDialog::OnCommand(int id)
 
 void CScreensaverSelectionDialog::OnBnClickedSettings()
 {
-    if (m_previewIndex < 0 || m_previewIndex >= m_installed.size())
-        return;
     // The embedded preview goes on running beside the settings.
-    CScreensaverPreviewWnd::StartSettings(m_installed[m_previewIndex].path, this);
+    CScreensaverPreviewHost::ShowSettings(PreviewedPath(), this);
 }
 
 void CScreensaverSelectionDialog::OnBnClickedPreview()
 {
-    if (m_previewIndex < 0 || m_previewIndex >= m_installed.size())
-        return;
     // The test runs full screen; the embedded preview stays stopped until
     // another row is previewed.
-    StopPreview();
-    CScreensaverPreviewWnd::StartTest(m_installed[m_previewIndex].path);
+    m_preview.Test(PreviewedPath());
 }
 
 void CScreensaverSelectionDialog::done(int result)
@@ -290,5 +280,5 @@ void CScreensaverSelectionDialog::OnDestroy()
     if (m_screensaverList)
         m_screensaverList->viewport()->removeEventFilter(this);
     m_themeList.entries.clear();
-    StopPreview();
+    m_preview.Stop();
 }

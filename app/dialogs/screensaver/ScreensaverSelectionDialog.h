@@ -5,13 +5,13 @@
 #include <QList>
 #include <QString>
 
+#include "app/controls/ScreensaverPreviewHost.h"
 #include "engine/screensavers/ScreensaverPath.h"
 #include "engine/screensavers/ScreensaverThemeList.h"
 #include "lib/ui/PZWndResizer.h"
 #include "platform/ui/ResourceDialog.h"
 
 class CScreensaverManager;
-class CScreensaverPreviewWnd;
 class QComboBox;
 class ReportListView;
 
@@ -41,7 +41,7 @@ class CScreensaverSelectionDialog : public ResourceDialog
     // (-1: none).
     int PreviewIndex() const { return m_previewIndex; }
     // The running embedded preview (null: none).
-    CScreensaverPreviewWnd* PreviewWindow() const { return m_previewWnd; }
+    CScreensaverPreviewWnd* PreviewWindow() const { return m_preview.Window(); }
     const CScreensaverPathArray& InstalledScreensavers() const { return m_installed; }
 
   protected:
@@ -65,7 +65,8 @@ class CScreensaverSelectionDialog : public ResourceDialog
     void CollectCheckedScreensavers();
     void SaveThemeList();
     void StartPreview();
-    void StopPreview();
+    // The screensaver of the previewed row (empty: none).
+    QString PreviewedPath() const;
 
     CPZWndResizer m_resizer;
     QComboBox* m_themeListCombo = nullptr;
@@ -80,5 +81,5 @@ class CScreensaverSelectionDialog : public ResourceDialog
     CScreensaverThemeList m_themeList;
     CScreensaverPathArray m_installed;
     int m_previewIndex = -1;
-    CScreensaverPreviewWnd* m_previewWnd = nullptr;
+    CScreensaverPreviewHost m_preview;
 };

@@ -15,6 +15,7 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/system/CommandLine.h"
 #include "platform/system/FullScreenScreensaverWindow.h"
+#include "platform/system/ProcessFamily.h"
 #include "platform/system/ProcessStarter.h"
 #include "platform/system/SystemScreensavers.h"
 #include "platform/system/UserActivityWatch.h"
@@ -207,11 +208,8 @@ void ScreensaverActivator::WaitUntilUserActive(UserActivityWatch& user, ProcessI
 {
     bool running = id.IsValid();
     while (!g_stopRequested) {
+        KeepCoverUp(id, running, *cover);
         if (running) {
-            // A window manager may stack the frames of the program's windows
-            // below the cover, which was there first.
-            if (cover && cover->WindowId() != 0)
-                KeepBelowWindowsOfProcessGroup(cover->WindowId(), id.value);
             if (m_starter->Wait(id, kActivityPollMs).state != ProcessWait::State::TimedOut) {
                 // Ended by itself: the cover stands in for it, and the mark
                 // names this program, which keeps the screen until input.
@@ -227,15 +225,22 @@ void ScreensaverActivator::WaitUntilUserActive(UserActivityWatch& user, ProcessI
     }
     // The screen is the user's again at once, whatever the program does
     // while it is being ended: the cover and the program's own windows go
-    // first.
-    cover.reset();
-    if (!id.IsValid())
+    // first, and nothing of the program shows again. A screensaver program
+    // need not end on input by itself, so it is ended here, with everything
+    // it started, wherever that went, also what it left running when it
+    // ended by itself.
+    EndScreensaverUnseen(*m_starter, id, m_endGraceMs, cover);
+}
+
+void ScreensaverActivator::KeepCoverUp(ProcessId id, bool running, FullScreenScreensaverWindow& cover)
+{
+    if (cover.WindowId() == 0)
         return;
-    HideWindowsOfProcessGroup(id.value);
-    // A screensaver program need not end on input by itself, so it is ended
-    // here, with everything it started (its process group), also what it
-    // left running when it ended by itself.
-    m_starter->End(id, m_endGraceMs);
+    cover.KeepUp();
+    // A window manager may stack the frames of the program's windows below
+    // the cover, which was there first.
+    if (running)
+        KeepBelowWindowsOfProcesses(cover.WindowId(), m_starter->ProcessesOf(id));
 }
 
 bool ScreensaverActivator::ClaimDisplay(void* displayPointer)
@@ -286,6 +291,10 @@ int ScreensaverActivator::Run()
         return 0;
     }
     SetRunningMark(x, 0); // a mark left by an activator that was killed
+    // What a screensaver starts is this program's to end, also what escapes
+    // from it (a session or group of its own, a double fork): such orphans
+    // come here rather than to init.
+    BecomeChildSubreaper();
     // The session's own idle time (the desktop's or the user's `xset s`),
     // the default for a screensaver switched on without one stored.
     m_sessionTimeoutSeconds = CurrentScreensaverControl()->ServerTimeoutSeconds().value_or(0);

@@ -11,12 +11,16 @@
 // "/s"; a program of the desktop's screensaver collection draws into a
 // window over every monitor instead). The screen stays covered until the
 // user is active again: a program that ends at once or crashes leaves it
-// black, and is not started again before the user's next idle time. As the
+// black, and is not started again before the user's next idle time; the
+// cover follows the X screen when a monitor comes on, goes or moves, and
+// the pointer is hidden over the screensaver's own windows too. As the
 // system would, it takes the screensaver's windows away as soon as the user
-// is active again and ends the screensaver with its whole process group
-// (SIGTERM, then SIGKILL for what is left after a grace time,
-// ORVELA_SCREENSAVER_END_GRACE_MS or 2 s), also what the program left
-// running when it ended by itself.
+// is active again (nothing of them shows again, whatever they do, until
+// they have ended) and ends the screensaver with everything it started,
+// whatever process group or session that moved to (the activator is the
+// child subreaper of what it starts): SIGTERM, then SIGKILL for what is
+// left after a grace time, ORVELA_SCREENSAVER_END_GRACE_MS or 2 s; also
+// what the program left running when it ended by itself.
 // The server's blanking is held off meanwhile; the display's power saving is
 // left alone. The values are read again at every activation, and the
 // server's idle time follows ScreenSaveTimeOut (and ScreenSaveActive)
@@ -78,10 +82,13 @@ class ScreensaverActivator
     void ApplyServerSettings(const Settings& settings);
     void RunScreensaver(void* display, const Settings& settings);
     // Waits until the user is active again (or the activator is asked to
-    // stop), then takes the cover away and ends the screensaver (its whole
-    // process group). `mark` is the connection of the running mark.
+    // stop), then takes the cover away and ends the screensaver (with
+    // everything it started). `mark` is the connection of the running mark.
     void WaitUntilUserActive(UserActivityWatch& user, ProcessId id, X11Connection& mark,
                              std::unique_ptr<FullScreenScreensaverWindow>& cover);
+    // While the screensaver runs: the cover follows the screen, holds the
+    // pointer and stays below the program's own windows.
+    void KeepCoverUp(ProcessId id, bool running, FullScreenScreensaverWindow& cover);
     // Makes this the display's one activator; false when another one is.
     static bool ClaimDisplay(void* display);
     static bool IsServerSaverOn(void* display);

@@ -8,12 +8,16 @@
 // "NAME /s" it maps a window of that colour over the whole screen (above
 // every other window, as a screensaver's is; a window that the window manager
 // places, when ORVELA_TEST_SCREENSAVER_MANAGED is set) and runs until it is
-// ended. The
+// ended. With ORVELA_TEST_SCREENSAVER_REMAP set it is deaf to SIGTERM and
+// maps and raises its window again every few milliseconds, whoever unmaps
+// or covers it. The
 // colour is red, or the one named by ORVELA_TEST_SCREENSAVER_COLOUR (RRGGBB
 // in hex).
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <poll.h>
 
 #include <X11/Xlib.h>
 
@@ -63,6 +67,15 @@ int main(int argc, char** argv)
     XSync(display, False);
     std::printf("%lu\n", window);
     std::fflush(stdout);
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): nothing sets the environment
+    if (std::getenv("ORVELA_TEST_SCREENSAVER_REMAP")) {
+        std::signal(SIGTERM, SIG_IGN);
+        for (;;) {
+            ::poll(nullptr, 0, 3);
+            XMapRaised(display, window);
+            XFlush(display);
+        }
+    }
     // The window lives as long as this connection: until the program is ended.
     for (;;) {
         XEvent event;

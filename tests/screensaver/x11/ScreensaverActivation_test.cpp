@@ -18,7 +18,11 @@
 #include "platform/system/PosixProcessStarter.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestWait.h"
+#include "tests/support/XorgDummyServer.h"
 #include "tests/support/XvfbServer.h"
+// Xlib's macros last.
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace {
 
@@ -105,6 +109,8 @@ class ScreensaverActivation : public ::testing::Test
         env.Set("SAVER_STARTS", env.Root() + "/starts.log");
         env.Set("COLOUR_SAVER", QStringLiteral(ORVELA_TEST_COLOUR_SCREENSAVER));
         env.Set("ORVELA_TEST_SCREENSAVER_COLOUR", "20c040");
+        env.Set("ESCAPER", QStringLiteral(ORVELA_TEST_ESCAPING_CHILD));
+        env.Set("ESCAPEES", env.Root() + "/escapees.log");
         // Only the screensavers that the test writes are installed.
         QDir().mkpath(env.Root() + "/collection");
         env.Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", env.Root() + "/collection");
@@ -115,6 +121,8 @@ class ScreensaverActivation : public ::testing::Test
     {
         StopActivator();
         // Whatever a failed case left behind.
+        for (const QString& escapee : Escapees())
+            ::kill(escapee.toInt(), SIGKILL);
         for (const QString& start : Starts()) {
             for (const QString& member : LiveMembers(start.section(u' ', 1, 1).toLongLong()))
                 ::kill(member.toInt(), SIGKILL);
@@ -136,6 +144,27 @@ class ScreensaverActivation : public ::testing::Test
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The process ids of the helpers that left the screensaver's group.
+    QStringList Escapees() const
+    {
+        QFile file(env.Root() + "/escapees.log");
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // Those that still run (a zombie has ended).
+    QStringList LiveEscapees() const
+    {
+        QStringList live;
+        for (const QString& pid : Escapees()) {
+            const QStringList fields = StatFields(pid);
+            if (!fields.isEmpty() && fields[0] != u"Z")
+                live.append(pid);
+        }
+        return live;
     }
 
     // Installs the program as the route has it, and starts the activation
@@ -288,6 +317,139 @@ TEST_F(ScreensaverActivation, AManagedWindowOfTheScreensaverShowsAboveTheCover)
         StopActivator();
     }
     EXPECT_TRUE(starter.End(windowManager, 2000));
+}
+
+// A screensaver's helper that leaves the screensaver's process group or
+// session (as daemons do) and covers the screen with a window of its own is
+// ended with the screensaver, and its window is gone, at every activation.
+TEST_F(ScreensaverActivation, HelpersThatEscapeTheScreensaverEndWithItEveryTime)
+{
+    for (const Route route : {Route::Directly, Route::ThroughOrvela}) {
+        for (const char* way : {"setsid", "double-fork-deaf", "setpgid"}) {
+            SCOPED_TRACE(std::string(RouteName(route)) + ", a helper that escapes by " + way);
+            QFile::remove(env.Root() + "/escapees.log");
+            const QByteArray script =
+                "\"$ESCAPER\" " + QByteArray(way) + " \"$COLOUR_SAVER\" /s >/dev/null &\nexec sleep 300\n";
+            const Behaviour escapes{way, script.constData(), true};
+            ASSERT_NO_FATAL_FAILURE(Install(route, escapes, 300));
+            for (int activation = 1; activation <= 3; ++activation) {
+                SCOPED_TRACE("activation " + std::to_string(activation));
+                ASSERT_TRUE(WaitUntil([&] { return Escapees().size() == activation; })) << "no helper started";
+                EXPECT_EVENTUALLY(CentrePixel() == kSaverColour, 20000);
+                ASSERT_NO_FATAL_FAILURE(MoveMouse());
+                EXPECT_EVENTUALLY(CentrePixel() == kDesktop, 20000);
+                EXPECT_TRUE(WaitUntil([&] { return LiveEscapees().isEmpty(); }))
+                    << "still running: " << LiveEscapees().join(u' ').toStdString();
+            }
+            StopActivator();
+            EXPECT_TRUE(LiveEscapees().isEmpty()) << "still running: " << LiveEscapees().join(u' ').toStdString();
+        }
+    }
+}
+
+// A screensaver that is deaf to SIGTERM and maps and raises its window again
+// and again while it is being ended shows nothing of it once the user is
+// back, however long it takes to end.
+TEST_F(ScreensaverActivation, AWindowMappedAgainAfterInputIsNeverSeen)
+{
+    const Behaviour remaps{"maps its window again and again",
+                           "ORVELA_TEST_SCREENSAVER_REMAP=1 exec \"$COLOUR_SAVER\" /s >/dev/null\n", true};
+    for (const Route route : {Route::Directly, Route::ThroughOrvela}) {
+        SCOPED_TRACE(RouteName(route));
+        ASSERT_NO_FATAL_FAILURE(Install(route, remaps, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return Starts().size() == 1; })) << "the screensaver never started";
+        const qint64 group = Starts().at(0).section(u' ', 1, 1).toLongLong();
+        ASSERT_EVENTUALLY(CentrePixel() == kSaverColour, 20000);
+        ASSERT_NO_FATAL_FAILURE(MoveMouse());
+        ASSERT_EVENTUALLY(CentrePixel() == kDesktop, 20000);
+        // The desktop is back while the program is still being ended (it
+        // gets SIGKILL only after the grace)...
+        EXPECT_FALSE(LiveMembers(group).isEmpty()) << "the desktop showed only once the screensaver had ended";
+        // ...and nothing of it shows again until it has ended.
+        int samples = 0;
+        int seen = 0;
+        while (!LiveMembers(group).isEmpty() && samples < 100000) {
+            ++samples;
+            seen += CentrePixel() == kSaverColour ? 1 : 0;
+        }
+        EXPECT_EQ(seen, 0) << "the screensaver's window showed in " << seen << " of " << samples << " looks";
+        EXPECT_TRUE(LiveMembers(group).isEmpty());
+        StopActivator();
+    }
+}
+
+// The pointer is hidden over the whole screen while the screensaver runs,
+// also over the screensaver's own windows (which have the default pointer),
+// and shows again after input.
+TEST_F(ScreensaverActivation, ThePointerIsHiddenOverTheScreensaversWindows)
+{
+    // The pointer's shape as the user sees it: true when it shows a pixel.
+    const auto pointerVisible = [] {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return true;
+        bool visible = true;
+        if (XFixesCursorImage* image = XFixesGetCursorImage(display)) {
+            visible = false;
+            for (int i = 0; i < image->width * image->height; ++i)
+                visible = visible || (image->pixels[i] >> 24) != 0;
+            XFree(image);
+        }
+        XCloseDisplay(display);
+        return visible;
+    };
+    ASSERT_EQ(server.Run("xdotool", {"mousemove", QString::number(kWidth / 2), QString::number(kHeight / 2)}), 0);
+    ASSERT_TRUE(pointerVisible());
+    for (const Route route : {Route::Directly, Route::ThroughOrvela}) {
+        SCOPED_TRACE(RouteName(route));
+        ASSERT_NO_FATAL_FAILURE(Install(route, kHangs, 300));
+        ASSERT_TRUE(WaitUntil([&] { return Starts().size() == 1; })) << "the screensaver never started";
+        ASSERT_EVENTUALLY(CentrePixel() == kSaverColour, 20000);
+        EXPECT_EVENTUALLY(!pointerVisible(), 5000);
+        EXPECT_FALSE(WaitUntil([&] { return pointerVisible(); }, 1000)) << "the pointer showed over the screensaver";
+        ASSERT_NO_FATAL_FAILURE(MoveMouse());
+        EXPECT_EVENTUALLY(CentrePixel() == kDesktop, 20000);
+        EXPECT_EVENTUALLY(pointerVisible(), 5000);
+        StopActivator();
+    }
+}
+
+// A monitor that comes on while the screensaver runs (it wakes up, a dock)
+// is covered at once, not left showing the desktop.
+TEST(ScreensaverCover, FollowsAMonitorThatComesOn)
+{
+    if (!XorgDummyServer::Installed())
+        GTEST_SKIP() << "Xorg with the dummy driver is not installed";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting Xorg needs root";
+    TestEnv env;
+    XorgDummyServer server({QRect(0, 0, 640, 480)});
+    ASSERT_TRUE(server.IsRunning()) << server.Failure().toStdString();
+    PosixProcessStarter starter;
+    ASSERT_EQ(starter.RunForOutput("xsetroot", {"-solid", "#2050a0"}).has_value(), true);
+    // A screensaver that ends at once leaves the cover alone on the screen.
+    const QString saver = env.WriteFile("Screen Savers/at once.scr", "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(saver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    RegistryStore user(RegistryHive::CurrentUser);
+    ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
+    ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveTimeOut", "1"));
+    ASSERT_TRUE(user.WriteString(kDesktopKey, "SCRNSAVE.EXE", saver));
+    const ProcessId activator = starter.StartArgs(kActivator, {});
+    ASSERT_TRUE(activator.IsValid());
+    const auto pixel = [](int x, int y) {
+        const QImage screen = XvfbServer::GrabRootWindow();
+        return x < screen.width() && y < screen.height() ? screen.pixel(x, y) & 0xffffff : 0xffffffff;
+    };
+    EXPECT_EVENTUALLY(pixel(320, 240) == kBlack, 20000);
+
+    // A second monitor comes on beside the first.
+    ASSERT_TRUE(starter.RunForOutput("xrandr", {"--addmode", "DUMMY1", "640x480"}).has_value());
+    ASSERT_TRUE(starter.RunForOutput("xrandr", {"--output", "DUMMY1", "--mode", "640x480", "--right-of", "DUMMY0"})
+                    .has_value());
+    ASSERT_EVENTUALLY(XvfbServer::GrabRootWindow().width() == 1280, 10000);
+    EXPECT_EVENTUALLY(pixel(960, 240) == kBlack, 5000);
+    EXPECT_EQ(pixel(320, 240), kBlack);
+    EXPECT_TRUE(starter.End(activator, 5000));
 }
 
 } // namespace
