@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include "platform/core/FileSystem.h"
+#include "platform/system/DesktopProgramWatch.h"
 
 namespace {
 
@@ -303,9 +304,16 @@ QString DesktopBackgroundSettings::RestartDesktopProgram(const RunningProgram& r
     }
     if (!writeSettings())
         return QStringLiteral("its settings could not be written");
-    if (!StartDetached(m_programStarter, program, running.arguments.mid(1)))
+    // Its session manager no longer looks after it: a crash would leave the
+    // desktop black with no icons until the next log-in.
+    const QString name = QFileInfo(running.arguments.first()).fileName();
+    DesktopProgramCare care;
+    care.anotherShowsTheDesktop = [name] { return FindRunning(name, QStringLiteral("default")).pid > 0; };
+    const ProcessId started = StartLookedAfter(m_programStarter, program, running.arguments.mid(1), std::move(care));
+    if (!started.IsValid())
         return QStringLiteral("it could not be started again");
-    m_restarted = true;
+    m_restarted = started;
+    m_restartedName = name;
     return {};
 }
 
@@ -505,10 +513,16 @@ SystemResult DesktopBackgroundSettings::ApplyLxqt(const QString& imagePath)
         settings.sync();
         return settings.status() == QSettings::NoError;
     };
+    const QString before = QSettings(file, QSettings::IniFormat).value(QStringLiteral("Desktop/Wallpaper")).toString();
+    if (!before.isEmpty())
+        m_namedBefore << before;
     if (!writeProfile())
         return Failure(Desktop::Lxqt, QStringLiteral("the pcmanfm-qt profile %1 could not be written.").arg(file));
     if (!m_programRunning)
         return SystemResult::Ok();
+    if (running.pid > 0 && ProcessIsStopped(running.pid))
+        return Failure(Desktop::Lxqt,
+                       QStringLiteral("pcmanfm-qt does not answer: its process (%1) is stopped.").arg(running.pid));
     const QString tool = QStringLiteral("pcmanfm-qt");
     if (m_findProgram(tool).isEmpty())
         return Failure(Desktop::Lxqt, QStringLiteral("pcmanfm-qt is not installed."));
@@ -548,6 +562,9 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
         return Failure(Desktop::Lxde, QStringLiteral("the picture's name %1 cannot be stored.").arg(imagePath));
     const RunningProgram running = FindRunning(QStringLiteral("pcmanfm"), QStringLiteral("LXDE"));
     const QString tool = QStringLiteral("pcmanfm");
+    if (m_programRunning && running.pid > 0 && ProcessIsStopped(running.pid))
+        return Failure(Desktop::Lxde,
+                       QStringLiteral("pcmanfm does not answer: its process (%1) is stopped.").arg(running.pid));
     if (m_programRunning) {
         if (m_findProgram(tool).isEmpty())
             return Failure(Desktop::Lxde, QStringLiteral("pcmanfm is not installed."));
@@ -625,7 +642,9 @@ SystemResult DesktopBackgroundSettings::ApplyLxde(const QString& imagePath, qsiz
 SystemResult DesktopBackgroundSettings::Apply(Desktop desktop, const QString& imagePath,
                                               const QList<MonitorPicture>& monitors)
 {
-    m_restarted = false;
+    m_restarted = {};
+    m_restartedName.clear();
+    m_namedBefore.clear();
     const QString uri = QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded);
     switch (desktop) {
     case Desktop::Gnome:

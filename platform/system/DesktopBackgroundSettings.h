@@ -108,7 +108,16 @@ class DesktopBackgroundSettings
 
     // True when the last Apply started the desktop's program again: its
     // desktop window comes back once it has started.
-    bool RestartedDesktopProgram() const { return m_restarted; }
+    bool RestartedDesktopProgram() const { return m_restarted.IsValid(); }
+    // The pictures the desktop's own settings named before the last Apply
+    // (pcmanfm-qt's profile, which it writes back from what it holds when
+    // the session ends): a desktop program that read them may still load
+    // them, so they stay.
+    QStringList NamedBefore() const { return m_namedBefore; }
+
+    // The process started then (invalid when none), and its name ("pcmanfm").
+    ProcessId RestartedProcess() const { return m_restarted; }
+    QString RestartedProgramName() const { return m_restartedName; }
 
   private:
     bool Run(const QString& program, const QStringList& arguments);
@@ -121,8 +130,9 @@ class DesktopBackgroundSettings
     SystemResult ApplyLxde(const QString& imagePath, qsizetype monitorCount);
     // Ends the running desktop program as a log-out does (SIGTERM: it writes
     // back what it holds and ends), lets writeSettings put in place what it
-    // must read, and starts it again as it was started. An empty result
-    // means done; otherwise why not.
+    // must read, and starts it again as it was started, looked after as its
+    // session manager would (DesktopProgramWatch.h). An empty result means
+    // done; otherwise why not.
     QString RestartDesktopProgram(const RunningProgram& running, const std::function<bool()>& writeSettings);
 
     IProcessStarter& m_starter;
@@ -130,5 +140,7 @@ class DesktopBackgroundSettings
     bool m_programRunning = true;
     int m_workspaces = 1;
     std::shared_ptr<IProcessStarter> m_programStarter;
-    bool m_restarted = false;
+    ProcessId m_restarted;
+    QString m_restartedName;
+    QStringList m_namedBefore;
 };

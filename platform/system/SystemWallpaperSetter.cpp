@@ -9,14 +9,50 @@
 #include <QPainter>
 #include <QThread>
 
+#include "platform/system/DesktopProgramWatch.h"
 #include "platform/system/MonitorSource.h"
 #include "platform/system/RootWindowWallpaper.h"
 #include "platform/system/WallpaperLinkFolder.h"
 
 namespace {
 
-// How long a desktop program started again may take to cover the monitors.
-constexpr int kRestartWaitMs = 10000;
+// A desktop program started again takes the time it takes to cover the
+// monitors, which on a busy machine is many seconds: it is waited for while
+// it lives, up to kStartingAtMostMs in all; kNoSignOfLifeMs without it (it
+// ended, and nothing started it again) end the wait.
+constexpr int kStartingAtMostMs = 60000;
+constexpr int kNoSignOfLifeMs = 10000;
+
+// The names of earlier updates that stay: a desktop program that was handed
+// the new name may still be loading the one before; one that was not (it
+// had not shown its desktop yet, and may have read its settings before they
+// changed) may hold an older one.
+constexpr int kEarlierKeptWhenHanded = 1;
+constexpr int kEarlierKeptWhenNotHanded = 3;
+
+// Waits until a desktop window covers a monitor again after the desktop's
+// program was started again; true when one does.
+bool WaitForRestartedDesktop(const QList<QRect>& monitors, const DesktopBackgroundSettings& settings)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    qint64 pid = settings.RestartedProcess().value;
+    while (RootWindowWallpaper::FindDesktopWindow(monitors).isEmpty()) {
+        if (waited.elapsed() >= kStartingAtMostMs || quiet.elapsed() >= kNoSignOfLifeMs)
+            return false;
+        if (!ProcessIsAlive(pid)) {
+            // It ended: what looks after it may have started it again.
+            pid =
+                DesktopBackgroundSettings::FindRunning(settings.RestartedProgramName(), QStringLiteral("default")).pid;
+        }
+        if (ProcessIsAlive(pid))
+            quiet.restart();
+        QThread::msleep(50);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -207,14 +243,8 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
     const SystemResult own = settings.Apply(desktop, whole, pictures);
     // A desktop program started again covers the monitors once it has read
     // its settings; the next update's tool needs it running.
-    bool restartedWithoutDesktop = false;
-    if (settings.RestartedDesktopProgram()) {
-        QElapsedTimer waited;
-        waited.start();
-        while (RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty() && waited.elapsed() < kRestartWaitMs)
-            QThread::msleep(50);
-        restartedWithoutDesktop = RootWindowWallpaper::FindDesktopWindow(monitorRects).isEmpty();
-    }
+    const bool restartedWithoutDesktop =
+        settings.RestartedDesktopProgram() && !WaitForRestartedDesktop(monitorRects, settings);
     // pcmanfm's monitors after the first look at their picture file again
     // when the workspace is announced.
     if (desktop == Desktop::Lxde && !desktopWindow.isEmpty())
@@ -224,8 +254,10 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
         forget();
         return own;
     }
-    links.RemoveOthers(made);
-    // Its settings name the new pictures, which therefore stay.
+    // Its settings name the new pictures, which therefore stay; so do those
+    // a desktop program may still load.
+    const bool handed = !desktopWindow.isEmpty() || settings.RestartedDesktopProgram();
+    links.RemoveOthers(made + settings.NamedBefore(), handed ? kEarlierKeptWhenHanded : kEarlierKeptWhenNotHanded);
     if (restartedWithoutDesktop)
         return SystemResult::Failure(
             QStringLiteral("%1: the desktop program was started again to read its settings, but shows no desktop.")

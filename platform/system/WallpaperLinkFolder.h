@@ -11,7 +11,9 @@
 // name. Each update therefore hands the desktop a fresh name in this folder:
 // a symbolic link to the wallpaper file (a copy where no link can be made).
 // The folder lives in the user's cache folder, so the name stays valid across
-// log-ins; links of earlier updates are removed.
+// log-ins; links of earlier updates are removed once no desktop program may
+// still load them. One object stands for one update: the names it makes tell
+// that update from the others.
 class WallpaperLinkFolder
 {
   public:
@@ -39,7 +41,14 @@ class WallpaperLinkFolder
     // Removes every earlier link or picture in the folder except those kept.
     void RemoveOthers(const QString& keep) const;
     void RemoveOthers(const QStringList& keep) const;
+    // The same, but the names of the newest `earlierUpdates` updates before
+    // this one stay too: a desktop program that read its settings before
+    // they named the new picture loads what they named then (also again,
+    // when its window is resized), and a name removed under it leaves the
+    // desktop black.
+    void RemoveOthers(const QStringList& keep, int earlierUpdates) const;
 
   private:
     QString m_folder;
+    QString m_stamp; // this update's time, in every name it makes
 };

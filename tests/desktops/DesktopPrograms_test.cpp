@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -177,6 +181,11 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
     void TearDown() override
     {
         Stop(m_orvela);
+        if (HasFailure()) {
+            QFile log(OrvelaLog());
+            if (log.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "Orvela's standard error:\n%s\n", log.readAll().constData());
+        }
         if (!m_desktopProgram.isEmpty())
             EndDesktop(SIGKILL);
         Stop(m_desktop);
@@ -198,11 +207,31 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
     }
 
     static QString Program() { return Prefix() + "/lib/Orvela/Orvela"; }
+    QString OrvelaLog() const { return m_env.Root() + "/orvela-stderr.txt"; }
+    QByteArray OrvelaSaid() const
+    {
+        QFile log(OrvelaLog());
+        return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+    }
     QString Bitmap() const { return m_env.DataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp"; }
 
     static void StoreInt(const QString& section, const QString& name, uint32_t value)
     {
         ASSERT_TRUE(RegistryStore(RegistryHive::CurrentUser).WriteDword(kProductKey + "\\" + section, name, value));
+    }
+
+    // The icons a user placed on pcmanfm's second monitor, in the file that
+    // its wallpaper goes to as well; a fresh profile shows a colour there.
+    // pcmanfm started before the product named its picture there: the
+    // product starts it again.
+    static inline const QByteArray kLxdeIcon = "[notes.txt]\nx=40\ny=52\n";
+    QString LxdeSecondMonitor() const { return m_env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-1.conf"; }
+    void PlaceLxdeIcon()
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(LxdeSecondMonitor()).absolutePath()));
+        QFile items(LxdeSecondMonitor());
+        ASSERT_TRUE(items.open(QIODevice::WriteOnly));
+        ASSERT_GT(items.write("[*]\nwallpaper_mode=color\nwallpaper_common=1\ndesktop_bg=#000000\n\n" + kLxdeIcon), 0);
     }
 
     // The user's pictures, a change every few seconds, nothing from outside.
@@ -290,13 +319,24 @@ class DesktopPrograms : public InstalledBuildSuite<::testing::TestWithParam<Case
 
     void StartOrvela()
     {
-        m_orvela.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // What it says on standard error, where it says what it could not
+        // show; shown again when a test fails.
+        m_orvela.setStandardErrorFile(OrvelaLog(), QIODevice::Append);
         m_orvela.setStandardOutputFile(QProcess::nullDevice());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         m_orvela.setProcessEnvironment(environment);
         m_orvela.start(Program(), {"/startup"});
         ASSERT_TRUE(m_orvela.waitForStarted(kDeadlineMs));
+    }
+
+    // The file the desktop records as its wallpaper once it shows it; the
+    // next start shows it again at once.
+    static QString RecordedAsShown()
+    {
+        return RegistryStore(RegistryHive::CurrentUser)
+            .ReadString("Control Panel\\Desktop", "Wallpaper")
+            .value_or(QString());
     }
 
     // The wallpaper file's time stamp, to count the changes.
@@ -375,15 +415,9 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
     ASSERT_TRUE(x.IsRunning()) << x.Failure().toStdString();
     ASSERT_TRUE(x.Failure().isEmpty()) << x.Failure().toStdString();
     m_display = x.DisplayName();
-    // The icons a user placed on pcmanfm's second monitor, in the file that
-    // its wallpaper goes to as well; a fresh profile shows a colour there.
-    const QString lxdeSecondMonitor = m_env.ConfigHome() + "/pcmanfm/LXDE/desktop-items-1.conf";
-    const QByteArray lxdeIcon = "[notes.txt]\nx=40\ny=52\n";
+    const QString lxdeSecondMonitor = LxdeSecondMonitor();
     if (c.currentDesktop == "LXDE") {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(lxdeSecondMonitor).absolutePath()));
-        QFile items(lxdeSecondMonitor);
-        ASSERT_TRUE(items.open(QIODevice::WriteOnly));
-        ASSERT_GT(items.write("[*]\nwallpaper_mode=color\nwallpaper_common=1\ndesktop_bg=#000000\n\n" + lxdeIcon), 0);
+        ASSERT_NO_FATAL_FAILURE(PlaceLxdeIcon());
     }
     ASSERT_NO_FATAL_FAILURE(StartSessionBus());
     ASSERT_NO_FATAL_FAILURE(StartWindowManager());
@@ -424,15 +458,16 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
     EXPECT_EQ(m_orvela.state(), QProcess::Running);
     if (!c.lxqtProfile.isEmpty()) {
         EXPECT_TRUE(WaitUntil([&] {
-            // The update's own pictures: only the newest is left once it has ended.
+            // The update's own pictures, by their time: the profile names the
+            // newest.
             const QDir links(m_env.Home() + "/.cache/Orvela/Wallpaper");
-            const QStringList pictures = links.entryList({"wallpaper-*"}, QDir::Files | QDir::System);
+            const QStringList pictures = links.entryList({"wallpaper-*"}, QDir::Files | QDir::System, QDir::Name);
             QFile file(m_env.ConfigHome() + "/" + c.lxqtProfile);
-            if (pictures.size() != 1 || !file.open(QIODevice::ReadOnly))
+            if (pictures.isEmpty() || !file.open(QIODevice::ReadOnly))
                 return false;
             const QList<QByteArray> lines = file.readAll().split('\n');
             return lines.contains("WallpaperMode=stretch") &&
-                   lines.contains("Wallpaper=" + links.filePath(pictures.first()).toUtf8());
+                   lines.contains("Wallpaper=" + links.filePath(pictures.last()).toUtf8());
         }));
     }
     Stop(m_orvela);
@@ -448,7 +483,7 @@ TEST_P(DesktopPrograms, EveryMonitorShowsItsPartAndTheDesktopKeepsRunning)
     if (c.currentDesktop == "LXDE") {
         QFile items(lxdeSecondMonitor);
         ASSERT_TRUE(items.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(items.readAll().contains("\n" + lxdeIcon)) << "the icon's place on the second monitor is gone";
+        EXPECT_TRUE(items.readAll().contains("\n" + kLxdeIcon)) << "the icon's place on the second monitor is gone";
     }
 }
 
@@ -479,6 +514,233 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Xfce", "XFCE", kSideBySide, {"xfdesktop", {}}},
                       Case{"XfceWithIcons", "XFCE", kSideBySide, {"xfdesktop", {}}, SIGTERM, {}, {}, 2},
                       Case{"BareWindowManager", "", kOffTheCorner, {}}),
+    [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// What pcmanfm-qt's profile names as the wallpaper.
+QString WallpaperInProfile(const QString& profile)
+{
+    QFile file(profile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith("Wallpaper="))
+            return QString::fromUtf8(line.mid(10));
+    }
+    return {};
+}
+
+// Tells when a process has read a file: it opened and closed it without
+// writing.
+class FileReadWatch
+{
+  public:
+    explicit FileReadWatch(const QString& file)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+          m_watching(m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(file).constData(), IN_CLOSE_NOWRITE) >= 0)
+    {
+    }
+    ~FileReadWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileReadWatch(const FileReadWatch&) = delete;
+    FileReadWatch& operator=(const FileReadWatch&) = delete;
+
+    bool Watching() const { return m_watching; }
+    bool WaitForRead(int timeoutMs) const
+    {
+        pollfd ready{m_fd, POLLIN, 0};
+        return m_watching && ::poll(&ready, 1, timeoutMs) == 1;
+    }
+
+  private:
+    int m_fd;
+    bool m_watching;
+};
+
+// Log-ins under LXQt, where the session manager starts pcmanfm-qt and the
+// product together: pcmanfm-qt reads its profile, which names the previous
+// session's picture, and loads that picture a moment later (also again,
+// when its window is resized). Here it is held right after it read its
+// profile while the product starts and hands on a new name, then let go:
+// the desktop shows the picture, never black.
+class LxqtLogIns : public DesktopPrograms
+{
+};
+
+TEST_F(LxqtLogIns, TheDesktopIsNeverLeftBlackWhenPcmanfmQtStartsWithTheProduct)
+{
+    const Case c = Lxqt("LxqtLogIns", kOneMonitor, SIGTERM);
+    if (!XorgDummyServer::Installed())
+        GTEST_SKIP() << "Xorg with the dummy driver is not installed (scripts/setup installs it)";
+    if (QStandardPaths::findExecutable(c.desktop.program).isEmpty())
+        GTEST_SKIP() << "pcmanfm-qt is not installed (scripts/setup installs it)";
+    ASSERT_NO_FATAL_FAILURE(PrepareUser(c));
+    m_env.Set("XDG_CURRENT_DESKTOP", c.currentDesktop);
+    XorgDummyServer x(c.monitors);
+    ASSERT_TRUE(x.IsRunning()) << x.Failure().toStdString();
+    m_display = x.DisplayName();
+    ASSERT_NO_FATAL_FAILURE(StartSessionBus());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+
+    // The first session: the profile names a picture of the product's.
+    std::string report;
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(c));
+    ASSERT_NO_FATAL_FAILURE(StartOrvela());
+    ASSERT_TRUE(WaitForChanges(1, kTwoChangesMs)) << "no scheduled change";
+    const QString profile = m_env.ConfigHome() + "/" + c.lxqtProfile;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            QFile file(profile);
+            return !RootWindowWallpaper::FindDesktopWindow(c.monitors).isEmpty() &&
+                   ScreenShowsTheWallpaper(c.monitors, &report) && file.open(QIODevice::ReadOnly) &&
+                   file.readAll().contains("\nWallpaperMode=stretch\n") && !WallpaperInProfile(profile).isEmpty() &&
+                   RecordedAsShown().endsWith("/Desktop Wallpaper.bmp");
+        },
+        kTwoChangesMs))
+        << report;
+    Stop(m_orvela);
+    EndDesktop(SIGTERM);
+    // From now on no scheduled change hands pcmanfm-qt a picture again: what
+    // it shows is what it loads at its start.
+    StoreInt("Wallpapers", "UpdateSecondInterval", 24 * 3600);
+
+    int raced = 0;
+    for (int logIn = 2; logIn <= 5; ++logIn) {
+        SCOPED_TRACE("log-in " + std::to_string(logIn));
+        // What the previous session left in the profile.
+        const QString named = WallpaperInProfile(profile);
+        ASSERT_FALSE(named.isEmpty()) << [&] {
+            QFile file(profile);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "no profile";
+        }();
+        const FileReadWatch read(profile);
+        ASSERT_TRUE(read.Watching());
+        m_desktop.start(c.desktop.program, c.desktop.arguments);
+        ASSERT_TRUE(m_desktop.waitForStarted(kDeadlineMs));
+        const auto pid = static_cast<pid_t>(m_desktop.processId());
+        ASSERT_TRUE(read.WaitForRead(kDeadlineMs)) << "pcmanfm-qt did not read its profile";
+        ::kill(pid, SIGSTOP);
+        // The race is made when pcmanfm-qt shows no desktop yet.
+        const bool racing = RootWindowWallpaper::FindDesktopWindow(c.monitors).isEmpty();
+        raced += racing ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(StartOrvela());
+        EXPECT_TRUE(WaitUntil([&] { return WallpaperInProfile(profile) != named; }, kDeadlineMs))
+            << "the product named no new picture";
+        if (racing) {
+            // The product removes what it no longer needs right after it
+            // named the new picture.
+            EXPECT_FALSE(WaitUntil([&] { return !QFileInfo::exists(named) && !QFileInfo(named).isSymLink(); }, 3000))
+                << "the picture pcmanfm-qt read in its profile was removed while it started: " << named.toStdString();
+        }
+        ::kill(pid, SIGCONT);
+        ASSERT_TRUE(WaitUntil([&] { return !RootWindowWallpaper::FindDesktopWindow(c.monitors).isEmpty(); }))
+            << "pcmanfm-qt shows no desktop window";
+        EXPECT_TRUE(WaitUntil([&] { return ScreenShowsTheWallpaper(c.monitors, &report); }, kDeadlineMs)) << report;
+        // A window not painted yet shows the root window's picture; one that
+        // could not load its picture turns black a moment later.
+        EXPECT_FALSE(WaitUntil([&] { return !ScreenShowsTheWallpaper(c.monitors, &report); }, 5000))
+            << "the desktop went black: " << report;
+        Stop(m_orvela);
+        EndDesktop(SIGTERM);
+    }
+    EXPECT_GT(raced, 0) << "pcmanfm-qt showed its desktop before it was held at every log-in";
+}
+
+// A desktop program that the product started again is the product's child:
+// the session manager does not bring it back. The product looks after it:
+// one that takes long to start (a busy machine) is waited for and the update
+// is not reported as failed; one that crashes is started again and shows the
+// picture; one that is stopped and answers nothing is reported, and the
+// change is not recorded as shown.
+class RestartedDesktopPrograms : public DesktopPrograms
+{
+  protected:
+    // The desktop program on the test's display other than those given.
+    pid_t OtherThan(const QList<pid_t>& known) const
+    {
+        for (const pid_t pid : ProgramsOnDisplay(m_desktopProgram, m_desktopArguments, m_display)) {
+            if (!known.contains(pid))
+                return pid;
+        }
+        return 0;
+    }
+};
+
+TEST_P(RestartedDesktopPrograms, AreWaitedForStartedAgainAfterACrashAndReportedWhenStopped)
+{
+    const Case& c = GetParam();
+    if (!XorgDummyServer::Installed())
+        GTEST_SKIP() << "Xorg with the dummy driver is not installed (scripts/setup installs it)";
+    if (QStandardPaths::findExecutable(c.desktop.program).isEmpty())
+        GTEST_SKIP() << c.desktop.program.toStdString() << " is not installed (scripts/setup installs it)";
+    // A crashed program leaves no core file behind.
+    const struct rlimit noCore
+    {
+        0, 0
+    };
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
+    ASSERT_NO_FATAL_FAILURE(PrepareUser(c));
+    StoreInt("Wallpapers", "UpdateSecondInterval", 20);
+    m_env.Set("XDG_CURRENT_DESKTOP", c.currentDesktop);
+    if (c.currentDesktop == "LXDE") {
+        ASSERT_NO_FATAL_FAILURE(PlaceLxdeIcon());
+    }
+    XorgDummyServer x(c.monitors);
+    ASSERT_TRUE(x.IsRunning()) << x.Failure().toStdString();
+    m_display = x.DisplayName();
+    ASSERT_NO_FATAL_FAILURE(StartSessionBus());
+    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+    ASSERT_NO_FATAL_FAILURE(StartDesktop(c));
+    const auto first = static_cast<pid_t>(m_desktop.processId());
+    ASSERT_NO_FATAL_FAILURE(StartOrvela());
+
+    // The first update starts it again; held at its start for longer than
+    // a quiet machine would take, as a busy one holds it.
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (restarted = OtherThan({first})) != 0; }, kTwoChangesMs))
+        << c.desktop.program.toStdString() << " was not started again";
+    ::kill(restarted, SIGSTOP);
+    EXPECT_FALSE(WaitUntil([&] { return OrvelaSaid().contains("was not shown"); }, 15000))
+        << "reported as failed while the desktop program was starting: " << OrvelaSaid().toStdString();
+    ::kill(restarted, SIGCONT);
+    std::string report;
+    EXPECT_TRUE(WaitUntil([&] { return ScreenShowsTheWallpaper(c.monitors, &report); }, kDeadlineMs)) << report;
+    EXPECT_TRUE(WaitUntil([&] { return RecordedAsShown().endsWith("/Desktop Wallpaper.bmp"); }, kDeadlineMs));
+    EXPECT_FALSE(OrvelaSaid().contains("was not shown")) << OrvelaSaid().toStdString();
+
+    // It crashes: it comes back and shows the picture.
+    ::kill(restarted, SIGSEGV);
+    pid_t again = 0;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return (again = OtherThan({first, restarted})) != 0;
+        },
+        kDeadlineMs))
+        << c.desktop.program.toStdString() << " did not come back after a crash";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return !RootWindowWallpaper::FindDesktopWindow(c.monitors).isEmpty() &&
+                   ScreenShowsTheWallpaper(c.monitors, &report);
+        },
+        kDeadlineMs))
+        << "after the crash: " << report;
+
+    // It is stopped: the next change is reported and not recorded as shown.
+    if (again != 0) {
+        ::kill(again, SIGSTOP);
+        EXPECT_TRUE(WaitUntil([&] { return OrvelaSaid().contains("does not answer"); }, kTwoChangesMs))
+            << OrvelaSaid().toStdString();
+        EXPECT_TRUE(WaitUntil([] { return !RecordedAsShown().endsWith("/Desktop Wallpaper.bmp"); }));
+        ::kill(again, SIGCONT);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RealDesktops, RestartedDesktopPrograms,
+    ::testing::Values(Case{"Lxde", "LXDE", kSideBySide, {"pcmanfm", {"--desktop", "--profile", "LXDE"}}},
+                      Lxqt("Lxqt", kOneMonitor, SIGTERM)),
     [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -517,7 +517,7 @@ TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
     SystemWallpaperSetter setter(starter, "MATE", links, installed);
 
     QStringList shown;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         WriteBmp(bmp, i % 2 ? Qt::blue : Qt::green); // the product rewrites the same file
         const SystemResult result = setter.ShowWallpaper(bmp);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
@@ -527,14 +527,17 @@ TEST_F(SystemWallpaperSetterTest, GivesTheDesktopAFreshNameForEveryUpdate)
                 shown << call.arguments.value(3);
         }
     }
-    EXPECT_EQ(shown.size(), 3);
-    EXPECT_NE(shown[0], shown[1]);
-    EXPECT_NE(shown[1], shown[2]);
-    // Only the newest name is left, and it shows the current content.
-    EXPECT_EQ(QDir(links).entryList(QDir::Files | QDir::System).size(), 1);
-    EXPECT_TRUE(QFileInfo::exists(shown[2]));
+    ASSERT_EQ(shown.size(), 5);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_NE(shown[i - 1], shown[i]);
+    // Without the desktop's window shown, a desktop program may be starting
+    // and load a name its settings held before: the names of the last few
+    // updates stay, older ones go, and the newest shows the current content.
     EXPECT_FALSE(QFileInfo::exists(shown[0]));
-    EXPECT_EQ(QImage(shown[2]).pixelColor(0, 0), QColor(Qt::green));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_TRUE(QFileInfo::exists(shown[i])) << i;
+    EXPECT_EQ(QDir(links).entryList(QDir::Files | QDir::System).size(), 4);
+    EXPECT_EQ(QImage(shown[4]).pixelColor(0, 0), QColor(Qt::green));
     // The product's own file is untouched.
     EXPECT_TRUE(QFileInfo(bmp).isFile());
     EXPECT_FALSE(QFileInfo(bmp).isSymLink());
