@@ -439,22 +439,20 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
 }
 
 // Input in the very first milliseconds after the start: the screensaver
-// moves the mouse itself (as a device would) before anything else. Each
-// activation ends at once, every time.
+// moves the mouse itself (as the mouse would, through XTest) before anything
+// else. Each activation ends at once, every time.
 TEST_F(Activator, InputInTheFirstMillisecondsEndsTheScreensaver)
 {
     env.Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", env.Root() + "/collection");
     env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.Root() + "/collection-config");
     env.WriteFile("collection-config/moves.xml", "<screensaver name=\"moves\" _label=\"Moves\"/>\n");
-    const QByteArray script = "#!/bin/sh\n"
-                              "xdotool mousemove_relative -- 1 1\n"
-                              "echo $$ >> \"$SAVER_LOG\"\n"
-                              "exec sleep 120\n";
+    QDir().mkpath(env.Root() + "/collection");
+    QDir().mkpath(env.Root() + "/Screen Savers");
     for (const bool collection : {false, true}) {
         SCOPED_TRACE(collection ? "a program of the collection" : "a *.scr");
-        const QString path =
-            collection ? env.WriteFile("collection/moves", script) : env.WriteFile("Screen Savers/moves.scr", script);
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString path = env.Root() + (collection ? "/collection/moves" : "/Screen Savers/moves.scr");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVELA_TEST_INPUT_AT_START), path));
         QFile::remove(env.Root() + "/saver.log");
         SetValues("1", "600", path);
         activator = starter.StartArgs(activatorPath, {});
