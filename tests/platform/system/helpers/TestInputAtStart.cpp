@@ -19,7 +19,8 @@ int main()
         XSync(display, False);
         XCloseDisplay(display);
     }
-    if (const char* log = std::getenv("SAVER_LOG")) {
+    // One thread: nothing changes the environment meanwhile.
+    if (const char* log = std::getenv("SAVER_LOG")) { // NOLINT(concurrency-mt-unsafe)
         if (FILE* f = std::fopen(log, "a")) {
             std::fprintf(f, "%ld\n", static_cast<long>(::getpid()));
             std::fclose(f);

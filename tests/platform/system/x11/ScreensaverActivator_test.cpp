@@ -634,13 +634,13 @@ TEST_F(Activator, KeepsAChattyScreensaversOutputToABound)
 
     QFile file(log);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.read(1024 * 1024 + 1);
+    const QByteArray text = file.read(qint64{1024} * 1024 + 1);
     EXPECT_LE(text.size(), 256 * 1024) << "the log grew by " << QFileInfo(log).size() << " bytes";
     EXPECT_TRUE(text.startsWith("first words\n")) << text.left(80).toStdString();
     EXPECT_TRUE(WaitUntil(
         [&] {
             QFile again(log);
-            return again.open(QIODevice::ReadOnly) && again.read(1024 * 1024).contains("left out");
+            return again.open(QIODevice::ReadOnly) && again.read(qint64{1024} * 1024).contains("left out");
         },
         5000));
 }
