@@ -21,6 +21,8 @@
 #include "platform/system/UserActivityWatch.h"
 #include "platform/system/X11ScreensaverControl.h"
 #include "platform/system/X11WindowCloser.h"
+#include "platform/system/activator/RunningScreensaver.h"
+#include "platform/system/activator/ScreensaverOutput.h"
 // Xlib's macros last.
 #include "platform/system/X11Connection.h"
 #include <X11/Xatom.h>
@@ -132,10 +134,9 @@ void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
     SystemResult result = SystemResult::Ok();
     if (settings.active == false) {
         // Only the user's own choice switches the session's blanking off. The
-        // session's idle time as it is now (the user may have changed it
-        // since the start) is what switching it on again gives back.
-        if (const int now = control.ServerTimeoutSeconds().value_or(0); now > 0)
-            m_sessionTimeoutSeconds = now;
+        // session's blanking as it is now (the user may have changed it since
+        // the start) is recorded, and is what switching it on again gives
+        // back, also to an activator started again meanwhile.
         result = control.ApplySettings(false, 0);
     } else if (settings.timeoutSeconds > 0) {
         // A stored idle time applies while the screensaver is on: stored so,
@@ -147,7 +148,7 @@ void ScreensaverActivator::ApplyServerSettings(const Settings& settings)
         // unless it has none, in which case the session's idle time from
         // before it was switched off comes back (the server's default when
         // the session had none either).
-        result = control.ApplySettings(true, m_sessionTimeoutSeconds);
+        result = control.ApplySettings(true, SessionTimeoutSeconds());
     }
     if (!result.ok)
         std::fprintf(stderr, "orvela-screensaver-activator: %s\n", qPrintable(result.message));
@@ -163,12 +164,7 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     // time-out is held at 0 while the program runs and the blanking is
     // ended. The display's power saving has time-outs of its own, which stay
     // as the user set them.
-    int timeout = 0;
-    int interval = 0;
-    int preferBlanking = 0;
-    int allowExposures = 0;
-    XGetScreenSaver(display, &timeout, &interval, &preferBlanking, &allowExposures);
-    XSetScreenSaver(display, 0, interval, preferBlanking, allowExposures);
+    const HeldBlanking held = HoldServerSaverOff();
     XForceScreenSaver(display, ScreenSaverReset);
     XSync(display, False);
     // The screen stays covered until the user is active again: black and
@@ -182,13 +178,17 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     // Input from the moment the screensaver is started counts, however soon
     // it comes and however long this program waits for its turn.
     UserActivityWatch user(display);
+    // What the program writes goes into the activator's log, to a bound.
+    ScreensaverOutput output;
     ProcessId id;
-    if (IsSystemScreensaver(settings.program)) {
-        if (cover->WindowId() != 0)
-            id = m_starter->StartArgs(settings.program, SystemScreensaverWindowArguments(cover->WindowId()));
-    } else {
-        id = m_starter->Start(settings.program, JoinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
-    }
+    output.StartWithOutput([&] {
+        if (IsSystemScreensaver(settings.program)) {
+            if (cover->WindowId() != 0)
+                id = m_starter->StartArgs(settings.program, SystemScreensaverWindowArguments(cover->WindowId()));
+        } else {
+            id = m_starter->Start(settings.program, JoinWindowsCommandLine({settings.program, QStringLiteral("/s")}));
+        }
+    });
     if (!id.IsValid())
         std::fprintf(stderr, "orvela-screensaver-activator: cannot start %s\n", qPrintable(settings.program));
     if (mark)
@@ -197,7 +197,7 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     if (mark)
         SetRunningMark(mark, 0);
     // The user gets the whole idle time again before the next activation.
-    XSetScreenSaver(display, timeout, interval, preferBlanking, allowExposures);
+    GiveServerSaverBack(held);
     XForceScreenSaver(display, ScreenSaverReset);
     // Activations reported while it ran are over.
     XSync(display, True);
@@ -241,6 +241,47 @@ void ScreensaverActivator::KeepCoverUp(ProcessId id, bool running, FullScreenScr
     // the cover, which was there first.
     if (running)
         KeepBelowWindowsOfProcesses(cover.WindowId(), m_starter->ProcessesOf(id));
+}
+
+ScreensaverActivator::HeldBlanking ScreensaverActivator::HoldServerSaverOff()
+{
+    X11Connection x;
+    HeldBlanking held;
+    held.orvelas = OrvelaBlanking(x);
+    ServerBlanking off = ReadServerBlanking(x);
+    off.timeout = 0;
+    SetBlankingInUsersPlace(x, off);
+    return held;
+}
+
+void ScreensaverActivator::GiveServerSaverBack(const HeldBlanking& held)
+{
+    X11Connection x;
+    // An idle time that Orvela had set comes back as it was; else the user's
+    // own, unless the user has set the server meanwhile.
+    if (held.orvelas && OrvelaBlanking(x))
+        SetBlankingInUsersPlace(x, *held.orvelas);
+    else
+        RestoreSessionBlanking(x);
+}
+
+int ScreensaverActivator::SessionTimeoutSeconds()
+{
+    X11Connection x;
+    const std::optional<ServerBlanking> users = RecordedSessionBlanking(x);
+    return users ? users->timeout : 0;
+}
+
+bool ScreensaverActivator::LeaveUsersScreensaver(void* displayPointer)
+{
+    auto* display = static_cast<Display*>(displayPointer);
+    if (!IsScreensaverRunningOnDisplay(display, ::getpid()))
+        return false;
+    // The screensaver the user started stays, without the server's blanking
+    // over it; the idle time starts again.
+    XForceScreenSaver(display, ScreenSaverReset);
+    XSync(display, False);
+    return true;
 }
 
 bool ScreensaverActivator::ClaimDisplay(void* displayPointer)
@@ -295,16 +336,20 @@ int ScreensaverActivator::Run()
     // from it (a session or group of its own, a double fork): such orphans
     // come here rather than to init.
     BecomeChildSubreaper();
-    // The session's own idle time (the desktop's or the user's `xset s`),
-    // the default for a screensaver switched on without one stored.
-    m_sessionTimeoutSeconds = CurrentScreensaverControl()->ServerTimeoutSeconds().value_or(0);
+    // An activator killed while it held the server's saver off left the
+    // session without blanking: the user's own comes back. The session's
+    // own idle time (the desktop's or the user's `xset s`) is the default
+    // for a screensaver switched on without one stored. Switched off by the
+    // user, the server's saver stays off.
+    if (ReadSettings().active != false)
+        RestoreSessionBlanking(x);
     XScreenSaverSelectInput(display, x.Root(), ScreenSaverNotifyMask);
     ApplyServerSettings(ReadSettings());
     XFlush(display);
 
     // Started while the server's saver is already on (the session was idle
     // before this program came up): that activation is served now.
-    if (IsServerSaverOn(display)) {
+    if (IsServerSaverOn(display) && !LeaveUsersScreensaver(display)) {
         const Settings settings = ReadSettings();
         RunScreensaver(display, settings);
     }
@@ -323,6 +368,8 @@ int ScreensaverActivator::Run()
                 continue;
             const Settings settings = ReadSettings();
             ApplyServerSettings(settings);
+            if (LeaveUsersScreensaver(display))
+                continue;
             RunScreensaver(display, settings);
             if (g_stopRequested)
                 return 0;
@@ -331,8 +378,10 @@ int ScreensaverActivator::Run()
         const int r = ::poll(&p, 1, kSettingsPollMs);
         if (r < 0 && errno != EINTR)
             return 1;
-        if (r == 0)
+        if (r == 0) {
+            NoteSessionBlanking(x); // the user's `xset s` since
             ApplyServerSettings(ReadSettings());
+        }
         if (r > 0 && (p.revents & (POLLHUP | POLLERR)))
             return 0; // the X session ended
     }

@@ -52,6 +52,7 @@
 #include <QString>
 
 #include "platform/system/ProcessStarter.h"
+#include "platform/system/X11ScreensaverControl.h"
 
 class FullScreenScreensaverWindow;
 class UserActivityWatch;
@@ -89,6 +90,21 @@ class ScreensaverActivator
     // While the screensaver runs: the cover follows the screen, holds the
     // pointer and stays below the program's own windows.
     void KeepCoverUp(ProcessId id, bool running, FullScreenScreensaverWindow& cover);
+    // The server's saver is held off while a screensaver runs; what Orvela
+    // had set before (a stored idle time) comes back after it, else the
+    // user's own blanking.
+    struct HeldBlanking
+    {
+        std::optional<ServerBlanking> orvelas;
+    };
+    static HeldBlanking HoldServerSaverOff();
+    static void GiveServerSaverBack(const HeldBlanking& held);
+    // The idle time of the user's own blanking as recorded on the display (0:
+    // none known, the server's default serves).
+    static int SessionTimeoutSeconds();
+    // A screensaver of Orvela's that the user started already covers the
+    // display: it is left to run, and true is returned.
+    static bool LeaveUsersScreensaver(void* display);
     // Makes this the display's one activator; false when another one is.
     static bool ClaimDisplay(void* display);
     static bool IsServerSaverOn(void* display);
@@ -97,7 +113,4 @@ class ScreensaverActivator
     int m_endGraceMs = 2000;
     Settings m_applied;
     bool m_haveApplied = false;
-    // The session's idle time in seconds before the activator switched the
-    // server's saver off (0: none known, the server's default serves).
-    int m_sessionTimeoutSeconds = 0;
 };

@@ -6,10 +6,16 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSize>
 
+#include <thread>
+
+#include <QFileInfo>
+
 #include "platform/core/RegistryStore.h"
+#include "platform/system/FullScreenScreensaverWindow.h"
 #include "platform/system/PosixProcessStarter.h"
 #include "platform/system/VersionBlock.h"
 #include "tests/support/TestEnv.h"
@@ -18,6 +24,7 @@
 // Xlib's macros last.
 #include "platform/system/X11Connection.h"
 #include "platform/system/X11ScreensaverControl.h"
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -294,6 +301,92 @@ TEST_F(Activator, EndedWhileAScreensaverRunsItLeavesTheSessionAsItWas)
     EXPECT_FALSE(X11ScreensaverControl().IsServerScreensaverOn());
 }
 
+// The user's `xset s 300` outlives an activator that ends while it holds the
+// server's saver off (killed by the OOM killer during a screensaver, or
+// restarted while the screensaver is switched off): the next activator gives
+// it back, and the next idle time runs a screensaver again.
+TEST_F(Activator, TheUsersBlankingOutlivesTheActivator)
+{
+    struct Case
+    {
+        const char* name;
+        bool duringScreensaver; // else while switched off, then on after the restart
+        int signal;
+    };
+    const Case cases[] = {
+        {"killed during a screensaver", true, SIGKILL},
+        {"ended during a screensaver, then killed while idle", true, SIGTERM},
+        {"switched off, restarted, switched on", false, SIGTERM},
+        {"switched off, killed, switched on", false, SIGKILL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegistryStore user(RegistryHive::CurrentUser);
+        user.DeleteKey(kDesktopKey);
+        SetValues("1", "", Saver("saver.scr"));
+        QFile::remove(env.Root() + "/saver.log");
+        ASSERT_EQ(server.Run("xset", {"s", "300"}), 0);
+
+        activator = starter.StartArgs(activatorPath, {});
+        ASSERT_TRUE(activator.IsValid());
+        ASSERT_TRUE(WaitUntil([] { return ActivatorOwnsDisplay(); }, 10000));
+        qint64 saver = 0;
+        if (c.duringScreensaver) {
+            ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+            ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
+            X11Connection x;
+            saver = qint64(x.CardinalProperty(x.Root(), kScreensaverRunningProperty, XA_CARDINAL).value(0));
+        } else {
+            ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "0"));
+        }
+        ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 0; }, 10000));
+        if (c.duringScreensaver && c.signal == SIGTERM) {
+            // Ended with its screensaver, it gives the idle time back; a kill
+            // afterwards leaves nothing to mend.
+            ASSERT_EQ(::kill(pid_t(activator.value), SIGTERM), 0);
+            ASSERT_TRUE(starter.Wait(activator, 15000).Finished());
+            EXPECT_EQ(XvfbServer::ScreensaverTimeout(), 300);
+            activator = starter.StartArgs(activatorPath, {});
+            ASSERT_TRUE(WaitUntil([] { return ActivatorOwnsDisplay(); }, 10000));
+            ASSERT_EQ(::kill(pid_t(activator.value), SIGKILL), 0);
+        } else {
+            ASSERT_EQ(::kill(pid_t(activator.value), c.signal), 0);
+        }
+        ASSERT_TRUE(starter.Wait(activator, 15000).Finished());
+        activator = ProcessId();
+        ASSERT_TRUE(WaitUntil([] { return !ActivatorOwnsDisplay(); }, 10000));
+        // A screensaver left running by a killed activator ends here.
+        if (saver > 0 && IsAlive(saver)) {
+            Release();
+            ASSERT_TRUE(WaitUntil([&] { return !IsAlive(saver); }, 15000));
+        }
+
+        activator = starter.StartArgs(activatorPath, {});
+        ASSERT_TRUE(activator.IsValid());
+        ASSERT_TRUE(WaitUntil([] { return ActivatorOwnsDisplay(); }, 10000));
+        if (!c.duringScreensaver) {
+            EXPECT_FALSE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() != 0; }, 1500))
+                << "still switched off, the server blanks after " << XvfbServer::ScreensaverTimeout();
+            ASSERT_TRUE(user.WriteString(kDesktopKey, "ScreenSaveActive", "1"));
+        }
+        EXPECT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 300; }, 10000))
+            << XvfbServer::ScreensaverTimeout();
+
+        // The next idle time runs a screensaver.
+        const qsizetype runs = Log().size();
+        ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+        EXPECT_TRUE(WaitUntil([&] { return Log().size() == runs + 1; }, 15000)) << Log().join(';').toStdString();
+        ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
+        ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "20"}), 0);
+        EXPECT_TRUE(WaitUntil([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+        EXPECT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 300; }, 10000))
+            << XvfbServer::ScreensaverTimeout();
+        EXPECT_TRUE(starter.End(activator, 2000));
+        activator = ProcessId();
+        ASSERT_TRUE(WaitUntil([] { return !ActivatorOwnsDisplay(); }, 10000));
+    }
+}
+
 // A user who moves the mouse once, right as the screensaver comes up (the
 // activation has just reset the idle time), ends it too, and so does one
 // whose screensaver is one of the desktop's collection, which never ends by
@@ -322,7 +415,9 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 600; }, 10000));
         ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
         ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
-        ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "20"}), 0);
+        // The mouse as a device moves it (a warp of the pointer by a program
+        // is no input of the user's).
+        ASSERT_EQ(server.Run("xdotool", {"mousemove_relative", "--", "3", "2"}), 0);
         const QStringList words = Log().at(0).split(' ');
         const qint64 saverPid = words.value(0).toLongLong();
         if (c.collection) {
@@ -340,6 +435,40 @@ TEST_F(Activator, InputRightAfterTheStartEndsTheScreensaver)
         EXPECT_TRUE(WaitUntil([&] { return !IsAlive(saverPid); }, 10000)) << "the screensaver runs on";
         EXPECT_TRUE(starter.End(activator, 2000));
         activator = ProcessId();
+    }
+}
+
+// Input in the very first milliseconds after the start: the screensaver
+// moves the mouse itself (as the mouse would, through XTest) before anything
+// else. Each activation ends at once, every time.
+TEST_F(Activator, InputInTheFirstMillisecondsEndsTheScreensaver)
+{
+    env.Set("ORVELA_SYSTEM_SCREENSAVERS_DIR", env.Root() + "/collection");
+    env.Set("ORVELA_SYSTEM_SCREENSAVERS_CONFIG_DIR", env.Root() + "/collection-config");
+    env.WriteFile("collection-config/moves.xml", "<screensaver name=\"moves\" _label=\"Moves\"/>\n");
+    QDir().mkpath(env.Root() + "/collection");
+    QDir().mkpath(env.Root() + "/Screen Savers");
+    for (const bool collection : {false, true}) {
+        SCOPED_TRACE(collection ? "a program of the collection" : "a *.scr");
+        const QString path = env.Root() + (collection ? "/collection/moves" : "/Screen Savers/moves.scr");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ORVELA_TEST_INPUT_AT_START), path));
+        QFile::remove(env.Root() + "/saver.log");
+        SetValues("1", "600", path);
+        activator = starter.StartArgs(activatorPath, {});
+        ASSERT_TRUE(activator.IsValid());
+        ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 600; }, 10000));
+        for (int run = 1; run <= 20; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+            ASSERT_TRUE(WaitUntil([&] { return Log().size() == run; }, 15000));
+            const qint64 pid = Log().at(run - 1).toLongLong();
+            ASSERT_TRUE(WaitUntil([&] { return !IsAlive(pid); }, 10000)) << "the screensaver runs on";
+            ASSERT_TRUE(WaitUntil([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+        }
+        EXPECT_TRUE(starter.End(activator, 2000));
+        activator = ProcessId();
+        ASSERT_TRUE(WaitUntil([] { return !ActivatorOwnsDisplay(); }, 10000));
     }
 }
 
@@ -397,4 +526,121 @@ TEST_F(Activator, AMarkWhoseScreensaverIsGoneIsIgnored)
     // A mark whose process runs counts.
     ASSERT_EQ(setMark(::getpid()), 0);
     EXPECT_TRUE(X11ScreensaverControl().IsServerScreensaverOn());
+}
+
+// A screensaver the user started (the tray's "Start screensaver", the
+// Screensavers page's Preview) stays when the session's idle time comes:
+// the activator starts no second one over it, and runs its own again once
+// the user's has ended.
+TEST_F(Activator, LeavesAScreensaverTheUserStarted)
+{
+    struct Case
+    {
+        const char* name;
+        bool orvelaScr; // else a program of the collection in the app's full-screen window
+    };
+    // Every screensaver logs its process id at its start and runs on.
+    const QByteArray script = "#!/bin/sh\necho $$ >> \"$SAVER_LOG\"\nexec sleep 120\n";
+    auto executable = [&](const QString& path) {
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(script);
+        out.close();
+        out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    for (const Case& c : {Case{"Orvela.scr /s", true}, Case{"a program of the collection, full screen", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(env.Root() + "/saver.log");
+        ProcessId users;
+        std::thread app;
+        if (c.orvelaScr) {
+            // Orvela.scr is the system screensaver, and runs the one installed
+            // beside it.
+            QDir().mkpath(env.WindowsDir());
+            const QString orvela = env.WindowsDir() + "/Orvela.scr";
+            QFile::remove(orvela);
+            ASSERT_TRUE(QFile::copy(QStringLiteral(ORVELA_INSTALL_TREE) + "/Orvela.scr", orvela));
+            executable(env.WindowsDir() + "/users.scr");
+            SetValues("1", "1", orvela); // one second of idle time
+            users = starter.StartArgs(orvela, {"/s"});
+            ASSERT_TRUE(users.IsValid());
+        } else {
+            QDir().mkpath(env.Root() + "/collection");
+            const QString program = executable(env.Root() + "/collection/draws");
+            SetValues("1", "1", executable(env.Root() + "/activators.scr"));
+            app = std::thread([&, program] { RunSystemScreensaverFullScreen(starter, program, 2000); });
+        }
+        ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 15000));
+        const qint64 pid = Log().at(0).toLongLong();
+        ASSERT_GT(pid, 0);
+
+        activator = starter.StartArgs(activatorPath, {});
+        ASSERT_TRUE(activator.IsValid());
+        ASSERT_TRUE(WaitUntil([] { return ActivatorOwnsDisplay(); }, 10000));
+        // Idle for several times the idle time: the user's screensaver runs on, alone.
+        EXPECT_FALSE(WaitUntil([&] { return Log().size() > 1; }, 3500)) << Log().join(';').toStdString();
+        EXPECT_TRUE(IsAlive(pid));
+        if (c.orvelaScr) {
+            EXPECT_TRUE(IsAlive(users.value));
+        }
+
+        // Once it has ended, the idle time runs the activator's own again.
+        if (c.orvelaScr) {
+            EXPECT_TRUE(starter.End(users, 2000));
+            ::kill(pid_t(pid), SIGKILL);
+            EXPECT_TRUE(WaitUntil([&] { return !IsAlive(pid); }, 5000));
+        } else {
+            ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
+            ASSERT_EQ(server.Run("xdotool", {"mousemove", "30", "20"}), 0);
+            app.join();
+            EXPECT_FALSE(IsAlive(pid));
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Log().size() == 2; }, 15000)) << "the activator's own did not start";
+        ASSERT_EQ(server.Run("xdotool", {"mousemove", "20", "20"}), 0);
+        ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "20"}), 0);
+        ASSERT_TRUE(WaitUntil([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+        EXPECT_TRUE(WaitUntil([&] { return !IsAlive(Log().value(1).toLongLong()); }, 10000));
+        EXPECT_TRUE(starter.End(activator, 2000));
+        activator = ProcessId();
+        ASSERT_TRUE(WaitUntil([] { return !ActivatorOwnsDisplay(); }, 10000));
+    }
+}
+
+// A screensaver that writes 16 MB (both to its standard output and its
+// error) fills the session's log only to a bound: the start of its output
+// and a note of how much was left out.
+TEST_F(Activator, KeepsAChattyScreensaversOutputToABound)
+{
+    const QString path =
+        env.WriteFile("Screen Savers/chatty.scr", "#!/bin/sh\n"
+                                                  "echo first words\n"
+                                                  "head -c 8000000 /dev/zero | tr '\\0' o\n"
+                                                  "head -c 8000000 /dev/zero | tr '\\0' e >&2\n"
+                                                  "echo wrote >> \"$SAVER_LOG\"\n"
+                                                  "while [ ! -f \"$SAVER_RELEASE\" ]; do sleep 0.05; done\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SetValues("1", "600", path);
+    const QString log = env.Root() + "/session.log";
+    activator = starter.StartArgs("/bin/sh", {"-c", "exec \"$0\" >>\"$1\" 2>&1", activatorPath, log});
+    ASSERT_TRUE(activator.IsValid());
+    ASSERT_TRUE(WaitUntil([] { return XvfbServer::ScreensaverTimeout() == 600; }, 10000));
+    ASSERT_EQ(server.Run("xset", {"s", "activate"}), 0);
+    ASSERT_TRUE(WaitUntil([&] { return Log().size() == 1; }, 30000)) << "the screensaver did not write it all";
+    Release();
+    ASSERT_EQ(server.Run("xdotool", {"mousemove", "10", "10"}), 0);
+    ASSERT_TRUE(WaitUntil([] { return !X11ScreensaverControl().IsServerScreensaverOn(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return QFile(log).size() > 0; }, 5000));
+
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.read(qint64{1024} * 1024 + 1);
+    EXPECT_LE(text.size(), 256 * 1024) << "the log grew by " << QFileInfo(log).size() << " bytes";
+    EXPECT_TRUE(text.startsWith("first words\n")) << text.left(80).toStdString();
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            QFile again(log);
+            return again.open(QIODevice::ReadOnly) && again.read(qint64{1024} * 1024).contains("left out");
+        },
+        5000));
 }
