@@ -180,5 +180,16 @@ int COrvelaApp::UnregisterInstallFolder(const QString& folder)
                      qPrintable(machine.FilePath()));
         return 1;
     }
+    // The keys the record leaves empty go, up to the first that holds
+    // something else, and the hive (with its lock) when nothing is left in
+    // it: the install made it for this record alone.
+    QStringList parts = key.split(u'\\');
+    for (; !parts.isEmpty(); parts.removeLast()) {
+        const QString path = parts.join(u'\\');
+        if (!machine.EnumSubkeys(path).isEmpty() || !machine.EnumValues(path).isEmpty())
+            break;
+        machine.DeleteKey(path);
+    }
+    machine.DeleteFileWhenEmpty();
     return 0;
 }

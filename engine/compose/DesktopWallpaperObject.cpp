@@ -29,9 +29,11 @@ namespace {
 
 const QString kDesktopKey = QStringLiteral("Control Panel\\Desktop");
 // The causes of the user's notices: the bitmap could not be saved, the
-// desktop did not show it.
+// desktop did not show it, the image could not be used.
 const QString kSaveNotice = QStringLiteral("wallpaper-save");
 const QString kShowNotice = QStringLiteral("wallpaper-shown");
+// The list's image cannot be used (no readable file, not a picture).
+const QString kImageNotice = QStringLiteral("wallpaper-image");
 
 // Raises the notice in the language in force; the text is looked up now, on
 // the worker that failed (look-ups are safe from any thread). A program
@@ -106,8 +108,18 @@ bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
     const bool showFirst = !CurrentWallpaperSetter()->ReadsWallpaperFile();
     const QString composeTo = showFirst ? QString() : outputPath;
     const bool composed = m_sourceImagePath.isEmpty() ? ComposeWithoutImage(composeTo) : ComposeWithImage(composeTo);
-    if (!composed)
+    if (!composed) {
+        // The wallpaper stays as it was; without a word the user would
+        // wait for a change that never comes (a list of one broken file).
+        if (m_bSourceUnusable) {
+            std::fprintf(stderr, "Orvela: the wallpaper was not changed: \"%s\" is not a picture that can be read.\n",
+                         QFile::encodeName(m_sourceImagePath).constData());
+            RaiseWallpaperNotice(kImageNotice, IDS_WALLPAPER_IMAGE_UNUSABLE, m_sourceImagePath);
+        }
         return false;
+    }
+    if (!m_sourceImagePath.isEmpty())
+        ResolveUserNotice(kImageNotice);
     bool shown = false;
     {
         ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->show : nullptr);
@@ -150,9 +162,11 @@ void CDesktopWallpaperObject::ApplyEffects(CxImage& canvas, IRandomSource& rando
 
 bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
 {
+    m_bSourceUnusable = false;
     if (m_sourceImagePath.isEmpty())
         return false;
     const ImageType type = GetImageTypeFromExtension(m_sourceImagePath);
+    m_bSourceUnusable = true;
     if (type == ImageTypeUnknown)
         return false;
     const DesktopLayout desktop = CurrentDesktop();
@@ -175,6 +189,7 @@ bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
     }
     if (!source.IsImageValid())
         return false;
+    m_bSourceUnusable = false;
 
     if (!PrepareCanvas(m_canvas, desktop.width, desktop.height, false))
         return false;

@@ -35,6 +35,8 @@ class CDesktopWallpaperObject
     // and shows that file as the desktop wallpaper (a desktop that takes the
     // picture from memory alone is shown it before the file is written). True
     // only when the composition, the file and the setting all succeeded.
+    // A source image that cannot be used leaves the canvas, the file and the
+    // desktop as they were, and the user is told (once while it lasts).
     // Runs on the update worker.
     bool UpdateDesktopWallpaper();
 
@@ -124,6 +126,9 @@ class CDesktopWallpaperObject
     IRandomSource* m_pRandom = nullptr;
     ComposeStageTimes* m_pStageTimes = nullptr;
     bool m_bReducedDecode = true;
+    // The last ComposeWithImage failed on the source image itself (no
+    // readable file of a known type, not a picture).
+    bool m_bSourceUnusable = false;
 };
 
 // Renders the layout dialog's preview: stores the five values in the object,

@@ -30,8 +30,10 @@ bool CWallpaperManager::Initialize()
     const bool loaded =
         QFileInfo::exists(bmpPath) && canvas.LoadImageFile(bmpPath, ImageTypeBmp) && canvas.IncreaseImageBitDepth(24);
     if (!loaded) {
+        // Only the canvas: a black bitmap written now would be what the
+        // desktop and the next start show, though no picture was composed.
         canvas.Destroy();
-        m_wallpaper.ComposeWithoutImage(bmpPath);
+        m_wallpaper.ComposeWithoutImage(QString());
     }
     return true;
 }
@@ -266,6 +268,8 @@ bool CWallpaperManager::PreviousWallpaper()
 
 namespace {
 
+// A regular file that can be read (links followed): not a folder, a FIFO
+// or a device.
 bool IsImageFileThere(const QString& path)
 {
     const QFileInfo info(path);
@@ -274,11 +278,14 @@ bool IsImageFileThere(const QString& path)
 
 } // namespace
 
-// The current image was deleted (or moved) since it was chosen: the list's
-// next image that is still there takes its place, so that a redraw shows a
-// wallpaper from the list instead of failing without a word. When the order
-// keeps choosing missing files (a random one may), the first image still
-// there is taken; when none is left, the wallpaper is drawn without image.
+// The current image was deleted (or moved) since it was chosen, or is no
+// file that can be read: the list's next image that is still there takes
+// its place, so that a redraw shows a wallpaper from the list instead of
+// failing without a word. When the order keeps choosing missing files (a
+// random one may), the first image still there is taken. When none is
+// left, the image chosen stays: the compositor cannot load it, so the
+// wallpaper stays as it was and the user is told, rather than the picture
+// being replaced by black at every change.
 void CWallpaperManager::SkipMissingImage()
 {
     CheckOwner("SkipMissingImage");
@@ -286,6 +293,8 @@ void CWallpaperManager::SkipMissingImage()
     int& index = m_currentWallpaperIndex;
     if (path.isEmpty() || IsImageFileThere(path))
         return;
+    const QString chosen = path;
+    const int chosenIndex = index;
     for (qsizetype tries = m_imageList.size(); tries > 0; --tries) {
         if (!ChooseNextImage(index, path))
             break;
@@ -299,8 +308,8 @@ void CWallpaperManager::SkipMissingImage()
             return;
         }
     }
-    path.clear();
-    index = -1;
+    path = chosen;
+    index = chosenIndex;
 }
 
 void RenderCurrentWallpaper(CWallpaperManager& manager)

@@ -50,7 +50,8 @@ class CWallpaperManager
 
     // Activates the list named by Wallpapers\ActiveThemeList and prepares the
     // canvas: the last written bitmap, or, when there is none (or it cannot
-    // be read), a wallpaper without image composed into its place.
+    // be read), a wallpaper without image composed on the canvas alone (no
+    // bitmap is written before a picture is composed).
     bool Initialize();
     // Makes a list active and loads it (saving the old list's parameters
     // first when saveOld); composes nothing.
@@ -108,8 +109,8 @@ class CWallpaperManager
     IRandomSource& Random() const;
     // Ends a test build when the calling thread does not own this manager.
     void CheckOwner(const char* function) const { m_owner.Check("CWallpaperManager", function); }
-    // The current image was deleted or moved since it was chosen: the next
-    // one still there takes its place.
+    // The current image was deleted or moved since it was chosen, or is no
+    // readable file: the next one still there takes its place.
     void SkipMissingImage();
 
     QString m_activeThemeListName;

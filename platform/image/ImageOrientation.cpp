@@ -74,7 +74,14 @@ int ExifOrientation(const std::uint8_t* app1, std::size_t size)
 {
     if (!app1 || size < kExifHeader + 8 || std::memcmp(app1, "Exif\0\0", kExifHeader) != 0)
         return 1;
-    TiffBytes tiff{app1 + kExifHeader, size - kExifHeader, false};
+    return ExifTiffOrientation(app1 + kExifHeader, size - kExifHeader);
+}
+
+int ExifTiffOrientation(const std::uint8_t* data, std::size_t size)
+{
+    if (!data || size < 8)
+        return 1;
+    TiffBytes tiff{data, size, false};
     if (std::memcmp(tiff.data, "MM\0*", 4) == 0)
         tiff.bigEndian = true;
     else if (std::memcmp(tiff.data, "II*\0", 4) != 0)

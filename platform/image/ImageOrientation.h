@@ -19,6 +19,8 @@ namespace ImageCodecs {
 // checked against the segment; anything missing, malformed or out of range
 // gives 1.
 int ExifOrientation(const std::uint8_t* app1, std::size_t size);
+// The same from the TIFF structure alone, as a PNG's eXIf chunk holds it.
+int ExifTiffOrientation(const std::uint8_t* tiff, std::size_t size);
 
 // Whether the orientation turns the picture by a quarter: its sides swap.
 bool OrientationSwapsSides(int orientation);

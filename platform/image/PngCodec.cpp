@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
 // PNG through libpng: every colour type and depth raised to 8-bit BGR, any
-// transparency composed over black (the wallpaper holds no transparency).
+// transparency composed over black (the wallpaper holds no transparency),
+// turned upright by the orientation of its eXIf chunk.
 // Errors come back through setjmp; sizes are checked before any row buffer.
 #include <csetjmp>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "platform/image/ByteReader.h"
 #include "platform/image/ImageCodecs.h"
+#include "platform/image/ImageOrientation.h"
 
 namespace ImageCodecs {
 
@@ -76,6 +78,13 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
+    // A camera's orientation in an eXIf chunk before the pixels: the
+    // picture is turned upright once decoded, as a JPEG's is.
+    int orientation = 1;
+    png_uint_32 exifSize = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif)
+        orientation = ExifTiffOrientation(exif, exifSize);
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png);
     png_set_scale_16(png);
@@ -123,6 +132,10 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
     // The chunks after the pixels (text, time) are not read: the picture is
     // complete, and compressed text there could cost more than the image.
     png_destroy_read_struct(&png, &info, nullptr);
+    if (!OrientImage(image, orientation)) {
+        image.Destroy();
+        return false;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QImage>
 
 #include "engine/common/RandomSource.h"
@@ -27,9 +29,12 @@
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UiThreadChannel.h"
+#include "platform/core/UserNotices.h"
+#include "platform/resources/Resources.h"
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeMonitorSource.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestWait.h"
 
 namespace {
 
@@ -488,18 +493,115 @@ TEST_F(WallpaperManagerTest, UnusableImageLeavesTheWallpaperAlone)
     EXPECT_TRUE(wallpaper.UpdateDesktopWallpaper());
 }
 
+// A list whose only image cannot be used (no file, nothing readable, not a
+// picture) leaves the wallpaper as it was at every change, the bitmap and
+// the desktop untouched, and the user is told once; a picture shown again
+// ends the notice, so that the next such list is told again.
+TEST_F(WallpaperManagerTest, AListWhoseImageCannotBeUsedLeavesTheWallpaperAndSaysSoOnce)
+{
+    ASSERT_TRUE(InitResources(QStringLiteral("EngineTexts")));
+    // Notices of the tests before this one are shown first, elsewhere.
+    QCoreApplication::processEvents();
+    QStringList notices;
+    const UserNoticeHandler previous = SetUserNoticeHandler([&](const QString& cause, const QString& text) {
+        if (cause == "wallpaper-image")
+            notices << cause + "|" + text;
+    });
+    const QString good = MakeImage("good.png", qRgb(30, 60, 90));
+    const QString bmp = GetDesktopWallpaperBmpPath();
+    const struct
+    {
+        const char* name;
+        std::function<QString()> make; // the image, or empty when this user cannot make it
+    } cases[] = {
+        {"a FIFO",
+         [&] {
+             const QString path = m_images + "/pipe.png";
+             EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+             return path;
+         }},
+        {"a folder",
+         [&] {
+             const QString path = m_images + "/folder.png";
+             EXPECT_TRUE(QDir().mkpath(path));
+             return path;
+         }},
+        {"a link to a device",
+         [&] {
+             const QString path = m_images + "/null.png";
+             EXPECT_TRUE(QFile::link("/dev/null", path));
+             return path;
+         }},
+        {"an undecodable file",
+         [&] {
+             const QString path = m_images + "/broken.png";
+             QFile file(path);
+             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("\x89PNG\r\n\x1a\n but no more");
+             return path;
+         }},
+        {"an unreadable picture",
+         [&] {
+             const QString path = MakeImage("locked.png", qRgb(200, 0, 0));
+             EXPECT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+             // root reads it all the same: nothing to show there.
+             return ::geteuid() == 0 ? QString() : path;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString image = c.make();
+        if (image.isEmpty()) {
+            std::printf("[ SKIPPED  ] %s: root can read every file\n", c.name);
+            continue;
+        }
+        // A picture is shown first.
+        WriteList("Good", {{WallpaperPathTypeFile, good}}, WallpaperCycleAscending);
+        ASSERT_TRUE(m_manager->SetActiveThemeList("Good", false));
+        ASSERT_TRUE(m_manager->NextWallpaper());
+        QFile file(bmp);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const qsizetype calls = m_setter->Calls().size();
+        const QByteArray canvas = m_manager->GetCanvas().EncodeBmp();
+        notices.clear();
+
+        WriteList("Broken", {{WallpaperPathTypeFile, image}}, WallpaperCycleRandom);
+        ASSERT_TRUE(m_manager->SetActiveThemeList("Broken", false));
+        for (int change = 0; change < 3; ++change) {
+            m_manager->NextWallpaper();
+            RenderCurrentWallpaper(*m_manager);
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << "the bitmap changed";
+        file.close();
+        EXPECT_EQ(m_setter->Calls().size(), calls) << "the desktop was shown another picture";
+        EXPECT_EQ(m_manager->GetCanvas().EncodeBmp(), canvas) << "the canvas changed";
+        ASSERT_EVENTUALLY(!notices.isEmpty(), 5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notices, QStringList{"wallpaper-image|The wallpaper was not changed: \"" + image +
+                                       "\" is not a picture that can be read."});
+    }
+    SetUserNoticeHandler(previous);
+}
+
 TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
 {
     const QString bmp = GetDesktopWallpaperBmpPath();
-    // No bitmap yet (and no data folder): a black one is composed in its
-    // place, and the desktop is not touched.
+    // No bitmap yet (and no data folder): a black canvas is composed for
+    // the Desktop page, and neither a bitmap nor the desktop is touched: no
+    // picture was composed yet.
     ASSERT_TRUE(m_manager->Initialize());
-    ASSERT_TRUE(QFileInfo::exists(bmp));
+    EXPECT_FALSE(QFileInfo::exists(bmp));
+    EXPECT_FALSE(QFileInfo::exists(GetDataFolder()));
     EXPECT_EQ(m_manager->GetCanvas().GetImageWidth(), 64);
+    EXPECT_EQ(m_manager->GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(0, 0, 0));
     EXPECT_TRUE(m_setter->Calls().isEmpty());
     EXPECT_EQ(DesktopValue("Wallpaper"), QString("<missing>"));
 
     // A bitmap from an earlier run is loaded as the canvas.
+    ASSERT_TRUE(QDir().mkpath(GetDataFolder()));
     CxImage earlier;
     ASSERT_TRUE(earlier.Create(64, 30, 24));
     FillImage(earlier, MakeColorRef(7, 8, 9));
@@ -519,7 +621,8 @@ TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
     ASSERT_TRUE(fromPalette.Initialize());
     EXPECT_EQ(fromPalette.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(10, 20, 30));
 
-    // A damaged bitmap is treated as missing and replaced.
+    // A damaged bitmap is treated as missing: a black canvas, and the file
+    // is left for the next composed picture to replace.
     QFile damaged(bmp);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
     damaged.write("BM\x10\x00garbage");
@@ -528,9 +631,9 @@ TEST_F(WallpaperManagerTest, InitializeStartsFromTheLastBitmap)
     third.GetWallpaper().SetDesktopInfo(&m_desktop);
     ASSERT_TRUE(third.Initialize());
     EXPECT_EQ(third.GetCanvas().GetImagePixel(5, 5), MakeRgbQuad(0, 0, 0));
-    CxImage reread;
-    EXPECT_TRUE(reread.LoadImageFile(bmp, ImageTypeBmp));
-    EXPECT_EQ(reread.GetImageWidth(), 64);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    EXPECT_EQ(damaged.readAll(), QByteArray("BM\x10\x00garbage"));
+    EXPECT_TRUE(m_setter->Calls().isEmpty());
 }
 
 TEST_F(WallpaperManagerTest, ManagedWallpaperIsJudgedByTheWallpaperValue)

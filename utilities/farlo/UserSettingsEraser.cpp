@@ -3,6 +3,7 @@
 #include "utilities/farlo/UserSettingsEraser.h"
 
 #include <optional>
+#include <utility>
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,13 +49,30 @@ void EraseUserSettings(const QStringList& erasedFolders)
         if (ownScreensaver || IsInside(*screensaver, install))
             user.DeleteValue(kDesktopKey, QStringLiteral("SCRNSAVE.EXE"));
     }
+    bool wallpaperLeft = false;
     for (const char* name : {"Wallpaper", "ConvertedWallpaper", "PrevWallpaper"}) {
-        const QString value = user.ReadString(kDesktopKey, QString::fromLatin1(name)).value_or(QString());
+        const std::optional<QString> value = user.ReadString(kDesktopKey, QString::fromLatin1(name));
+        if (!value)
+            continue;
+        bool erased = false;
         for (const QString& folder : erasedFolders) {
-            if (IsInside(value, folder)) {
-                user.DeleteValue(kDesktopKey, QString::fromLatin1(name));
+            if (IsInside(*value, folder)) {
+                erased = user.DeleteValue(kDesktopKey, QString::fromLatin1(name));
                 break;
             }
+        }
+        wallpaperLeft = wallpaperLeft || !erased;
+    }
+    // How the wallpaper is placed: only the product writes these values
+    // here, always with these texts, beside the wallpaper's path. With no
+    // wallpaper recorded any more they describe nothing and go (else they
+    // would keep the hive, and the product's folder, for ever); values of
+    // another text are someone else's and stay.
+    if (!wallpaperLeft) {
+        for (const auto& [name, written] :
+             {std::pair{"WallpaperStyle", "0"}, std::pair{"TileWallpaper", "1"}, std::pair{"PrevTileWallpaper", "1"}}) {
+            if (user.ReadString(kDesktopKey, QString::fromLatin1(name)) == QString::fromLatin1(written))
+                user.DeleteValue(kDesktopKey, QString::fromLatin1(name));
         }
     }
     DeleteKeyWhenEmpty(user, kDesktopKey);

@@ -94,6 +94,12 @@ bool WithinBudget(JpegMarkerWalk& walk)
                     over = true;
                     return false;
                 }
+                // A sequential first scan of every component is the whole
+                // picture: libjpeg decodes no other, and what follows it
+                // (junk where the end marker belongs, whatever bytes it
+                // holds) costs nothing.
+                if (scans == 1 && !frame.progressive && inScan >= frame.count)
+                    return false;
             }
         }
         return true;

@@ -3,7 +3,8 @@
 // JPEG through libjpeg-turbo, decoded straight into the image's bottom-up
 // BGR rows. Errors come back through setjmp instead of ending the process,
 // and a file whose data end early is refused rather than shown half grey;
-// a file that lacks only its closing marker shows its whole picture.
+// a file that lacks only its closing marker, or holds junk in its place,
+// shows its whole picture.
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -34,6 +35,8 @@ struct ErrorManager
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     bool reachedEnd = false; // the file ended before its closing marker
+    bool ranShort = false;   // the scan's data stopped before its last unit
+    bool rowsOut = false;    // every row of the picture is decoded
 };
 
 [[noreturn]] void OnError(j_common_ptr cinfo)
@@ -54,6 +57,8 @@ void OnMessage(j_common_ptr cinfo, int level)
     if (level >= 0)
         return;
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (cinfo->err->msg_code == JWRN_HIT_MARKER)
+        err->ranShort = true;
     if (cinfo->err->msg_code == JWRN_JPEG_EOF)
         err->reachedEnd = true;
     else if (err->reachedEnd && cinfo->err->msg_code != JWRN_EXTRANEOUS_DATA)
@@ -351,6 +356,13 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
     progress.progress_monitor = OnProgress;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
+        // What libjpeg reads after the last row is only the way to the end
+        // marker: junk in its place (a copying tool's leftovers, binary
+        // bytes that look like markers) changes nothing of a picture whose
+        // scan held every unit, so that picture is shown, as libjpeg's own
+        // tools show it. A scan whose data stopped short stays refused.
+        if (err.rowsOut && !err.ranShort && OrientImage(image, exif.orientation))
+            return true;
         image.Destroy();
         return false;
     }
@@ -427,6 +439,7 @@ bool Decode(const std::uint8_t* data, std::size_t size, std::FILE* file, CxImage
         image.Destroy();
         return false;
     }
+    err.rowsOut = true;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     if (!OrientImage(image, orientation)) {

@@ -1053,8 +1053,8 @@ int PieceCount(const Layout& layout, std::size_t size, std::size_t minBytesPerTh
 // data into byte ranges of about equal length, each starting past a stuffed
 // zero, counts every piece's stuffing in parallel and so hands on each
 // piece's first bit (bitStart), and sets where the scan's data ends
-// (layout.entropyEnd). False when a marker other than the closing EOI
-// stands in the data: not one plain scan.
+// (layout.entropyEnd). False when a marker stands in the data before the
+// last piece: not one plain scan.
 bool CutIntoPieces(const std::uint8_t* data, std::size_t size, Layout& layout, std::vector<Piece>& pieces)
 {
     const int count = int(pieces.size());
@@ -1089,14 +1089,14 @@ bool CutIntoPieces(const std::uint8_t* data, std::size_t size, Layout& layout, s
     for (int i = 0; i + 1 < count; ++i)
         if (pieces[std::size_t(i)].marker != SIZE_MAX)
             return false; // a marker before the last piece: not one plain scan
-    // The scan ends at EOI, or at the end of a file that lacks it: whether
-    // its data are complete then is told as for any file, by the units the
-    // first pass counts and by libjpeg's warnings in the strips.
+    // The scan ends at the first marker of the last piece (EOI, or junk
+    // where EOI belongs that holds bytes like a marker), or at the end of a
+    // file that lacks one: whether its data are complete then is told as
+    // for any file, by the units the first pass counts and by libjpeg's
+    // warnings in the strips. What follows the scan is never read.
     layout.entropyEnd = pieces.back().marker;
     if (layout.entropyEnd == SIZE_MAX)
         layout.entropyEnd = size;
-    else if (layout.entropyEnd + 1 >= size || data[layout.entropyEnd + 1] != 0xD9)
-        return false;
     std::uint64_t stuffed = 0;
     for (Piece& piece : pieces) {
         piece.bitStart = 8 * (std::uint64_t(piece.byteStart - layout.entropyStart) - stuffed);

@@ -22,6 +22,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -681,6 +682,90 @@ TEST_F(InstalledProduct, UninstallLeavesNoRecordOfTheRemovedInstallation)
         }
         EXPECT_EQ(RegistryStore(RegistryHive::LocalMachine).ReadString(kProductKey, "InstallDir"),
                   c.otherRecordedSince ? std::optional<QString>(other) : std::nullopt);
+    }
+}
+
+namespace {
+
+// Everything under a folder (files, links and folders), by path relative
+// to it; none when it does not exist.
+QStringList EverythingUnder(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+// An install followed by its uninstall leaves every folder it touched as it
+// found it: the menu and icon caches it made, the folders it made for its
+// files, the autostart folder and the machine hive it made go; a folder or
+// file the user or another program had stays, also an empty one, and a
+// cache that indexes another program's files stays too.
+TEST_F(InstalledProduct, UninstallLeavesEveryFolderAsTheInstallFoundIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool othersThere; // the user's and other programs' files in the prefix and autostart folder
+    };
+    for (const Case& c : {Case{"a fresh prefix, no autostart folder, no machine hive", false},
+                          Case{"a prefix and an autostart folder in use", true}}) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        SetUp();
+        // The machine hive in a folder of its own that the install makes.
+        env.Set("ORVELA_MACHINE_HIVE", env.Root() + "/etc/xdg/Kestrune/HKEY_LOCAL_MACHINE.reg");
+        const QString prefix = env.Root() + "/local";
+        const QString autostart = env.ConfigHome() + "/autostart";
+        QStringList kept;
+        if (c.othersThere) {
+            kept = {prefix + "/share/applications/editor.desktop",
+                    prefix + "/share/icons/hicolor/48x48/apps/editor.png", prefix + "/bin/backup.sh",
+                    autostart + "/mail.desktop"};
+            for (const QString& file : kept) {
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+                QFile f(file);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                if (file.endsWith("editor.desktop"))
+                    f.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=editor\nMimeType=text/plain;\n");
+            }
+            // An empty folder the user made stays empty and there.
+            ASSERT_TRUE(QDir().mkpath(prefix + "/lib"));
+            kept << prefix + "/lib";
+        }
+        const QStringList before = EverythingUnder(env.Root());
+
+        QString output;
+        ASSERT_EQ(RunInstallScript({prefix}, &output), 0) << output.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(prefix + "/lib/Orvela/Orvela"));
+        ASSERT_TRUE(QFileInfo::exists(autostart + "/orvela-screensaver-activator.desktop"));
+        ASSERT_TRUE(QFileInfo::exists(env.Root() + "/etc/xdg/Kestrune/HKEY_LOCAL_MACHINE.reg"));
+        for (const char* cache : {"/share/applications/mimeinfo.cache", "/share/icons/hicolor/icon-theme.cache"})
+            EXPECT_TRUE(QFileInfo::exists(prefix + cache)) << cache << " was not made: the test shows nothing of it";
+
+        ASSERT_EQ(RunInstallScript({"--uninstall", prefix}, &output), 0) << output.toStdString();
+        QStringList expected = before;
+        if (c.othersThere)
+            expected << "local/share/applications/mimeinfo.cache"
+                     << "local/share/icons/hicolor/icon-theme.cache";
+        expected.sort();
+        EXPECT_EQ(EverythingUnder(env.Root()).join("\n").toStdString(), expected.join("\n").toStdString());
+        for (const QString& path : kept)
+            EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        if (c.othersThere) {
+            // The caches now index the other program alone.
+            QFile mime(prefix + "/share/applications/mimeinfo.cache");
+            ASSERT_TRUE(mime.open(QIODevice::ReadOnly));
+            const QByteArray index = mime.readAll();
+            EXPECT_TRUE(index.contains("editor.desktop")) << index.toStdString();
+            EXPECT_FALSE(index.contains("orvela")) << index.toStdString();
+        }
     }
 }
 

@@ -265,7 +265,8 @@ TEST_F(BackupRestoreTest, BackupThenRestoreBringsBackTheListsAndActivatesTheDefa
     EXPECT_EQ(Tree(m_data + "/" + kScreensaverLists), screensavers);
     EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Orvela"));
     EXPECT_EQ(GetActiveWallpaperThemeList(), QStringLiteral("Orvela"));
-    EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
+    // The lists and nothing else: no bitmap either, as no picture was composed.
+    EXPECT_EQ(DataFolderEntries(), (QStringList{kScreensaverLists, kWallpaperLists}));
     ASSERT_EVENTUALLY(view.refreshed == 1, 5000);
     EXPECT_EQ(GetBackupTargetFolderLastPath(), m_target + "/") << "the restore's choice is not stored";
 }
@@ -319,7 +320,7 @@ TEST_F(BackupRestoreTest, RestoreAcceptsAnyFolderNameHoldingAListFolder)
         if (!c.wallpapers && !c.screensavers)
             continue;
         EXPECT_EQ(m_engineState.Wallpapers().GetActiveThemeListName(), QStringLiteral("Orvela"));
-        EXPECT_EQ(DataFolderEntries(), (QStringList{"Desktop Wallpaper.bmp", kScreensaverLists, kWallpaperLists}));
+        EXPECT_EQ(DataFolderEntries(), (QStringList{kScreensaverLists, kWallpaperLists}));
     }
 }
 

@@ -5,6 +5,9 @@
 // unless the user switched that off.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QTest>
@@ -38,6 +41,15 @@ TEST(OrvelaMonitors, AnAddedMonitorRecomposesTheWallpaperOverTheNewDesktop)
         ASSERT_TRUE(user.WriteDword(kSettingsKey + "\\Wallpapers", "Schedule", 0));
         ASSERT_TRUE(
             user.WriteDword(kSettingsKey + "\\Wallpapers", "UpdateResolutionChanged", updateAfterChange ? 1 : 0));
+        // The wallpaper an earlier session left, which the start at log-on
+        // shows at once: then the program runs with the first monitor.
+        const QString bmp = env.DataHome() + "/Kestrune/Orvela/Desktop Wallpaper.bmp";
+        const QRgb colour = qRgb(200, 40, 90);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(bmp).path()));
+        QImage earlier(1920, 1080, QImage::Format_RGB888);
+        earlier.fill(colour);
+        ASSERT_TRUE(earlier.save(bmp, "BMP"));
+        ASSERT_TRUE(user.WriteString("Control Panel\\Desktop", "Wallpaper", bmp));
         XvfbServer x(2944, 1080);
         ASSERT_TRUE(x.IsRunning());
         ASSERT_TRUE(x.AddMonitor("*LEFT", 1920, 1080, 0, 0, "screen"));
@@ -49,8 +61,13 @@ TEST(OrvelaMonitors, AnAddedMonitorRecomposesTheWallpaperOverTheNewDesktop)
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(kProgram, {"/startup"});
         ASSERT_TRUE(program.waitForStarted(kDeadlineMs));
-        ASSERT_TRUE(WaitUntil([&] { return BitmapSize(env) == QSize(1920, 1080); }, kDeadlineMs))
-            << "no wallpaper at start";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const QImage root = XvfbServer::GrabRootWindow();
+                return !root.isNull() && root.pixel(10, 10) == colour;
+            },
+            kDeadlineMs))
+            << "the stored wallpaper was not shown at start";
 
         ASSERT_TRUE(x.AddMonitor("RIGHT", 1024, 768, 1920, 312));
         if (updateAfterChange) {

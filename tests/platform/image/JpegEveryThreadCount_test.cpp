@@ -7,6 +7,8 @@
 // libjpeg refuses only when it starts decoding) must never crash it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -286,5 +288,105 @@ TEST_F(JpegEveryThreadCount, DamagedFilesGetOneAnswerOnEveryThreadCount)
             SCOPED_TRACE(::testing::Message() << s.name << ", round " << round);
             EXPECT_TRUE(SameAnswerOnEveryThreadCount(damaged));
         }
+    }
+}
+
+namespace {
+
+// Random bytes of the given length, with a marker-like pair (0xFF and a
+// marker code) every few bytes: the junk that some tools leave where the
+// end marker belongs.
+QByteArray BinaryJunk(int length, unsigned seed)
+{
+    static constexpr std::uint8_t kCodes[] = {0xD8, 0xC0, 0xC4, 0xDA, 0xDB, 0xDD, 0xE1, 0xFE, 0xD0, 0x01, 0x02, 0xFF};
+    std::mt19937 random(seed);
+    QByteArray junk(length, '\0');
+    for (int i = 0; i < length; ++i)
+        junk[i] = char(random() % 256);
+    for (int i = int(random() % 5); i + 1 < length; i += 3 + int(random() % 9)) {
+        junk[i] = char(0xFF);
+        junk[i + 1] = char(kCodes[random() % std::size(kCodes)]);
+    }
+    return junk;
+}
+
+// libjpeg's own picture of the bytes at 1/denom, as a CxImage; false when
+// libjpeg gives no whole picture.
+bool LibjpegPicture(const QByteArray& bytes, int denom, CxImage& image)
+{
+    std::vector<std::uint8_t> pixels;
+    int w = 0, h = 0;
+    if (!LibjpegDecode(reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size()), denom,
+                       pixels, w, h))
+        return false;
+    if (!image.Create(w, h))
+        return false;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(image.GetRowBits(y), pixels.data() + std::size_t(y) * std::size_t(w) * 3, std::size_t(w) * 3);
+    return true;
+}
+
+} // namespace
+
+TEST_F(JpegEveryThreadCount, BinaryJunkInsteadOfTheEndMarkerShowsWhatLibjpegShows)
+{
+    // Binary junk where the end marker belongs, holding bytes that look
+    // like markers (a second start, tables, a scan, a frame): libjpeg
+    // complains of it only once the last row is out, and shows the whole
+    // picture. Every path and thread count shows it too, with libjpeg's
+    // pixels; a scan cut short and followed by such junk stays refused.
+    const struct
+    {
+        const char* name;
+        QByteArray jpeg;
+    } bases[] = {
+        {"4:2:0", EncodeNoisy({"4:2:0", 3, 2, 2}, 160, 640)},
+        {"grey", EncodeNoisy({"grey", 1}, 160, 640)},
+        {"4:2:2", EncodeNoisy({"4:2:2", 3, 2, 1}, 160, 640)},
+    };
+    QTemporaryDir dir;
+    for (const auto& base : bases) {
+        const QByteArray withoutEnd = base.jpeg.left(base.jpeg.size() - 2);
+        for (int length : {1, 2, 5, 40, 700})
+            for (unsigned seed = 1; seed <= 4; ++seed) {
+                const QByteArray junk = BinaryJunk(length, seed * 31 + unsigned(length));
+                SCOPED_TRACE(::testing::Message() << base.name << ", " << length << " bytes of junk, seed " << seed
+                                                  << ", junk starts " << junk.left(8).toHex(' ').constData());
+                const QByteArray bytes = withoutEnd + junk;
+                CxImage expected;
+                ASSERT_TRUE(LibjpegPicture(bytes, 1, expected)) << "libjpeg shows no picture";
+                CxImage expectedHalf;
+                ASSERT_TRUE(LibjpegPicture(bytes, 2, expectedHalf));
+                const QString path = WriteFile(dir, "photo.jpg", bytes);
+                for (int threads : {1, 8}) {
+                    SCOPED_TRACE(::testing::Message() << threads << " threads");
+                    CxImage fromMemory;
+                    EXPECT_TRUE(LoadOn(threads, bytes, fromMemory));
+                    EXPECT_TRUE(SameImage(fromMemory, expected));
+                    for (bool stream : {false, true}) {
+                        SCOPED_TRACE(stream ? "file read as a stream" : "file read whole");
+                        if (stream)
+                            ImageCodecs::SetJpegParallelLimits({});
+                        CxImage fromFile;
+                        EXPECT_TRUE(fromFile.LoadImageFile(path, ImageTypeJpeg));
+                        EXPECT_TRUE(SameImage(fromFile, expected));
+                        CxImage half;
+                        QSize fullSize;
+                        EXPECT_TRUE(half.LoadImageFile(
+                            path, ImageTypeJpeg, [](QSize full) { return full / 2; }, fullSize));
+                        EXPECT_TRUE(SameImage(half, expectedHalf));
+                        EXPECT_EQ(fullSize, QSize(160, 640));
+                        SetUp();
+                    }
+                }
+                // The same junk after a scan that stops halfway.
+                const QByteArray cut = base.jpeg.left(base.jpeg.size() / 2) + junk;
+                for (int threads : {1, 8}) {
+                    SCOPED_TRACE(::testing::Message() << "cut halfway, " << threads << " threads");
+                    CxImage image;
+                    EXPECT_FALSE(LoadOn(threads, cut, image));
+                    EXPECT_FALSE(image.IsImageValid());
+                }
+            }
     }
 }

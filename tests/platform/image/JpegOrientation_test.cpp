@@ -10,7 +10,6 @@
 
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTransform>
 
 #include <jpeglib.h>
 
@@ -20,6 +19,7 @@
 #include "tests/platform/image/ImageFileBytes.h"
 #include "tests/platform/image/ImageTestUtil.h"
 #include "tests/platform/image/LibjpegCodec.h"
+#include "tests/platform/image/OrientedPictures.h"
 
 namespace {
 
@@ -44,67 +44,6 @@ class JpegOrientation : public ::testing::Test
     ImageCodecs::JpegParallelLimits m_saved;
 };
 
-// The upright picture: a colour per quarter (red top left, green top right,
-// blue bottom left, white bottom right) with fine noise, taller than wide
-// as a phone's portrait photo.
-QImage Upright(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB888);
-    unsigned noise = 7;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            noise = noise * 1103515245u + 12345u;
-            const int n = int((noise >> 16) % 24);
-            const bool right = x >= w / 2, bottom = y >= h / 2;
-            const QRgb base = !bottom ? (right ? qRgb(20, 220, 20) : qRgb(220, 20, 20))
-                                      : (right ? qRgb(225, 225, 225) : qRgb(20, 20, 220));
-            image.setPixel(x, y, qRgb(qRed(base) + n, qGreen(base) + n, qBlue(base) + n));
-        }
-    return image;
-}
-
-QImage Rotated(const QImage& image, int degrees)
-{
-    return image.transformed(QTransform().rotate(degrees));
-}
-
-// How a picture stored in `orientation` is turned to be shown.
-QImage Shown(const QImage& stored, int orientation)
-{
-    switch (orientation) {
-    case 2:
-        return stored.mirrored(true, false);
-    case 3:
-        return Rotated(stored, 180);
-    case 4:
-        return stored.mirrored(false, true);
-    case 5:
-        return Rotated(stored.mirrored(true, false), 270);
-    case 6:
-        return Rotated(stored, 90);
-    case 7:
-        return Rotated(stored.mirrored(true, false), 90);
-    case 8:
-        return Rotated(stored, 270);
-    default:
-        return stored;
-    }
-}
-
-// What a camera stores for an upright scene in `orientation`: the turn
-// that Shown undoes.
-QImage Stored(const QImage& upright, int orientation)
-{
-    switch (orientation) {
-    case 6:
-        return Rotated(upright, 270);
-    case 8:
-        return Rotated(upright, 90);
-    default:
-        return Shown(upright, orientation); // its own inverse
-    }
-}
-
 QByteArray EncodeStored(const QImage& stored)
 {
     const QImage rgb = stored.convertToFormat(QImage::Format_RGB888);
@@ -115,41 +54,6 @@ QByteArray EncodeStored(const QImage& stored)
             cinfo.comp_info[0].v_samp_factor = 1;
         },
         [&](int y) { return const_cast<JSAMPROW>(rgb.constScanLine(y)); });
-}
-
-void Put16(QByteArray& b, int v, bool bigEndian)
-{
-    if (bigEndian)
-        b.append(char(v >> 8)).append(char(v));
-    else
-        b.append(char(v)).append(char(v >> 8));
-}
-
-void Put32(QByteArray& b, std::uint32_t v, bool bigEndian)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(char(v >> (bigEndian ? 24 - 8 * i : 8 * i)));
-}
-
-// The body of an APP1 segment as cameras write it: "Exif", a TIFF header
-// and a first directory with the picture's width and its orientation.
-QByteArray ExifBody(int orientation, bool bigEndian)
-{
-    QByteArray b("Exif\0\0", 6);
-    b.append(bigEndian ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4));
-    Put32(b, 8, bigEndian);
-    Put16(b, 2, bigEndian);
-    Put16(b, 0x0100, bigEndian); // width, a LONG
-    Put16(b, 4, bigEndian);
-    Put32(b, 1, bigEndian);
-    Put32(b, 640, bigEndian);
-    Put16(b, 0x0112, bigEndian); // orientation, a SHORT
-    Put16(b, 3, bigEndian);
-    Put32(b, 1, bigEndian);
-    Put16(b, orientation, bigEndian);
-    Put16(b, 0, bigEndian);
-    Put32(b, 0, bigEndian); // no next directory
-    return b;
 }
 
 QByteArray Segment(int marker, const QByteArray& body)

@@ -53,13 +53,17 @@ struct LibjpegDecodeError
 {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool rowsOut = false; // every row of the picture was handed out
 };
 
 // libjpeg's own decode in one pass at 1/denom, with its exact integer DCT,
 // into the rows as the loader keeps them: BGR, bottom row first. w and h are
 // the decoded size once libjpeg has read the header. False when libjpeg
-// refuses the file; *warned (when given) tells whether it warned before the
-// last row was out (its messages are not printed).
+// refuses the file before its last row is out; an error after it (in what
+// follows the picture's data, where the end marker belongs) leaves the
+// whole picture, as libjpeg's own djpeg writes it out. *warned (when given)
+// tells whether it warned before the last row was out (its messages are not
+// printed).
 inline bool LibjpegDecode(const std::uint8_t* data, std::size_t size, int denom, std::vector<std::uint8_t>& pixels,
                           int& w, int& h, bool* warned = nullptr)
 {
@@ -70,7 +74,7 @@ inline bool LibjpegDecode(const std::uint8_t* data, std::size_t size, int denom,
     err.pub.output_message = [](j_common_ptr) {};
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return false;
+        return err.rowsOut;
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
@@ -90,6 +94,7 @@ inline bool LibjpegDecode(const std::uint8_t* data, std::size_t size, int denom,
     }
     if (warned)
         *warned = cinfo.err->num_warnings > 0;
+    err.rowsOut = true;
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;

@@ -143,9 +143,10 @@ TEST_F(FarloDialog, NoReinstallCarriesOutTheCheckedOptions)
 }
 
 // Erase my data takes the product's settings with the data: its key in the
-// user hive and the desktop values that name the installation's screensaver
-// or the erased wallpaper bitmap. Other programs' keys, the user's own
-// pictures and screensavers, and the desktop's other values stay.
+// user hive, the desktop values that name the installation's screensaver
+// or the erased wallpaper bitmap, and the placement values the product
+// wrote beside them. Other programs' keys, the user's own pictures and
+// screensavers, and the desktop's other values stay.
 TEST_F(FarloDialog, EraseMyDataAlsoErasesTheProductsSettings)
 {
     const QString desktop = "Control Panel\\Desktop";
@@ -163,10 +164,12 @@ TEST_F(FarloDialog, EraseMyDataAlsoErasesTheProductsSettings)
         const char* name;
         QString screensaver;
         QString wallpaper;
-        bool named; // the values name the installation or the erased data
+        bool named;              // the values name the installation or the erased data
+        const char* style = "0"; // WallpaperStyle as stored ("0": as the product writes it)
     } cases[] = {
         {"the own screensaver and the composed wallpaper", ownScreensaver, bitmap, true},
         {"another screensaver and a picture of the user's", otherScreensaver, picture, false},
+        {"the composed wallpaper, placed by another program", ownScreensaver, bitmap, true, "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +183,9 @@ TEST_F(FarloDialog, EraseMyDataAlsoErasesTheProductsSettings)
         ASSERT_TRUE(user.WriteString(desktop, "ScreenSaveTimeOut", "600"));
         for (const char* name : {"Wallpaper", "ConvertedWallpaper", "PrevWallpaper"})
             ASSERT_TRUE(user.WriteString(desktop, name, c.wallpaper));
+        ASSERT_TRUE(user.WriteString(desktop, "WallpaperStyle", c.style));
+        ASSERT_TRUE(user.WriteString(desktop, "TileWallpaper", "1"));
+        ASSERT_TRUE(user.WriteString(desktop, "PrevTileWallpaper", "1"));
 
         CFarloDlg dialog(info, false);
         dialog.show();
@@ -198,6 +204,13 @@ TEST_F(FarloDialog, EraseMyDataAlsoErasesTheProductsSettings)
             EXPECT_EQ(after.ReadString(desktop, name), c.named ? std::nullopt : std::optional<QString>(c.wallpaper))
                 << name;
         }
+        // How the wallpaper is placed goes with the last wallpaper the
+        // values record, when the product wrote it.
+        const bool placementGoes = c.named && QString(c.style) == "0";
+        EXPECT_EQ(after.ReadString(desktop, "WallpaperStyle"),
+                  placementGoes ? std::nullopt : std::optional<QString>(c.style));
+        for (const char* name : {"TileWallpaper", "PrevTileWallpaper"})
+            EXPECT_EQ(after.ReadString(desktop, name), c.named ? std::nullopt : std::optional<QString>("1")) << name;
         const QString text = QString::fromUtf8([&] {
             QFile f(env.UserHive());
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
