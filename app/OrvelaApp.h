@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class CEndSignals;
 class CEngineState;
 class CInstanceServer;
 class CMainFrame;
@@ -44,6 +45,11 @@ class COrvelaApp
     static int UnregisterInstallFolder(const QString& folder);
 
   private:
+    // The single-instance socket and marker go, so that the next start
+    // finds nothing of this process.
+    void ReleaseInstance();
+
+    std::unique_ptr<CEndSignals> m_endSignals;
     std::unique_ptr<QLockFile> m_runningMarker;
     std::unique_ptr<CInstanceServer> m_instanceServer;
     // The monitor table and the wallpaper manager; the frame and everything it
@@ -51,4 +57,5 @@ class COrvelaApp
     std::unique_ptr<CEngineState> m_state;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_showRequested = false;
+    bool m_endRequested = false;
 };
