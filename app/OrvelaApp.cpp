@@ -29,6 +29,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
+#include "lib/FormatString.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/CommandLine.h"
@@ -73,11 +74,19 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
 
     // One program per user: a running one comes to the front instead; one
     // that runs but does not answer is said so, and this start ends.
+    // A program that runs in the user's other session (another display)
+    // stays the only one, and its window stays there: this start says so
+    // here, where the user is, and ends.
     m_runningMarker = CreateRunningMarker();
-    switch (ClaimInstance(*m_runningMarker, CMainFrame::kHandshakeAnswer)) {
+    QString runningDisplay;
+    switch (ClaimInstance(*m_runningMarker, CMainFrame::kHandshakeAnswer, 10000, &runningDisplay)) {
     case InstanceClaim::Claimed:
         break;
     case InstanceClaim::HandedOver:
+        return false;
+    case InstanceClaim::OtherDisplay:
+        AppMessageBox(nullptr, FormatString(LoadResString(IDS_INSTANCE_OTHER_DISPLAY), runningDisplay),
+                      MsgIcon::Information);
         return false;
     case InstanceClaim::NoAnswer:
         AppMessageBox(nullptr, LoadResString(IDS_INSTANCE_NOT_ANSWERING), MsgIcon::Warning);
@@ -90,8 +99,13 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         else
             m_showRequested = true;
     });
-    if (!m_instanceServer->Listen() && ActivateRunningInstance(CMainFrame::kHandshakeAnswer))
-        return false; // another start won the race for the socket
+    if (!m_instanceServer->Listen() && ActivateRunningInstance(CMainFrame::kHandshakeAnswer, 3000, &runningDisplay)) {
+        // Another start won the race for the socket.
+        if (!runningDisplay.isEmpty())
+            AppMessageBox(nullptr, FormatString(LoadResString(IDS_INSTANCE_OTHER_DISPLAY), runningDisplay),
+                          MsgIcon::Information);
+        return false;
+    }
 
     // The switches are found in any case, anywhere in the line.
     const QString commandLine = JoinWindowsCommandLine(arguments).toLower();
