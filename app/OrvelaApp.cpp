@@ -3,6 +3,7 @@
 #include "app/OrvelaApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/newwallpapers/NewWallpapersCheck.h"
 #include "app/pages/OrvelaView.h"
+#include "app/startup/EndSignals.h"
 #include "app/startup/FirstStart.h"
 #include "app/startup/InstanceServer.h"
 #include "app/startup/LogOnStart.h"
@@ -26,6 +28,8 @@
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/EngineState.h"
+#include "engine/wallpapers/WallpaperManager.h"
+#include "lib/FormatString.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/CommandLine.h"
@@ -40,6 +44,13 @@ COrvelaApp::~COrvelaApp()
     m_instanceServer.reset();
 }
 
+void COrvelaApp::ReleaseInstance()
+{
+    m_instanceServer.reset();
+    if (m_runningMarker)
+        m_runningMarker->unlock();
+}
+
 bool COrvelaApp::InitInstance(const QStringList& arguments)
 {
     QString error;
@@ -49,13 +60,33 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     }
     SetAppTitle(LoadResString(IDS_APP_TITLE));
 
+    // A log-out, the session manager or an uninstall ends the program as the
+    // tray's Exit does. One that comes before the frame is up ends the start
+    // once it is.
+    m_endSignals = std::make_unique<CEndSignals>();
+    QObject::connect(m_endSignals.get(), &CEndSignals::endRequested, [this] {
+        if (m_frame)
+            m_frame->OnAppExit();
+        else
+            m_endRequested = true;
+    });
+    m_endSignals->Install();
+
     // One program per user: a running one comes to the front instead; one
     // that runs but does not answer is said so, and this start ends.
+    // A program that runs in the user's other session (another display)
+    // stays the only one, and its window stays there: this start says so
+    // here, where the user is, and ends.
     m_runningMarker = CreateRunningMarker();
-    switch (ClaimInstance(*m_runningMarker, CMainFrame::kHandshakeAnswer)) {
+    QString runningDisplay;
+    switch (ClaimInstance(*m_runningMarker, CMainFrame::kHandshakeAnswer, 10000, &runningDisplay)) {
     case InstanceClaim::Claimed:
         break;
     case InstanceClaim::HandedOver:
+        return false;
+    case InstanceClaim::OtherDisplay:
+        AppMessageBox(nullptr, FormatString(LoadResString(IDS_INSTANCE_OTHER_DISPLAY), runningDisplay),
+                      MsgIcon::Information);
         return false;
     case InstanceClaim::NoAnswer:
         AppMessageBox(nullptr, LoadResString(IDS_INSTANCE_NOT_ANSWERING), MsgIcon::Warning);
@@ -68,8 +99,13 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         else
             m_showRequested = true;
     });
-    if (!m_instanceServer->Listen() && ActivateRunningInstance(CMainFrame::kHandshakeAnswer))
-        return false; // another start won the race for the socket
+    if (!m_instanceServer->Listen() && ActivateRunningInstance(CMainFrame::kHandshakeAnswer, 3000, &runningDisplay)) {
+        // Another start won the race for the socket.
+        if (!runningDisplay.isEmpty())
+            AppMessageBox(nullptr, FormatString(LoadResString(IDS_INSTANCE_OTHER_DISPLAY), runningDisplay),
+                          MsgIcon::Information);
+        return false;
+    }
 
     // The switches are found in any case, anywhere in the line.
     const QString commandLine = JoinWindowsCommandLine(arguments).toLower();
@@ -86,6 +122,9 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     // the first-run wizard runs (not at log-on, where the program starts
     // hidden). Later starts show the stored wallpaper again at once, since
     // the desktop lost it with the last session's X server.
+    // A change that the last session could not finish (the program was
+    // killed) may have left the list a step behind the bitmap.
+    RepairInterruptedWallpaperChange();
     if (IsFreshInstallation()) {
         SeedDefaultWallpaperList();
         // The installer arranged the start at log-on; here the setting's
@@ -127,13 +166,24 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
         m_frame->show();
     if (m_showRequested)
         m_frame->OnShowMainWindowMessage();
+    if (m_endRequested)
+        m_frame->OnAppExit();
     return true;
 }
 
 int COrvelaApp::ExitInstance()
 {
+    if (m_frame && m_frame->HasRunningWorkers()) {
+        // The exit stopped waiting for a worker (a change that takes longer
+        // than a log-out allows, a screensaver that still runs): its thread
+        // cannot be joined, so the process ends here, with the list saved
+        // and nothing left that would stop the next start.
+        ReleaseInstance();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     m_frame.reset();
-    m_instanceServer.reset();
+    ReleaseInstance();
     if (FrenchResourcesInForce())
         UseEnglishResources();
     return 0;

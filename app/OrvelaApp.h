@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class CEndSignals;
 class CEngineState;
 class CInstanceServer;
 class CMainFrame;
@@ -43,6 +44,11 @@ class COrvelaApp
     bool m_bFirstRun = false;
     // "/startup" was given: the main window starts hidden in the tray.
     bool m_bStartHidden = false;
+    // The single-instance socket and marker go, so that the next start
+    // finds nothing of this process.
+    void ReleaseInstance();
+
+    std::unique_ptr<CEndSignals> m_endSignals;
     std::unique_ptr<QLockFile> m_runningMarker;
     std::unique_ptr<CInstanceServer> m_instanceServer;
     // The monitor table and the wallpaper manager; the frame and everything it
@@ -50,4 +56,5 @@ class COrvelaApp
     std::unique_ptr<CEngineState> m_state;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_showRequested = false;
+    bool m_endRequested = false;
 };

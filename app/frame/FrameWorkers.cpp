@@ -51,6 +51,23 @@ void CFrameWorkers::WaitForWallpaperUpdate()
 
 void CFrameWorkers::WaitForAll()
 {
-    UiThreadChannel::Instance().WaitForWorker(
-        [this] { return !m_wallpaperUpdate.IsBusy() && !m_screensaver.IsBusy() && !m_newWallpapers.IsBusy(); });
+    UiThreadChannel::Instance().WaitForWorker([this] { return !AnyBusy(); });
+}
+
+bool CFrameWorkers::WaitForAllFor(int timeoutMs)
+{
+    return UiThreadChannel::Instance().WaitForWorkerFor([this] { return !AnyBusy(); }, timeoutMs);
+}
+
+bool CFrameWorkers::AnyBusy() const
+{
+    return m_wallpaperUpdate.IsBusy() || m_screensaver.IsBusy() || m_newWallpapers.IsBusy();
+}
+
+void CFrameWorkers::Free(WORKER_THREAD_DATA& record)
+{
+    record.mainWindow = nullptr;
+    record.value = 0;
+    record.thread = nullptr;
+    UiThreadChannel::Instance().Wake();
 }

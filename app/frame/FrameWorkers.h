@@ -15,15 +15,15 @@ class CMainFrame;
 // each kind runs at a time. User-interface thread, except where said.
 //
 // The workers run on plain standard threads, not QThread: they need no event
-// loop of their own (they reach the frame through UiThreadChannel and queued
-// calls), and ThreadSanitizer, which sets aside every report on a thread that
-// Qt started (scripts/sanitizers/tsan.supp), then still sees their races.
+// loop of their own (they reach the frame through UiThreadChannel), and ThreadSanitizer, which sets aside every report
+// on a thread that Qt started (scripts/sanitizers/tsan.supp), then still sees their races.
 class CFrameWorkers
 {
   public:
     // One record per kind of worker. Busy while thread is not null: set by
-    // the starter before the thread runs, cleared by the worker as its last
-    // action; the frame never clears it.
+    // the starter before the thread runs, cleared by the worker's last call
+    // posted to the user-interface thread (Free), once the frame has taken
+    // what the worker posted before.
     struct WORKER_THREAD_DATA
     {
         std::atomic<std::thread*> thread{nullptr};
@@ -48,7 +48,8 @@ class CFrameWorkers
     const WORKER_THREAD_DATA& NewWallpapers() const { return m_newWallpapers; }
 
     // Marks the record busy for the frame and runs body on a thread of its
-    // own; the body frees the record as its last action.
+    // own; the body's last call posted to the user-interface thread frees
+    // the record.
     void Start(WORKER_THREAD_DATA& record, CMainFrame* frame, std::function<void()> body);
 
     // Waits until the wallpaper update record is free, serving only the calls
@@ -56,6 +57,14 @@ class CFrameWorkers
     void WaitForWallpaperUpdate();
     // The same for all three records.
     void WaitForAll();
+    // The same within timeoutMs; false when a record was still busy then.
+    bool WaitForAllFor(int timeoutMs);
+    // Some worker still runs (its record is busy).
+    bool AnyBusy() const;
+
+    // The record is free again: the frame may start the next worker of this
+    // kind. User-interface thread.
+    static void Free(WORKER_THREAD_DATA& record);
     // Waits for every worker and its thread to end and deletes the threads
     // that are left (the frame's end: no worker may call it afterwards).
     void JoinAll();

@@ -444,7 +444,9 @@ void CMainFrame::ExitSequence()
     if (const auto& hook = GetFrameDialogs().showNewWallpapersDialog)
         hook(*this, false);
     m_trayIcon.RemoveIcon();
-    WaitForAllWorkers();
+    // A change under way is finished and saved when it can be within the
+    // bound; the list is saved in any case.
+    m_workers.WaitForAllFor(kExitWaitForWorkersMs);
     m_state.Wallpapers().Reset();
     m_exited = true;
 }

@@ -16,6 +16,7 @@
 #include "platform/ui/CommandRouter.h"
 
 class CEngineState;
+class CWallpaperManager;
 class IMainView;
 class IRandomSource;
 class QMenu;
@@ -27,9 +28,9 @@ class QMenu;
 //
 // Everything here runs on the user-interface thread except the worker
 // procedures (WallpaperUpdateThreadProc, ScreensaverThreadProc,
-// NewWallpapersThreadProc), which reach the frame only through
-// UiThreadChannel (sent), queued calls (posted), and SetNewWallpapersFound
-// and the Is...Running questions, which touch only atomics.
+// NewWallpapersThreadProc), which reach the frame only through calls posted
+// by UiThreadChannel, and SetNewWallpapersFound and the Is...Running
+// questions, which touch only atomics.
 class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
 {
     Q_OBJECT
@@ -53,7 +54,6 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
 
     // The view that receives the frame's page messages (may be null).
     void SetActiveView(IMainView* view) { m_pActiveView = view; }
-    IMainView* GetActiveView() const { return m_pActiveView; }
 
     // The monitor table and the wallpaper manager.
     CEngineState& State() const { return m_state; }
@@ -69,10 +69,8 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     void OnSettingChange(bool wallpaperChanged = false);
 
     // ---- Workers (MainFrameWorkers.cpp) ----------------------------------
-    // Each starts its worker unless one of its kind still runs; the update
-    // does what the schedule holds for it (next, previous or the current
-    // image again).
-    void StartWallpaperUpdateThread(bool userInitiated);
+    // Starts the check unless one still runs. (The wallpaper update starts
+    // from the schedule: Schedule().StartWallpaperUpdate.)
     void StartNewWallpapersCheck(bool forced);
 
     // Waits until the wallpaper update record is free, serving only the calls
@@ -81,12 +79,25 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     // The same for all three records.
     void WaitForAllWorkers();
 
-    // The update worker's start and end messages, and its completion
-    // message (posted) after which the schedule goes on and the list's
-    // parameters are saved.
+    // What an update worker hands back: the snapshot it changed the
+    // wallpaper on (null when the change was skipped while a screensaver
+    // ran), and whether the list gave an image.
+    struct WallpaperUpdateResult
+    {
+        std::shared_ptr<CWallpaperManager> snapshot;
+        bool skipped = false;
+        bool changed = true;
+        bool userInitiated = false;
+    };
+    // The update worker's two posts. Started: the pages show the change
+    // under way. Result, in this order: the manager takes the snapshot, the
+    // list is saved with the image the bitmap now shows, the pages hear of
+    // the end (unless the program is exiting), the record is freed; then,
+    // from the event loop, an empty list is said when the user asked for
+    // the change, the schedule goes on and wallpaperUpdateCompleted is
+    // emitted.
     void OnWallpaperUpdateStarted();
-    void OnWallpaperUpdateFinished();
-    void OnUpdateDesktopWallpaperCompleted();
+    void OnWallpaperUpdateResult(WallpaperUpdateResult result);
     // Another program asks for the screensaver: it starts when the desktop's
     // screensaver is switched on and none of ours runs yet.
     void OnShowScreensaverMessage();
@@ -121,7 +132,14 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
 
     // The answer to a starting instance's validity question.
     static constexpr quint32 kHandshakeAnswer = 0x4F52564Cu;
-    quint32 OnCheckAppValidity() const { return kHandshakeAnswer; }
+    // How long the exit waits for the workers: a change under way is
+    // finished and saved, within what a session's log-out allows before it
+    // kills the program. A worker still running then is left behind
+    // (HasRunningWorkers); the next start repairs what its change left.
+    static constexpr int kExitWaitForWorkersMs = 2000;
+    // A worker still ran when the exit sequence stopped waiting: the process
+    // must end without waiting for its thread.
+    bool HasRunningWorkers() const { return m_workers.AnyBusy(); }
 
     // ---- State the pages and dialogs read and set -------------------------
     // A dialog that changes the wallpaper theme lists is open: the schedule
@@ -149,10 +167,9 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     // The language whose texts are shown (kLanguageEnglish, kLanguageFrench).
     int Language() const { return m_nLanguage; }
 
-    // The command id of the active theme list in its menu as the menu last
-    // opened; -1 when the list was not among the items.
+    // The command id of the active wallpaper theme list in its menu as the
+    // menu last opened; -1 when the list was not among the items.
     int ActiveWallpaperListMenuId() const { return m_nActiveWallpaperListMenuId; }
-    int ActiveScreensaverListMenuId() const { return m_nActiveScreensaverListMenuId; }
 
   signals:
     // The update-start and update-end messages as they reach the frame.

@@ -70,16 +70,25 @@ void CMainFrame::FillThemeListSubmenu(QMenu* popup, bool wallpaper)
 void CMainFrame::SaveActiveWallpaperParameters(bool afterUpdate)
 {
     errno = 0;
-    if (m_state.Wallpapers().GetThemeList().SaveParameters(m_state.Wallpapers().GetActiveThemeListName())) {
+    if (m_state.Wallpapers().SaveParameters()) {
         m_parametersSaveError = 0;
         return;
     }
     const int error = errno != 0 ? errno : EIO;
     const bool repeated = afterUpdate && error == m_parametersSaveError;
     m_parametersSaveError = error;
-    if (!repeated)
+    if (repeated)
+        return;
+    // After an update this runs where this thread may be waiting for a
+    // worker: the box opens from the event loop instead.
+    auto show = [this] {
         ShowMessageBox(this, LoadResString(IDS_WALLPAPER_LIST_NOT_SAVED), LoadResString(IDS_ERROR_CAPTION),
                        MsgIcon::Error);
+    };
+    if (afterUpdate)
+        QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+    else
+        show();
 }
 
 void CMainFrame::OnManageWallpaperThemeLists()

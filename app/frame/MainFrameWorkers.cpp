@@ -12,6 +12,8 @@
 #include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/UiThreadChannel.h"
+#include "platform/resources/Resources.h"
+#include "platform/ui/MessageBox.h"
 
 void CMainFrame::StartWorker(WORKER_THREAD_DATA& record, std::function<void()> body)
 {
@@ -20,13 +22,6 @@ void CMainFrame::StartWorker(WORKER_THREAD_DATA& record, std::function<void()> b
     if (m_exited)
         return;
     m_workers.Start(record, this, std::move(body));
-}
-
-void CMainFrame::StartWallpaperUpdateThread(bool userInitiated)
-{
-    if (m_workers.WallpaperUpdate().IsBusy())
-        return;
-    StartWallpaperUpdate(userInitiated, m_schedule->TakeUpdateKind());
 }
 
 void CMainFrame::StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind kind)
@@ -40,8 +35,9 @@ void CMainFrame::StartWallpaperUpdate(bool userInitiated, WallpaperUpdateKind ki
     // monitor table) and hands the result back to this thread.
     CWallpaperManager& manager = m_state.Wallpapers();
     std::shared_ptr<CWallpaperManager> snapshot = manager.TakeSnapshot(m_state.Monitors());
-    StartWorker(record,
-                [&record, kind, snapshot, &manager] { WallpaperUpdateThreadProc(record, kind, *snapshot, manager); });
+    StartWorker(record, [&record, kind, snapshot = std::move(snapshot)]() mutable {
+        WallpaperUpdateThreadProc(record, kind, std::move(snapshot));
+    });
 }
 
 void CMainFrame::StartScreensaverThread()
@@ -80,33 +76,53 @@ void CMainFrame::WaitForAllWorkers()
 
 void CMainFrame::OnWallpaperUpdateStarted()
 {
+    if (m_exitRequested)
+        return;
     if (m_pActiveView)
         m_pActiveView->OnWallpaperUpdateStarted();
     emit wallpaperUpdateStarted();
 }
 
-void CMainFrame::OnWallpaperUpdateFinished()
+void CMainFrame::OnWallpaperUpdateResult(WallpaperUpdateResult result)
 {
-    if (m_pActiveView)
-        m_pActiveView->OnWallpaperUpdateFinished();
-    emit wallpaperUpdateFinished();
-}
-
-void CMainFrame::OnUpdateDesktopWallpaperCompleted()
-{
-    // An update that ended just as the user chose Exit may still post this
-    // after the exit sequence saved and emptied the manager: nothing is left
-    // to schedule or save then.
-    if (m_exited)
+    // The manager takes the result first (the Desktop page then shows the
+    // new canvas), also while the program exits: the exit saves it. The list
+    // is saved at once with the image the bitmap now shows, before the next
+    // change can start, so that the two never part (the record of the change
+    // goes with that save).
+    if (result.snapshot) {
+        m_state.Wallpapers().ApplyUpdate(std::move(*result.snapshot));
+        result.snapshot.reset();
+        if (!m_exited)
+            SaveActiveWallpaperParameters(true);
+    }
+    if (!m_exitRequested) {
+        if (m_pActiveView)
+            m_pActiveView->OnWallpaperUpdateFinished();
+        emit wallpaperUpdateFinished();
+    }
+    CFrameWorkers::Free(m_workers.WallpaperUpdate());
+    if (m_exitRequested)
         return;
-    if (GetProfileInt(Setting::Wallpapers::Schedule) != 0)
-        m_schedule->StartScheduleTimer();
-    // The worker that posted this may still be freeing its record, and a
-    // command may even have started the next one: the list is saved only
-    // while no worker uses the manager.
-    WaitForWallpaperUpdateWorker();
-    SaveActiveWallpaperParameters(true);
-    emit wallpaperUpdateCompleted();
+    // The rest comes from the event loop, not here: this may run while this
+    // thread waits for a worker, which a box or a command must not hold.
+    if (!result.skipped && !result.changed && result.userInitiated) {
+        const QString text = LoadResString(IDS_NO_IMAGES_IN_LIST);
+        QMetaObject::invokeMethod(
+            this, [text] { AppMessageBox(nullptr, text, MsgIcon::Error); }, Qt::QueuedConnection);
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // The user may have chosen Exit meanwhile: nothing is left to
+            // schedule then.
+            if (m_exitRequested || m_exited)
+                return;
+            if (GetProfileInt(Setting::Wallpapers::Schedule) != 0)
+                m_schedule->StartScheduleTimer();
+            emit wallpaperUpdateCompleted();
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::OnShowScreensaverMessage()

@@ -2,74 +2,54 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/frame/WorkerThreads.h"
 
-#include "OrvelaResourceIds.h"
 #include "engine/common/RandomSource.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/EngineState.h"
 #include "engine/wallpapers/WallpaperManager.h"
 #include "platform/core/UiThreadChannel.h"
-#include "platform/resources/Resources.h"
 #include "platform/system/ScreensaverControl.h"
 #include "platform/ui/MessageBox.h"
 
 namespace {
 
-// The record is free again: the frame may start the next worker of this kind.
-void FreeRecord(CMainFrame::WORKER_THREAD_DATA& record)
+// The worker's last word: the record is freed on the user-interface thread,
+// after everything the worker posted before.
+void PostEnd(CMainFrame::WORKER_THREAD_DATA& record)
 {
-    record.mainWindow = nullptr;
-    record.value = 0;
-    record.thread = nullptr;
-    UiThreadChannel::Instance().Wake();
+    UiThreadChannel::Instance().PostToUiThread([&record] { CFrameWorkers::Free(record); });
 }
 
 } // namespace
 
 int WallpaperUpdateThreadProc(CMainFrame::WORKER_THREAD_DATA& record, WallpaperUpdateKind kind,
-                              CWallpaperManager& snapshot, CWallpaperManager& manager)
+                              std::shared_ptr<CWallpaperManager> snapshot)
 {
     CMainFrame* frame = record.mainWindow;
     UiThreadChannel& channel = UiThreadChannel::Instance();
-    if (!frame->IsExitRequested())
-        channel.SendToUiThread([frame] { frame->OnWallpaperUpdateStarted(); });
+    channel.PostToUiThread([frame] { frame->OnWallpaperUpdateStarted(); });
 
-    const bool skip = GetProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning) != 0 &&
-                      (IsScreensaverRunning() || frame->State().Screensavers().IsStartUnderWay());
-    if (!skip) {
-        bool changed = true;
+    CMainFrame::WallpaperUpdateResult result;
+    result.userInitiated = record.userInitiated;
+    result.skipped = GetProfileInt(Setting::Wallpapers::DoNotUpdateWallpaperScreensaverRunning) != 0 &&
+                     (IsScreensaverRunning() || frame->State().Screensavers().IsStartUnderWay());
+    if (!result.skipped) {
         switch (kind) {
         case WallpaperUpdateKind::Reapply:
-            RenderCurrentWallpaper(snapshot);
+            RenderCurrentWallpaper(*snapshot);
             break;
         case WallpaperUpdateKind::Next:
-            changed = snapshot.NextWallpaper();
+            result.changed = snapshot->NextWallpaper();
             break;
         case WallpaperUpdateKind::Previous:
-            changed = snapshot.PreviousWallpaper();
+            result.changed = snapshot->PreviousWallpaper();
             break;
         }
-        // The manager takes the result on its own thread, before the frame
-        // hears of the end (the Desktop page then shows the new canvas), and
-        // also while the program closes (its list is saved afterwards).
-        channel.SendToUiThread([&snapshot, &manager] { manager.ApplyUpdate(std::move(snapshot)); });
-        if (!changed && record.userInitiated) {
-            // Shown without holding this worker until the user answers: while
-            // the box is open the user-interface thread may wait for this
-            // worker (a monitor change, a wallpaper dialog), and would wait
-            // forever.
-            const QString text = LoadResString(IDS_NO_IMAGES_IN_LIST);
-            QMetaObject::invokeMethod(
-                frame, [text] { AppMessageBox(nullptr, text, MsgIcon::Error); }, Qt::QueuedConnection);
-        }
         SetWallpaperLastUpdateTime(GetCurrentTime());
+        result.snapshot = std::move(snapshot);
     }
-    if (!frame->IsExitRequested()) {
-        channel.SendToUiThread([frame] { frame->OnWallpaperUpdateFinished(); });
-        QMetaObject::invokeMethod(
-            frame, [frame] { frame->OnUpdateDesktopWallpaperCompleted(); }, Qt::QueuedConnection);
-    }
-    FreeRecord(record);
+    channel.PostToUiThread(
+        [frame, result = std::move(result)]() mutable { frame->OnWallpaperUpdateResult(std::move(result)); });
     return 0;
 }
 
@@ -82,7 +62,7 @@ int ScreensaverThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
     services.showInformation = [](const QString& text) { AppMessageBox(nullptr, text, MsgIcon::Information); };
     CMainFrame* frame = record.mainWindow;
     frame->State().Screensavers().StartScreensaver(services);
-    FreeRecord(record);
+    PostEnd(record);
     return 0;
 }
 
@@ -91,6 +71,6 @@ int NewWallpapersThreadProc(CMainFrame::WORKER_THREAD_DATA& record)
     CMainFrame* frame = record.mainWindow;
     if (const auto& check = GetFrameDialogs().newWallpapersCheck)
         check(*frame, record.forced);
-    FreeRecord(record);
+    PostEnd(record);
     return 0;
 }

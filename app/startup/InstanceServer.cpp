@@ -27,6 +27,7 @@ namespace {
 
 const QByteArray kCheckValidity = QByteArrayLiteral("CMainFrame_CheckAppValidity");
 const QByteArray kShowMainWindow = QByteArrayLiteral("CMainFrame_ShowMainWindow");
+const QByteArray kDisplayQuestion = QByteArrayLiteral("CMainFrame_Display");
 constexpr qint64 kMaxLine = 256;
 
 // The user id of the process at the other end of a local socket (as it was
@@ -151,42 +152,117 @@ QString RuntimeFolder()
     return chosen;
 }
 
-// Asks one socket; true when this user's program answered and was told to
-// show its window.
-bool Activate(const QString& name, quint32 handshakeAnswer, int timeoutMs)
+// Reads one line of the answer (without its end); empty when none came.
+QByteArray ReadAnswerLine(QLocalSocket& socket, int timeoutMs)
+{
+    QByteArray answer;
+    while (!answer.contains('\n') && answer.size() < kMaxLine) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return {};
+        answer += socket.read(kMaxLine);
+    }
+    return answer.left(answer.indexOf('\n')).trimmed();
+}
+
+// Asks one socket. Shown: this user's program answered and was told to show
+// its window. Elsewhere: it runs on another display than ownDisplay (named
+// in runningDisplay) and is not told to show anything there.
+enum class Activation
+{
+    NoProgram,
+    Shown,
+    Elsewhere,
+};
+
+Activation Activate(const QString& name, quint32 handshakeAnswer, int timeoutMs, const QString& ownDisplay,
+                    QString* runningDisplay)
 {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return Activation::NoProgram;
     // Only a program of this user's is believed: another user's listener
     // must not make this start end.
     if (!IsThisUser(socket.socketDescriptor()))
-        return false;
+        return Activation::NoProgram;
     socket.write(kCheckValidity + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    QByteArray answer;
-    while (!answer.contains('\n') && answer.size() < kMaxLine) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
-        answer += socket.readAll();
-    }
+        return Activation::NoProgram;
     bool ok = false;
-    const quint32 value = answer.left(answer.indexOf('\n')).trimmed().toUInt(&ok);
+    const quint32 value = ReadAnswerLine(socket, timeoutMs).toUInt(&ok);
     if (!ok || value != handshakeAnswer)
-        return false;
+        return Activation::NoProgram;
+    if (runningDisplay) {
+        // A window shown on another display (the user's other session)
+        // would appear where the user is not.
+        socket.write(kDisplayQuestion + '\n');
+        socket.waitForBytesWritten(timeoutMs);
+        const QString display = QString::fromUtf8(ReadAnswerLine(socket, timeoutMs));
+        if (!display.isEmpty() && !IsSameDisplay(display, ownDisplay)) {
+            *runningDisplay = display;
+            socket.disconnectFromServer();
+            return Activation::Elsewhere;
+        }
+    }
     socket.write(kShowMainWindow + '\n');
     socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
         socket.waitForDisconnected(timeoutMs);
-    return true;
+    return Activation::Shown;
 }
 
 const QString kSocketName = QStringLiteral("/Orvela.instance");
 
+// Asks the program's own place first; then the others, for a program that
+// started while the session's runtime folder was not there yet (or is no
+// longer).
+Activation ActivateAnywhere(quint32 handshakeAnswer, int timeoutMs, QString* runningDisplay)
+{
+    const QString ownDisplay = qEnvironmentVariable("DISPLAY");
+    const QString name = InstanceServerName();
+    if (!name.isEmpty()) {
+        const Activation found = Activate(name, handshakeAnswer, timeoutMs, ownDisplay, runningDisplay);
+        if (found != Activation::NoProgram)
+            return found;
+    }
+    for (const Place& place : Places()) {
+        const QString other = place.folder + kSocketName;
+        if (other == name || CheckFolder(place.folder, false) != FolderState::Private || !QFileInfo::exists(other))
+            continue;
+        const Activation found = Activate(other, handshakeAnswer, timeoutMs, ownDisplay, runningDisplay);
+        if (found != Activation::NoProgram)
+            return found;
+    }
+    return Activation::NoProgram;
+}
+
+InstanceClaim ClaimOf(Activation found)
+{
+    return found == Activation::Elsewhere ? InstanceClaim::OtherDisplay : InstanceClaim::HandedOver;
+}
+
 } // namespace
+
+bool IsSameDisplay(const QString& first, const QString& second)
+{
+    // ":1", "unix:1", ":1.0" and "localhost:1" all name display 1 of this
+    // machine's X server.
+    auto normal = [](QString display) {
+        display = display.trimmed();
+        const qsizetype colon = display.lastIndexOf(u':');
+        if (colon < 0)
+            return display;
+        QString host = display.left(colon);
+        QString number = display.mid(colon + 1);
+        if (host == QLatin1String("unix") || host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1"))
+            host.clear();
+        if (number.endsWith(QLatin1String(".0")))
+            number.chop(2);
+        return host + u':' + number;
+    };
+    return normal(first) == normal(second);
+}
 
 QString InstanceServerName()
 {
@@ -206,54 +282,55 @@ std::unique_ptr<QLockFile> CreateRunningMarker()
     return marker;
 }
 
-InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int patienceMs)
+InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int patienceMs, QString* runningDisplay)
 {
     // One question must not use up the whole patience.
     constexpr int kQuestionMs = 1500;
     constexpr int kPauseMs = 200;
+    QString display;
     const QDeadlineTimer patience(patienceMs);
     for (;;) {
         if (marker.tryLock(0)) {
             // A program that answers although it does not hold the marker (an
             // older build) still counts as the running one.
-            if (ActivateRunningInstance(handshakeAnswer, kQuestionMs)) {
+            const Activation found = ActivateAnywhere(handshakeAnswer, kQuestionMs, &display);
+            if (found != Activation::NoProgram) {
                 marker.unlock();
-                return InstanceClaim::HandedOver;
+                if (runningDisplay)
+                    *runningDisplay = display;
+                return ClaimOf(found);
             }
             return InstanceClaim::Claimed;
         }
         if (marker.error() != QLockFile::LockFailedError) {
             // The marker cannot be made at all (no runtime folder): the
             // socket alone decides.
-            return ActivateRunningInstance(handshakeAnswer, kQuestionMs) ? InstanceClaim::HandedOver
-                                                                         : InstanceClaim::Claimed;
+            const Activation found = ActivateAnywhere(handshakeAnswer, kQuestionMs, &display);
+            if (found == Activation::NoProgram)
+                return InstanceClaim::Claimed;
+            if (runningDisplay)
+                *runningDisplay = display;
+            return ClaimOf(found);
         }
-        if (ActivateRunningInstance(handshakeAnswer, kQuestionMs))
-            return InstanceClaim::HandedOver;
+        const Activation found = ActivateAnywhere(handshakeAnswer, kQuestionMs, &display);
+        if (found != Activation::NoProgram) {
+            if (runningDisplay)
+                *runningDisplay = display;
+            return ClaimOf(found);
+        }
         if (patience.hasExpired())
             return InstanceClaim::NoAnswer;
         QThread::msleep(kPauseMs);
     }
 }
 
-bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs)
+bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs, QString* runningDisplay)
 {
-    // The program's own place first; then the others, for a program that
-    // started while the session's runtime folder was not there yet (or is no
-    // longer).
-    const QString name = InstanceServerName();
-    if (!name.isEmpty() && Activate(name, handshakeAnswer, timeoutMs))
-        return true;
-    for (const Place& place : Places()) {
-        const QString other = place.folder + kSocketName;
-        if (other != name && CheckFolder(place.folder, false) == FolderState::Private && QFileInfo::exists(other) &&
-            Activate(other, handshakeAnswer, timeoutMs))
-            return true;
-    }
-    return false;
+    return ActivateAnywhere(handshakeAnswer, timeoutMs, runningDisplay) != Activation::NoProgram;
 }
 
-CInstanceServer::CInstanceServer(quint32 handshakeAnswer, QObject* parent) : QObject(parent), m_answer(handshakeAnswer)
+CInstanceServer::CInstanceServer(quint32 handshakeAnswer, QObject* parent)
+    : QObject(parent), m_answer(handshakeAnswer), m_display(qEnvironmentVariable("DISPLAY"))
 {
 }
 
@@ -306,6 +383,9 @@ void CInstanceServer::OnReadyRead(QLocalSocket* socket)
         const QByteArray line = socket->readLine(kMaxLine).trimmed();
         if (line == kCheckValidity) {
             socket->write(QByteArray::number(m_answer) + '\n');
+            socket->flush();
+        } else if (line == kDisplayQuestion) {
+            socket->write(m_display.toUtf8() + '\n');
             socket->flush();
         } else if (line == kShowMainWindow) {
             emit showMainWindowRequested();

@@ -19,8 +19,9 @@ class QLockFile;
 // listener is never believed, another user's start never answered.
 //
 // Protocol (lines of text): "CMainFrame_CheckAppValidity" is answered with
-// the handshake number in decimal; "CMainFrame_ShowMainWindow" asks for the
-// main window. Anything else is ignored.
+// the handshake number in decimal; "CMainFrame_Display" with the X display
+// the program runs on (its DISPLAY); "CMainFrame_ShowMainWindow" asks for
+// the main window. Anything else is ignored.
 class CInstanceServer : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ class CInstanceServer : public QObject
     void OnReadyRead(QLocalSocket* socket);
 
     quint32 m_answer;
+    QString m_display;
     QLocalServer* m_server = nullptr;
 };
 
@@ -56,8 +58,14 @@ class CInstanceServer : public QObject
 QString InstanceServerName();
 
 // Asks a running program to show its main window. True when one answered
-// the validity question with the handshake answer and was told to show.
-bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs = 3000);
+// the validity question with the handshake answer and was told to show;
+// with runningDisplay given, also when it runs on another display than this
+// process's (named there), which is then not told to show anything.
+bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs = 3000, QString* runningDisplay = nullptr);
+
+// Whether two X display names name the same display (":1", "unix:1.0" and
+// "localhost:1" do).
+bool IsSameDisplay(const QString& first, const QString& second);
 
 // The marker of a running main program: a lock file in the runtime folder,
 // held from ClaimInstance until the process ends. Outside parties
@@ -67,9 +75,10 @@ std::unique_ptr<QLockFile> CreateRunningMarker();
 // What a start found.
 enum class InstanceClaim
 {
-    Claimed,    // this process is the user's main program (it holds the marker)
-    HandedOver, // a running program answered and was told to show its window
-    NoAnswer,   // a running program holds the marker but did not answer in time
+    Claimed,      // this process is the user's main program (it holds the marker)
+    HandedOver,   // a running program answered and was told to show its window
+    OtherDisplay, // the running program is on another display (the user's other session): not shown there
+    NoAnswer,     // a running program holds the marker but did not answer in time
 };
 
 // Makes this process the user's one main program, or hands over to the
@@ -77,5 +86,7 @@ enum class InstanceClaim
 // two starts at the same moment never both run. While a live holder does not
 // answer (stopped, busy starting or exiting) the start asks again until
 // `patienceMs` has passed; a holder that ends meanwhile frees the marker for
-// this start.
-InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int patienceMs = 10000);
+// this start. With OtherDisplay, runningDisplay (when given) names the
+// running program's display.
+InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int patienceMs = 10000,
+                            QString* runningDisplay = nullptr);

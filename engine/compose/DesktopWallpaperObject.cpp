@@ -20,6 +20,7 @@
 #include "engine/effects/WallpaperEffects.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/RegistryStore.h"
 #include "platform/core/UserNotices.h"
 #include "platform/resources/Resources.h"
@@ -46,17 +47,38 @@ void RaiseWallpaperNotice(const QString& cause, int textId, const QString& first
     RaiseUserNotice(cause, second.isNull() ? format.arg(first) : format.arg(first, second));
 }
 
+// Writes the bitmap; with a record (what the bitmap shows), in the order
+// that lets the next start tell whether the new bitmap landed: the canvas
+// goes to its own file beside the bitmap, then the record, and only then is
+// the canvas renamed over the bitmap. RepairInterruptedWallpaperChange reads
+// the two back.
+bool WriteBitmapFiles(const CxImage& canvas, const QString& path, const QByteArray& record)
+{
+    if (record.isEmpty())
+        return canvas.SaveImageFile(path, ImageTypeBmp);
+    const QString next = PendingBitmapPath(path);
+    const bool written = canvas.SaveImageFile(next, ImageTypeBmp) &&
+                         FileSystem::WriteFileAtomic(WallpaperChangeRecordPath(path), record) &&
+                         ::rename(QFile::encodeName(next).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!written) {
+        const int error = errno;
+        QFile::remove(next);
+        errno = error;
+    }
+    return written;
+}
+
 // The bitmap goes into the data folder, which a fresh user may not have yet.
 // A bitmap that cannot be saved (a full disk) leaves the next start with
 // nothing to show: said in one line, once while the same cause stays, so a
 // schedule does not repeat it at every update.
-bool WriteCanvas(const CxImage& canvas, const QString& path)
+bool WriteCanvas(const CxImage& canvas, const QString& path, const QByteArray& record)
 {
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     errno = 0;
-    const bool written = canvas.SaveImageFile(path, ImageTypeBmp);
+    const bool written = WriteBitmapFiles(canvas, path, record);
     const int error = written ? 0 : errno != 0 ? errno : EIO;
     static QMutex mutex;
     static int reported = 0;
@@ -130,7 +152,7 @@ bool CDesktopWallpaperObject::UpdateDesktopWallpaper()
     if (!showFirst)
         return shown;
     ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
-    const bool written = WriteCanvas(m_canvas, outputPath);
+    const bool written = WriteCanvas(m_canvas, outputPath, m_bitmapRecord);
     return shown && written;
 }
 
@@ -212,7 +234,7 @@ bool CDesktopWallpaperObject::ComposeWithImage(const QString& outputPath)
     if (m_bPreviewOnly || outputPath.isEmpty())
         return true;
     ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
-    return WriteCanvas(m_canvas, outputPath);
+    return WriteCanvas(m_canvas, outputPath, m_bitmapRecord);
 }
 
 bool CDesktopWallpaperObject::ComposeWithoutImage(const QString& outputPath)
@@ -231,7 +253,7 @@ bool CDesktopWallpaperObject::ComposeWithoutImage(const QString& outputPath)
     if (outputPath.isEmpty())
         return true;
     ComposeStageTimer timer(m_pStageTimes ? &m_pStageTimes->write : nullptr);
-    return WriteCanvas(m_canvas, outputPath);
+    return WriteCanvas(m_canvas, outputPath, m_bitmapRecord);
 }
 
 void CDesktopWallpaperObject::TakeResult(CDesktopWallpaperObject&& other)
@@ -314,4 +336,14 @@ InfoOverlay ReadInfoOverlaySettings()
     info.posYPercent = GetProfileInt(Setting::Wallpapers::InfoPosY);
     info.text = GetInfoText();
     return info;
+}
+
+QString PendingBitmapPath(const QString& bitmapPath)
+{
+    return bitmapPath + QStringLiteral(".next");
+}
+
+QString WallpaperChangeRecordPath(const QString& bitmapPath)
+{
+    return bitmapPath + QStringLiteral(".change");
 }

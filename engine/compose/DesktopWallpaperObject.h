@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -66,6 +67,11 @@ class CDesktopWallpaperObject
     CxImage& Canvas() { return m_canvas; }
     // Composes without writing anything (the layout dialog's preview).
     void SetPreviewOnly(bool previewOnly) { m_bPreviewOnly = previewOnly; }
+    // What the next bitmap written shows (the list and its image, as the
+    // wallpaper manager words it): written beside the bitmap in the same
+    // step, so that after an interruption the next start can make the list
+    // agree with the bitmap. Empty: the bitmap is written alone.
+    void SetBitmapRecord(const QByteArray& record) { m_bitmapRecord = record; }
     // The update style as read by ReadSettings (WallpaperCompose::Style...).
     void SetUpdateStyle(int style) { m_updateStyle = style; }
     // The two overlays as read by ReadSettings.
@@ -120,6 +126,7 @@ class CDesktopWallpaperObject
     ColorRef m_customColor = 0;
     bool m_bShowCalendar = false;
     bool m_bShowInfo = false;
+    QByteArray m_bitmapRecord;
 
     const CDesktopInfo* m_pDesktopInfo = nullptr;
     bool m_bScreenWhenEmpty = true;
@@ -145,6 +152,12 @@ bool RenderWallpaperPreview(int style, int emptySpaceFill, ColorRef customColor,
 // canvas, when given, is the picture just written to the file: the desktop
 // is then shown it from memory instead of reading the file back.
 bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas = nullptr);
+
+// Beside the bitmap while a change writes it: the new canvas before it is
+// renamed over the bitmap, and the record of what that canvas shows (kept
+// until the list has been saved with the same image).
+QString PendingBitmapPath(const QString& bitmapPath);
+QString WallpaperChangeRecordPath(const QString& bitmapPath);
 
 // The calendar and information settings as stored.
 CalendarOverlay ReadCalendarOverlaySettings();

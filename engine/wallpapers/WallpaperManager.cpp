@@ -2,13 +2,53 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "engine/wallpapers/WallpaperManager.h"
 
+#include <optional>
+
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "engine/common/RandomSource.h"
 #include "engine/desktop/DesktopInfo.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
+#include "platform/core/FileSystem.h"
 #include "platform/core/RegistryStore.h"
+
+namespace {
+
+// The record of a change under way: the list and the image (with its place
+// in the list) that the bitmap being written shows.
+struct ChangeRecord
+{
+    QString list;
+    QString image;
+    int index = 0;
+};
+
+QByteArray ChangeRecordText(const ChangeRecord& record)
+{
+    const QJsonObject object{{QStringLiteral("list"), record.list},
+                             {QStringLiteral("image"), record.image},
+                             {QStringLiteral("index"), record.index}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<ChangeRecord> ReadChangeRecord(const QString& path)
+{
+    QByteArray bytes;
+    if (!FileSystem::ReadWholeFile(path, bytes, 1 << 20))
+        return std::nullopt;
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    if (!object.value(QStringLiteral("list")).isString() || !object.value(QStringLiteral("image")).isString())
+        return std::nullopt;
+    return ChangeRecord{object.value(QStringLiteral("list")).toString(),
+                        object.value(QStringLiteral("image")).toString(),
+                        object.value(QStringLiteral("index")).toInt()};
+}
+
+} // namespace
 
 CWallpaperManager::~CWallpaperManager() = default;
 
@@ -72,7 +112,7 @@ bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
     CheckOwner("SetActiveThemeList");
     ++m_listGeneration;
     if (saveOld && !m_activeThemeListName.isEmpty())
-        m_themeList.SaveParameters(m_activeThemeListName);
+        SaveParameters();
     m_activeThemeListName = name;
     WriteProfileString(Setting::Wallpapers::ActiveThemeList, name);
 
@@ -88,11 +128,24 @@ bool CWallpaperManager::SetActiveThemeList(const QString& name, bool saveOld)
     return true;
 }
 
+bool CWallpaperManager::SaveParameters() const
+{
+    if (!m_themeList.SaveParameters(m_activeThemeListName))
+        return false;
+    // The list now goes on from the image the bitmap shows: the record of
+    // the change that wrote the bitmap is no longer needed.
+    const QString recordPath = WallpaperChangeRecordPath(GetDesktopWallpaperBmpPath());
+    const std::optional<ChangeRecord> record = ReadChangeRecord(recordPath);
+    if (record && record->list == m_activeThemeListName && record->image == m_themeList.lastWallpaperImagePath)
+        QFile::remove(recordPath);
+    return true;
+}
+
 void CWallpaperManager::Reset()
 {
     CheckOwner("Reset");
     ++m_listGeneration;
-    m_themeList.SaveParameters(m_activeThemeListName);
+    SaveParameters();
     m_imageList.clear();
     m_history.clear();
     m_activeThemeListName.clear();
@@ -322,7 +375,38 @@ void RenderCurrentWallpaper(CWallpaperManager& manager)
     manager.m_themeList.lastWallpaperImagePathIndex = manager.m_currentWallpaperIndex;
     manager.m_wallpaper.SetSourceImagePath(manager.m_currentWallpaperPath);
     manager.m_wallpaper.SetEffects(&manager.m_themeList.effects);
+    manager.m_wallpaper.SetBitmapRecord(ChangeRecordText(
+        {manager.m_activeThemeListName, manager.m_currentWallpaperPath, manager.m_currentWallpaperIndex}));
     manager.m_wallpaper.UpdateDesktopWallpaper();
+    manager.m_wallpaper.SetBitmapRecord({});
+}
+
+void RepairInterruptedWallpaperChange()
+{
+    const QString bitmap = GetDesktopWallpaperBmpPath();
+    const QString next = PendingBitmapPath(bitmap);
+    const QString recordPath = WallpaperChangeRecordPath(bitmap);
+    // A new canvas still beside the bitmap never replaced it: the bitmap and
+    // the list both still show the image before that change.
+    const bool landed = !QFileInfo::exists(next);
+    QFile::remove(next);
+    const std::optional<ChangeRecord> record = ReadChangeRecord(recordPath);
+    if (landed && record) {
+        // The bitmap shows the recorded image; the list was not saved with
+        // it yet (the program ended in between): it is now, so that the
+        // next change goes on from the picture the desktop shows.
+        // A list deleted since is not made again.
+        CWallpaperThemeList list;
+        const QString folder = GetWallpaperThemeListFolder(record->list);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && list.LoadParameters(record->list) &&
+            (list.lastWallpaperImagePath != record->image || list.lastWallpaperImagePathIndex != record->index)) {
+            list.lastWallpaperImagePath = record->image;
+            list.lastWallpaperImagePathIndex = record->index;
+            if (!list.SaveParameters(record->list))
+                return; // tried again at the next start
+        }
+    }
+    QFile::remove(recordPath);
 }
 
 bool IsDesktopWallpaperManaged()

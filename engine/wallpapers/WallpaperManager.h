@@ -56,6 +56,9 @@ class CWallpaperManager
     // Makes a list active and loads it (saving the old list's parameters
     // first when saveOld); composes nothing.
     bool SetActiveThemeList(const QString& name, bool saveOld);
+    // Saves the active list's parameters (where it goes on from); false when
+    // they could not be written.
+    bool SaveParameters() const;
     // Saves the active list's parameters and forgets the list.
     void Reset();
     // Expands the list's entries into the image list.
@@ -135,6 +138,13 @@ class CWallpaperManager
 // the current image file is gone). Runs on the update worker (on a
 // snapshot), or on the user-interface thread while no worker runs.
 void RenderCurrentWallpaper(CWallpaperManager& manager);
+
+// At the start, before the list is loaded or the bitmap shown: a change that
+// the program could not finish (it was killed) may have left the bitmap a
+// step ahead of the active list, or a new canvas that never replaced the
+// bitmap. Makes the list go on from the image the bitmap shows and removes
+// what the change left behind.
+void RepairInterruptedWallpaperChange();
 
 // Whether the desktop shows the product's bitmap: the Wallpaper value of the
 // user's Control Panel\Desktop key names Desktop Wallpaper.bmp (compared

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/core/UiThreadChannel.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QCoreApplication>
@@ -45,6 +46,19 @@ void UiThreadChannel::SendToUiThread(const std::function<void()>& function)
     m_served.wait(lock, [&] { return call.done; });
 }
 
+void UiThreadChannel::PostToUiThread(std::function<void()> function)
+{
+    auto* call = new Call;
+    call->function = std::move(function);
+    call->posted = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(call);
+    }
+    m_changed.notify_all();
+    PostWakeUp();
+}
+
 int UiThreadChannel::ServePendingCalls()
 {
     int served = 0;
@@ -58,11 +72,15 @@ int UiThreadChannel::ServePendingCalls()
             m_calls.pop_front();
         }
         call->function();
-        {
-            std::lock_guard lock(m_mutex);
-            call->done = true;
+        if (call->posted) {
+            delete call;
+        } else {
+            {
+                std::lock_guard lock(m_mutex);
+                call->done = true;
+            }
+            m_served.notify_all();
         }
-        m_served.notify_all();
         ++served;
     }
     return served;
@@ -79,6 +97,17 @@ void UiThreadChannel::Wake()
 
 void UiThreadChannel::WaitForWorker(const std::function<bool()>& done, int pollMs)
 {
+    WaitUntil(done, pollMs, std::nullopt);
+}
+
+bool UiThreadChannel::WaitForWorkerFor(const std::function<bool()>& done, int timeoutMs)
+{
+    return WaitUntil(done, 500, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
+}
+
+bool UiThreadChannel::WaitUntil(const std::function<bool()>& done, int pollMs,
+                                std::optional<std::chrono::steady_clock::time_point> deadline)
+{
     for (;;) {
         unsigned long seen = 0;
         {
@@ -87,9 +116,14 @@ void UiThreadChannel::WaitForWorker(const std::function<bool()>& done, int pollM
         }
         ServePendingCalls();
         if (done())
-            return;
+            return true;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(pollMs);
+        if (deadline) {
+            if (std::chrono::steady_clock::now() >= *deadline)
+                return false;
+            until = std::min(until, *deadline);
+        }
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::milliseconds(pollMs),
-                           [&] { return !m_calls.empty() || m_wakeCount != seen; });
+        m_changed.wait_until(lock, until, [&] { return !m_calls.empty() || m_wakeCount != seen; });
     }
 }

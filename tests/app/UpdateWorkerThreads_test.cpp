@@ -20,6 +20,7 @@
 
 #include "app/frame/FrameDialogs.h"
 #include "app/frame/MainFrame.h"
+#include "app/schedule/ScheduleTimers.h"
 #include "engine/common/RandomSource.h"
 #include "engine/settings/ProductFolders.h"
 #include "engine/settings/Settings.h"
@@ -148,7 +149,7 @@ TEST_F(UpdateWorkerThreadsTest, TheWorkerChangesTheWallpaperWhileThePagesReadThe
             expected = images[(images.indexOf(before) + 1) % kImages];
 
         QSignalSpy completed(&frame, &CMainFrame::wallpaperUpdateCompleted);
-        frame.StartWallpaperUpdateThread(true);
+        frame.Schedule().OnTimer(IDT_UPDATE_NOW);
         ASSERT_TRUE(frame.IsWallpaperUpdateRunning());
         while (frame.IsWallpaperUpdateRunning()) {
             reads += ReadLikeThePages(manager);

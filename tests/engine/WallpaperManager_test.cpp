@@ -401,7 +401,11 @@ TEST_F(WallpaperManagerTest, NextWallpaperWritesTheBitmapAndShowsIt)
         const int at = 54 + x * 3;
         EXPECT_EQ(QByteArray(bytes.constData() + at, 3), QByteArray("\x14\x0a\xc8", 3)) << "column " << x;
     }
-    // No temporary file is left beside it.
+    // Beside it only the record of what it shows, until the list has been
+    // saved with that image; then no other file is left.
+    EXPECT_EQ(QDir(GetDataFolder()).entryList(QDir::Files),
+              (QStringList{"Desktop Wallpaper.bmp", "Desktop Wallpaper.bmp.change"}));
+    ASSERT_TRUE(m_manager->SaveParameters());
     EXPECT_EQ(QDir(GetDataFolder()).entryList(QDir::Files), QStringList{"Desktop Wallpaper.bmp"});
 }
 

@@ -236,6 +236,65 @@ TEST(OrvelaProcess, ASecondStartShowsTheRunningProgramAndEnds)
     ASSERT_TRUE(first.waitForFinished(kDeadlineMs));
 }
 
+namespace {
+
+// The windows named Orvela shown on one X display.
+QStringList ShownOn(const QString& display)
+{
+    const QByteArray previous = qgetenv("DISPLAY");
+    qputenv("DISPLAY", display.toLatin1());
+    const QStringList windows = XvfbServer::ShownWindows("^Orvela$");
+    qputenv("DISPLAY", previous);
+    return windows;
+}
+
+} // namespace
+
+// The user's second X session beside the first (a remote one beside the
+// local one): the program runs in the first. A start in the second hands
+// nothing over: it says where the program runs, on its own display, and ends;
+// no window opens in either session, and the first program runs on.
+TEST(OrvelaProcess, AStartInTheUsersOtherSessionSaysWhereTheProgramRunsAndShowsNothing)
+{
+    TestEnv env;
+    QuietSettings();
+    XvfbServer firstSession(800, 600);
+    ASSERT_TRUE(firstSession.IsRunning());
+    QProcess running;
+    ASSERT_NO_FATAL_FAILURE(StartOnXServer(running, {"/startup"}));
+    ASSERT_TRUE(AnswersOnTheSocket(env, kDeadlineMs)) << "the first program does not answer";
+
+    XvfbServer otherSession(800, 600);
+    ASSERT_TRUE(otherSession.IsRunning());
+    const QStringList starts[] = {{}, {"/startup"}};
+    for (const QStringList& arguments : starts) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const qsizetype said = env.MessageBoxLines().size();
+        QProcess start;
+        start.setProcessEnvironment(ProgramEnvironment("xcb"));
+        start.start(kProgram, arguments);
+        ASSERT_TRUE(start.waitForFinished(kDeadlineMs)) << "the start did not end";
+        EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(start.exitCode(), 0);
+        const QStringList lines = env.MessageBoxLines();
+        ASSERT_EQ(lines.size(), said + 1) << "the start said nothing";
+        EXPECT_TRUE(lines.last().contains("already running in your other session, on display " +
+                                          firstSession.DisplayName() + "."))
+            << lines.last().toStdString();
+    }
+    // Nothing was shown, in either session.
+    EXPECT_FALSE(WaitUntil(
+        [&] {
+            return !ShownOn(firstSession.DisplayName()).isEmpty() || !ShownOn(otherSession.DisplayName()).isEmpty();
+        },
+        1500))
+        << "a window was shown";
+    EXPECT_EQ(running.state(), QProcess::Running);
+    running.terminate();
+    ASSERT_TRUE(running.waitForFinished(kDeadlineMs));
+    EXPECT_EQ(running.exitCode(), 0);
+}
+
 TEST(OrvelaProcess, AProgramThatEndedLeavesNoObstacleToTheNextStart)
 {
     TestEnv env;

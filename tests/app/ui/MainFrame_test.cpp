@@ -604,12 +604,12 @@ TEST_F(MainFrameTest, UpdateHandlersFollowTheWorkerTheHistoryAndTheFlags)
 
     // While a worker runs (it waits for this thread to hear its start),
     // Next and Previous are disabled.
-    frame.StartWallpaperUpdateThread(true);
+    frame.Schedule().OnTimer(IDT_UPDATE_NOW);
     EXPECT_FALSE(Update(ID_NEXT_WALLPAPER).Enabled());
     EXPECT_FALSE(Update(ID_PREVIOUS_WALLPAPER).Enabled());
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_TRUE(Update(ID_NEXT_WALLPAPER).Enabled());
-    frame.StartWallpaperUpdateThread(true);
+    frame.Schedule().OnTimer(IDT_UPDATE_NOW);
     ASSERT_TRUE(WaitForUpdate(frame));
     EXPECT_TRUE(Update(ID_PREVIOUS_WALLPAPER).Enabled());
     SetWallpaperUpdateStyle(WallpaperUpdateStyleCollage);
@@ -871,7 +871,7 @@ TEST_F(MainFrameTest, ExitWaitsForTheRunningUpdateWhileServingItsRandomNumbers)
 
     // The worker needs this thread for its first message and its random
     // numbers; nothing is served until the exit sequence waits.
-    frame.StartWallpaperUpdateThread(false);
+    frame.Schedule().OnTimer(IDT_UPDATE_INTERVAL);
     frame.OnAppExit();
     frame.close();
 
@@ -902,7 +902,7 @@ TEST_F(MainFrameTest, ExitChosenAsAnUpdateEndsLeavesNoErrorAndNoTimerBehind)
     // arrives: the worker has already decided to post its completion.
     QObject::connect(&frame, &CMainFrame::wallpaperUpdateFinished, &frame, [&frame] { frame.OnAppExit(); });
 
-    frame.StartWallpaperUpdateThread(false);
+    frame.Schedule().OnTimer(IDT_UPDATE_INTERVAL);
     ASSERT_TRUE(exited.wait(kWaitMs));
     // Whatever was still queued for the frame runs now.
     QTest::qWait(300);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QList>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
@@ -52,6 +53,41 @@ TEST(UiThreadChannel, WaitServesWorkerCallsButNotPostedEvents)
     QCoreApplication::processEvents();
     EXPECT_TRUE(postedRan);
     EXPECT_TRUE(timerRan);
+}
+
+// A worker hands its results back by posting, mixed with calls it sends for
+// values it needs: the UI thread runs them all in the order they were made,
+// inside a wait as from the event loop; the wait ends on the last post. A
+// bounded wait gives up on a worker that never ends.
+TEST(UiThreadChannel, PostedAndSentCallsRunInTheirOrderAndBoundedWaitsGiveUp)
+{
+    UiThreadChannel& channel = UiThreadChannel::Instance();
+    for (const bool insideWait : {true, false}) {
+        SCOPED_TRACE(insideWait ? "inside a wait" : "from the event loop");
+        QList<int> order;
+        bool ended = false;
+        std::thread worker([&] {
+            for (int i = 0; i < 300; ++i) {
+                if (i % 3 == 0)
+                    channel.SendToUiThread([&order, i] { order.append(i); });
+                else
+                    channel.PostToUiThread([&order, i] { order.append(i); });
+            }
+            channel.PostToUiThread([&ended] { ended = true; });
+        });
+        if (insideWait) {
+            EXPECT_TRUE(channel.WaitForWorkerFor([&] { return ended; }, 10000));
+        } else {
+            const QDeadlineTimer deadline(10000);
+            while (!ended && !deadline.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        worker.join();
+        ASSERT_EQ(order.size(), 300);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(order[i], i);
+    }
+    EXPECT_FALSE(channel.WaitForWorkerFor([] { return false; }, 100));
 }
 
 // Outside a wait the ordinary event loop serves a worker's call.
