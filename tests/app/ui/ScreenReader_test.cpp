@@ -9,12 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
+#include <QWindow>
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/ReportListView.h"
+#include "platform/ui/ResourceDialog.h"
 #include "tests/app/ui/AllWindows.h"
 #include "tests/app/ui/PagesFixture.h"
 #include "tests/support/AccessibilityBus.h"
@@ -240,6 +244,59 @@ TEST_F(ScreenReaderTest, ASpaceOnAListCheckAnnouncesItsState)
         };
         EXPECT_TRUE(WaitUntil(announced, kWaitMs));
     }
+}
+
+// Help asked for from a modal dialog comes up above the dialog and takes the
+// user's keys while the dialog stays open; a screen reader finds it as a
+// document with its links; Escape closes it.
+TEST_F(ScreenReaderTest, HelpFromAModalDialogIsInFrontUsableAndReadAsADocument)
+{
+    const QString page = m_env.WriteFile(
+        "help/one.html",
+        "<html><head><title>Page one</title></head><body><h1>Page one</h1>"
+        "<p><a href=\"two.html\">Second page</a> or <a href=\"three.html\">Third page</a></p></body></html>");
+    m_env.WriteFile("help/two.html", "<html><head><title>Page two</title></head><body><p>Two</p></body></html>");
+    ResourceDialog dialog(IDD_SETTINGS);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    ASSERT_TRUE(HelpWindow::ShowPage(page));
+    QPointer<HelpWindow> help = HelpWindow::Instance();
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    EXPECT_TRUE(dialog.isVisible());
+    // Kept above the dialog by the window manager.
+    ASSERT_TRUE(help->windowHandle());
+    EXPECT_EQ(help->windowHandle()->transientParent(), dialog.windowHandle());
+
+    // As a screen reader finds it: a document that offers its links.
+    QStringList links;
+    bool document = false;
+    for (const QJsonObject& node : atspi::Nodes(atspi::Walk(QCoreApplication::applicationPid()))) {
+        if (node.value("role").toString() != "document frame" || node.value("name").toString() != "Page one")
+            continue;
+        document = true;
+        for (const QJsonObject& child : atspi::Nodes(node)) {
+            if (child.value("role").toString() == "link")
+                links << child.value("name").toString();
+        }
+    }
+    EXPECT_TRUE(document);
+    EXPECT_EQ(links.join(" | ").toStdString(), "Second page | Third page");
+
+    // Keys go through the window system, which holds back those of windows a
+    // modal dialog blocks: Tab moves to the first link, Enter follows it.
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->windowHandle(), Qt::Key_Tab);
+    QTest::keyClick(help->windowHandle(), Qt::Key_Return);
+    ASSERT_EVENTUALLY(help->source().fileName() == "two.html", kWaitMs);
+
+    QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+    ASSERT_EVENTUALLY(!help, kWaitMs);
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 } // namespace
