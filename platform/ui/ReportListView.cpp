@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/ui/ReportListView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -32,8 +33,27 @@ ReportListView::ReportListView(QWidget* parent) : QTreeWidget(parent)
             const QSignalBlocker block(this);
             item->setData(0, kLastCheckRole, checked);
         }
+        AnnounceCheck(indexOfTopLevelItem(item));
         emit itemCheckChanged(indexOfTopLevelItem(item), checked);
     });
+}
+
+void ReportListView::AnnounceCheck(int row)
+{
+    // Qt tells a screen reader of a changed item only as changed data, which
+    // it does not read; a user who ticks an item with the space bar must hear
+    // its new state.
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* table = view ? view->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table && row >= 0 ? table->cellAt(row, 0) : nullptr;
+    if (!cell)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 int ReportListView::InsertColumn(int column, const QString& heading, int width)

@@ -52,6 +52,9 @@ class ReportListView : public QTreeWidget
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Tells a screen reader the new check state of a row.
+    void AnnounceCheck(int row);
+
     QList<QIcon> m_images;
     bool m_checkBoxes = false;
 };
