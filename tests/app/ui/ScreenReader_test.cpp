@@ -82,8 +82,8 @@ class ScreenReaderTest : public PagesTest
             file.close();
             file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
         }
-        GetScreensaverManager().SetDataFolder(GetDataFolder());
-        GetScreensaverManager().SetActiveThemeListName(QStringLiteral("Orvela"));
+        m_engineState.Screensavers().SetDataFolder(GetDataFolder());
+        m_engineState.Screensavers().SetActiveThemeListName(QStringLiteral("Orvela"));
     }
 
     // The bus's nodes of one shown window of this program.
