@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -237,6 +238,8 @@ TEST(SingleInstanceWithoutRuntimeFolder, AFolderOfSomeoneElseIsNotUsed)
         // Turns the folder the other program made into what another user
         // could have left there.
         std::function<void(const QString& folder, const QString& tmp)> prepare;
+        // Giving a folder to another user takes root.
+        bool needsRoot = false;
     };
     const Case cases[] = {
         {"a folder another user owns",
@@ -244,7 +247,8 @@ TEST(SingleInstanceWithoutRuntimeFolder, AFolderOfSomeoneElseIsNotUsed)
              const QByteArray native = QFile::encodeName(folder);
              ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
              ASSERT_EQ(::chown((native + "/Orvela.instance").constData(), 65534, 65534), 0);
-         }},
+         },
+         true},
         {"a link to a folder",
          [](const QString& folder, const QString& tmp) {
              ASSERT_TRUE(QDir().rename(folder, tmp + "/elsewhere"));
@@ -257,6 +261,10 @@ TEST(SingleInstanceWithoutRuntimeFolder, AFolderOfSomeoneElseIsNotUsed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::printf("left out: %s (giving a folder to another user takes root)\n", c.name);
+            continue;
+        }
         TestEnv env;
         env.Set("XDG_RUNTIME_DIR", QString());
         ASSERT_TRUE(QDir(env.RuntimeDir()).removeRecursively());
