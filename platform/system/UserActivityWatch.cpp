@@ -55,8 +55,12 @@ UserActivityWatch::UserActivityWatch(void* display) : m_display(display)
     int opcode = 0;
     int eventBase = 0;
     int errorBase = 0;
+    // XInput 2.2: from 2.1 on the server sends raw events to every client
+    // that selected them, also while another client grabs the pointer (the
+    // screensaver's cover hides the pointer with a grab); a client that
+    // announces 2.0 gets none during a grab.
     int major = 2;
-    int minor = 0;
+    int minor = 2;
     if (x && XQueryExtension(x, "XInputExtension", &opcode, &eventBase, &errorBase) &&
         XIQueryVersion(x, &major, &minor) == Success) {
         SelectRawInput(x, true);

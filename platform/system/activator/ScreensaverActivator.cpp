@@ -196,10 +196,13 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     WaitUntilUserActive(user, id, mark, cover);
     if (mark)
         SetRunningMark(mark, 0);
-    // The user gets the whole idle time again before the next activation.
+    // The user gets the whole idle time again before the next activation,
+    // unless one came while the programs were being ended (the server's
+    // saver is on again): that one is served next (ServeActivationsMeanwhile).
     GiveServerSaverBack(held);
-    XForceScreenSaver(display, ScreenSaverReset);
-    // Activations reported while it ran are over.
+    if (!IsServerSaverOn(display))
+        XForceScreenSaver(display, ScreenSaverReset);
+    // The notices of the run are over.
     XSync(display, True);
 }
 
@@ -311,6 +314,17 @@ bool ScreensaverActivator::IsServerSaverOn(void* displayPointer)
     return on;
 }
 
+void ScreensaverActivator::ServeActivationsMeanwhile(void* displayPointer)
+{
+    auto* display = static_cast<Display*>(displayPointer);
+    // A run drops the server's notices that came while it lasted; the
+    // server's saver was reset at its end, so a saver that is on now was
+    // activated after that (the user's `xset s activate` while the last
+    // screensaver's programs were being ended), and is served.
+    while (!g_stopRequested && IsServerSaverOn(display) && !LeaveUsersScreensaver(display))
+        RunScreensaver(display, ReadSettings());
+}
+
 int ScreensaverActivator::Run()
 {
     X11Connection x;
@@ -352,6 +366,7 @@ int ScreensaverActivator::Run()
     if (IsServerSaverOn(display) && !LeaveUsersScreensaver(display)) {
         const Settings settings = ReadSettings();
         RunScreensaver(display, settings);
+        ServeActivationsMeanwhile(display);
     }
 
     const int fd = ConnectionNumber(display);
@@ -371,6 +386,7 @@ int ScreensaverActivator::Run()
             if (LeaveUsersScreensaver(display))
                 continue;
             RunScreensaver(display, settings);
+            ServeActivationsMeanwhile(display);
             if (g_stopRequested)
                 return 0;
         }

@@ -104,6 +104,8 @@ class ScreensaverActivator
     static int SessionTimeoutSeconds();
     // A screensaver of Orvela's that the user started already covers the
     // display: it is left to run, and true is returned.
+    // Serves an activation that came while the last run was being ended.
+    void ServeActivationsMeanwhile(void* display);
     static bool LeaveUsersScreensaver(void* display);
     // Makes this the display's one activator; false when another one is.
     static bool ClaimDisplay(void* display);

@@ -207,7 +207,14 @@ class EndOfSession : public ::testing::Test
         const std::optional<QRgb> bitmap = BitmapCentre();
         const std::optional<QRgb> list = ListColour();
         const std::optional<QRgb> screen = Centre(XvfbServer::GrabRootWindow());
-        ASSERT_TRUE(bitmap.has_value()) << "no bitmap";
+        if (!bitmap) {
+            // Ended before its first change: nothing was written, and the
+            // list goes on from no picture either.
+            const std::string listSays = Describe(list);
+            EXPECT_TRUE(listSays == "nothing" || listSays == "0")
+                << "no bitmap, but the list goes on from the picture " << listSays;
+            return;
+        }
         EXPECT_EQ(Describe(list), Describe(bitmap)) << "the list goes on from another picture than the bitmap's";
         EXPECT_EQ(Describe(screen), Describe(bitmap)) << "the screen shows another picture than the bitmap";
     }
