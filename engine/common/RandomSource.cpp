@@ -49,8 +49,8 @@ int CUiThreadRandomSource::Next()
 }
 
 namespace {
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the random source of the engine, an edge that
-// tests replace, like the clock
+// The random source of the engine, an edge that tests replace, like the clock.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::atomic<IRandomSource*> g_installedSource{nullptr};
 
 IRandomSource& BuiltInSource()

@@ -57,8 +57,8 @@ ServiceSlot<IScreensaverControl>& ScreensaverSlot()
     return slot;
 }
 
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables): the process's own screensaver start, read by the
-// screensaver control
+// The process's own screensaver start, read by the screensaver control.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::atomic<bool> g_screensaverStartUnderWay{false};
 
 } // namespace
