@@ -3,10 +3,12 @@
 #include "app/newwallpapers/NewWallpapersDialog.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibrary>
 #include <QLabel>
 #include <QOperatingSystemVersion>
 #include <QPointer>
+#include <QScreen>
 
 #include "OrvelaResourceIds.h"
 #include "app/frame/FrameIds.h"
@@ -57,10 +59,9 @@ void InstallWebBrowserModule()
     });
 }
 
-CNewWallpapersDialog::CNewWallpapersDialog(const CDesktopInfo& monitors, int language, int lastClientWallpaperId,
+CNewWallpapersDialog::CNewWallpapersDialog(const CDesktopInfo& /*monitors*/, int language, int lastClientWallpaperId,
                                            QWidget* parent)
-    : ResourceDialog(IDD_NEW_WALLPAPERS, parent), m_monitors(monitors), m_nLanguage(language),
-      m_nLastClientWallpaperId(lastClientWallpaperId)
+    : ResourceDialog(IDD_NEW_WALLPAPERS, parent), m_nLanguage(language), m_nLastClientWallpaperId(lastClientWallpaperId)
 {
     SetHelpButton(IDC_HELP_BUTTON);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -114,20 +115,26 @@ bool CNewWallpapersDialog::OnInitDialog()
     if (auto* label = Item<QLabel>(IDC_NOTICE))
         label->setText(LoadResString(notice));
 
-    // Nine tenths of the primary monitor's work area high, as wide as made,
-    // centred on the desktop. Without a primary monitor the window keeps
-    // its size.
-    const CDesktopInfo& desktop = m_monitors;
+    // Nine tenths of the work area of the screen it opens on high, as wide
+    // as made, centred on that screen. Qt's screens are measured in the
+    // units the window is sized in, whatever the scale factor, where the
+    // monitor table holds device pixels (twice as many at a scale of 2).
+    // Without a screen the window keeps its size.
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    int width = initial.width();
     int height = initial.height();
-    if (const CMonitorInfo* primary = desktop.GetPrimaryMonitor())
-        height = int(double(primary->GetWorkRect().Height()) * double(0.9f));
-    // The window never grows wider than made nor lower than made.
-    setMinimumSize(initial.width(), std::min(initial.height(), std::max(1, height)));
-    setMaximumSize(initial.width(), QWIDGETSIZE_MAX);
-    resize(initial.width(), std::max(1, height));
-    const QRect virtualDesktop(desktop.GetOrigin(), desktop.GetVirtualSize());
-    if (!virtualDesktop.isEmpty())
-        move(virtualDesktop.center() - QPoint(width() / 2, this->height() / 2));
+    if (!area.isEmpty()) {
+        height = int(double(area.height()) * 0.9);
+        width = std::min(width, area.width());
+    }
+    // The window never grows wider than made nor lower than made, and never
+    // past its screen, so that Help and Close stay on it.
+    setMinimumSize(std::min(initial.width(), std::max(1, width)), std::min(initial.height(), std::max(1, height)));
+    setMaximumSize(initial.width(), area.isEmpty() ? QWIDGETSIZE_MAX : area.height());
+    resize(std::max(1, width), std::max(1, height));
+    if (!area.isEmpty())
+        move(area.center() - QPoint(this->width() / 2, this->height() / 2));
 
     m_pBrowser->Navigate(PageUrl(m_nLanguage, m_nLastClientWallpaperId));
     return true;

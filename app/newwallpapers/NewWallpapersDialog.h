@@ -54,7 +54,8 @@ class CNewWallpapersDialog : public ResourceDialog
 {
     Q_OBJECT
   public:
-    // monitors: the monitor table it centres on (it outlives the window);
+    // monitors: the monitor table (the window sizes itself on its Qt screen,
+    // whose units follow the scale factor, so it no longer reads the table);
     // language: the frame's language (1 English, 2 French).
     CNewWallpapersDialog(const CDesktopInfo& monitors, int language, int lastClientWallpaperId,
                          QWidget* parent = nullptr);
@@ -73,7 +74,6 @@ class CNewWallpapersDialog : public ResourceDialog
 
   private:
     CPZWndResizer m_resizer;
-    const CDesktopInfo& m_monitors;
     int m_nLanguage;
     int m_nLastClientWallpaperId;
     CWebBrowserCtrl* m_pBrowser = nullptr;

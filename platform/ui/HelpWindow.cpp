@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTextBlock>
 #include <QUrl>
 
@@ -299,7 +300,16 @@ HelpWindow::HelpWindow()
     setWindowFlag(Qt::Window);
     setOpenLinks(true);
     setOpenExternalLinks(true);
-    resize(760, 600);
+    // Its size in the units of its screen (whatever the scale factor), never
+    // more than nine tenths of the screen's work area, so that a small
+    // screen with a panel shows it whole, title bar included.
+    QSize size(760, 600);
+    if (const QScreen* screen = this->screen()) {
+        const QSize area = screen->availableGeometry().size();
+        if (!area.isEmpty())
+            size = size.boundedTo(QSize(area.width() * 9 / 10, area.height() * 9 / 10));
+    }
+    resize(size);
     setWindowTitle(AppTitle());
     // The title follows the page shown.
     connect(this, &QTextBrowser::sourceChanged, this, [this] {

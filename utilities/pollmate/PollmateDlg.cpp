@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "utilities/pollmate/PollmateDlg.h"
 
+#include <iterator>
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMetaObject>
@@ -50,6 +52,14 @@ bool CPollmateDlg::OnInitDialog()
     m_homePageLink->SetURL(m_params.homePageUrl);
     m_downloadLink->setText(QString());
     m_downloadLink->SetURL(QString());
+    // The links replace the controls made from the dialog's template and so
+    // come last in the Tab order; Tab goes down the dialog instead, left to
+    // right within a row.
+    QWidget* order[] = {m_downloadLink, Item(IDCANCEL), m_homePageLink, Item(IDOK)};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        if (order[i - 1] && order[i])
+            QWidget::setTabOrder(order[i - 1], order[i]);
+    }
 
     m_currentVersion = FormatVersionWithBeta(m_params.appVersion, m_params.appVersionBeta);
     m_currentReleaseDate = m_params.releaseDate;
@@ -116,6 +126,8 @@ void CPollmateDlg::UpdateCheckStatus()
         raise();
         activateWindow();
     }
+    // Without a download there is no link to show or reach with Tab.
+    m_downloadLink->setVisible(!m_downloadLink->GetURL().isEmpty());
     UpdateData(false);
 }
 

@@ -7,6 +7,7 @@
 // Help and Close.
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -196,9 +197,6 @@ TEST_F(NewWallpapersTest, OnlyAValidAnswerChangesTheStoredNumber)
 
 TEST_F(NewWallpapersTest, TheWindowShowsTheMakersPageForTheUser)
 {
-    // A primary monitor whose work area is 1040 pixels high.
-    m_monitors->SetMonitors({FakeMonitorSource::Monitor(0, 0, 1920, 1040, true, "MAIN")});
-    m_engineState.RebuildMonitors();
     CMainFrame& frame = StartFrame();
     WriteProfileInt(Setting::NewWallpapersDialog::LatestWallpaperID, 7);
     Answer("200 OK", CheckDocument("<LatestWallpaperID>8</LatestWallpaperID>"));
@@ -222,8 +220,9 @@ TEST_F(NewWallpapersTest, TheWindowShowsTheMakersPageForTheUser)
     EXPECT_EQ(window->Item<QLabel>(IDC_NOTICE)->text(),
               QString("This dialog is set to be shown automatically when there are new wallpapers. To change this "
                       "option to manual, go to the Settings dialog (application menu Tools | Settings)."));
-    // Nine tenths of the work area high.
-    EXPECT_EQ(window->height(), 935);
+    // Nine tenths of the work area of its screen high, in the screen's own
+    // units (the monitor table's device pixels differ at a scale factor).
+    EXPECT_EQ(window->height(), int(window->screen()->availableGeometry().height() * 0.9));
     const int width = window->width();
 
     // A second request reloads the page of the same window.

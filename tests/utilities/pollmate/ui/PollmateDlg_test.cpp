@@ -5,7 +5,11 @@
 // download.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
@@ -125,6 +129,71 @@ TEST_F(PollmateDialog, FailureAndUpToDateKeepTheCurrentLinks)
         EXPECT_EQ(dialog.Item<QAbstractButton>(IDOK)->text(), "Close");
     }
     SetHttpDeadlineMs(0);
+}
+
+// After each check the user walks the dialog with Tab: every stop is a
+// control that shows and has a name, and the stops go down the dialog (left
+// to right within a row) before Tab wraps to the top.
+TEST_F(PollmateDialog, TabStopsOnShownNamedControlsDownTheDialog)
+{
+    const struct
+    {
+        const char* checkUrl;
+        VersionCheckState state;
+    } cases[] = {
+        {"orvela/same/", VersionCheckUpToDate},
+        {"orvela/missing/", VersionCheckFailed},
+        {"orvela/newer/", VersionCheckNewerFound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.checkUrl);
+        params.checkUrl = c.checkUrl;
+        CPollmateDlg dialog(params, AppLanguageEnglish);
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_EVENTUALLY(dialog.State() == c.state, 10000);
+        QCoreApplication::processEvents();
+
+        // One round of Tab from the control that has the focus now.
+        QList<QWidget*> stops;
+        for (int i = 0; i < 20; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_TRUE(focused);
+            if (stops.contains(focused))
+                break;
+            stops << focused;
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        ASSERT_FALSE(stops.isEmpty());
+        for (QWidget* stop : stops) {
+            const QString which = stop->objectName() + " " + stop->metaObject()->className();
+            EXPECT_TRUE(stop->isVisible() && !stop->size().isEmpty()) << which.toStdString() << " is not shown";
+            QAccessibleInterface* node = QAccessible::queryAccessibleInterface(stop);
+            ASSERT_TRUE(node);
+            EXPECT_FALSE(node->text(QAccessible::Name).trimmed().isEmpty()) << which.toStdString() << " has no name";
+            if (auto* label = qobject_cast<QLabel*>(stop)) {
+                EXPECT_FALSE(label->text().trimmed().isEmpty()) << which.toStdString() << " shows nothing";
+            }
+        }
+        // The round starts at its topmost stop; each next stop lies below the
+        // one before, or on its row further right.
+        const auto place = [&dialog](QWidget* w) { return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()); };
+        qsizetype top = 0;
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            if (place(stops[i]).top() < place(stops[top]).top())
+                top = i;
+        }
+        std::rotate(stops.begin(), stops.begin() + top, stops.end());
+        for (qsizetype i = 1; i < stops.size(); ++i) {
+            const QRect before = place(stops[i - 1]);
+            const QRect after = place(stops[i]);
+            const bool sameRow = after.center().y() >= before.top() && after.center().y() <= before.bottom();
+            EXPECT_TRUE(sameRow ? after.left() > before.left() : after.top() > before.bottom())
+                << stops[i - 1]->objectName().toStdString() << " at " << before.y() << " then "
+                << stops[i]->objectName().toStdString() << " at " << after.y();
+        }
+    }
 }
 
 TEST_F(PollmateDialog, AutoCloseCountsDownOnTheCloseButton)
