@@ -10,7 +10,7 @@
 class CEngineState;
 class CInstanceServer;
 class CMainFrame;
-class QLockFile;
+class CRunningMarker;
 
 // The main program's application object: brings the process up in a fixed
 // order (resources, the single-instance check, the command line, the monitor
@@ -43,7 +43,7 @@ class COrvelaApp
     bool m_bFirstRun = false;
     // "/startup" was given: the main window starts hidden in the tray.
     bool m_bStartHidden = false;
-    std::unique_ptr<QLockFile> m_runningMarker;
+    std::unique_ptr<CRunningMarker> m_runningMarker;
     std::unique_ptr<CInstanceServer> m_instanceServer;
     // The monitor table and the wallpaper manager; the frame and everything it
     // opens work on them, so they outlive the frame.
