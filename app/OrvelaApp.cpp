@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include "OrvelaResourceIds.h"
 #include "app/dialogs/program/AboutDialog.h"
@@ -48,7 +47,7 @@ void COrvelaApp::ReleaseInstance()
 {
     m_instanceServer.reset();
     if (m_runningMarker)
-        m_runningMarker->unlock();
+        m_runningMarker->Unlock();
 }
 
 bool COrvelaApp::InitInstance(const QStringList& arguments)
@@ -91,6 +90,12 @@ bool COrvelaApp::InitInstance(const QStringList& arguments)
     case InstanceClaim::NoAnswer:
         AppMessageBox(nullptr, LoadResString(IDS_INSTANCE_NOT_ANSWERING), MsgIcon::Warning);
         return false;
+    case InstanceClaim::NoPrivatePlace:
+        // The program still does its work; the user learns why a second
+        // start may run beside it, and where to look.
+        AppMessageBox(nullptr, LoadResString(IDS_INSTANCE_NO_PRIVATE_FOLDER).arg(InstanceFolders().join(u", ")),
+                      MsgIcon::Warning);
+        break;
     }
     m_instanceServer = std::make_unique<CInstanceServer>(CMainFrame::kHandshakeAnswer);
     QObject::connect(m_instanceServer.get(), &CInstanceServer::showMainWindowRequested, [this] {

@@ -11,7 +11,7 @@ class CEndSignals;
 class CEngineState;
 class CInstanceServer;
 class CMainFrame;
-class QLockFile;
+class CRunningMarker;
 
 // The main program's application object: brings the process up in a fixed
 // order (resources, the single-instance check, the command line, the monitor
@@ -49,7 +49,7 @@ class COrvelaApp
     void ReleaseInstance();
 
     std::unique_ptr<CEndSignals> m_endSignals;
-    std::unique_ptr<QLockFile> m_runningMarker;
+    std::unique_ptr<CRunningMarker> m_runningMarker;
     std::unique_ptr<CInstanceServer> m_instanceServer;
     // The monitor table and the wallpaper manager; the frame and everything it
     // opens work on them, so they outlive the frame.

@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "app/startup/InstanceServer.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QDeadlineTimer>
@@ -18,9 +21,9 @@
 #include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QMutex>
 #include <QSet>
+#include <QSysInfo>
 #include <QThread>
 
 namespace {
@@ -57,7 +60,9 @@ enum class FolderState
 };
 
 // A folder only this user can enter, as `lstat` sees it (a link is never
-// followed); made here with mode 0700 when missing and `create` is set.
+// followed); made here with mode 0700 when missing and `create` is set. One
+// the user made read-only (0500) is still private: the marker left there
+// can be taken over without writing.
 FolderState CheckFolder(const QString& folder, bool create)
 {
     const QByteArray native = QFile::encodeName(folder);
@@ -68,8 +73,8 @@ FolderState CheckFolder(const QString& folder, bool create)
     };
     if (::lstat(native.constData(), &st) != 0)
         return FolderState::Missing;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700 ? FolderState::Private
-                                                                                           : FolderState::Foreign;
+    const bool ownOnly = (st.st_mode & 07077) == 0 && (st.st_mode & 0500) == 0500;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && ownOnly ? FolderState::Private : FolderState::Foreign;
 }
 
 // The places where the program's marker and socket may live, in the order
@@ -270,19 +275,91 @@ QString InstanceServerName()
     return folder.isEmpty() ? QString() : folder + kSocketName;
 }
 
-std::unique_ptr<QLockFile> CreateRunningMarker()
+CRunningMarker::CRunningMarker(QString path) : m_path(std::move(path)) {}
+
+CRunningMarker::~CRunningMarker()
 {
-    // Without a private folder the marker cannot be made (an empty name):
-    // the socket alone decides then.
-    const QString folder = RuntimeFolder();
-    auto marker = std::make_unique<QLockFile>(
-        folder.isEmpty() ? QString() : folder + QStringLiteral("/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock"));
-    // Never stale by age: only a holder that no longer runs gives it up.
-    marker->setStaleLockTime(0);
-    return marker;
+    Unlock();
 }
 
-InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int patienceMs, QString* runningDisplay)
+CRunningMarker::Lock CRunningMarker::TryLock()
+{
+    if (m_fd >= 0)
+        return Lock::Held;
+    if (m_path.isEmpty())
+        return Lock::Unusable;
+    const QByteArray native = QFile::encodeName(m_path);
+    // A holder that ends removes the file while it still holds it: a start
+    // that locked the removed file tries the one that may be there now.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Never O_EXCL: a file left by an ended program is reused as it is,
+        // which needs no space and no right to write in the folder.
+        int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return Lock::Unusable;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error == EWOULDBLOCK ? Lock::HeldElsewhere : Lock::Unusable;
+        }
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return Lock::Unusable;
+        }
+        if (::lstat(native.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            m_fd = fd;
+            // Who holds it, as far as it can be written (over the old text
+            // first, so that a full disk still takes the shorter one).
+            const QByteArray owner =
+                QByteArray::number(qint64(::getpid())) + "\nOrvela\n" + QSysInfo::machineHostName().toUtf8() + '\n';
+            // Best effort: the lock alone decides; a text that cannot be
+            // shortened keeps a tail nobody reads.
+            if (::pwrite(fd, owner.constData(), size_t(owner.size()), 0) == owner.size() &&
+                ::ftruncate(fd, owner.size()) != 0)
+                std::fprintf(stderr, "Orvela: the lock file \"%s\" could not be shortened.\n", native.constData());
+            return Lock::Held;
+        }
+        ::close(fd);
+    }
+    return Lock::HeldElsewhere;
+}
+
+void CRunningMarker::Unlock()
+{
+    if (m_fd < 0)
+        return;
+    // A folder that cannot be written keeps the file: the next start takes
+    // it over all the same.
+    ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+std::unique_ptr<CRunningMarker> CreateRunningMarker()
+{
+    // Without a private folder the marker cannot be made (an empty name).
+    const QString folder = RuntimeFolder();
+    return std::make_unique<CRunningMarker>(
+        folder.isEmpty() ? QString() : folder + QStringLiteral("/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock"));
+}
+
+QStringList InstanceFolders()
+{
+    QStringList folders;
+    for (const Place& place : Places())
+        folders << place.folder;
+    return folders;
+}
+
+InstanceClaim ClaimInstance(CRunningMarker& marker, quint32 handshakeAnswer, int patienceMs, QString* runningDisplay)
 {
     // One question must not use up the whole patience.
     constexpr int kQuestionMs = 1500;
@@ -290,33 +367,38 @@ InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int pati
     QString display;
     const QDeadlineTimer patience(patienceMs);
     for (;;) {
-        if (marker.tryLock(0)) {
+        switch (marker.TryLock()) {
+        case CRunningMarker::Lock::Held: {
             // A program that answers although it does not hold the marker (an
             // older build) still counts as the running one.
             const Activation found = ActivateAnywhere(handshakeAnswer, kQuestionMs, &display);
             if (found != Activation::NoProgram) {
-                marker.unlock();
+                marker.Unlock();
                 if (runningDisplay)
                     *runningDisplay = display;
                 return ClaimOf(found);
             }
             return InstanceClaim::Claimed;
         }
-        if (marker.error() != QLockFile::LockFailedError) {
-            // The marker cannot be made at all (no runtime folder): the
-            // socket alone decides.
+        case CRunningMarker::Lock::Unusable: {
+            // No marker at all: the socket alone decides, and the user is
+            // told that nothing keeps a second program from running.
             const Activation found = ActivateAnywhere(handshakeAnswer, kQuestionMs, &display);
             if (found == Activation::NoProgram)
-                return InstanceClaim::Claimed;
+                return InstanceClaim::NoPrivatePlace;
             if (runningDisplay)
                 *runningDisplay = display;
             return ClaimOf(found);
         }
-        const Activation found = ActivateAnywhere(handshakeAnswer, kQuestionMs, &display);
-        if (found != Activation::NoProgram) {
-            if (runningDisplay)
-                *runningDisplay = display;
-            return ClaimOf(found);
+        case CRunningMarker::Lock::HeldElsewhere: {
+            const Activation found = ActivateAnywhere(handshakeAnswer, kQuestionMs, &display);
+            if (found != Activation::NoProgram) {
+                if (runningDisplay)
+                    *runningDisplay = display;
+                return ClaimOf(found);
+            }
+            break;
+        }
         }
         if (patience.hasExpired())
             return InstanceClaim::NoAnswer;

@@ -6,10 +6,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
 class QLocalSocket;
-class QLockFile;
 
 // One main program per user. A running program listens on a local socket of
 // its own in a private folder of the user's; a starting one asks there whether the
@@ -50,9 +50,10 @@ class CInstanceServer : public QObject
 // Where the program's socket lives: <folder>/Orvela.instance, the folder
 // being the first of /run/user/<uid>, /tmp/orvela-<uid> and
 // <home folder>/.cache/orvela-<uid> (the home of the password database) that
-// is this user's own with mode 0700 and no link (the last two are made when
-// missing). It depends on the user id alone, so that every start of the
-// user finds it whatever its environment (XDG_RUNTIME_DIR, HOME, TMPDIR);
+// is this user's own, open to nobody else (0700, or 0500 once made
+// read-only), with no link (the last two are made when missing). It depends
+// on the user id alone, so that every start of the user finds it whatever
+// its environment (XDG_RUNTIME_DIR, HOME, TMPDIR);
 // a folder passed over because it is someone else's is said in one line on
 // standard error. Empty when none is private.
 QString InstanceServerName();
@@ -67,18 +68,54 @@ bool ActivateRunningInstance(quint32 handshakeAnswer, int timeoutMs = 3000, QStr
 // "localhost:1" do).
 bool IsSameDisplay(const QString& first, const QString& second);
 
-// The marker of a running main program: a lock file in the runtime folder,
-// held from ClaimInstance until the process ends. Outside parties
-// (installers) test it too. Returned unlocked.
-std::unique_ptr<QLockFile> CreateRunningMarker();
+// The marker of a running main program: a file in the private folder,
+// locked (flock) from ClaimInstance until the process ends. The system frees
+// the lock of a program that ended in any way (a crash, SIGKILL, a lost
+// session), so a file left behind never stops a start, and taking it over
+// writes nothing: a full disk or a folder that can no longer be written does
+// not matter. The file names its holder (process id, program, host name, one
+// a line) where it can be written; outside parties (installers) test the lock.
+class CRunningMarker
+{
+  public:
+    // An empty path: there is no private folder to hold it.
+    explicit CRunningMarker(QString path);
+    ~CRunningMarker();
+    CRunningMarker(const CRunningMarker&) = delete;
+    CRunningMarker& operator=(const CRunningMarker&) = delete;
+
+    enum class Lock
+    {
+        Held,          // this process holds it
+        HeldElsewhere, // a live process holds it
+        Unusable,      // it can neither be opened nor made, or not locked
+    };
+    Lock TryLock();
+    // Removes the file (while still holding it, so no start takes a file
+    // that is about to go) and frees the lock.
+    void Unlock();
+
+  private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// Returned unlocked.
+std::unique_ptr<CRunningMarker> CreateRunningMarker();
+
+// The folders the program may use for its marker and socket, in the order
+// they are tried (to tell the user where it looked).
+QStringList InstanceFolders();
 
 // What a start found.
 enum class InstanceClaim
 {
-    Claimed,      // this process is the user's main program (it holds the marker)
-    HandedOver,   // a running program answered and was told to show its window
-    OtherDisplay, // the running program is on another display (the user's other session): not shown there
-    NoAnswer,     // a running program holds the marker but did not answer in time
+    Claimed,        // this process is the user's main program (it holds the marker)
+    HandedOver,     // a running program answered and was told to show its window
+    OtherDisplay,   // the running program is on another display (the user's other session): not shown there
+    NoAnswer,       // a running program holds the marker but did not answer in time
+    NoPrivatePlace, // no running program answered, and no private place could
+                    // hold the marker: this process runs, unguarded
 };
 
 // Makes this process the user's one main program, or hands over to the
@@ -88,5 +125,5 @@ enum class InstanceClaim
 // `patienceMs` has passed; a holder that ends meanwhile frees the marker for
 // this start. With OtherDisplay, runningDisplay (when given) names the
 // running program's display.
-InstanceClaim ClaimInstance(QLockFile& marker, quint32 handshakeAnswer, int patienceMs = 10000,
+InstanceClaim ClaimInstance(CRunningMarker& marker, quint32 handshakeAnswer, int patienceMs = 10000,
                             QString* runningDisplay = nullptr);

@@ -5,14 +5,18 @@
 // a start that waits takes over when the silent program ends.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -576,6 +580,136 @@ TEST(SingleInstanceAcrossUsers, AStartOfAnotherUserIsNotAnswered)
 
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(kDeadlineMs));
+}
+
+// True when a live process holds the lock of the program's marker. Only
+// looked at: a free lock is given back at once.
+bool MarkerHeld(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// Fills the file system of a folder until nothing more can be written.
+void Fill(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder + "/filler").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const QByteArray block(4096, 'x');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    const int error = errno;
+    ::close(fd);
+    ASSERT_EQ(error, ENOSPC);
+}
+
+// The previous session's program died without a word (SIGKILL, a lost X
+// server, the power) on a machine without /run/user/<uid>: its lock stays
+// in the folder in /tmp. The log-on start takes it over and runs, even when
+// that folder can no longer be written, and says nothing.
+TEST(SingleInstanceAfterALostSession, TheLockLeftByAKilledProgramIsTakenOver)
+{
+    const bool root = ::geteuid() == 0;
+    struct Case
+    {
+        const char* name;
+        // Why the row cannot show anything here; null when it can.
+        const char* skipped;
+        bool fullFileSystem; // /tmp is a small file system, full once the program ran
+        // What else happened to the folder and its lock after the program died.
+        std::function<void(const QString& folder, const QString& lock)> after;
+    };
+    const Case cases[] = {
+        {"a killed program", nullptr, false, [](const QString&, const QString&) {}},
+        {"a folder that can no longer be written", root ? "root writes whatever the folder's mode" : nullptr, false,
+         [](const QString& folder, const QString&) {
+             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0500), 0);
+         }},
+        {"a full file system", root ? nullptr : "mounting a small file system needs root", true,
+         [](const QString& folder, const QString&) { Fill(QFileInfo(folder).path()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.skipped) {
+            std::printf("Row not run here: %s (%s)\n", c.name, c.skipped);
+            continue;
+        }
+        TestEnv env;
+        env.Set("XDG_RUNTIME_DIR", QString());
+        ASSERT_TRUE(QDir(env.RuntimeDir()).removeRecursively());
+        const QString tmp = env.Root() + "/tmp";
+        const QByteArray tmpNative = QFile::encodeName(tmp);
+        if (c.fullFileSystem) {
+            if (::mount("tmpfs", tmpNative.constData(), "tmpfs", 0, "size=64k,mode=1777") != 0) {
+                std::printf("Row not run here: %s (no tmpfs: %s)\n", c.name, std::strerror(errno));
+                continue;
+            }
+        }
+        const auto unmount = qScopeGuard([&] {
+            if (c.fullFileSystem)
+                ::umount2(tmpNative.constData(), MNT_DETACH);
+        });
+        const QString folder = tmp + QString("/orvela-%1").arg(::geteuid());
+        const QString lock = folder + "/ORVELA-K7Q2-M4XD-9PLN-R3TV-W8HC.lock";
+        const auto writable = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0700); });
+        QuietSettings();
+
+        QProcess previous;
+        Start(previous);
+        ASSERT_TRUE(
+            WaitUntil([&] { return MarkerHeld(lock) || previous.state() == QProcess::NotRunning; }, kDeadlineMs));
+        ASSERT_EQ(previous.state(), QProcess::Running) << "the previous session's program did not start";
+        previous.kill();
+        ASSERT_TRUE(previous.waitForFinished(kDeadlineMs));
+        ASSERT_TRUE(QFileInfo::exists(lock));
+        c.after(folder, lock);
+
+        // The log-on start runs: it holds the lock and showed nothing.
+        QProcess next;
+        Start(next);
+        EXPECT_TRUE(WaitUntil([&] { return MarkerHeld(lock) || next.state() == QProcess::NotRunning; }, kDeadlineMs));
+        EXPECT_EQ(next.state(), QProcess::Running) << "the start ended";
+        EXPECT_TRUE(env.MessageBoxLines().isEmpty()) << env.MessageBoxLines().join('\n').toStdString();
+        if (next.state() != QProcess::NotRunning) {
+            next.terminate();
+            EXPECT_TRUE(next.waitForFinished(kDeadlineMs));
+        }
+    }
+}
+
+// Every folder the program could keep its lock and socket in is someone
+// else's or open to everyone: the start says so where the user sees it and
+// runs, rather than leaving a second program unnoticed without a word.
+TEST(SingleInstanceWithoutRuntimeFolder, NoPrivateFolderIsSaidAtTheStart)
+{
+    TestEnv env;
+    env.Set("XDG_RUNTIME_DIR", QString());
+    ASSERT_TRUE(QDir(env.RuntimeDir()).removeRecursively());
+    const QString guessed = env.Root() + QString("/tmp/orvela-%1").arg(::geteuid());
+    const QString fallback = PasswordHomeCache(env);
+    for (const QString& folder : {guessed, fallback}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    }
+    QuietSettings();
+
+    QProcess program;
+    Start(program);
+    EXPECT_TRUE(WaitUntil([&] { return !env.MessageBoxLines().isEmpty() || program.state() == QProcess::NotRunning; },
+                          kDeadlineMs));
+    const QStringList boxes = env.MessageBoxLines();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().contains("no private folder")) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(guessed)) << boxes.first().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running) << "the start ended";
+    if (program.state() != QProcess::NotRunning) {
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(kDeadlineMs));
+    }
 }
 
 } // namespace
