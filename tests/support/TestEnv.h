@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A private set of locations for one test: home, XDG folders, both registry
@@ -57,3 +58,7 @@ class TestEnv
     QTemporaryDir m_dir;
     QMap<QByteArray, std::optional<QByteArray>> m_saved;
 };
+
+// Everything under a folder (files, links and folders), by path relative
+// to it, sorted; none when it does not exist.
+QStringList EverythingUnder(const QString& folder);

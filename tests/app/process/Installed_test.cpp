@@ -22,7 +22,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -684,23 +683,6 @@ TEST_F(InstalledProduct, UninstallLeavesNoRecordOfTheRemovedInstallation)
                   c.otherRecordedSince ? std::optional<QString>(other) : std::nullopt);
     }
 }
-
-namespace {
-
-// Everything under a folder (files, links and folders), by path relative
-// to it; none when it does not exist.
-QStringList EverythingUnder(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    found.sort();
-    return found;
-}
-
-} // namespace
 
 // An install followed by its uninstall leaves every folder it touched as it
 // found it: the menu and icon caches it made, the folders it made for its

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -82,19 +81,6 @@ bool EraseMyDataInFarlo(const QString& description)
     click(25, 168);  // feedback: unchecked
     click(244, 215); // Continue uninstalling, no reinstall
     return farlo.waitForFinished(30000);
-}
-
-// Everything under a folder (files, links and folders), by path relative
-// to it.
-QStringList EverythingUnder(const QString& folder)
-{
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(folder).relativeFilePath(it.next());
-    found.sort();
-    return found;
 }
 
 // The user says no reinstall and checks Erase my data (feedback unchecked):
