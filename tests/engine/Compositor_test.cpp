@@ -655,7 +655,7 @@ TEST_F(CompositorObjectTest, CalendarShowsTheMonthOfTheProgramsClock)
     const std::shared_ptr<IClock> previous = SetCurrentClock(clock);
     const CxImage february = Compose();
     const CxImage februaryAgain = Compose();
-    clock->Advance(31 * 86400); // a month later
+    clock->Advance(qint64(31) * 86400); // a month later
     const CxImage march = Compose();
     SetCurrentClock(previous);
     EXPECT_EQ(Changed(february, februaryAgain), EdgeRect{});

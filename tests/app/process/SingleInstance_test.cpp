@@ -645,7 +645,7 @@ TEST(SingleInstanceAfterALostSession, TheLockLeftByAKilledProgramIsTakenOver)
         const QByteArray tmpNative = QFile::encodeName(tmp);
         if (c.fullFileSystem) {
             if (::mount("tmpfs", tmpNative.constData(), "tmpfs", 0, "size=64k,mode=1777") != 0) {
-                std::printf("Row not run here: %s (no tmpfs: %s)\n", c.name, std::strerror(errno));
+                std::printf("Row not run here: %s (no tmpfs: %s)\n", c.name, qPrintable(qt_error_string(errno)));
                 continue;
             }
         }

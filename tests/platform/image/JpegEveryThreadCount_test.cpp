@@ -176,7 +176,7 @@ TEST_F(JpegEveryThreadCount, EverySamplingOfTheFrameIsRefusedOrDecodedAsOnOneThr
             for (int nibble = 0; nibble < 2; ++nibble)
                 for (int factor = 0; factor <= 5; ++factor) {
                     QByteArray jpeg = base.jpeg;
-                    const qsizetype at = first + 3 * c;
+                    const qsizetype at = first + qsizetype(3) * c;
                     const int byte = std::uint8_t(jpeg[at]);
                     jpeg[at] = char(nibble == 0 ? (factor << 4) | (byte & 15) : (byte & 0xF0) | factor);
                     SCOPED_TRACE(::testing::Message()
@@ -196,7 +196,7 @@ TEST_F(JpegEveryThreadCount, ACompletePictureFollowedByJunkInsteadOfItsEndMarker
     const QByteArray grey = EncodeNoisy({"grey", 1}, 160, 640);
     const QByteArray progressive = LibjpegEncode(
         96, 64, 3, JCS_RGB, 80, [](jpeg_compress_struct& cinfo) { jpeg_simple_progression(&cinfo); },
-        [row = std::vector<std::uint8_t>(96 * 3)](int y) mutable {
+        [row = std::vector<std::uint8_t>(std::size_t(96) * 3)](int y) mutable {
             for (std::size_t i = 0; i < row.size(); ++i)
                 row[i] = std::uint8_t(i * 7 + std::size_t(y) * 13);
             return row.data();
