@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +51,18 @@ std::optional<uid_t> PeerUid(qintptr descriptor)
 bool IsThisUser(qintptr descriptor)
 {
     return PeerUid(descriptor) == ::geteuid();
+}
+
+const QString kSocketName = QStringLiteral("/Orvela.instance");
+
+// Whether the program's socket can be made in the folder: a local socket's
+// address holds its path in 108 bytes here, and Qt refuses a path of more
+// than 106 (measured). A folder nested deeper is passed by like one that is
+// not there, so the start goes on to a place where a second start can reach
+// it, or says that there is none.
+bool SocketFitsIn(const QString& folder)
+{
+    return QFile::encodeName(folder + kSocketName).size() <= qsizetype(sizeof(sockaddr_un::sun_path)) - 2;
 }
 
 enum class FolderState
@@ -118,6 +131,8 @@ QString RuntimeFolder()
     QString chosen;
     QStringList passedOver;
     for (const Place& place : Places()) {
+        if (!SocketFitsIn(place.folder))
+            continue;
         const FolderState state = CheckFolder(place.folder, place.create);
         if (state == FolderState::Private) {
             chosen = place.folder;
@@ -216,8 +231,6 @@ Activation Activate(const QString& name, quint32 handshakeAnswer, int timeoutMs,
         socket.waitForDisconnected(timeoutMs);
     return Activation::Shown;
 }
-
-const QString kSocketName = QStringLiteral("/Orvela.instance");
 
 // Asks the program's own place first; then the others, for a program that
 // started while the session's runtime folder was not there yet (or is no

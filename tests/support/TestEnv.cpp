@@ -6,12 +6,28 @@
 
 #include <optional>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
-TestEnv::TestEnv()
+namespace {
+
+// Where every environment's folder is made: the temporary folder the test
+// program started with, not the one an enclosing environment set, so that
+// paths stay as short as they are for a user however deep environments
+// nest (a local socket's path has room for 106 bytes).
+QString EnvironmentTemplate()
+{
+    static const QString base = QDir::tempPath();
+    const QString name = QCoreApplication::applicationName();
+    return base + u'/' + (name.isEmpty() ? QStringLiteral("orvela-test") : name) + QStringLiteral("-XXXXXX");
+}
+
+} // namespace
+
+TestEnv::TestEnv() : m_dir(EnvironmentTemplate())
 {
     for (const char* sub : {"home/.local/share", "home/.config", "home/Desktop", "etc/xdg", "hives", "common",
                             "windows", "system", "tmp"})

@@ -712,4 +712,37 @@ TEST(SingleInstanceWithoutRuntimeFolder, NoPrivateFolderIsSaidAtTheStart)
     }
 }
 
+// A runtime folder nested so deep that the socket's path does not fit a
+// local socket's address (a home folder far down a network mount, say): the
+// program cannot listen there, so it must not settle there in silence,
+// where no second start could ever reach it.
+TEST(SingleInstanceWithoutRuntimeFolder, AFolderTooDeepForTheSocketIsPassedBy)
+{
+    TestEnv env;
+    env.Set("XDG_RUNTIME_DIR", QString());
+    const QString runUser = QString("/run/user/%1").arg(::geteuid());
+    // The first length Qt refuses for a socket's path: 107 bytes.
+    const qsizetype pad = 107 - (env.Root().size() + 1 + runUser.size() + QString("/Orvela.instance").size());
+    ASSERT_GT(pad, 0);
+    const QString deep = env.Root() + "/" + QString(pad, u'd');
+    env.Set("ORVELA_INSTANCE_ROOT", deep);
+    ASSERT_TRUE(QDir().mkpath(deep + runUser));
+    ASSERT_EQ(::chmod(QFile::encodeName(deep + runUser).constData(), 0700), 0);
+    QuietSettings();
+
+    QProcess program;
+    Start(program);
+    EXPECT_TRUE(WaitUntil([&] { return !env.MessageBoxLines().isEmpty() || program.state() == QProcess::NotRunning; },
+                          kDeadlineMs))
+        << "the program settled where it cannot listen, and said nothing";
+    const QStringList boxes = env.MessageBoxLines();
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().contains("no private folder")) << boxes.first().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running) << "the start ended";
+    if (program.state() != QProcess::NotRunning) {
+        program.terminate();
+        EXPECT_TRUE(program.waitForFinished(kDeadlineMs));
+    }
+}
+
 } // namespace
