@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -681,67 +682,70 @@ TEST(SingleInstanceAfterALostSession, TheLockLeftByAKilledProgramIsTakenOver)
     }
 }
 
-// Every folder the program could keep its lock and socket in is someone
-// else's or open to everyone: the start says so where the user sees it and
-// runs, rather than leaving a second program unnoticed without a word.
+// No folder the program could keep its lock and socket in will do: the
+// start says so where the user sees it and runs, rather than leaving a
+// second program unnoticed without a word.
 TEST(SingleInstanceWithoutRuntimeFolder, NoPrivateFolderIsSaidAtTheStart)
 {
-    TestEnv env;
-    env.Set("XDG_RUNTIME_DIR", QString());
-    ASSERT_TRUE(QDir(env.RuntimeDir()).removeRecursively());
-    const QString guessed = env.Root() + QString("/tmp/orvela-%1").arg(::geteuid());
-    const QString fallback = PasswordHomeCache(env);
-    for (const QString& folder : {guessed, fallback}) {
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
-    }
-    QuietSettings();
-
-    QProcess program;
-    Start(program);
-    EXPECT_TRUE(WaitUntil([&] { return !env.MessageBoxLines().isEmpty() || program.state() == QProcess::NotRunning; },
-                          kDeadlineMs));
-    const QStringList boxes = env.MessageBoxLines();
-    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
-    EXPECT_TRUE(boxes.first().contains("no private folder")) << boxes.first().toStdString();
-    EXPECT_TRUE(boxes.first().contains(guessed)) << boxes.first().toStdString();
-    EXPECT_EQ(program.state(), QProcess::Running) << "the start ended";
-    if (program.state() != QProcess::NotRunning) {
-        program.terminate();
-        EXPECT_TRUE(program.waitForFinished(kDeadlineMs));
-    }
-}
-
-// A runtime folder nested so deep that the socket's path does not fit a
-// local socket's address (a home folder far down a network mount, say): the
-// program cannot listen there, so it must not settle there in silence,
-// where no second start could ever reach it.
-TEST(SingleInstanceWithoutRuntimeFolder, AFolderTooDeepForTheSocketIsPassedBy)
-{
-    TestEnv env;
-    env.Set("XDG_RUNTIME_DIR", QString());
     const QString runUser = QString("/run/user/%1").arg(::geteuid());
-    // The first length Qt refuses for a socket's path: 107 bytes.
-    const qsizetype pad = 107 - (env.Root().size() + 1 + runUser.size() + QString("/Orvela.instance").size());
-    ASSERT_GT(pad, 0);
-    const QString deep = env.Root() + "/" + QString(pad, u'd');
-    env.Set("ORVELA_INSTANCE_ROOT", deep);
-    ASSERT_TRUE(QDir().mkpath(deep + runUser));
-    ASSERT_EQ(::chmod(QFile::encodeName(deep + runUser).constData(), 0700), 0);
-    QuietSettings();
+    const QString tmpUser = QString("/tmp/orvela-%1").arg(::geteuid());
+    struct Case
+    {
+        const char* name;
+        // Makes the places unusable; returns one that the notice must name.
+        std::function<QString(TestEnv& env)> prepare;
+    };
+    const Case cases[] = {
+        {"every folder someone else's or open to everyone",
+         [&](TestEnv& env) {
+             EXPECT_TRUE(QDir(env.RuntimeDir()).removeRecursively());
+             const QString guessed = env.Root() + tmpUser;
+             for (const QString& folder : {guessed, PasswordHomeCache(env)}) {
+                 EXPECT_TRUE(QDir().mkpath(folder));
+                 EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+             }
+             return guessed;
+         }},
+        // Nested so deep that the socket's path does not fit a local
+        // socket's address (a home far down a network mount, say): the
+        // program cannot listen there, and must not settle there in silence,
+        // where no second start could ever reach it. The runtime folder
+        // itself is private and there.
+        {"every folder too deep for the socket",
+         [&](TestEnv& env) {
+             // The first length Qt refuses for a socket's path: 107 bytes.
+             const qsizetype pad = 107 - (env.Root().size() + 1 + runUser.size() + QString("/Orvela.instance").size());
+             EXPECT_GT(pad, 0);
+             const QString deep = env.Root() + "/" + QString(std::max<qsizetype>(pad, 1), u'd');
+             env.Set("ORVELA_INSTANCE_ROOT", deep);
+             EXPECT_TRUE(QDir().mkpath(deep + runUser));
+             EXPECT_EQ(::chmod(QFile::encodeName(deep + runUser).constData(), 0700), 0);
+             return deep + runUser;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        env.Set("XDG_RUNTIME_DIR", QString());
+        const QString named = c.prepare(env);
+        QuietSettings();
 
-    QProcess program;
-    Start(program);
-    EXPECT_TRUE(WaitUntil([&] { return !env.MessageBoxLines().isEmpty() || program.state() == QProcess::NotRunning; },
-                          kDeadlineMs))
-        << "the program settled where it cannot listen, and said nothing";
-    const QStringList boxes = env.MessageBoxLines();
-    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
-    EXPECT_TRUE(boxes.first().contains("no private folder")) << boxes.first().toStdString();
-    EXPECT_EQ(program.state(), QProcess::Running) << "the start ended";
-    if (program.state() != QProcess::NotRunning) {
-        program.terminate();
-        EXPECT_TRUE(program.waitForFinished(kDeadlineMs));
+        QProcess program;
+        Start(program);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return !env.MessageBoxLines().isEmpty() || program.state() == QProcess::NotRunning; }, kDeadlineMs))
+            << "the start said nothing";
+        const QStringList boxes = env.MessageBoxLines();
+        EXPECT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+        if (!boxes.isEmpty()) {
+            EXPECT_TRUE(boxes.first().contains("no private folder")) << boxes.first().toStdString();
+            EXPECT_TRUE(boxes.first().contains(named)) << boxes.first().toStdString();
+        }
+        EXPECT_EQ(program.state(), QProcess::Running) << "the start ended";
+        if (program.state() != QProcess::NotRunning) {
+            program.terminate();
+            EXPECT_TRUE(program.waitForFinished(kDeadlineMs));
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "tests/platform/image/LibjpegCodec.h"
 
 namespace {
+
+bool LoadOn(int threads, const QByteArray& bytes, CxImage& image);
 
 // Small files on every thread count: the parallel path from the first byte,
 // with a few hundred bytes of data per thread.
@@ -41,6 +44,36 @@ class JpegEveryThreadCount : public ::testing::Test
     {
         ImageCodecs::SetJpegParallelLimits(m_saved);
         SetImageThreadCount(0);
+    }
+
+    // The bytes loaded from memory on 1 and 8 threads, and from the file at
+    // path read whole and as a stream in blocks: every path shows the
+    // picture with expected's pixels, or every path refuses it, as shown
+    // says. fileChecks adds the caller's own checks of the file on each path.
+    void ExpectOnEveryPath(const QByteArray& bytes, bool shown, const CxImage& expected, const QString& path,
+                           const std::function<void()>& fileChecks = {})
+    {
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads");
+            CxImage fromMemory;
+            EXPECT_EQ(LoadOn(threads, bytes, fromMemory), shown);
+            if (shown) {
+                EXPECT_TRUE(SameImage(fromMemory, expected));
+            }
+            for (bool stream : {false, true}) {
+                SCOPED_TRACE(stream ? "file read as a stream" : "file read whole");
+                if (stream)
+                    ImageCodecs::SetJpegParallelLimits({});
+                CxImage fromFile;
+                EXPECT_EQ(fromFile.LoadImageFile(path, ImageTypeJpeg), shown);
+                if (shown) {
+                    EXPECT_TRUE(SameImage(fromFile, expected));
+                }
+                if (fileChecks)
+                    fileChecks();
+                SetUp();
+            }
+        }
     }
 
     ImageCodecs::JpegParallelLimits m_saved;
@@ -231,26 +264,7 @@ TEST_F(JpegEveryThreadCount, ACompletePictureFollowedByJunkInsteadOfItsEndMarker
         EXPECT_EQ(shown, c.shown);
         CxImage expected;
         ASSERT_TRUE(LoadOn(1, c.intact, expected));
-        for (int threads : {1, 8}) {
-            SCOPED_TRACE(::testing::Message() << threads << " threads");
-            CxImage fromMemory;
-            EXPECT_EQ(LoadOn(threads, c.bytes, fromMemory), c.shown);
-            if (c.shown) {
-                EXPECT_TRUE(SameImage(fromMemory, expected));
-            }
-            // From a file: read whole, and read as a stream in blocks.
-            for (bool stream : {false, true}) {
-                SCOPED_TRACE(stream ? "file read as a stream" : "file read whole");
-                if (stream)
-                    ImageCodecs::SetJpegParallelLimits({});
-                CxImage fromFile;
-                EXPECT_EQ(fromFile.LoadImageFile(WriteFile(dir, "photo.jpg", c.bytes), ImageTypeJpeg), c.shown);
-                if (c.shown) {
-                    EXPECT_TRUE(SameImage(fromFile, expected));
-                }
-                SetUp();
-            }
-        }
+        ExpectOnEveryPath(c.bytes, c.shown, expected, WriteFile(dir, "photo.jpg", c.bytes));
     }
 }
 
@@ -358,27 +372,14 @@ TEST_F(JpegEveryThreadCount, BinaryJunkInsteadOfTheEndMarkerShowsWhatLibjpegShow
                 CxImage expectedHalf;
                 ASSERT_TRUE(LibjpegPicture(bytes, 2, expectedHalf));
                 const QString path = WriteFile(dir, "photo.jpg", bytes);
-                for (int threads : {1, 8}) {
-                    SCOPED_TRACE(::testing::Message() << threads << " threads");
-                    CxImage fromMemory;
-                    EXPECT_TRUE(LoadOn(threads, bytes, fromMemory));
-                    EXPECT_TRUE(SameImage(fromMemory, expected));
-                    for (bool stream : {false, true}) {
-                        SCOPED_TRACE(stream ? "file read as a stream" : "file read whole");
-                        if (stream)
-                            ImageCodecs::SetJpegParallelLimits({});
-                        CxImage fromFile;
-                        EXPECT_TRUE(fromFile.LoadImageFile(path, ImageTypeJpeg));
-                        EXPECT_TRUE(SameImage(fromFile, expected));
-                        CxImage half;
-                        QSize fullSize;
-                        EXPECT_TRUE(half.LoadImageFile(
-                            path, ImageTypeJpeg, [](QSize full) { return full / 2; }, fullSize));
-                        EXPECT_TRUE(SameImage(half, expectedHalf));
-                        EXPECT_EQ(fullSize, QSize(160, 640));
-                        SetUp();
-                    }
-                }
+                ExpectOnEveryPath(bytes, true, expected, path, [&] {
+                    CxImage half;
+                    QSize fullSize;
+                    EXPECT_TRUE(half.LoadImageFile(
+                        path, ImageTypeJpeg, [](QSize full) { return full / 2; }, fullSize));
+                    EXPECT_TRUE(SameImage(half, expectedHalf));
+                    EXPECT_EQ(fullSize, QSize(160, 640));
+                });
                 // The same junk after a scan that stops halfway.
                 const QByteArray cut = base.jpeg.left(base.jpeg.size() / 2) + junk;
                 for (int threads : {1, 8}) {
