@@ -19,7 +19,7 @@
 #include "app/frame/MainFrame.h"
 #include "app/newwallpapers/NewWallpapersCheck.h"
 #include "app/pages/OrvelaView.h"
-#include "app/startup/EndSignals.h"
+#include "platform/system/EndSignals.h"
 #include "app/startup/FirstStart.h"
 #include "app/startup/InstanceServer.h"
 #include "app/startup/LogOnStart.h"

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 // PNG through libpng: every colour type and depth raised to 8-bit BGR, any
 // transparency composed over black (the wallpaper holds no transparency),
-// turned upright by the orientation of its eXIf chunk.
+// turned upright by the orientation of its eXIf chunk (before the pixels or
+// after them).
 // Errors come back through setjmp; sizes are checked before any row buffer.
 #include <csetjmp>
 #include <vector>
@@ -43,6 +44,34 @@ void ComposeOverBlack(const std::uint8_t* s, std::uint8_t* d, int w)
     }
 }
 
+// The orientation in an eXIf chunk after the pixels, which the extensions of
+// PNG 1.5 allow and some tools write there; 1 when there is none that can be
+// read. Only the eXIf chunk is looked at: the other chunks there (text,
+// time) are skipped unread, so that compressed text costs nothing. Called
+// once every row has been read: a damaged or cut end of the file, or a broken
+// chunk, leaves the finished picture as it is.
+int OrientationAfterPixels(png_structp png)
+{
+    png_infop endInfo = png_create_info_struct(png);
+    if (!endInfo)
+        return 1;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_info_struct(png, &endInfo);
+        return 1;
+    }
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    static constexpr png_byte kExif[] = "eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kExif, 1);
+    png_read_end(png, endInfo);
+    int orientation = 1;
+    png_uint_32 exifSize = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png, endInfo, &exifSize, &exif) != 0 && exif)
+        orientation = ExifTiffOrientation(exif, exifSize);
+    png_destroy_info_struct(png, &endInfo);
+    return orientation;
+}
+
 } // namespace
 
 bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
@@ -78,12 +107,14 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    // A camera's orientation in an eXIf chunk before the pixels: the
-    // picture is turned upright once decoded, as a JPEG's is.
+    // A camera's orientation in an eXIf chunk before the pixels (else in one
+    // after them): the picture is turned upright once decoded, as a JPEG's
+    // is. Only the first eXIf chunk counts, as libpng keeps only the first.
     int orientation = 1;
     png_uint_32 exifSize = 0;
     png_bytep exif = nullptr;
-    if (png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif)
+    const bool exifBeforePixels = png_get_eXIf_1(png, info, &exifSize, &exif) != 0 && exif;
+    if (exifBeforePixels)
         orientation = ExifTiffOrientation(exif, exifSize);
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png);
@@ -129,8 +160,8 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CxImage& image)
         for (png_uint_32 i = 0; i < h; ++i)
             ComposeOverBlack(rows[i], image.GetRowBits(int(h - 1 - i)), int(w));
     }
-    // The chunks after the pixels (text, time) are not read: the picture is
-    // complete, and compressed text there could cost more than the image.
+    if (!exifBeforePixels)
+        orientation = OrientationAfterPixels(png);
     png_destroy_read_struct(&png, &info, nullptr);
     if (!OrientImage(image, orientation)) {
         image.Destroy();

@@ -67,16 +67,44 @@ QString WriteTiff(const QString& path, const QImage& picture, int orientation)
     return path;
 }
 
-// A PNG of the picture with an eXIf chunk (the TIFF structure of an EXIF
-// block) right after its header.
-QByteArray PngWithExif(const QImage& picture, int orientation, bool bigEndian)
+// The chunks of a PNG of the picture, as Qt writes it: the signature and
+// header, the rest up to IEND (the pixels), and IEND.
+struct PngParts
+{
+    QByteArray header;
+    QByteArray pixels;
+    QByteArray end;
+};
+
+PngParts SplitPng(const QImage& picture)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(picture.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG"));
     const qsizetype afterHeader = 8 + 4 + 4 + 13 + 4;
-    return png.left(afterHeader) + Chunk("eXIf", ExifBody(orientation, bigEndian).mid(6)) + png.mid(afterHeader);
+    const qsizetype iend = png.size() - 12;
+    EXPECT_EQ(png.mid(iend + 4, 4), "IEND");
+    return {png.left(afterHeader), png.mid(afterHeader, iend - afterHeader), png.mid(iend)};
+}
+
+// Where a PNG's eXIf chunk lies: right after the header, or after the pixels
+// (as the extensions of PNG 1.5 allow and some tools write it).
+enum class ExifPlace
+{
+    BeforePixels,
+    AfterPixels,
+};
+
+// A PNG of the picture with an eXIf chunk (the TIFF structure of an EXIF
+// block) where `place` says.
+QByteArray PngWithExif(const QImage& picture, int orientation, bool bigEndian,
+                       ExifPlace place = ExifPlace::BeforePixels)
+{
+    const PngParts png = SplitPng(picture);
+    const QByteArray exif = Chunk("eXIf", ExifBody(orientation, bigEndian).mid(6));
+    return place == ExifPlace::BeforePixels ? png.header + exif + png.pixels + png.end
+                                            : png.header + png.pixels + exif + png.end;
 }
 
 // ImageMagick's upright picture of the file, or a null image when convert
@@ -117,6 +145,10 @@ TEST_F(TiffAndPngPictures, EveryOrientationOfATiffOrAPngIsShownUpright)
             {"TIFF", WriteTiff(m_dir.filePath("scan.tif"), stored, orientation), true},
             {"PNG, eXIf II", WriteFile(m_dir, "shot.png", PngWithExif(stored, orientation, false)), false},
             {"PNG, eXIf MM", WriteFile(m_dir, "shot-mm.png", PngWithExif(stored, orientation, true)), false},
+            {"PNG, eXIf II after the pixels",
+             WriteFile(m_dir, "after.png", PngWithExif(stored, orientation, false, ExifPlace::AfterPixels)), false},
+            {"PNG, eXIf MM after the pixels",
+             WriteFile(m_dir, "after-mm.png", PngWithExif(stored, orientation, true, ExifPlace::AfterPixels)), false},
         };
         for (const auto& file : files) {
             SCOPED_TRACE(file.name);
@@ -137,6 +169,53 @@ TEST_F(TiffAndPngPictures, EveryOrientationOfATiffOrAPngIsShownUpright)
                 ASSERT_FALSE(magick.isNull());
                 EXPECT_TRUE(SameImage(FromQImage(magick), expected)) << "convert -auto-orient shows it otherwise";
             }
+        }
+    }
+}
+
+// An eXIf chunk after the pixels that is broken, or a file that is damaged
+// after its pixels, never costs the picture: it shows as the first eXIf
+// chunk says, or as stored when there is none that can be read. Only the
+// first eXIf chunk counts, before the pixels or after them, as libpng keeps
+// only the first.
+TEST_F(TiffAndPngPictures, ABrokenEXifChunkAfterThePixelsLeavesThePictureWhole)
+{
+    const int w = 37, h = 53;
+    const QImage upright = Upright(w, h);
+    const QImage stored = Stored(upright, 6);
+    const PngParts png = SplitPng(stored);
+    const QByteArray exif6 = Chunk("eXIf", ExifBody(6, false).mid(6));
+    const QByteArray exif3 = Chunk("eXIf", ExifBody(3, true).mid(6));
+    QByteArray badCrc = exif6;
+    badCrc[badCrc.size() - 1] = char(badCrc.at(badCrc.size() - 1) ^ 0x55);
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        QImage shown;
+    } cases[] = {
+        {"eXIf with a wrong checksum", png.header + png.pixels + badCrc + png.end, stored},
+        {"eXIf of two bytes", png.header + png.pixels + Chunk("eXIf", "MM") + png.end, stored},
+        {"eXIf with no byte order", png.header + png.pixels + Chunk("eXIf", QByteArray(40, 'x')) + png.end, stored},
+        {"eXIf whose entries point past its end",
+         png.header + png.pixels + Chunk("eXIf", ExifBody(6, false).mid(6, 12)) + png.end, stored},
+        {"eXIf cut off by the end of the file", png.header + png.pixels + exif6.left(exif6.size() - 9), stored},
+        {"eXIf longer than the file", png.header + png.pixels + exif6.left(8) + QByteArray(4, '\0'), stored},
+        {"eXIf after garbage", png.header + png.pixels + QByteArray("junk\xff\x00junk", 10) + exif6 + png.end, stored},
+        {"a second eXIf after the pixels", png.header + exif6 + png.pixels + exif3 + png.end, upright},
+        {"eXIf after a broken text chunk",
+         png.header + png.pixels + Chunk("zTXt", QByteArray("Comment\0\0\x78\x9c\xff\xff", 12)) + exif6 + png.end,
+         upright},
+        {"eXIf after the end", png.header + png.pixels + png.end + exif6, stored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads");
+            SetImageThreadCount(threads);
+            CxImage image;
+            ASSERT_TRUE(image.LoadImageFile(WriteFile(m_dir, "broken.png", c.file), ImageTypeUnknown));
+            EXPECT_TRUE(SameImage(image, FromQImage(c.shown)));
         }
     }
 }

@@ -414,6 +414,112 @@ TEST_F(ScreensaverActivation, ThePointerIsHiddenOverTheScreensaversWindows)
     }
 }
 
+// The processes that still run (zombies do not count) and were started with
+// ORVELA_TEST_FAMILY=marker in their environment, wherever they went: what
+// Orvela.scr started and everything that came from it, also once it has been
+// orphaned to init.
+QStringList LiveFamily(const QString& marker)
+{
+    const QByteArray entry = "ORVELA_TEST_FAMILY=" + marker.toUtf8();
+    QStringList members;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : entries) {
+        bool number = false;
+        if (pid.toLongLong(&number) == ::getpid() || !number)
+            continue;
+        const QStringList fields = StatFields(pid);
+        if (fields.isEmpty() || fields[0] == u"Z")
+            continue;
+        QFile environment("/proc/" + pid + "/environ");
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(entry))
+            members.append(pid);
+    }
+    return members;
+}
+
+// Orvela.scr told to end (a log-out, the activation, the main program ending
+// the screensaver it started) while it runs a screensaver whose helper has
+// left its process group or session and covers the screen: the helper ends
+// with it and its window goes, whenever the signal comes, and whether it
+// reaches Orvela.scr alone or its whole process group.
+TEST_F(ScreensaverActivation, OrvelaScrToldToEndEndsEverythingItsScreensaverStarted)
+{
+    enum class Moment
+    {
+        JustStarted,     // Orvela.scr may not have started anything yet
+        ProgramStarting, // the screensaver runs and is starting its helper
+        HelperShows,     // the helper's window covers the screen
+    };
+    // A session of its own; orphaned by a double fork (and deaf to SIGTERM);
+    // a process group of its own; a daemon's way, a session of its own and
+    // then a double fork, so that it is orphaned before anyone looks.
+    static constexpr char kSetsid[] = "\"$ESCAPER\" setsid \"$COLOUR_SAVER\" /s";
+    static constexpr char kDoubleFork[] = "\"$ESCAPER\" double-fork-deaf \"$COLOUR_SAVER\" /s";
+    static constexpr char kSetpgid[] = "\"$ESCAPER\" setpgid \"$COLOUR_SAVER\" /s";
+    static constexpr char kDaemon[] =
+        "setsid sh -c '\"$ESCAPER\" double-fork \"$COLOUR_SAVER\" /s >/dev/null & exit 0'";
+    struct Case
+    {
+        const char* name;
+        const char* helper; // how the screensaver starts its helper
+        Moment moment;
+        int signal;
+        bool wholeGroup;
+    };
+    const Case cases[] = {
+        {"setsid, SIGTERM at once", kSetsid, Moment::JustStarted, SIGTERM, false},
+        {"setsid, SIGTERM while the helper starts", kSetsid, Moment::ProgramStarting, SIGTERM, false},
+        {"setsid, SIGTERM while it shows", kSetsid, Moment::HelperShows, SIGTERM, false},
+        {"setsid, SIGHUP to the group while it shows", kSetsid, Moment::HelperShows, SIGHUP, true},
+        {"double fork, SIGTERM at once", kDoubleFork, Moment::JustStarted, SIGTERM, false},
+        {"double fork, SIGINT while the helper starts", kDoubleFork, Moment::ProgramStarting, SIGINT, false},
+        {"double fork, SIGTERM while it shows", kDoubleFork, Moment::HelperShows, SIGTERM, false},
+        {"double fork, SIGTERM to the group while it shows", kDoubleFork, Moment::HelperShows, SIGTERM, true},
+        {"setpgid, SIGHUP while it shows", kSetpgid, Moment::HelperShows, SIGHUP, false},
+        {"a daemon, SIGTERM while it shows", kDaemon, Moment::HelperShows, SIGTERM, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(env.Root() + "/escapees.log");
+        QFile::remove(env.Root() + "/starts.log");
+        const QByteArray script = "#!/bin/sh\n"
+                                  "echo \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" >> \"$SAVER_STARTS\"\n" +
+                                  QByteArray(c.helper) + " >/dev/null &\nexec sleep 300\n";
+        // The program is the system screensaver: Orvela.scr runs it.
+        const QString saver = env.WriteFile("Screen Savers/escaping.scr", script);
+        QFile::setPermissions(saver, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        RegistryStore user(RegistryHive::CurrentUser);
+        ASSERT_TRUE(user.WriteString(kDesktopKey, "SCRNSAVE.EXE", saver));
+        const QString marker = QString::number(::getpid()) + u'-' + QString::fromLatin1(c.name);
+        env.Set("ORVELA_TEST_FAMILY", marker);
+
+        const ProcessId orvela = starter.StartArgs(kOrvelaScr, {"/s"});
+        ASSERT_TRUE(orvela.IsValid());
+        switch (c.moment) {
+        case Moment::JustStarted:
+            break;
+        case Moment::ProgramStarting:
+            ASSERT_TRUE(WaitUntil([&] { return !Starts().isEmpty(); })) << "the screensaver never started";
+            break;
+        case Moment::HelperShows:
+            ASSERT_TRUE(WaitUntil([&] { return !Escapees().isEmpty(); })) << "no helper started";
+            ASSERT_EVENTUALLY(CentrePixel() == kSaverColour, 20000);
+            break;
+        }
+        ASSERT_EQ(::kill(static_cast<pid_t>(c.wholeGroup ? -orvela.value : orvela.value), c.signal), 0);
+
+        EXPECT_TRUE(starter.Wait(orvela, 20000).Finished()) << "Orvela.scr did not end";
+        EXPECT_TRUE(WaitUntil([&] { return LiveFamily(marker).isEmpty(); }))
+            << "still running: " << LiveFamily(marker).join(u' ').toStdString();
+        EXPECT_TRUE(LiveEscapees().isEmpty()) << "still running: " << LiveEscapees().join(u' ').toStdString();
+        EXPECT_EVENTUALLY(CentrePixel() == kDesktop, 20000);
+        // Whatever a failed case left behind.
+        starter.End(orvela, 0);
+        for (const QString& pid : LiveFamily(marker))
+            ::kill(pid.toInt(), SIGKILL);
+    }
+}
+
 // A monitor that comes on while the screensaver runs (it wakes up, a dock)
 // is covered at once, not left showing the desktop.
 TEST(ScreensaverCover, FollowsAMonitorThatComesOn)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: Kestrune
-#include "app/startup/EndSignals.h"
+#include "platform/system/EndSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -7,13 +7,16 @@
 class QSocketNotifier;
 
 // SIGTERM, SIGHUP and SIGINT (a log-out, the session manager, an uninstall,
-// Ctrl+C in a terminal) reach the event loop as endRequested, so that the
-// program ends the way the tray's Exit ends it: the running change finished
-// and saved, the single-instance socket and marker removed, status 0.
+// Ctrl+C in a terminal, a program that ends this one) reach the event loop as
+// endRequested, so that the program ends the way its user would end it: the
+// tray program finishes and saves its running change and removes its
+// single-instance socket; the screensaver program ends the screensaver it
+// runs with everything that came from it.
 //
 // The handler itself only writes the signal's number into a pipe (all it
 // may do safely inside a signal); the notifier on the other end emits
-// endRequested on the user-interface thread. One object per process.
+// endRequested on the thread that installed it. One object per process at a
+// time; its end gives the signals their default action back.
 class CEndSignals : public QObject
 {
     Q_OBJECT
