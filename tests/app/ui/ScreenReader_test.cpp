@@ -4,12 +4,15 @@
 // read where it reads it: the accessibility bus, through at-spi2-core's own
 // client. Qt's tree inside the program (AccessibleNamesTest) can say more
 // than the bus carries; a user hears only the bus.
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QWindow>
 #include <QTest>
 
@@ -64,6 +67,32 @@ QStringList ShownChoices(QWidget* window)
     return choices;
 }
 
+// Makes each window of the program in turn, shows it active (keys reach it)
+// and hands it to `look`, which reads it as a screen reader would.
+void ForEveryWindow(CMainFrame& frame, const std::function<void(QWidget& window)>& look)
+{
+    for (const Window& window : kWindows) {
+        SCOPED_TRACE(window.what);
+        const std::unique_ptr<QWidget> widget = window.make(frame);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        widget->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+        look(*widget);
+        widget->hide();
+    }
+}
+
+// A header of a list or tree that a screen reader would read as a bare
+// number: Qt's name for a section whose model gives no text.
+bool IsHeaderNamedByNumber(const QJsonObject& node)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*\\d+\\s*$"));
+    const QString role = node.value("role").toString();
+    return (role.endsWith("column header") || role.endsWith("row header")) &&
+           number.match(node.value("name").toString()).hasMatch();
+}
+
 class ScreenReaderTest : public PagesTest
 {
   protected:
@@ -105,13 +134,8 @@ class ScreenReaderTest : public PagesTest
 // list); nothing that takes the focus is unnamed or has no size on screen.
 TEST_F(ScreenReaderTest, EveryWindowOffersItsChoicesAndNamesOnTheBus)
 {
-    CMainFrame& frame = StartFrame();
-    for (const Window& window : kWindows) {
-        SCOPED_TRACE(window.what);
-        const std::unique_ptr<QWidget> widget = window.make(frame);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-        const QString title = widget->windowTitle();
+    ForEveryWindow(StartFrame(), [](QWidget& widget) {
+        const QString title = widget.windowTitle();
         const QList<QJsonObject> nodes = WindowNodes(title);
 
         QStringList heard;
@@ -140,14 +164,13 @@ TEST_F(ScreenReaderTest, EveryWindowOffersItsChoicesAndNamesOnTheBus)
                     node.value("role").toString() != "table cell")
                     faults << Describe(node) + ": focusable and unnamed";
             }
-            if (node.value("role").toString() == "column header" && node.value("name").toString().toInt() > 0)
-                faults << Describe(node) + ": a column header named by its number";
+            if (IsHeaderNamedByNumber(node))
+                faults << Describe(node) + ": a header named by its number";
         }
         heard.sort();
-        EXPECT_EQ(heard.join(" | ").toStdString(), ShownChoices(widget.get()).join(" | ").toStdString());
+        EXPECT_EQ(heard.join(" | ").toStdString(), ShownChoices(&widget).join(" | ").toStdString());
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-        widget->hide();
-    }
+    });
 }
 
 // Every event a listener got from a drop-down, with the texts it carried.
@@ -165,15 +188,8 @@ QStringList ComboEvents(const QList<QJsonObject>& events)
 // text changes to it, and its value and list selection follow.
 TEST_F(ScreenReaderTest, AnArrowKeyOnADropDownAnnouncesTheNewChoice)
 {
-    CMainFrame& frame = StartFrame();
-    for (const Window& window : kWindows) {
-        SCOPED_TRACE(window.what);
-        const std::unique_ptr<QWidget> widget = window.make(frame);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-        widget->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
-        for (QComboBox* combo : widget->findChildren<QComboBox*>()) {
+    ForEveryWindow(StartFrame(), [](QWidget& widget) {
+        for (QComboBox* combo : widget.findChildren<QComboBox*>()) {
             if (!combo->isVisible() || !combo->isEnabled() || combo->count() < 2 || combo->isEditable())
                 continue;
             SCOPED_TRACE(combo->objectName().toStdString());
@@ -206,8 +222,7 @@ TEST_F(ScreenReaderTest, AnArrowKeyOnADropDownAnnouncesTheNewChoice)
             };
             EXPECT_TRUE(WaitUntil(announced, kWaitMs)) << ComboEvents(listener.Events()).join('\n').toStdString();
         }
-        widget->hide();
-    }
+    });
 }
 
 // Ticking a screensaver with the space bar in the selection list is
