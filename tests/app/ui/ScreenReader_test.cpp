@@ -7,18 +7,21 @@
 #include <functional>
 
 #include <QAbstractItemView>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWindow>
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
+#include "platform/ui/ColorButton.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/ResourceDialog.h"
@@ -312,6 +315,133 @@ TEST_F(ScreenReaderTest, HelpFromAModalDialogIsInFrontUsableAndReadAsADocument)
     QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
     ASSERT_EVENTUALLY(!help, kWaitMs);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Runs `look` on the popup or modal window that opens next, from inside its
+// own loop (it runs until it closes); it is looked for until the returned
+// timer goes.
+std::unique_ptr<QTimer> OnNextPopup(const std::function<void(QWidget& popup)>& look)
+{
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), look] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            popup = QApplication::activeModalWidget();
+        if (popup) {
+            timer->stop();
+            look(*popup);
+        }
+    });
+    timer->start(20);
+    return timer;
+}
+
+// The colour palette of every colour button, as a screen reader meets it (a
+// popup is no child of its program on the bus: a screen reader hears what
+// takes the focus): the arrow keys move from swatch to swatch, each a button
+// named by its colour; Enter picks the one with the focus, Escape closes the
+// palette with no change.
+TEST_F(ScreenReaderTest, EverySwatchOfAColourPaletteIsNamedAndPickedByKeys)
+{
+    QStringList colourNames;
+    for (const QColor& colour : ColorButton::StandardColors())
+        colourNames << colour.name().toUpper();
+    ASSERT_EQ(colourNames.size(), 40);
+    // "Other..." is not part of this: a full chooser that opened is closed.
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the full colour chooser opened";
+            dialog->reject();
+        }
+    });
+    chooser.start(50);
+    // A key to the palette, once the screen reader let it through and the
+    // palette took it: false when the focus stayed where it was.
+    const auto press = [](QWidget& palette, Qt::Key key) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(palette.windowHandle(), key);
+        return WaitUntil([&] { return QApplication::focusWidget() != before; }, kWaitMs);
+    };
+    int palettes = 0;
+    ForEveryWindow(StartFrame(), [&](QWidget& widget) {
+        for (ColorButton* button : widget.findChildren<ColorButton*>()) {
+            // (Each is shown and enabled by a choice in its dialog.)
+            button->show();
+            button->setEnabled(true);
+            ++palettes;
+            SCOPED_TRACE(button->accessibleName().toStdString());
+            button->SetColor(Qt::black); // the first swatch
+            button->setFocus();
+            atspi::Listener listener(QCoreApplication::applicationPid());
+            ASSERT_TRUE(listener.IsReady());
+            // Space opens the palette, which runs until it closes: this walks
+            // it meanwhile and closes it if the keys did not.
+            QStringList faults;
+            bool open = false;
+            QStringList shown;
+            std::unique_ptr<QTimer> looking = OnNextPopup([&](QWidget& palette) {
+                open = true;
+                // Its window on the bus: a named button for each swatch.
+                for (const QJsonObject& node : WindowNodes(palette.windowTitle())) {
+                    if (node.value("role").toString() == "push button" && States(node).contains("focusable"))
+                        shown << node.value("name").toString();
+                }
+                // Right through every swatch, back to the first, then the one
+                // right of it and below: Enter picks it.
+                for (int i = 1; i < colourNames.size(); ++i) {
+                    if (!press(palette, Qt::Key_Right)) {
+                        faults << "Right stopped after " + QString::number(i) + " swatches";
+                        break;
+                    }
+                }
+                for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_Down}) {
+                    if (!press(palette, key))
+                        faults << "a key did not move: " + QKeySequence(key).toString();
+                }
+                QTest::keyClick(palette.windowHandle(), Qt::Key_Return);
+                if (!WaitUntil([&] { return !palette.isVisible(); }, kWaitMs)) {
+                    faults << "Enter did not close the palette";
+                    palette.close();
+                }
+            });
+            // (The screen reader has each key first: the palette opens later.)
+            QTest::keyClick(button, Qt::Key_Space);
+            ASSERT_TRUE(WaitUntil(
+                [&] { return open && !QApplication::activePopupWidget() && !QApplication::activeModalWidget(); },
+                kWaitMs));
+            looking.reset();
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+            EXPECT_EQ(button->Color().name(), ColorButton::StandardColors().at(9).name());
+            // What the screen reader heard: each swatch by its name.
+            QStringList heard;
+            for (const QJsonObject& event : listener.Events()) {
+                const QString role = event.value("role").toString();
+                if (event.value("type").toString() == "object:state-changed:focused" &&
+                    event.value("detail1").toInt() == 1 && (role == "push button" || role == "list item") &&
+                    !heard.contains(event.value("name").toString()))
+                    heard << event.value("name").toString();
+            }
+            heard.removeAll(button->accessibleName());
+            EXPECT_EQ(shown.join(' ').toStdString(), (colourNames + QStringList{"Other..."}).join(' ').toStdString());
+            EXPECT_EQ(heard.join(' ').toStdString(), colourNames.join(' ').toStdString());
+
+            // Escape after a move leaves the colour as it was.
+            bool closed = false;
+            looking = OnNextPopup([&](QWidget& palette) {
+                press(palette, Qt::Key_Left);
+                QTest::keyClick(palette.windowHandle(), Qt::Key_Escape);
+                closed = WaitUntil([&] { return !palette.isVisible(); }, kWaitMs);
+                if (!closed)
+                    palette.close();
+            });
+            QTest::keyClick(button, Qt::Key_Space);
+            EXPECT_TRUE(WaitUntil([&] { return closed; }, kWaitMs));
+            looking.reset();
+            EXPECT_EQ(button->Color().name(), ColorButton::StandardColors().at(9).name());
+        }
+    });
+    EXPECT_EQ(palettes, 2) << "the information bar's colour and the layout's own colour";
 }
 
 } // namespace
