@@ -444,4 +444,44 @@ TEST_F(ScreenReaderTest, EverySwatchOfAColourPaletteIsNamedAndPickedByKeys)
     EXPECT_EQ(palettes, 2) << "the information bar's colour and the layout's own colour";
 }
 
+// A screen reader that presses a menu item which opens a modal dialog (as
+// Orca does, by the item's action) gets its answer at once, while the dialog
+// is still open; a program that answered only when the dialog closed would
+// leave the screen reader silent meanwhile.
+TEST_F(ScreenReaderTest, PressingAMenuItemThatOpensADialogAnswersWhileItIsOpen)
+{
+    FrameDialogs dialogs;
+    InstallAboutDialogHook(dialogs);
+    InstallSettingsDialogHook(dialogs);
+    InstallBackupRestoreHook(dialogs);
+    InstallManageThemeListsHook(dialogs);
+    SetFrameDialogs(dialogs);
+    CMainFrame& frame = StartFrame();
+    for (const int command : {ID_APP_ABOUT, ID_SETTINGS, ID_BACKUP_RESTORE, ID_MANAGE_WALLPAPER_THEME_LISTS,
+                              ID_MANAGE_SCREENSAVER_THEME_LISTS}) {
+        const QString item = frame.Router().Action(command)->text().remove('&');
+        SCOPED_TRACE(item.toStdString());
+        // The client gives up on a call after its own deadline and says so.
+        atspi::Press press(QCoreApplication::applicationPid(), QStringLiteral("menu item"), item);
+        // The dialog is closed once the client has its answer (or gave up).
+        bool shown = false;
+        QString answer;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            if (press.Ended()) {
+                answer = press.Answer();
+                dialog->reject();
+            }
+        });
+        watch.start(20);
+        ASSERT_EVENTUALLY((shown && !QApplication::activeModalWidget()) || (press.Ended() && !shown), 60000);
+        EXPECT_TRUE(shown) << press.Answer().toStdString();
+        EXPECT_EQ(answer.toStdString(), "done");
+    }
+}
+
 } // namespace
