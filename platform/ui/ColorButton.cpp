@@ -180,11 +180,9 @@ class ColorPalette : public QFrame
     // The keys of the grid; false for a key that is not the palette's.
     bool HandleKey(const QKeyEvent* event)
     {
-        const int last = int(m_buttons.size()) - 1; // "Other..."
         int at = int(m_buttons.indexOf(qobject_cast<QToolButton*>(focusWidget())));
         if (at < 0)
             at = int(m_buttons.indexOf(m_start));
-        int to = at;
         switch (event->key()) {
         case Qt::Key_Escape:
             Close(QColor(), false);
@@ -194,29 +192,38 @@ class ColorPalette : public QFrame
         case Qt::Key_Space:
             m_buttons[at]->click();
             return true;
-        case Qt::Key_Left:
-            to = std::max(0, at - 1);
-            break;
-        case Qt::Key_Right:
-            to = std::min(last, at + 1);
-            break;
-        case Qt::Key_Up:
-            to = at == last ? last - kPaletteColumns : std::max(at - kPaletteColumns, at % kPaletteColumns);
-            break;
-        case Qt::Key_Down:
-            to = at + kPaletteColumns < last ? at + kPaletteColumns : last;
-            break;
-        case Qt::Key_Home:
-            to = 0;
-            break;
-        case Qt::Key_End:
-            to = last;
-            break;
         default:
-            return false;
+            break;
         }
+        const int to = MoveTarget(event->key(), at);
+        if (to < 0)
+            return false;
         m_buttons[to]->setFocus(Qt::TabFocusReason);
         return true;
+    }
+
+    // Where a key moves the focus from button `at` of the grid (the
+    // swatches in rows of 8, then "Other..." under them); -1 for a key that
+    // does not move it.
+    int MoveTarget(int key, int at) const
+    {
+        const int last = int(m_buttons.size()) - 1; // "Other..."
+        switch (key) {
+        case Qt::Key_Left:
+            return std::max(0, at - 1);
+        case Qt::Key_Right:
+            return std::min(last, at + 1);
+        case Qt::Key_Up:
+            return at == last ? last - kPaletteColumns : std::max(at - kPaletteColumns, at % kPaletteColumns);
+        case Qt::Key_Down:
+            return at + kPaletteColumns < last ? at + kPaletteColumns : last;
+        case Qt::Key_Home:
+            return 0;
+        case Qt::Key_End:
+            return last;
+        default:
+            return -1;
+        }
     }
 
     QList<QToolButton*> m_buttons; // the swatches in rows, then "Other..."

@@ -413,16 +413,22 @@ TEST_F(ScreenReaderTest, EverySwatchOfAColourPaletteIsNamedAndPickedByKeys)
             looking.reset();
             EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
             EXPECT_EQ(button->Color().name(), ColorButton::StandardColors().at(9).name());
-            // What the screen reader heard: each swatch by its name.
+            // What the screen reader heard: each swatch by its name (the
+            // events come in after the keys).
             QStringList heard;
-            for (const QJsonObject& event : listener.Events()) {
-                const QString role = event.value("role").toString();
-                if (event.value("type").toString() == "object:state-changed:focused" &&
-                    event.value("detail1").toInt() == 1 && (role == "push button" || role == "list item") &&
-                    !heard.contains(event.value("name").toString()))
-                    heard << event.value("name").toString();
-            }
-            heard.removeAll(button->accessibleName());
+            const auto heardAll = [&] {
+                heard.clear();
+                for (const QJsonObject& event : listener.Events()) {
+                    const QString role = event.value("role").toString();
+                    const QString name = event.value("name").toString();
+                    if (event.value("type").toString() == "object:state-changed:focused" &&
+                        event.value("detail1").toInt() == 1 && (role == "push button" || role == "list item") &&
+                        name != button->accessibleName() && !heard.contains(name))
+                        heard << name;
+                }
+                return heard == colourNames;
+            };
+            WaitUntil(heardAll, kWaitMs);
             EXPECT_EQ(shown.join(' ').toStdString(), (colourNames + QStringList{"Other..."}).join(' ').toStdString());
             EXPECT_EQ(heard.join(' ').toStdString(), colourNames.join(' ').toStdString());
 
