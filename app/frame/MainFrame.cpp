@@ -220,8 +220,8 @@ void CMainFrame::RegisterCommands()
         ID_LANGUAGE_FRENCH, [this] { SetLanguage(kLanguageFrench); },
         [this](CommandUI& ui) { ui.SetCheck(m_nLanguage == kLanguageFrench); });
     r.On(ID_APP_EXIT, [this] { OnAppExit(); });
-    r.On(ID_SETTINGS, runHook(&FrameDialogs::runSettings));
-    r.On(ID_BACKUP_RESTORE, [this] {
+    r.OnModal(ID_SETTINGS, runHook(&FrameDialogs::runSettings));
+    r.OnModal(ID_BACKUP_RESTORE, [this] {
         m_bWallpaperInterfaceActive = true;
         if (const auto& hook = GetFrameDialogs().runBackupRestore)
             hook(*this);
@@ -237,7 +237,7 @@ void CMainFrame::RegisterCommands()
                       GetWallpaperUpdateStyle() != WallpaperUpdateStyleCollage &&
                       m_state.Wallpapers().GetHistoryCount() > 0);
         });
-    r.On(
+    r.OnModal(
         ID_MANAGE_WALLPAPER_THEME_LISTS, [this] { OnManageWallpaperThemeLists(); },
         [this](CommandUI& ui) { ui.Enable(!m_bWallpaperInterfaceActive); });
     r.OnRange(
@@ -253,7 +253,7 @@ void CMainFrame::RegisterCommands()
     r.On(
         ID_DISABLE_SCREENSAVER, [this] { OnDisableScreensaver(); },
         [](CommandUI& ui) { ui.SetCheck(!IsScreenSaveActive()); });
-    r.On(
+    r.OnModal(
         ID_MANAGE_SCREENSAVER_THEME_LISTS, [this] { OnManageScreensaverThemeLists(); },
         [this](CommandUI& ui) { ui.Enable(!m_bScreensaverInterfaceActive); });
     r.OnRange(
@@ -278,7 +278,7 @@ void CMainFrame::RegisterCommands()
     r.On(ID_HELP_CONTENTS, [this] { HtmlHelp(); });
     for (int id : {ID_HELP_FINDER, ID_HELP, ID_CONTEXT_HELP, ID_DEFAULT_HELP})
         r.On(id, [this] { HtmlHelp(); });
-    r.On(ID_APP_ABOUT, runHook(&FrameDialogs::runAbout));
+    r.OnModal(ID_APP_ABOUT, runHook(&FrameDialogs::runAbout));
     r.On(ID_SHOW_MAIN_WINDOW, [this] { ShowMainWindow(); });
 }
 

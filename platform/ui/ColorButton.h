@@ -5,10 +5,10 @@
 #include <QColor>
 #include <QPushButton>
 
-class QMenu;
-
 // A button that shows a colour and, on a click, a palette of standard
-// colours with an "Other..." entry that opens the full colour chooser.
+// colours with an "Other..." entry that opens the full colour chooser. The
+// palette's swatches are buttons named by their colour ("#FF0000"), reached
+// by the arrow keys and picked with Enter or Space.
 // colorChanged follows a choice that changed the colour.
 class ColorButton : public QPushButton
 {

@@ -32,6 +32,22 @@ void CommandRouter::On(int id, Handler handler, UpdateHandler update)
         entry.update = std::move(update);
 }
 
+void CommandRouter::OnModal(int id, Handler handler, UpdateHandler update)
+{
+    On(id, std::move(handler), std::move(update));
+    m_entries[id].modal = true;
+}
+
+void CommandRouter::Trigger(int id)
+{
+    Entry range;
+    const Entry* entry = Find(id, &range);
+    if (entry && entry->modal)
+        PostCommand(id);
+    else
+        Execute(id);
+}
+
 void CommandRouter::OnUpdate(int id, UpdateHandler update)
 {
     m_entries[id].update = std::move(update);
@@ -91,7 +107,7 @@ QAction* CommandRouter::MakeAction(int id, const QString& text)
     action->setData(id);
     action->setObjectName(QString::number(id));
     action->setStatusTip(PromptFor(id));
-    connect(action, &QAction::triggered, this, [this, id] { Execute(id); });
+    connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
 }
 

@@ -70,6 +70,11 @@ class CommandRouter : public QObject
     explicit CommandRouter(QObject* parent = nullptr);
 
     void On(int id, Handler handler, UpdateHandler update = {});
+    // A command whose handler opens a modal dialog. Chosen from a menu (a
+    // click, a key, or a screen reader's press over the accessibility bus),
+    // it runs once the menu's call has returned, so that whoever chose it has
+    // its answer while the dialog is open; Execute still runs it at once.
+    void OnModal(int id, Handler handler, UpdateHandler update = {});
     void OnUpdate(int id, UpdateHandler update);
     // Commands first..last (inclusive) share one handler given the id.
     void OnRange(int first, int last, RangeHandler handler, UpdateHandler update = {});
@@ -118,6 +123,7 @@ class CommandRouter : public QObject
         Handler handler;
         RangeHandler rangeHandler;
         UpdateHandler update;
+        bool modal = false;
     };
     struct Range
     {
@@ -128,6 +134,8 @@ class CommandRouter : public QObject
     };
     const Entry* Find(int id, Entry* rangeEntry) const;
     QAction* MakeAction(int id, const QString& text);
+    // What a menu's action runs: the command, or a modal one queued.
+    void Trigger(int id);
     void Apply(const CommandUI& ui, QAction* action);
 
     QHash<int, Entry> m_entries;

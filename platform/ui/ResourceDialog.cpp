@@ -167,6 +167,11 @@ void NameForAssistiveTechnology(QWidget* widget, const ResDialogControl& control
     if (name.isEmpty())
         return;
     widget->setAccessibleName(name);
+    // A tree shows no header, yet Qt offers a screen reader its column, named
+    // by the model's header text or else by the column's number ("1"): the
+    // tree's own name stands for its single column.
+    if (auto* tree = qobject_cast<QTreeWidget*>(widget); tree && tree->isHeaderHidden() && tree->columnCount() == 1)
+        tree->setHeaderLabel(name);
     // The list that drops down and the edit of an editable drop-down list
     // are parts of the same control.
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {

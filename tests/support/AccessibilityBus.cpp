@@ -131,4 +131,24 @@ QList<QJsonObject> Listener::Events()
     return m_events;
 }
 
+Press::Press(qint64 pid, const QString& role, const QString& name)
+{
+    m_client.setProcessChannelMode(QProcess::MergedChannels);
+    m_client.start(kPython, {kClient, QStringLiteral("press"), QString::number(pid), role, name});
+}
+
+Press::~Press()
+{
+    if (m_client.state() != QProcess::NotRunning) {
+        m_client.kill();
+        m_client.waitForFinished();
+    }
+}
+
+QString Press::Answer()
+{
+    m_output += m_client.readAll();
+    return QString::fromUtf8(m_output).trimmed();
+}
+
 } // namespace atspi

@@ -71,4 +71,25 @@ class Listener
     QList<QJsonObject> m_events;
 };
 
+// A screen reader's press on one control: the first action of the first
+// node of that role and name, by the client, which gives up on the call
+// after its own deadline. This process serves the call meanwhile.
+class Press
+{
+  public:
+    Press(qint64 pid, const QString& role, const QString& name);
+    ~Press();
+    Press(const Press&) = delete;
+    Press& operator=(const Press&) = delete;
+
+    // True once the client has its answer or gave up.
+    bool Ended() const { return m_client.state() == QProcess::NotRunning; }
+    // "done" when the program answered; else what went wrong.
+    QString Answer();
+
+  private:
+    QProcess m_client;
+    QByteArray m_output;
+};
+
 } // namespace atspi

@@ -7,6 +7,12 @@
   atspi_client.py listen PID   prints "ready" once its listeners are known to
                                the program, then one JSON line per event of
                                that program until it is ended
+  atspi_client.py press PID ROLE NAME
+                               does the first action of the first node of that
+                               role and name, as a screen reader presses it;
+                               prints "done" once the program answered, or
+                               what went wrong; a call that has no answer
+                               within 10 s is given up
 
 Each node: role, name, states, interfaces, text (Text interface), value
 (Value interface), child index and children. Each event: type, the source's
@@ -17,6 +23,7 @@ import json
 import sys
 
 import pyatspi
+from gi.repository import Atspi
 
 EVENTS = [
     "object:property-change:accessible-name",
@@ -76,6 +83,34 @@ def walk(node, depth=0):
     return entry
 
 
+def find(node, role, name, depth=0):
+    if node.getRoleName() == role and node.name == name:
+        return node
+    if depth < 40:
+        for index in range(node.childCount):
+            child = node.getChildAtIndex(index)
+            found = find(child, role, name, depth + 1) if child is not None else None
+            if found is not None:
+                return found
+    return None
+
+
+def press(app, role, name):
+    # A screen reader waits a bounded time for the program's answer.
+    Atspi.set_timeout(10000, 15000)
+    node = find(app, role, name)
+    if node is None:
+        print("no %s named \"%s\"" % (role, name), flush=True)
+        return 1
+    try:
+        node.queryAction().doAction(0)
+    except Exception as error:  # the program did not answer in time
+        print("no answer: %s" % error, flush=True)
+        return 1
+    print("done", flush=True)
+    return 0
+
+
 def main():
     mode, pid = sys.argv[1], int(sys.argv[2])
     app = program(pid)
@@ -85,6 +120,8 @@ def main():
     if mode == "walk":
         print(json.dumps(walk(app)), flush=True)
         return 0
+    if mode == "press":
+        return press(app, sys.argv[3], sys.argv[4])
 
     def on_event(event):
         try:

@@ -16,6 +16,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/wallpapers/EngineState.h"
 #include "lib/FileHelpers.h"
+#include "lib/ui/FileDialogLanguage.h"
 #include "lib/ui/PZDirDialog.h"
 #include "platform/image/Image.h"
 #include "platform/resources/Resources.h"
@@ -204,6 +205,7 @@ void CWallpaperImagesDialog::AddImageFiles()
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(FileDialogFilters(LoadResString(IDS_IMAGE_FILE_FILTER)));
+    UseProgramLanguage(dialog);
     if (!last.isEmpty())
         dialog.setDirectory(last);
     if (dialog.exec() != QDialog::Accepted)

@@ -4,18 +4,24 @@
 // read where it reads it: the accessibility bus, through at-spi2-core's own
 // client. Qt's tree inside the program (AccessibleNamesTest) can say more
 // than the bus carries; a user hears only the bus.
+#include <functional>
+
 #include <QAbstractItemView>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QWindow>
 #include <QTest>
 
 #include "OrvelaResourceIds.h"
 #include "engine/screensavers/ScreensaverManager.h"
 #include "engine/settings/ProductFolders.h"
+#include "platform/ui/ColorButton.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/ReportListView.h"
 #include "platform/ui/ResourceDialog.h"
@@ -64,6 +70,32 @@ QStringList ShownChoices(QWidget* window)
     return choices;
 }
 
+// Makes each window of the program in turn, shows it active (keys reach it)
+// and hands it to `look`, which reads it as a screen reader would.
+void ForEveryWindow(CMainFrame& frame, const std::function<void(QWidget& window)>& look)
+{
+    for (const Window& window : kWindows) {
+        SCOPED_TRACE(window.what);
+        const std::unique_ptr<QWidget> widget = window.make(frame);
+        widget->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        widget->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+        look(*widget);
+        widget->hide();
+    }
+}
+
+// A header of a list or tree that a screen reader would read as a bare
+// number: Qt's name for a section whose model gives no text.
+bool IsHeaderNamedByNumber(const QJsonObject& node)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*\\d+\\s*$"));
+    const QString role = node.value("role").toString();
+    return (role.endsWith("column header") || role.endsWith("row header")) &&
+           number.match(node.value("name").toString()).hasMatch();
+}
+
 class ScreenReaderTest : public PagesTest
 {
   protected:
@@ -105,13 +137,8 @@ class ScreenReaderTest : public PagesTest
 // list); nothing that takes the focus is unnamed or has no size on screen.
 TEST_F(ScreenReaderTest, EveryWindowOffersItsChoicesAndNamesOnTheBus)
 {
-    CMainFrame& frame = StartFrame();
-    for (const Window& window : kWindows) {
-        SCOPED_TRACE(window.what);
-        const std::unique_ptr<QWidget> widget = window.make(frame);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-        const QString title = widget->windowTitle();
+    ForEveryWindow(StartFrame(), [](QWidget& widget) {
+        const QString title = widget.windowTitle();
         const QList<QJsonObject> nodes = WindowNodes(title);
 
         QStringList heard;
@@ -140,14 +167,13 @@ TEST_F(ScreenReaderTest, EveryWindowOffersItsChoicesAndNamesOnTheBus)
                     node.value("role").toString() != "table cell")
                     faults << Describe(node) + ": focusable and unnamed";
             }
-            if (node.value("role").toString() == "column header" && node.value("name").toString().toInt() > 0)
-                faults << Describe(node) + ": a column header named by its number";
+            if (IsHeaderNamedByNumber(node))
+                faults << Describe(node) + ": a header named by its number";
         }
         heard.sort();
-        EXPECT_EQ(heard.join(" | ").toStdString(), ShownChoices(widget.get()).join(" | ").toStdString());
+        EXPECT_EQ(heard.join(" | ").toStdString(), ShownChoices(&widget).join(" | ").toStdString());
         EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
-        widget->hide();
-    }
+    });
 }
 
 // Every event a listener got from a drop-down, with the texts it carried.
@@ -165,15 +191,8 @@ QStringList ComboEvents(const QList<QJsonObject>& events)
 // text changes to it, and its value and list selection follow.
 TEST_F(ScreenReaderTest, AnArrowKeyOnADropDownAnnouncesTheNewChoice)
 {
-    CMainFrame& frame = StartFrame();
-    for (const Window& window : kWindows) {
-        SCOPED_TRACE(window.what);
-        const std::unique_ptr<QWidget> widget = window.make(frame);
-        widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
-        widget->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
-        for (QComboBox* combo : widget->findChildren<QComboBox*>()) {
+    ForEveryWindow(StartFrame(), [](QWidget& widget) {
+        for (QComboBox* combo : widget.findChildren<QComboBox*>()) {
             if (!combo->isVisible() || !combo->isEnabled() || combo->count() < 2 || combo->isEditable())
                 continue;
             SCOPED_TRACE(combo->objectName().toStdString());
@@ -206,8 +225,7 @@ TEST_F(ScreenReaderTest, AnArrowKeyOnADropDownAnnouncesTheNewChoice)
             };
             EXPECT_TRUE(WaitUntil(announced, kWaitMs)) << ComboEvents(listener.Events()).join('\n').toStdString();
         }
-        widget->hide();
-    }
+    });
 }
 
 // Ticking a screensaver with the space bar in the selection list is
@@ -297,6 +315,179 @@ TEST_F(ScreenReaderTest, HelpFromAModalDialogIsInFrontUsableAndReadAsADocument)
     QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
     ASSERT_EVENTUALLY(!help, kWaitMs);
     EXPECT_TRUE(dialog.isVisible());
+}
+
+// Runs `look` on the popup or modal window that opens next, from inside its
+// own loop (it runs until it closes); it is looked for until the returned
+// timer goes.
+std::unique_ptr<QTimer> OnNextPopup(const std::function<void(QWidget& popup)>& look)
+{
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [timer = timer.get(), look] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            popup = QApplication::activeModalWidget();
+        if (popup) {
+            timer->stop();
+            look(*popup);
+        }
+    });
+    timer->start(20);
+    return timer;
+}
+
+// The colour palette of every colour button, as a screen reader meets it (a
+// popup is no child of its program on the bus: a screen reader hears what
+// takes the focus): the arrow keys move from swatch to swatch, each a button
+// named by its colour; Enter picks the one with the focus, Escape closes the
+// palette with no change.
+TEST_F(ScreenReaderTest, EverySwatchOfAColourPaletteIsNamedAndPickedByKeys)
+{
+    QStringList colourNames;
+    for (const QColor& colour : ColorButton::StandardColors())
+        colourNames << colour.name().toUpper();
+    ASSERT_EQ(colourNames.size(), 40);
+    // "Other..." is not part of this: a full chooser that opened is closed.
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "the full colour chooser opened";
+            dialog->reject();
+        }
+    });
+    chooser.start(50);
+    // A key to the palette, once the screen reader let it through and the
+    // palette took it: false when the focus stayed where it was.
+    const auto press = [](QWidget& palette, Qt::Key key) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(palette.windowHandle(), key);
+        return WaitUntil([&] { return QApplication::focusWidget() != before; }, kWaitMs);
+    };
+    int palettes = 0;
+    ForEveryWindow(StartFrame(), [&](QWidget& widget) {
+        for (ColorButton* button : widget.findChildren<ColorButton*>()) {
+            // (Each is shown and enabled by a choice in its dialog.)
+            button->show();
+            button->setEnabled(true);
+            ++palettes;
+            SCOPED_TRACE(button->accessibleName().toStdString());
+            button->SetColor(Qt::black); // the first swatch
+            button->setFocus();
+            atspi::Listener listener(QCoreApplication::applicationPid());
+            ASSERT_TRUE(listener.IsReady());
+            // Space opens the palette, which runs until it closes: this walks
+            // it meanwhile and closes it if the keys did not.
+            QStringList faults;
+            bool open = false;
+            QStringList shown;
+            std::unique_ptr<QTimer> looking = OnNextPopup([&](QWidget& palette) {
+                open = true;
+                // Its window on the bus: a named button for each swatch.
+                for (const QJsonObject& node : WindowNodes(palette.windowTitle())) {
+                    if (node.value("role").toString() == "push button" && States(node).contains("focusable"))
+                        shown << node.value("name").toString();
+                }
+                // Right through every swatch, back to the first, then the one
+                // right of it and below: Enter picks it.
+                for (int i = 1; i < colourNames.size(); ++i) {
+                    if (!press(palette, Qt::Key_Right)) {
+                        faults << "Right stopped after " + QString::number(i) + " swatches";
+                        break;
+                    }
+                }
+                for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_Down}) {
+                    if (!press(palette, key))
+                        faults << "a key did not move: " + QKeySequence(key).toString();
+                }
+                QTest::keyClick(palette.windowHandle(), Qt::Key_Return);
+                if (!WaitUntil([&] { return !palette.isVisible(); }, kWaitMs)) {
+                    faults << "Enter did not close the palette";
+                    palette.close();
+                }
+            });
+            // (The screen reader has each key first: the palette opens later.)
+            QTest::keyClick(button, Qt::Key_Space);
+            ASSERT_TRUE(WaitUntil(
+                [&] { return open && !QApplication::activePopupWidget() && !QApplication::activeModalWidget(); },
+                kWaitMs));
+            looking.reset();
+            EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+            EXPECT_EQ(button->Color().name(), ColorButton::StandardColors().at(9).name());
+            // What the screen reader heard: each swatch by its name (the
+            // events come in after the keys).
+            QStringList heard;
+            const auto heardAll = [&] {
+                heard.clear();
+                for (const QJsonObject& event : listener.Events()) {
+                    const QString role = event.value("role").toString();
+                    const QString name = event.value("name").toString();
+                    if (event.value("type").toString() == "object:state-changed:focused" &&
+                        event.value("detail1").toInt() == 1 && (role == "push button" || role == "list item") &&
+                        name != button->accessibleName() && !heard.contains(name))
+                        heard << name;
+                }
+                return heard == colourNames;
+            };
+            WaitUntil(heardAll, kWaitMs);
+            EXPECT_EQ(shown.join(' ').toStdString(), (colourNames + QStringList{"Other..."}).join(' ').toStdString());
+            EXPECT_EQ(heard.join(' ').toStdString(), colourNames.join(' ').toStdString());
+
+            // Escape after a move leaves the colour as it was.
+            bool closed = false;
+            looking = OnNextPopup([&](QWidget& palette) {
+                press(palette, Qt::Key_Left);
+                QTest::keyClick(palette.windowHandle(), Qt::Key_Escape);
+                closed = WaitUntil([&] { return !palette.isVisible(); }, kWaitMs);
+                if (!closed)
+                    palette.close();
+            });
+            QTest::keyClick(button, Qt::Key_Space);
+            EXPECT_TRUE(WaitUntil([&] { return closed; }, kWaitMs));
+            looking.reset();
+            EXPECT_EQ(button->Color().name(), ColorButton::StandardColors().at(9).name());
+        }
+    });
+    EXPECT_EQ(palettes, 2) << "the information bar's colour and the layout's own colour";
+}
+
+// A screen reader that presses a menu item which opens a modal dialog (as
+// Orca does, by the item's action) gets its answer at once, while the dialog
+// is still open; a program that answered only when the dialog closed would
+// leave the screen reader silent meanwhile.
+TEST_F(ScreenReaderTest, PressingAMenuItemThatOpensADialogAnswersWhileItIsOpen)
+{
+    FrameDialogs dialogs;
+    InstallAboutDialogHook(dialogs);
+    InstallSettingsDialogHook(dialogs);
+    InstallBackupRestoreHook(dialogs);
+    InstallManageThemeListsHook(dialogs);
+    SetFrameDialogs(dialogs);
+    CMainFrame& frame = StartFrame();
+    for (const int command : {ID_APP_ABOUT, ID_SETTINGS, ID_BACKUP_RESTORE, ID_MANAGE_WALLPAPER_THEME_LISTS,
+                              ID_MANAGE_SCREENSAVER_THEME_LISTS}) {
+        const QString item = frame.Router().Action(command)->text().remove('&');
+        SCOPED_TRACE(item.toStdString());
+        // The client gives up on a call after its own deadline and says so.
+        atspi::Press press(QCoreApplication::applicationPid(), QStringLiteral("menu item"), item);
+        // The dialog is closed once the client has its answer (or gave up).
+        bool shown = false;
+        QString answer;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            if (press.Ended()) {
+                answer = press.Answer();
+                dialog->reject();
+            }
+        });
+        watch.start(20);
+        ASSERT_EVENTUALLY((shown && !QApplication::activeModalWidget()) || (press.Ended() && !shown), 60000);
+        EXPECT_TRUE(shown) << press.Answer().toStdString();
+        EXPECT_EQ(answer.toStdString(), "done");
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,7 @@
 #include "tests/mock/FakeDesktopWallpaperSetter.h"
 #include "tests/mock/FakeHelpViewer.h"
 #include "tests/mock/FakeMonitorSource.h"
+#include "tests/support/FileDialogLook.h"
 
 namespace {
 
@@ -925,6 +927,33 @@ TEST_F(WallpaperImagesDialogTest, FrenchTextsComeFromTheFrenchResources)
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Images de fond d'écran"));
     EXPECT_EQ(Order(*dialog)->itemText(0), QString::fromUtf8("Aléatoire"));
     EXPECT_EQ(Rows(*dialog)->headerItem()->text(0), "Fichiers / Dossiers");
+}
+
+// In French the file dialog of "Add images" shows its dates in French and
+// its "Dernière modification" header whole, as the folder dialog does.
+TEST_F(WallpaperImagesDialogTest, TheFileDialogShowsFrenchDatesAndHeadersWhole)
+{
+    const QString image = MakeImage("mer/vague.png", qRgb(0, 0, 255));
+    // 18 December 2026: "déc." in French, "Dec" in English.
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(10, 0)), QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_TRUE(LoadFrenchResources(QStringLiteral(ORVELA_INSTALL_TREE "/LanguageFrench/Orvela.rcc")));
+    SaveList("Beach", {});
+    WriteProfileString(Setting::Wallpapers::ActiveThemeList, "Beach");
+    WriteProfileString(Setting::Wallpapers::LastAddImagesFolder, m_pictures + "/mer");
+    auto dialog = Open();
+
+    ModifiedColumn column;
+    ChooseInNextMenu(ID_ADD_IMAGE_FILES, [&] {
+        WhenModalShown<QFileDialog>([&](QFileDialog* files) {
+            column = ReadModifiedColumn(*files, QStringLiteral("vague.png"));
+            files->reject();
+        });
+    });
+    Click(*dialog, IDC_ADD_IMAGES);
+    ExpectFrenchFor18December2026(column);
 }
 
 } // namespace

@@ -6,16 +6,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
-#include <QTreeView>
 
 #include "lib/ui/PZDirDialog.h"
-#include "tests/support/TestWait.h"
+#include "tests/support/FileDialogLook.h"
 
 namespace {
 
@@ -41,43 +39,17 @@ TEST(PZDirDialog, FrenchDatesAndHeadersShowWhole)
 
     CPZDirDialog browse;
     browse.m_strInitialSelection = folder;
-    QString date;
-    QString label;
-    int sectionWidth = 0;
-    int labelWidth = 0;
+    ModifiedColumn column;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
-        auto* tree = dialog->findChild<QTreeView*>();
-        ASSERT_TRUE(tree);
-        dialog->setViewMode(QFileDialog::Detail);
-        QAbstractItemModel* model = tree->model();
-        EXPECT_EVENTUALLY(
-            [&] {
-                for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row) {
-                    if (model->index(row, 0, tree->rootIndex()).data().toString() == QStringLiteral("Mer")) {
-                        date = model->index(row, 3, tree->rootIndex()).data().toString();
-                        return true;
-                    }
-                }
-                return false;
-            }(),
-            10000);
-        QHeaderView* header = tree->header();
-        label = model->headerData(3, Qt::Horizontal).toString();
-        sectionWidth = header->sectionSize(3);
-        labelWidth = header->fontMetrics().horizontalAdvance(label);
+        column = ReadModifiedColumn(*dialog, QStringLiteral("Mer"));
         dialog->reject();
     });
     EXPECT_FALSE(browse.DoBrowse(nullptr, QString()));
     QLocale::setDefault(before);
     QCoreApplication::removeTranslator(&qt);
-
-    EXPECT_TRUE(date.contains(QStringLiteral("déc.")) || date.contains(QStringLiteral("18/12/2026")))
-        << date.toStdString();
-    EXPECT_FALSE(date.contains(QStringLiteral("Dec"))) << date.toStdString();
-    EXPECT_EQ(label, QStringLiteral("Dernière modification"));
-    EXPECT_GE(sectionWidth, labelWidth) << label.toStdString();
+    ExpectFrenchFor18December2026(column);
 }
 
 } // namespace

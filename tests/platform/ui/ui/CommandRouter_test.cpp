@@ -87,6 +87,29 @@ TEST_F(RouterTest, DisabledCommandDoesNotRunFromAnyRoute)
     EXPECT_FALSE(router.Execute(40000)) << "no handler";
 }
 
+// A command that opens a modal dialog, chosen from a menu, runs after the
+// menu's call has returned (the caller, a screen reader's press among
+// them, is answered at once); called directly it runs at once.
+TEST_F(RouterTest, AModalCommandChosenFromAMenuRunsAfterTheCallReturns)
+{
+    CommandRouter router;
+    int runs = 0;
+    bool enabled = true;
+    router.OnModal(
+        32019, [&] { ++runs; }, [&](CommandUI& ui) { ui.Enable(enabled); });
+    router.Action(32019)->trigger();
+    EXPECT_EQ(runs, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(router.Execute(32019));
+    EXPECT_EQ(runs, 2);
+    // Disabled by the time it would run: it does not.
+    router.Action(32019)->trigger();
+    enabled = false;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 2);
+}
+
 TEST_F(RouterTest, PostedCommandRunsOnceAfterTheEventsAlreadyQueued)
 {
     CommandRouter router;

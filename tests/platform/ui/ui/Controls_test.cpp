@@ -81,10 +81,11 @@ TEST_F(ControlsTest, ColorButtonPaletteChoice)
     button->SetColor(Qt::black);
     QSignalSpy changed(button, &ColorButton::colorChanged);
     QTimer::singleShot(0, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu);
-        auto* swatch = menu->findChild<QToolButton*>(QStringLiteral("#ff0000"));
+        QWidget* palette = QApplication::activeModalWidget();
+        ASSERT_TRUE(palette);
+        auto* swatch = palette->findChild<QToolButton*>(QStringLiteral("#ff0000"));
         ASSERT_TRUE(swatch);
+        EXPECT_EQ(swatch->accessibleName(), QStringLiteral("#FF0000"));
         swatch->click();
     });
     QTest::mouseClick(button, Qt::LeftButton);
@@ -94,10 +95,12 @@ TEST_F(ControlsTest, ColorButtonPaletteChoice)
     EXPECT_EQ(changed.size(), 1);
     // The palette offers "Other..." for the full chooser.
     QTimer::singleShot(0, [] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu);
-        EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Other..."));
-        menu->close();
+        QWidget* palette = QApplication::activeModalWidget();
+        ASSERT_TRUE(palette);
+        auto* other = palette->findChild<QToolButton*>(QStringLiteral("other"));
+        ASSERT_TRUE(other);
+        EXPECT_EQ(other->text(), QStringLiteral("Other..."));
+        palette->close();
     });
     QTest::mouseClick(button, Qt::LeftButton);
 }
