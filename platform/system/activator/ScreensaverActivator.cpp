@@ -200,8 +200,12 @@ void ScreensaverActivator::RunScreensaver(void* displayPointer, const Settings& 
     // unless one came while the programs were being ended (the server's
     // saver is on again): that one is served next (ServeActivationsMeanwhile).
     GiveServerSaverBack(held);
+    // The look and the reset are one step for the server: an activation that
+    // came between them would be reset away unseen.
+    XGrabServer(display);
     if (!IsServerSaverOn(display))
         XForceScreenSaver(display, ScreenSaverReset);
+    XUngrabServer(display);
     // The notices of the run are over.
     XSync(display, True);
 }
