@@ -81,7 +81,9 @@ CMainFrame::CMainFrame(CEngineState& state, QWidget* parent) : QMainWindow(paren
 
     // Failures met anywhere in the program reach the user through the frame.
     m_previousNoticeHandler =
-        SetUserNoticeHandler([this](const QString& /*cause*/, const QString& text) { ShowUserNotice(text); });
+        SetUserNoticeHandler([this](const QString& cause, const QString& text) { ShowUserNotice(text, cause); });
+    m_previousNoticeWithdrawer =
+        SetUserNoticeWithdrawer([this](const QString& cause) { CMainFrame::WithdrawUserNotice(cause); });
 
     // A change of the monitors: the desktop's screens as Qt reports them.
     auto watchScreen = [this](QScreen* screen) {
@@ -104,6 +106,7 @@ CMainFrame::CMainFrame(CEngineState& state, QWidget* parent) : QMainWindow(paren
 CMainFrame::~CMainFrame()
 {
     SetUserNoticeHandler(std::move(m_previousNoticeHandler));
+    SetUserNoticeWithdrawer(std::move(m_previousNoticeWithdrawer));
     m_schedule->StopAllTimers();
     // A frame never leaves a worker behind that could still call it.
     m_workers.JoinAll();
@@ -193,9 +196,14 @@ int CMainFrame::CreateTrayIcon()
     return 1;
 }
 
-void CMainFrame::ShowUserNotice(const QString& text)
+void CMainFrame::ShowUserNotice(const QString& text, const QString& cause)
 {
-    m_trayIcon.ShowMessage(AppTitle(), text);
+    m_trayIcon.ShowMessage(AppTitle(), text, cause);
+}
+
+void CMainFrame::WithdrawUserNotice(const QString& cause)
+{
+    m_trayIcon.WithdrawMessage(cause);
 }
 
 // ---- Commands -------------------------------------------------------------

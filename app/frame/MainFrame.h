@@ -127,8 +127,11 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     // a notification of the desktop, else a balloon of the tray icon, with
     // the program's title. UI thread. The frame shows every notice that
     // RaiseUserNotice raises (platform/core/UserNotices.h) while it lives;
-    // code on any thread, in any layer, raises them there.
-    void ShowUserNotice(const QString& text);
+    // code on any thread, in any layer, raises them there. The cause takes
+    // the notice back (WithdrawUserNotice: a failure that did not happen
+    // after all), where it still shows.
+    void ShowUserNotice(const QString& text, const QString& cause = {});
+    void WithdrawUserNotice(const QString& cause);
 
     // The answer to a starting instance's validity question.
     static constexpr quint32 kHandshakeAnswer = 0x4F52564Cu;
@@ -240,6 +243,7 @@ class CMainFrame : public QMainWindow, private IWallpaperScheduleHost
     std::atomic<bool> m_exitRequested{false};
     int m_parametersSaveError = 0; // why the last save of the list's parameters failed; 0: it worked
     UserNoticeHandler m_previousNoticeHandler;
+    UserNoticeWithdrawer m_previousNoticeWithdrawer;
 };
 
 // Starts the version-check utility of the installation folder with the

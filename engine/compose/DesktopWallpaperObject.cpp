@@ -306,6 +306,14 @@ bool SetDesktopWallpaperFile(const QString& path, const CxImage* canvas)
         const std::optional<QString> recorded = user.ReadString(kDesktopKey, QStringLiteral("Wallpaper"));
         if (recorded && recorded->compare(path, Qt::CaseInsensitive) == 0)
             user.DeleteValue(kDesktopKey, QStringLiteral("Wallpaper"));
+        // A desktop program that was only late may show the picture after
+        // all (before the next change): then the failure did not happen, and
+        // the user and the record are told what the desktop shows.
+        setter->WhenShownLate([path, key = kDesktopKey, cause = kShowNotice] {
+            std::fprintf(stderr, "Orvela: the wallpaper is shown now: the desktop's program was late.\n");
+            RegistryStore(RegistryHive::CurrentUser).WriteString(key, QStringLiteral("Wallpaper"), path);
+            WithdrawUserNotice(cause);
+        });
         return false;
     }
     ResolveUserNotice(kShowNotice);

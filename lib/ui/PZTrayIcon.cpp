@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "lib/ui/PZTrayIcon.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -122,30 +124,67 @@ void CPZTrayIcon::WatchTray()
     }
 }
 
-void CPZTrayIcon::ShowMessage(const QString& title, const QString& text)
+void CPZTrayIcon::ShowMessage(const QString& title, const QString& text, const QString& key)
 {
-    ShowBalloon(title.left(63), text.left(255), false);
+    ShowBalloon(title.left(63), text.left(255), false, key);
 }
 
-void CPZTrayIcon::ShowBalloon(const QString& title, const QString& text, bool byIcon)
+void CPZTrayIcon::WithdrawMessage(const QString& key)
 {
-    if (!DesktopNotifications::IsAvailable()) {
-        ShowOwnBalloonOrWait(title, text, byIcon);
+    if (key.isEmpty())
+        return;
+    const auto notified = m_notified.find(key);
+    if (notified != m_notified.end()) {
+        if (notified->id != 0) {
+            DesktopNotifications::Close(notified->id);
+            m_notified.erase(notified);
+        } else {
+            // The service has not answered yet: taken back when it does.
+            notified->withdrawn = true;
+        }
+    }
+    const qsizetype before = m_balloonParts.size();
+    m_balloonParts.removeIf([&key](const std::pair<QString, QString>& part) { return part.first == key; });
+    if (m_balloonParts.size() == before || !m_balloon)
+        return;
+    if (m_balloonParts.isEmpty()) {
+        delete m_balloon;
         return;
     }
+    ShowOwnBalloonParts();
+}
+
+void CPZTrayIcon::ShowBalloon(const QString& title, const QString& text, bool byIcon, const QString& key)
+{
+    if (!DesktopNotifications::IsAvailable()) {
+        ShowOwnBalloonOrWait(title, text, byIcon, key);
+        return;
+    }
+    if (!key.isEmpty())
+        m_notified.insert(key, Notified{});
     // The information icon goes with the message, as in a balloon; the
     // tray keeps the program's icon.
     DesktopNotifications::Notify(QGuiApplication::applicationDisplayName(), QStringLiteral("dialog-information"), title,
-                                 text, kBalloonTimeoutMs, this, [this, title, text, byIcon](bool shown) {
-                                     if (!shown)
-                                         ShowOwnBalloonOrWait(title, text, byIcon);
+                                 text, kBalloonTimeoutMs, this, [this, title, text, byIcon, key](bool shown, uint id) {
+                                     bool withdrawn = false;
+                                     if (!key.isEmpty()) {
+                                         withdrawn = m_notified.value(key).withdrawn;
+                                         if (shown && !withdrawn)
+                                             m_notified.insert(key, Notified{id, false});
+                                         else
+                                             m_notified.remove(key);
+                                     }
+                                     if (shown && withdrawn)
+                                         DesktopNotifications::Close(id);
+                                     else if (!shown && !withdrawn)
+                                         ShowOwnBalloonOrWait(title, text, byIcon, key);
                                  });
 }
 
-void CPZTrayIcon::ShowOwnBalloonOrWait(const QString& title, const QString& text, bool byIcon)
+void CPZTrayIcon::ShowOwnBalloonOrWait(const QString& title, const QString& text, bool byIcon, const QString& key)
 {
     if (!byIcon) {
-        ShowOwnBalloon(title, text);
+        ShowOwnBalloon(title, text, key);
         return;
     }
     if (!m_wanted)
@@ -154,22 +193,33 @@ void CPZTrayIcon::ShowOwnBalloonOrWait(const QString& title, const QString& text
         m_pendingBalloon = std::make_pair(title, text);
         return;
     }
-    ShowOwnBalloon(title, text);
+    ShowOwnBalloon(title, text, key);
 }
 
-void CPZTrayIcon::ShowOwnBalloon(const QString& title, const QString& text)
+void CPZTrayIcon::ShowOwnBalloon(const QString& title, const QString& text, const QString& key)
 {
     // A message that comes while another is up joins it, so that both stay
     // readable (failures often come in pairs: the bitmap and the settings on
     // a full disk). Our balloon deletes itself when it goes: one that is
     // still there is shown or about to be.
-    QString shown = text;
-    if (m_balloon && title == m_balloonTitle && !m_balloonText.contains(text))
-        shown = (m_balloonText + QStringLiteral("\n\n") + text).right(kJoinedTextMax);
-    delete m_balloon;
-    m_balloon = new BalloonTip(title, shown);
+    if (!m_balloon || title != m_balloonTitle)
+        m_balloonParts.clear();
+    const bool joined = std::any_of(m_balloonParts.cbegin(), m_balloonParts.cend(),
+                                    [&text](const std::pair<QString, QString>& part) { return part.second == text; });
+    if (!joined)
+        m_balloonParts.append({key, text});
     m_balloonTitle = title;
-    m_balloonText = shown;
+    ShowOwnBalloonParts();
+}
+
+void CPZTrayIcon::ShowOwnBalloonParts()
+{
+    QStringList texts;
+    for (const auto& part : m_balloonParts)
+        texts << part.second;
+    const QString shown = texts.join(QStringLiteral("\n\n")).right(kJoinedTextMax);
+    delete m_balloon;
+    m_balloon = new BalloonTip(m_balloonTitle, shown);
     m_balloonLooks = 0;
     if (!m_balloonPlacer) {
         m_balloonPlacer = new QTimer(this);

@@ -5,7 +5,9 @@
 #include <optional>
 #include <utility>
 
+#include <QHash>
 #include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QMenu>
@@ -55,7 +57,13 @@ class CPZTrayIcon : public QObject
     // notification of the desktop where a notification service runs, else
     // as our own balloon (by the icon when it is docked, else by the panel
     // or the corner of the screen). Text at most 255 characters, title 63.
-    void ShowMessage(const QString& title, const QString& text);
+    // A message with a key can be taken back by it.
+    void ShowMessage(const QString& title, const QString& text, const QString& key = {});
+    // Takes back the message shown with the key, where it still shows: the
+    // desktop's notification goes (also from the list the desktop keeps),
+    // our balloon goes or keeps only the other messages it joined. A message
+    // not shown yet is not shown at all.
+    void WithdrawMessage(const QString& key);
     bool ShowIcon();
     bool AddIcon();
     bool RemoveIcon();
@@ -86,10 +94,13 @@ class CPZTrayIcon : public QObject
     // the icon into a tray that came.
     void WatchTray();
     // Shows a balloon: as a desktop notification, else our own. byIcon: our
-    // own one only by the docked icon, waiting for the icon to dock.
-    void ShowBalloon(const QString& title, const QString& text, bool byIcon);
-    void ShowOwnBalloonOrWait(const QString& title, const QString& text, bool byIcon);
-    void ShowOwnBalloon(const QString& title, const QString& text);
+    // own one only by the docked icon, waiting for the icon to dock. key:
+    // what takes it back (WithdrawMessage), empty for none.
+    void ShowBalloon(const QString& title, const QString& text, bool byIcon, const QString& key = {});
+    void ShowOwnBalloonOrWait(const QString& title, const QString& text, bool byIcon, const QString& key = {});
+    void ShowOwnBalloon(const QString& title, const QString& text, const QString& key = {});
+    // Our balloon anew with the messages it holds now.
+    void ShowOwnBalloonParts();
     // Points our balloon at the icon once the tray has laid it out.
     void PlaceBalloon();
 
@@ -101,7 +112,17 @@ class CPZTrayIcon : public QObject
     QPointer<QMenu> m_menu;
     QPointer<BalloonTip> m_balloon;
     QString m_balloonTitle; // what our balloon shows
-    QString m_balloonText;
+    // The messages joined in our balloon, each with its key (may be empty).
+    QList<std::pair<QString, QString>> m_balloonParts;
+    // The desktop's notifications shown with a key: the id the service gave
+    // (0 while its answer is awaited), and whether it was taken back before
+    // the answer came.
+    struct Notified
+    {
+        uint id = 0;
+        bool withdrawn = false;
+    };
+    QHash<QString, Notified> m_notified;
     // The start-up balloon (title, text) waiting for the icon to dock.
     std::optional<std::pair<QString, QString>> m_pendingBalloon;
     QTimer* m_balloonPlacer = nullptr;

@@ -15,6 +15,7 @@ struct NoticeState
     std::mutex mutex;
     std::set<QString> raised; // causes told and not over yet
     UserNoticeHandler handler;
+    UserNoticeWithdrawer withdrawer;
 };
 
 NoticeState& State()
@@ -28,23 +29,22 @@ NoticeState& State()
 void RaiseUserNotice(const QString& cause, const QString& text)
 {
     NoticeState& state = State();
-    {
-        const std::lock_guard<std::mutex> lock(state.mutex);
-        if (!state.raised.insert(cause).second)
-            return;
-    }
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (!state.raised.insert(cause).second)
+        return;
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
     // Posted, also from the user-interface thread itself: the caller may
-    // hold locks that showing the notice must not meet.
+    // hold locks that showing the notice must not meet. Posted under the
+    // lock, so that a withdrawal posted after it comes after it.
     QMetaObject::invokeMethod(
         application,
         [cause, text] {
             UserNoticeHandler handler;
             {
                 NoticeState& current = State();
-                const std::lock_guard<std::mutex> lock(current.mutex);
+                const std::lock_guard<std::mutex> shownLock(current.mutex);
                 handler = current.handler;
             }
             if (handler)
@@ -60,10 +60,42 @@ void ResolveUserNotice(const QString& cause)
     state.raised.erase(cause);
 }
 
+void WithdrawUserNotice(const QString& cause)
+{
+    NoticeState& state = State();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.raised.erase(cause) == 0)
+        return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [cause] {
+            UserNoticeWithdrawer withdrawer;
+            {
+                NoticeState& current = State();
+                const std::lock_guard<std::mutex> takenBackLock(current.mutex);
+                withdrawer = current.withdrawer;
+            }
+            if (withdrawer)
+                withdrawer(cause);
+        },
+        Qt::QueuedConnection);
+}
+
 UserNoticeHandler SetUserNoticeHandler(UserNoticeHandler handler)
 {
     NoticeState& state = State();
     const std::lock_guard<std::mutex> lock(state.mutex);
     std::swap(state.handler, handler);
     return handler;
+}
+
+UserNoticeWithdrawer SetUserNoticeWithdrawer(UserNoticeWithdrawer withdrawer)
+{
+    NoticeState& state = State();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    std::swap(state.withdrawer, withdrawer);
+    return withdrawer;
 }

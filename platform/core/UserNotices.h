@@ -33,7 +33,20 @@ void RaiseUserNotice(const QString& cause, const QString& text);
 // Any thread.
 void ResolveUserNotice(const QString& cause);
 
+// The failure told for the cause did not happen after all (the desktop's
+// program was late, and shows the picture now): the notice is taken back
+// where it still shows, and the cause is over as after ResolveUserNotice. A
+// cause not told now is only over. Any thread, any locks held: the withdrawer
+// runs later on the user-interface thread, after the notice was shown.
+void WithdrawUserNotice(const QString& cause);
+
 // What shows a notice, called on the user-interface thread with the cause and
 // the text; an empty handler shows nothing. Returns the previous handler.
 using UserNoticeHandler = std::function<void(const QString& cause, const QString& text)>;
 UserNoticeHandler SetUserNoticeHandler(UserNoticeHandler handler);
+
+// What takes a notice back, called on the user-interface thread with the
+// cause of a notice it was handed before; an empty one takes nothing back.
+// Returns the previous one.
+using UserNoticeWithdrawer = std::function<void(const QString& cause)>;
+UserNoticeWithdrawer SetUserNoticeWithdrawer(UserNoticeWithdrawer withdrawer);

@@ -24,10 +24,13 @@
 
 #include "platform/core/FileSystem.h"
 #include "platform/system/DesktopProgramWatch.h"
+#include "platform/system/RootWindowWallpaper.h"
 
 namespace {
 
 constexpr int kToolTimeoutMs = 10000;
+// How long the desktop window of a desktop program that ended may take to go.
+constexpr int kEndedWindowGoesMs = 5000;
 
 // The text of a string as `gsettings get` prints it (GVariant text form:
 // 'text' or "text" with backslash escapes); empty when it is no string.
@@ -302,6 +305,13 @@ QString DesktopBackgroundSettings::RestartDesktopProgram(const RunningProgram& r
             return QStringLiteral("it did not end");
         QThread::msleep(20);
     }
+    // The X server takes its desktop window down a moment after it ended:
+    // until then, that window would pass for the new one's, and a desktop
+    // still starting for one that shows the picture. Another program's
+    // desktop window that stays is waited for a few seconds at most.
+    waited.restart();
+    while (!RootWindowWallpaper::FindDesktopWindow({}).isEmpty() && waited.elapsed() < kEndedWindowGoesMs)
+        QThread::msleep(20);
     if (!writeSettings())
         return QStringLiteral("its settings could not be written");
     // Its session manager no longer looks after it: a crash would leave the

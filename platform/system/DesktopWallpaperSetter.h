@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: Kestrune
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -38,6 +39,20 @@ class IDesktopWallpaperSetter
     // neither reading the file nor pointing anything at it (a bare X root
     // window): then the caller may show the picture before writing the file.
     virtual bool ReadsWallpaperFile() const { return true; }
+    // Where the last update failed only because the desktop's own program
+    // was late (alive and still starting when the time it was given ran
+    // out), the setter watches on without holding its caller, until that
+    // program shows the desktop with the new picture, the next update
+    // starts, or a generous time has passed. shown runs once the picture
+    // shows after all: on a thread of the setter's, or inside this call when
+    // it already did. False when no such watch runs (the last update did not
+    // fail that way, or its watch ended): shown never runs then. The default
+    // watches nothing.
+    virtual bool WhenShownLate(std::function<void()> shown)
+    {
+        Q_UNUSED(shown);
+        return false;
+    }
 };
 
 // The setter the program uses: the X root window, plus the desktop's own

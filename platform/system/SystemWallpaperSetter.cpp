@@ -2,6 +2,13 @@
 // SPDX-FileCopyrightText: Kestrune
 #include "platform/system/SystemWallpaperSetter.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -19,9 +26,16 @@ namespace {
 // A desktop program started again takes the time it takes to cover the
 // monitors, which on a busy machine is many seconds: it is waited for while
 // it lives, up to kStartingAtMostMs in all; kNoSignOfLifeMs without it (it
-// ended, and nothing started it again) end the wait.
+// ended, and nothing started it again) end the wait. One still alive then
+// is late, not gone: the update is reported as failed, and it is watched on
+// in the background for up to kLateWatchMs, so that the report is taken back
+// when it shows the picture after all.
 constexpr int kStartingAtMostMs = 60000;
 constexpr int kNoSignOfLifeMs = 10000;
+constexpr int kLateWatchMs = 15 * 60 * 1000;
+// How often a late one is looked at in the background (while the update
+// waits, every 50 ms).
+constexpr int kLateLookMs = 250;
 
 // The names of earlier updates that stay: a desktop program that was handed
 // the new name may still be loading the one before; one that was not (it
@@ -30,31 +44,105 @@ constexpr int kNoSignOfLifeMs = 10000;
 constexpr int kEarlierKeptWhenHanded = 1;
 constexpr int kEarlierKeptWhenNotHanded = 3;
 
-// Waits until a desktop window covers a monitor again after the desktop's
-// program was started again; true when one does.
-bool WaitForRestartedDesktop(const QList<QRect>& monitors, const DesktopBackgroundSettings& settings)
+enum class DesktopWait
+{
+    Shown,    // a desktop window covers a monitor
+    Late,     // the time ran out while the program lived
+    Gone,     // the program ended and nothing started it again
+    Cancelled // pause said to stop
+};
+
+// Waits until a desktop window covers a monitor after the desktop's program
+// (pid, named programName) was started again, up to atMostMs in all while
+// it, or one started again in its place, lives. pause(ms) waits between two
+// looks and says whether to go on.
+DesktopWait WaitForDesktopWindow(const QList<QRect>& monitors, qint64 pid, const QString& programName, int atMostMs,
+                                 const std::function<bool(int)>& pause)
 {
     QElapsedTimer waited;
     waited.start();
     QElapsedTimer quiet;
     quiet.start();
-    qint64 pid = settings.RestartedProcess().value;
     while (RootWindowWallpaper::FindDesktopWindow(monitors).isEmpty()) {
-        if (waited.elapsed() >= kStartingAtMostMs || quiet.elapsed() >= kNoSignOfLifeMs)
-            return false;
+        if (quiet.elapsed() >= kNoSignOfLifeMs)
+            return DesktopWait::Gone;
+        if (waited.elapsed() >= atMostMs)
+            return DesktopWait::Late;
         if (!ProcessIsAlive(pid)) {
             // It ended: what looks after it may have started it again.
-            pid =
-                DesktopBackgroundSettings::FindRunning(settings.RestartedProgramName(), QStringLiteral("default")).pid;
+            pid = DesktopBackgroundSettings::FindRunning(programName, QStringLiteral("default")).pid;
         }
         if (ProcessIsAlive(pid))
             quiet.restart();
-        QThread::msleep(50);
+        if (!pause(50))
+            return DesktopWait::Cancelled;
     }
-    return true;
+    return DesktopWait::Shown;
 }
 
 } // namespace
+
+// The background watch of a desktop program that was late: its own thread
+// looks until the program shows its desktop, it is gone, the time is up, or
+// the watch is ended.
+class SystemWallpaperSetter::LateDesktopWatch
+{
+  public:
+    LateDesktopWatch(const QList<QRect>& monitors, qint64 pid, const QString& programName)
+        : m_thread([this, monitors, pid, programName] {
+              const DesktopWait outcome =
+                  WaitForDesktopWindow(monitors, pid, programName, kLateWatchMs, [this](int pauseMs) {
+                      std::unique_lock<std::mutex> lock(m_mutex);
+                      return !m_ending.wait_for(lock, std::chrono::milliseconds(std::max(pauseMs, kLateLookMs)),
+                                                [this] { return m_end; });
+                  });
+              // Told under the lock: once End has returned, shown never runs.
+              const std::lock_guard<std::mutex> lock(m_mutex);
+              m_over = true;
+              m_shownLate = outcome == DesktopWait::Shown && !m_end;
+              if (m_shownLate && m_shown)
+                  m_shown();
+          })
+    {
+    }
+    ~LateDesktopWatch() { End(); }
+    LateDesktopWatch(const LateDesktopWatch&) = delete;
+    LateDesktopWatch& operator=(const LateDesktopWatch&) = delete;
+
+    bool WhenShown(std::function<void()> shown)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_shownLate) {
+            shown();
+            return true;
+        }
+        if (m_over || m_end)
+            return false;
+        m_shown = std::move(shown);
+        return true;
+    }
+
+    void End()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_end = true;
+        }
+        m_ending.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_ending;
+    bool m_end = false;       // the watch is to end
+    bool m_over = false;      // the watch has ended
+    bool m_shownLate = false; // it ended because the desktop shows
+    std::function<void()> m_shown;
+    // Last: it starts when everything above is ready.
+    std::thread m_thread;
+};
 
 SystemWallpaperSetter::SystemWallpaperSetter(std::shared_ptr<IProcessStarter> starter, QString desktopName,
                                              QString linkFolder, std::function<QString(const QString&)> findProgram)
@@ -63,8 +151,39 @@ SystemWallpaperSetter::SystemWallpaperSetter(std::shared_ptr<IProcessStarter> st
 {
 }
 
+SystemWallpaperSetter::~SystemWallpaperSetter()
+{
+    EndLateWatch();
+}
+
+void SystemWallpaperSetter::EndLateWatch()
+{
+    std::unique_ptr<LateDesktopWatch> ended;
+    {
+        const std::lock_guard<std::mutex> lock(m_lateMutex);
+        ended = std::move(m_late);
+    }
+    ended.reset();
+}
+
+void SystemWallpaperSetter::WatchLateDesktop(const QList<QRect>& monitors, qint64 pid, const QString& programName)
+{
+    EndLateWatch();
+    auto watch = std::make_unique<LateDesktopWatch>(monitors, pid, programName);
+    const std::lock_guard<std::mutex> lock(m_lateMutex);
+    m_late = std::move(watch);
+}
+
+bool SystemWallpaperSetter::WhenShownLate(std::function<void()> shown)
+{
+    const std::lock_guard<std::mutex> lock(m_lateMutex);
+    return m_late && m_late->WhenShown(std::move(shown));
+}
+
 SystemResult SystemWallpaperSetter::ShowWallpaper(const QString& bmpPath)
 {
+    // A new update: what an earlier one waited for no longer counts.
+    EndLateWatch();
     // Where the root window alone is the desktop, the bitmap this program
     // writes goes to it row by row as it lies in the file.
     if (RootAloneIsDesktop()) {
@@ -109,6 +228,7 @@ bool SystemWallpaperSetter::ReadsWallpaperFile() const
 
 SystemResult SystemWallpaperSetter::ShowWallpaperPixels(const QString& bmpPath, const BitmapPixels& pixels)
 {
+    EndLateWatch();
     if (pixels.IsNull())
         return ShowWallpaper(bmpPath);
     if (RootAloneIsDesktop()) {
@@ -122,6 +242,7 @@ SystemResult SystemWallpaperSetter::ShowWallpaperPixels(const QString& bmpPath, 
 
 SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, const QImage& image)
 {
+    EndLateWatch();
     if (image.isNull())
         return ShowWallpaper(bmpPath);
     using Desktop = DesktopBackgroundSettings::Desktop;
@@ -243,8 +364,15 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
     const SystemResult own = settings.Apply(desktop, whole, pictures);
     // A desktop program started again covers the monitors once it has read
     // its settings; the next update's tool needs it running.
-    const bool restartedWithoutDesktop =
-        settings.RestartedDesktopProgram() && !WaitForRestartedDesktop(monitorRects, settings);
+    const DesktopWait restart = settings.RestartedDesktopProgram()
+                                    ? WaitForDesktopWindow(monitorRects, settings.RestartedProcess().value,
+                                                           settings.RestartedProgramName(), kStartingAtMostMs,
+                                                           [](int pauseMs) {
+                                                               QThread::msleep(static_cast<unsigned long>(pauseMs));
+                                                               return true;
+                                                           })
+                                    : DesktopWait::Shown;
+    const bool restartedWithoutDesktop = restart != DesktopWait::Shown;
     // pcmanfm's monitors after the first look at their picture file again
     // when the workspace is announced.
     if (desktop == Desktop::Lxde && !desktopWindow.isEmpty())
@@ -258,6 +386,14 @@ SystemResult SystemWallpaperSetter::ShowWallpaperImage(const QString& bmpPath, c
     // a desktop program may still load.
     const bool handed = !desktopWindow.isEmpty() || settings.RestartedDesktopProgram();
     links.RemoveOthers(made + settings.NamedBefore(), handed ? kEarlierKeptWhenHanded : kEarlierKeptWhenNotHanded);
+    if (restart == DesktopWait::Late) {
+        WatchLateDesktop(monitorRects, settings.RestartedProcess().value, settings.RestartedProgramName());
+        return SystemResult::Failure(
+            QStringLiteral("%1: the desktop program was started again to read its settings, and shows no desktop "
+                           "after %2 seconds; it still starts.")
+                .arg(name)
+                .arg(kStartingAtMostMs / 1000));
+    }
     if (restartedWithoutDesktop)
         return SystemResult::Failure(
             QStringLiteral("%1: the desktop program was started again to read its settings, but shows no desktop.")

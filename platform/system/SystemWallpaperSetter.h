@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include <QImage>
 
@@ -36,6 +37,10 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
     // findProgram finds the desktops' tools (default: on PATH).
     explicit SystemWallpaperSetter(std::shared_ptr<IProcessStarter> starter = nullptr, QString desktopName = {},
                                    QString linkFolder = {}, std::function<QString(const QString&)> findProgram = {});
+    // Ends the watch of a late desktop program, if one runs.
+    ~SystemWallpaperSetter() override;
+    SystemWallpaperSetter(const SystemWallpaperSetter&) = delete;
+    SystemWallpaperSetter& operator=(const SystemWallpaperSetter&) = delete;
 
     SystemResult ShowWallpaper(const QString& bmpPath) override;
     // The same for a picture already in memory; bmpPath is the file that
@@ -46,6 +51,10 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
     SystemResult ShowWallpaperPixels(const QString& bmpPath, const BitmapPixels& pixels) override;
     // Only a desktop with background settings of its own is pointed at the file.
     bool ReadsWallpaperFile() const override;
+    // A desktop program started again to read its settings that shows no
+    // desktop within the time it is given, but still lives, is watched on
+    // for kLateWatchMs (the .cpp) in the background.
+    bool WhenShownLate(std::function<void()> shown) override;
 
   private:
     // True where the root window alone is the desktop: no desktop with
@@ -54,6 +63,14 @@ class SystemWallpaperSetter : public IDesktopWallpaperSetter
     // The desktop given at construction, else XDG_CURRENT_DESKTOP.
     QString DesktopName() const;
 
+    // Starts watching a desktop program that was late; ends the watch
+    // before, which every update does first.
+    void WatchLateDesktop(const QList<QRect>& monitors, qint64 pid, const QString& programName);
+    void EndLateWatch();
+
+    class LateDesktopWatch;
+    std::mutex m_lateMutex;
+    std::unique_ptr<LateDesktopWatch> m_late;
     std::shared_ptr<IProcessStarter> m_starter;
     QString m_desktopName;
     QString m_linkFolder;

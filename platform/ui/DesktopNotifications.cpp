@@ -49,11 +49,12 @@ bool DesktopNotifications::IsAvailable()
 }
 
 void DesktopNotifications::Notify(const QString& appName, const QString& iconName, const QString& title,
-                                  const QString& text, int timeoutMs, QObject* context, std::function<void(bool)> done)
+                                  const QString& text, int timeoutMs, QObject* context,
+                                  std::function<void(bool shown, uint id)> done)
 {
     QDBusConnection bus = SessionBus();
     if (!bus.isConnected()) {
-        done(false);
+        done(false, 0);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Notify"));
@@ -63,6 +64,17 @@ void DesktopNotifications::Notify(const QString& appName, const QString& iconNam
                      [done = std::move(done)](QDBusPendingCallWatcher* finished) {
                          const QDBusPendingReply<uint> reply = *finished;
                          finished->deleteLater();
-                         done(!reply.isError());
+                         done(!reply.isError(), reply.isError() ? 0 : reply.value());
                      });
+}
+
+void DesktopNotifications::Close(uint id)
+{
+    QDBusConnection bus = SessionBus();
+    if (id == 0 || !bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("CloseNotification"));
+    call << id;
+    // Nobody waits for the answer: a message already gone answers an error.
+    bus.call(call, QDBus::NoBlock);
 }

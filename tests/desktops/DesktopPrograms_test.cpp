@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include <poll.h>
 #include <sys/resource.h>
@@ -31,7 +32,9 @@
 #include <QTemporaryDir>
 
 #include "platform/core/RegistryStore.h"
+#include "platform/system/DesktopProgramWatch.h"
 #include "platform/system/RootWindowWallpaper.h"
+#include "tests/support/RecordingNotifications.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestInstall.h"
 #include "tests/support/TestWait.h"
@@ -657,6 +660,31 @@ TEST_F(LxqtLogIns, TheDesktopIsNeverLeftBlackWhenPcmanfmQtStartsWithTheProduct)
 class RestartedDesktopPrograms : public DesktopPrograms
 {
   protected:
+    void TearDown() override
+    {
+        DesktopPrograms::TearDown();
+        m_x.reset();
+    }
+
+    // A session of the case's desktop with its desktop program showing the
+    // desktop and scheduled changes every intervalSeconds; the product is
+    // not started yet.
+    void StartSession(const Case& c, int intervalSeconds)
+    {
+        ASSERT_NO_FATAL_FAILURE(PrepareUser(c));
+        StoreInt("Wallpapers", "UpdateSecondInterval", uint32_t(intervalSeconds));
+        m_env.Set("XDG_CURRENT_DESKTOP", c.currentDesktop);
+        if (c.currentDesktop == "LXDE") {
+            ASSERT_NO_FATAL_FAILURE(PlaceLxdeIcon());
+        }
+        m_x = std::make_unique<XorgDummyServer>(c.monitors);
+        ASSERT_TRUE(m_x->IsRunning()) << m_x->Failure().toStdString();
+        m_display = m_x->DisplayName();
+        ASSERT_NO_FATAL_FAILURE(StartSessionBus());
+        ASSERT_NO_FATAL_FAILURE(StartWindowManager());
+        ASSERT_NO_FATAL_FAILURE(StartDesktop(c));
+    }
+
     // The desktop program on the test's display other than those given.
     pid_t OtherThan(const QList<pid_t>& known) const
     {
@@ -666,6 +694,8 @@ class RestartedDesktopPrograms : public DesktopPrograms
         }
         return 0;
     }
+
+    std::unique_ptr<XorgDummyServer> m_x;
 };
 
 TEST_P(RestartedDesktopPrograms, AreWaitedForStartedAgainAfterACrashAndReportedWhenStopped)
@@ -681,18 +711,7 @@ TEST_P(RestartedDesktopPrograms, AreWaitedForStartedAgainAfterACrashAndReportedW
         0, 0
     };
     ASSERT_EQ(::setrlimit(RLIMIT_CORE, &noCore), 0);
-    ASSERT_NO_FATAL_FAILURE(PrepareUser(c));
-    StoreInt("Wallpapers", "UpdateSecondInterval", 20);
-    m_env.Set("XDG_CURRENT_DESKTOP", c.currentDesktop);
-    if (c.currentDesktop == "LXDE") {
-        ASSERT_NO_FATAL_FAILURE(PlaceLxdeIcon());
-    }
-    XorgDummyServer x(c.monitors);
-    ASSERT_TRUE(x.IsRunning()) << x.Failure().toStdString();
-    m_display = x.DisplayName();
-    ASSERT_NO_FATAL_FAILURE(StartSessionBus());
-    ASSERT_NO_FATAL_FAILURE(StartWindowManager());
-    ASSERT_NO_FATAL_FAILURE(StartDesktop(c));
+    ASSERT_NO_FATAL_FAILURE(StartSession(c, 20));
     const auto first = static_cast<pid_t>(m_desktop.processId());
     ASSERT_NO_FATAL_FAILURE(StartOrvela());
 
@@ -735,6 +754,96 @@ TEST_P(RestartedDesktopPrograms, AreWaitedForStartedAgainAfterACrashAndReportedW
         EXPECT_TRUE(WaitUntil([] { return !RecordedAsShown().endsWith("/Desktop Wallpaper.bmp"); }));
         ::kill(again, SIGCONT);
     }
+}
+
+// On a machine so busy that the desktop program started again takes longer
+// than the product waits for it, the update is reported as failed; when the
+// desktop then shows the picture after all, the report is taken back: the
+// notification goes, and the change is recorded as shown, as the user sees
+// it. No other change comes meanwhile.
+TEST_P(RestartedDesktopPrograms, AFailureReportedBecauseItWasLateIsWithdrawnWhenItShows)
+{
+    const Case& c = GetParam();
+    if (!XorgDummyServer::Installed())
+        GTEST_SKIP() << "Xorg with the dummy driver is not installed (scripts/setup installs it)";
+    if (QStandardPaths::findExecutable(c.desktop.program).isEmpty())
+        GTEST_SKIP() << c.desktop.program.toStdString() << " is not installed (scripts/setup installs it)";
+    ASSERT_NO_FATAL_FAILURE(StartSession(c, 20));
+    RecordingNotifications notifications(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    ASSERT_TRUE(notifications.IsRegistered());
+    const auto first = static_cast<pid_t>(m_desktop.processId());
+    ASSERT_NO_FATAL_FAILURE(StartOrvela());
+
+    // The first change starts it again; it is held before it shows its
+    // desktop, for longer than the product waits for it. The change after
+    // comes only a day later.
+    pid_t restarted = 0;
+    ASSERT_TRUE(WaitUntil([&] { return (restarted = OtherThan({first})) != 0; }, kTwoChangesMs))
+        << c.desktop.program.toStdString() << " was not started again";
+    // A GTK program grabs the X server for a moment while it sets up the
+    // root window: held inside such a grab it would hold every other client
+    // too (the product, the test). It is let go on and held again then.
+    const auto serverAnswers = [] {
+        QProcess xprop;
+        xprop.start("xprop", {"-root", "_NET_CURRENT_DESKTOP"});
+        const bool answered = xprop.waitForFinished(3000);
+        if (!answered) {
+            xprop.kill();
+            xprop.waitForFinished(3000);
+        }
+        return answered;
+    };
+    bool held = false;
+    for (int tries = 0; tries < 5 && !held; ++tries) {
+        ::kill(restarted, SIGSTOP);
+        ASSERT_TRUE(WaitUntil([&] { return ProcessIsStopped(restarted); }, kDeadlineMs));
+        held = serverAnswers();
+        if (!held) {
+            std::printf("%s was held inside a grab of the X server; let go on\n",
+                        c.desktop.program.toUtf8().constData());
+            ::kill(restarted, SIGCONT);
+        }
+    }
+    ASSERT_TRUE(held) << c.desktop.program.toStdString() << " could not be held outside a grab of the X server";
+    StoreInt("Wallpapers", "UpdateSecondInterval", 24 * 3600);
+    ASSERT_TRUE(RootWindowWallpaper::FindDesktopWindow(c.monitors).isEmpty())
+        << c.desktop.program.toStdString() << " showed its desktop before it could be held";
+    const auto toldNotShown = [&] {
+        for (qsizetype i = 0; i < notifications.shown.size(); ++i) {
+            if (notifications.shown[i].body.contains("The wallpaper was not shown."))
+                return uint(i + 1);
+        }
+        return 0U;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return toldNotShown() != 0; }, 3 * kTwoChangesMs))
+        << "no failure reported: " << OrvelaSaid().toStdString();
+    const uint notice = toldNotShown();
+    EXPECT_TRUE(OrvelaSaid().contains("was not shown")) << OrvelaSaid().toStdString();
+    EXPECT_FALSE(RecordedAsShown().endsWith("/Desktop Wallpaper.bmp"));
+    const qint64 change = BitmapStamp();
+
+    // It goes on and shows the picture.
+    ::kill(restarted, SIGCONT);
+    std::string report;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return !RootWindowWallpaper::FindDesktopWindow(c.monitors).isEmpty() &&
+                   ScreenShowsTheWallpaper(c.monitors, &report);
+        },
+        kDeadlineMs))
+        << report;
+    EXPECT_TRUE(WaitUntil([&] { return notifications.closed.contains(notice); }, kDeadlineMs))
+        << "the failure is still told; closed: " << notifications.closed.size();
+    EXPECT_TRUE(WaitUntil([&] { return RecordedAsShown().endsWith("/Desktop Wallpaper.bmp"); }, kDeadlineMs))
+        << "the change is still recorded as not shown";
+    EXPECT_TRUE(OrvelaSaid().contains("is shown now")) << OrvelaSaid().toStdString();
+    EXPECT_EQ(BitmapStamp(), change) << "another change came meanwhile";
+    // Told once, taken back once.
+    qsizetype told = 0;
+    for (const RecordingNotifications::Shown& shown : notifications.shown)
+        told += shown.body.contains("was not shown") ? 1 : 0;
+    EXPECT_EQ(told, 1) << OrvelaSaid().toStdString();
+    EXPECT_EQ(notifications.closed, QList<uint>{notice});
 }
 
 INSTANTIATE_TEST_SUITE_P(

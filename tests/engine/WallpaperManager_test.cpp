@@ -698,6 +698,55 @@ TEST_F(WallpaperManagerTest, AFailedUpdateLeavesTheWallpaperUnmanagedAndSaysWhy)
                         "in plasmashell.");
 }
 
+// A desktop program that was late (the update was reported as failed while
+// it still started) and then shows the picture: the notice is taken back and
+// the change recorded as shown. Once the next change has come, a late
+// picture of the one before changes nothing.
+TEST_F(WallpaperManagerTest, AFailureOfALateDesktopIsTakenBackWhenThePictureShows)
+{
+    ASSERT_TRUE(InitResources(QStringLiteral("EngineTexts")));
+    // Notices of the tests before this one are shown first, elsewhere.
+    QCoreApplication::processEvents();
+    QStringList told;
+    const UserNoticeHandler previous = SetUserNoticeHandler([&](const QString& cause, const QString& text) {
+        if (cause == "wallpaper-shown")
+            told << "shown:" + text;
+    });
+    const UserNoticeWithdrawer previousWithdrawer = SetUserNoticeWithdrawer([&](const QString& cause) {
+        if (cause == "wallpaper-shown")
+            told << "withdrawn";
+    });
+    const QString bmp = GetDesktopWallpaperBmpPath();
+    const QString late = "LXQt: the desktop program shows no desktop after 60 seconds; it still starts.";
+
+    m_setter->SetResult(SystemResult::Failure(late), true);
+    EXPECT_FALSE(SetDesktopWallpaperFile(bmp));
+    EXPECT_EQ(DesktopValue("Wallpaper"), QString("<missing>"));
+    ASSERT_EVENTUALLY(told.size() == 1, 5000);
+    EXPECT_EQ(told[0], "shown:The wallpaper was not shown. " + late);
+    // It shows after all: on the setter's own thread, as the real one does.
+    std::thread([&] { EXPECT_TRUE(m_setter->ShowLate()); }).join();
+    EXPECT_EQ(DesktopValue("Wallpaper"), bmp);
+    EXPECT_TRUE(IsDesktopWallpaperManaged());
+    ASSERT_EVENTUALLY(told.size() == 2, 5000);
+    EXPECT_EQ(told[1], "withdrawn");
+
+    // Late again: the notice is told again, being over. The next change
+    // comes first and fails for good: the late picture of the one before
+    // is no one's news.
+    EXPECT_FALSE(SetDesktopWallpaperFile(bmp));
+    ASSERT_EVENTUALLY(told.size() == 3, 5000);
+    m_setter->SetResult(SystemResult::Failure("LXQt: pcmanfm-qt does not answer: its process (1) is stopped."));
+    EXPECT_FALSE(SetDesktopWallpaperFile(bmp));
+    EXPECT_FALSE(m_setter->ShowLate());
+    EXPECT_EQ(DesktopValue("Wallpaper"), QString("<missing>"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told.size(), 3) << told.join('\n').toStdString();
+    SetUserNoticeHandler(previous);
+    SetUserNoticeWithdrawer(previousWithdrawer);
+    ResolveUserNotice("wallpaper-shown");
+}
+
 // Without any monitor there is nothing to compose on: the change fails and
 // nothing is written or shown.
 TEST_F(WallpaperManagerTest, NoMonitorsComposesNothing)

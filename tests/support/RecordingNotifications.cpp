@@ -45,7 +45,10 @@ QStringList RecordingNotifications::GetCapabilities()
     return {QStringLiteral("body")};
 }
 
-void RecordingNotifications::CloseNotification(uint) {}
+void RecordingNotifications::CloseNotification(uint id)
+{
+    closed.append(id);
+}
 
 QString RecordingNotifications::GetServerInformation(QString& vendor, QString& version, QString& specVersion)
 {

@@ -32,7 +32,11 @@ class RecordingNotifications : public QObject, protected QDBusContext
     ~RecordingNotifications() override;
 
     bool IsRegistered() const { return m_registered; }
+    // What it was asked to show, in order: the id Notify answered is the
+    // place in this list plus one.
     QList<Shown> shown;
+    // The ids the program took back (CloseNotification), in order.
+    QList<uint> closed;
 
   public slots:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,

@@ -24,12 +24,17 @@ class UserNoticesTest : public ::testing::Test
             shown << cause + '|' + text;
             onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
         });
+        m_previousWithdrawer = SetUserNoticeWithdrawer([this](const QString& cause) {
+            shown << "withdrawn " + cause;
+            onUiThread = onUiThread && QThread::currentThread() == qApp->thread();
+        });
     }
     void TearDown() override
     {
         for (const char* cause : {"disk", "desktop", "worker"})
             ResolveUserNotice(cause);
         SetUserNoticeHandler(m_previous);
+        SetUserNoticeWithdrawer(m_previousWithdrawer);
     }
 
     QStringList shown;
@@ -37,6 +42,7 @@ class UserNoticesTest : public ::testing::Test
 
   private:
     UserNoticeHandler m_previous;
+    UserNoticeWithdrawer m_previousWithdrawer;
 };
 
 } // namespace
@@ -77,4 +83,30 @@ TEST_F(UserNoticesTest, WithoutAHandlerNothingIsShownAndNothingBreaks)
     RaiseUserNotice("disk", "nobody listens");
     QTest::qWait(20);
     EXPECT_TRUE(shown.isEmpty());
+}
+
+// A failure that did not happen after all (the desktop's program was late) is
+// taken back where it still shows, after it was shown, also when both come
+// from a worker at once; a cause not told has nothing to take back; a taken
+// back cause is over and told again.
+TEST_F(UserNoticesTest, AWithdrawnNoticeIsTakenBackAfterItWasShownAndToldAgainLater)
+{
+    std::thread worker([] {
+        RaiseUserNotice("desktop", "not shown");
+        WithdrawUserNotice("desktop");
+        WithdrawUserNotice("disk");
+    });
+    worker.join();
+    ASSERT_EVENTUALLY(shown.size() == 2, 5000);
+    EXPECT_EQ(shown, QStringList({"desktop|not shown", "withdrawn desktop"}));
+    EXPECT_TRUE(onUiThread);
+
+    RaiseUserNotice("desktop", "not shown again");
+    ASSERT_EVENTUALLY(shown.size() == 3, 5000);
+    EXPECT_EQ(shown.last(), "desktop|not shown again");
+    WithdrawUserNotice("desktop");
+    WithdrawUserNotice("desktop");
+    ASSERT_EVENTUALLY(shown.size() == 4, 5000);
+    QTest::qWait(50); // nothing more may come
+    EXPECT_EQ(shown.size(), 4);
 }
