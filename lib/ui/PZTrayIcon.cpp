@@ -25,6 +25,8 @@ constexpr int kJoinedTextMax = 1024;
 // points at the tray's panel or the corner of the screen instead.
 constexpr int kBalloonPlaceLookMs = 100;
 constexpr int kBalloonPlaceLooks = 30;
+// How many more looks the shown balloon follows a moving icon: 2 s.
+constexpr int kBalloonFollowLooks = 20;
 
 // Qt's window for the icon on an XEmbed tray (the tray takes it into its own
 // window); there is none on a StatusNotifier tray, which draws the icon itself.
@@ -221,6 +223,7 @@ void CPZTrayIcon::ShowOwnBalloonParts()
     delete m_balloon;
     m_balloon = new BalloonTip(m_balloonTitle, shown);
     m_balloonLooks = 0;
+    m_balloonAnchor.reset();
     if (!m_balloonPlacer) {
         m_balloonPlacer = new QTimer(this);
         m_balloonPlacer->setInterval(kBalloonPlaceLookMs);
@@ -240,11 +243,26 @@ void CPZTrayIcon::PlaceBalloon()
     std::optional<QRect> anchor;
     if (QWidget* icon = XEmbedIconWindow())
         anchor = TrayIconLocator::EmbeddedIcon(icon->winId());
+    if (m_balloonAnchor) {
+        // Shown: the balloon follows the icon while the tray settles.
+        if (anchor && *anchor != *m_balloonAnchor) {
+            m_balloonAnchor = anchor;
+            m_balloon->MoveTo(*anchor);
+        }
+        if (++m_balloonFollows >= kBalloonFollowLooks)
+            m_balloonPlacer->stop();
+        return;
+    }
     if (!anchor && !m_removed && ++m_balloonLooks < kBalloonPlaceLooks) {
         m_balloonPlacer->start();
         return;
     }
     m_balloonPlacer->stop();
+    if (anchor) {
+        m_balloonAnchor = anchor;
+        m_balloonFollows = 0;
+        m_balloonPlacer->start();
+    }
     if (!anchor) {
         // A StatusNotifier tray tells no one where it draws the icon: point at
         // the end of the panel, where trays sit, or else at the bottom-right

@@ -127,6 +127,10 @@ class CPZTrayIcon : public QObject
     std::optional<std::pair<QString, QString>> m_pendingBalloon;
     QTimer* m_balloonPlacer = nullptr;
     int m_balloonLooks = 0; // looks for the icon's place so far
+    // Where the shown balloon points: an XEmbed tray may still move the icon
+    // while it lays out its icons, and the balloon follows for a while.
+    std::optional<QRect> m_balloonAnchor;
+    int m_balloonFollows = 0; // looks after the balloon was shown
     bool m_enabled = false;
     bool m_hidden = true;
     bool m_removed = true;

@@ -21,6 +21,8 @@ class BalloonTip : public QWidget
     // screen, above it in the lower half), its tip at the anchor's middle,
     // for timeoutMs.
     void ShowAt(const QRect& anchor, int timeoutMs);
+    // Moves a shown balloon to a new anchor; its time stays as it was.
+    void MoveTo(const QRect& anchor) { PointAt(anchor); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

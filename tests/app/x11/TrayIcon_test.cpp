@@ -314,16 +314,25 @@ TEST_P(OrvelaTrayLate, TheStartMessageReachesTheUserWhenThePanelComesLate)
             << "a balloon besides the notification";
         EXPECT_EQ(notifications->shown.size(), 1);
     } else {
-        // The balloon opens next to the icon, below the panel at the top.
+        // The balloon opens next to the icon, below the panel at the top,
+        // and follows it while the tray still lays its icons out.
         std::optional<QRect> balloon;
         ASSERT_TRUE(
             WaitUntil([&] { return (balloon = ShownWindowArea(x, "^Orvela started$")).has_value(); }, kDeadlineMs))
             << "no balloon once the panel had taken the icon in";
         ASSERT_TRUE(icon.has_value());
-        EXPECT_LE(balloon->left(), icon->right()) << "the balloon is not by the icon";
-        EXPECT_GE(balloon->right(), icon->left()) << "the balloon is not by the icon";
-        EXPECT_GT(balloon->top(), icon->top());
-        EXPECT_LE(balloon->top(), icon->bottom() + 48);
+        const auto byIcon = [&] {
+            balloon = ShownWindowArea(x, "^Orvela started$");
+            if (!xfce) {
+                if (const std::optional<QPoint> middle = TrayIconPosition(x))
+                    icon = QRect(*middle, QSize(1, 1));
+            }
+            return balloon && balloon->left() <= icon->right() && balloon->right() >= icon->left() &&
+                   balloon->top() > icon->top() && balloon->top() <= icon->bottom() + 48;
+        };
+        EXPECT_TRUE(WaitUntil(byIcon, 3000))
+            << "the balloon is not by the icon: balloon at " << (balloon ? balloon->left() : -1) << ","
+            << (balloon ? balloon->top() : -1) << ", icon at " << icon->left() << "," << icon->top();
     }
 
     StopProcess(program);
