@@ -169,7 +169,7 @@ TEST(OrvelaTray, TheTrayIconShowsTheWindowAndItsMenuEndsTheProgram)
     // Exit is the last item of the icon's menu.
     bool ended = false;
     for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        const int windows = x.ShownWindowsOf(program.processId()).size();
+        const qsizetype windows = x.ShownWindowsOf(program.processId()).size();
         x.Run("xdotool", moveToIcon() + QStringList{"click", "3"});
         if (!WaitUntil([&] { return x.ShownWindowsOf(program.processId()).size() > windows; }, 5000))
             continue; // the menu did not open: the user clicks again
