@@ -24,6 +24,29 @@ NoticeState& State()
     return state;
 }
 
+// Posts to the user-interface thread a call of the callback that the state
+// holds (member) when the call runs, with args; nothing without an
+// application.
+template <typename Callback, typename... Args> void PostToCurrent(Callback NoticeState::*member, Args... args)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [member, args...] {
+            Callback callback;
+            {
+                NoticeState& current = State();
+                const std::lock_guard<std::mutex> lock(current.mutex);
+                callback = current.*member;
+            }
+            if (callback)
+                callback(args...);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 void RaiseUserNotice(const QString& cause, const QString& text)
@@ -32,25 +55,10 @@ void RaiseUserNotice(const QString& cause, const QString& text)
     const std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.raised.insert(cause).second)
         return;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
     // Posted, also from the user-interface thread itself: the caller may
     // hold locks that showing the notice must not meet. Posted under the
     // lock, so that a withdrawal posted after it comes after it.
-    QMetaObject::invokeMethod(
-        application,
-        [cause, text] {
-            UserNoticeHandler handler;
-            {
-                NoticeState& current = State();
-                const std::lock_guard<std::mutex> shownLock(current.mutex);
-                handler = current.handler;
-            }
-            if (handler)
-                handler(cause, text);
-        },
-        Qt::QueuedConnection);
+    PostToCurrent(&NoticeState::handler, cause, text);
 }
 
 void ResolveUserNotice(const QString& cause)
@@ -66,22 +74,7 @@ void WithdrawUserNotice(const QString& cause)
     const std::lock_guard<std::mutex> lock(state.mutex);
     if (state.raised.erase(cause) == 0)
         return;
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application)
-        return;
-    QMetaObject::invokeMethod(
-        application,
-        [cause] {
-            UserNoticeWithdrawer withdrawer;
-            {
-                NoticeState& current = State();
-                const std::lock_guard<std::mutex> takenBackLock(current.mutex);
-                withdrawer = current.withdrawer;
-            }
-            if (withdrawer)
-                withdrawer(cause);
-        },
-        Qt::QueuedConnection);
+    PostToCurrent(&NoticeState::withdrawer, cause);
 }
 
 UserNoticeHandler SetUserNoticeHandler(UserNoticeHandler handler)
