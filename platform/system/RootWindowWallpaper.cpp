@@ -472,6 +472,52 @@ QString RootWindowWallpaper::FindDesktopWindow(const QList<QRect>& monitors)
 
 namespace {
 
+// True when the pixmap exists with this size and depth.
+bool HasSize(X11Connection& x, Pixmap pixmap, int width, int height, int depth)
+{
+    Window root = 0;
+    int px = 0;
+    int py = 0;
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned border = 0;
+    unsigned d = 0;
+    const Status got = XGetGeometry(x.GetDisplay(), pixmap, &root, &px, &py, &w, &h, &border, &d);
+    return x.SyncAndTakeError() == 0 && got != 0 && int(w) == width && int(h) == height && int(d) == depth;
+}
+
+// Draws the picture into a pixmap of the root's size: as it is where it has
+// that size, else tiled from the top-left corner. False when it could not
+// (the server refused a request, or a row could not be had).
+bool DrawPicture(X11Connection& x, Pixmap pixmap, int width, int height, const RowWriter& writeRow,
+                 const char* sentRows, std::size_t sentStride)
+{
+    Display* display = x.GetDisplay();
+    const int screen = DefaultScreen(display);
+    const int depth = DefaultDepth(display, screen);
+    Visual* visual = DefaultVisual(display, screen);
+    const bool rootSized = width == DisplayWidth(display, screen) && height == DisplayHeight(display, screen);
+    const Pixmap tile = rootSized ? pixmap
+                                  : XCreatePixmap(display, pixmap, static_cast<unsigned>(width),
+                                                  static_cast<unsigned>(height), static_cast<unsigned>(depth));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    bool sharedMemory = false;
+    const bool ok =
+        PutPicture(x, tile, gc, visual, depth, width, height, writeRow, sentRows, sentStride, &sharedMemory);
+    if (!rootSized) {
+        XSetTile(display, gc, tile);
+        XSetFillStyle(display, gc, FillTiled);
+        XSetTSOrigin(display, gc, 0, 0);
+        XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(DisplayWidth(display, screen)),
+                       static_cast<unsigned>(DisplayHeight(display, screen)));
+    }
+    XFreeGC(display, gc);
+    if (tile != pixmap)
+        XFreePixmap(display, tile);
+    // The pixels went by shared memory after a sync: only the tiling since.
+    return ok && ((sharedMemory && rootSized) || x.SyncAndTakeError() == 0);
+}
+
 // The picture (width x height, its rows given by writeRow; sentRows: the
 // same rows in the plain layout where the caller holds them so) becomes the
 // root window's background.
@@ -490,55 +536,60 @@ SystemResult ShowPicture(int width, int height, const RowWriter& writeRow, const
     const int rootWidth = DisplayWidth(display, screen);
     const int rootHeight = DisplayHeight(display, screen);
 
-    // The image in a pixmap of the root's size; one of another size is put
-    // in a pixmap of its own first, then tiled over it. A pixmap the server
-    // cannot make shows as an error at the sync after the pixels.
-    const bool rootSized = width == rootWidth && height == rootHeight;
-    const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(rootWidth),
-                                        static_cast<unsigned>(rootHeight), static_cast<unsigned>(depth));
-    const Pixmap tile = rootSized ? pixmap
-                                  : XCreatePixmap(display, root, static_cast<unsigned>(width),
-                                                  static_cast<unsigned>(height), static_cast<unsigned>(depth));
-    GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    bool sharedMemory = false;
-    bool ok = PutPicture(x, tile, gc, visual, depth, width, height, writeRow, sentRows, sentStride, &sharedMemory);
-    if (!rootSized) {
-        XSetTile(display, gc, tile);
-        XSetFillStyle(display, gc, FillTiled);
-        XSetTSOrigin(display, gc, 0, 0);
-        XFillRectangle(display, pixmap, gc, 0, 0, static_cast<unsigned>(rootWidth), static_cast<unsigned>(rootHeight));
-    }
-    XFreeGC(display, gc);
-    if (tile != pixmap)
-        XFreePixmap(display, tile);
-    // The pixels went by shared memory after a sync: only the tiling since.
-    if (!ok || ((!sharedMemory || !rootSized) && x.SyncAndTakeError() != 0)) {
-        XFreePixmap(display, pixmap);
-        return SystemResult::Failure(QStringLiteral("The wallpaper could not be drawn into its pixmap."));
-    }
-
-    // The previous setter's pixmap: freed by ending its kept-alive client,
-    // but only when both properties name it (the convention of setters like
-    // this one) and its owner has ended.
+    // The previous setter's pixmap, named by both properties (the
+    // convention of setters like this one): once its owner has ended it is
+    // this program's to free, or to draw over again where it has the root's
+    // size and depth. Drawing into it spares the server a fresh pixmap,
+    // whose first touch costs it a page fault per 4 KB page (most of a
+    // showing's time on a virtual machine).
     const Atom rootPmap = x.GetAtom("_XROOTPMAP_ID");
     const Atom esetroot = x.GetAtom("ESETROOT_PMAP_ID");
     const QList<unsigned long> oldRoot = x.CardinalProperty(root, "_XROOTPMAP_ID", XA_PIXMAP);
     const QList<unsigned long> oldEsetroot = x.CardinalProperty(root, "ESETROOT_PMAP_ID", XA_PIXMAP);
+    Pixmap left = 0;
+    if (!oldEsetroot.isEmpty() && oldEsetroot[0] != 0 && (oldRoot.isEmpty() || oldRoot[0] == oldEsetroot[0]) &&
+        LeftByFinishedSetter(display, static_cast<XID>(oldEsetroot[0])))
+        left = static_cast<Pixmap>(oldEsetroot[0]);
+    const bool reused = left != 0 && HasSize(x, left, rootWidth, rootHeight, depth);
 
-    XSetWindowBackgroundPixmap(display, root, pixmap);
+    // The picture in a pixmap of the root's size: the one left, or a new one
+    // (a pixmap the server cannot make shows as an error at the sync after
+    // the pixels); an image of another size is put in a pixmap of its own
+    // first, then tiled over it.
+    const bool drawnInPlace = reused && DrawPicture(x, left, width, height, writeRow, sentRows, sentStride);
+    if (reused && !drawnInPlace && HasSize(x, left, rootWidth, rootHeight, depth)) {
+        // The pixmap is there, the picture is not: a row could not be had.
+        return SystemResult::Failure(QStringLiteral("The wallpaper could not be drawn into its pixmap."));
+    }
+    Pixmap pixmap = 0;
+    if (!drawnInPlace) {
+        // Nothing left to draw into, or the pixmap left behind went while
+        // it was drawn (another setter freed it): a new one.
+        pixmap = XCreatePixmap(display, root, static_cast<unsigned>(rootWidth), static_cast<unsigned>(rootHeight),
+                               static_cast<unsigned>(depth));
+        if (!DrawPicture(x, pixmap, width, height, writeRow, sentRows, sentStride)) {
+            XFreePixmap(display, pixmap);
+            x.SyncAndTakeError();
+            return SystemResult::Failure(QStringLiteral("The wallpaper could not be drawn into its pixmap."));
+        }
+    }
+    const unsigned long id = pixmap != 0 ? pixmap : left;
+
+    XSetWindowBackgroundPixmap(display, root, id);
     XClearWindow(display, root);
-    const unsigned long id = pixmap;
+    // Set again where the pixmap is the same: programs that draw over the
+    // background (panels, terminals, compositors) look at it anew when the
+    // properties change.
     XChangeProperty(display, root, rootPmap, XA_PIXMAP, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&id), 1);
     XChangeProperty(display, root, esetroot, XA_PIXMAP, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&id), 1);
-    if (!oldEsetroot.isEmpty() && oldEsetroot[0] != 0 && oldEsetroot[0] != id &&
-        (oldRoot.isEmpty() || oldRoot[0] == oldEsetroot[0]) &&
-        LeftByFinishedSetter(display, static_cast<XID>(oldEsetroot[0]))) {
-        XKillClient(display, static_cast<XID>(oldEsetroot[0]));
+    if (pixmap != 0) {
+        if (left != 0 && left != pixmap)
+            XKillClient(display, static_cast<XID>(left));
+        // Keep the pixmap after this connection (and the program) ends.
+        XSetCloseDownMode(display, RetainPermanent);
     }
-    // Keep the pixmap after this connection (and the program) ends.
-    XSetCloseDownMode(display, RetainPermanent);
     // A failed kill of an already freed pixmap (BadValue) is no failure.
     x.SyncAndTakeError();
     return SystemResult::Ok();

@@ -15,11 +15,13 @@
 // size (tiled from the top-left corner when smaller), which stays after the
 // program ends, announced in _XROOTPMAP_ID and ESETROOT_PMAP_ID for programs
 // that draw over the background. The pixmap a previous setter left behind is
-// freed. The pixels go through the connection in requests as large as the
-// server takes, converted a strip at a time into one small buffer used
-// again (fresh memory is costly: a page fault per 4 KB page); shared memory
-// (MIT-SHM) carries them instead where ORVELA_X11_SHM=1 asks for it and the
-// server can attach a segment of this process.
+// drawn into where it has the root's size (the server then needs no fresh
+// memory), else freed; either only once its owner has ended. The pixels go
+// through the connection in requests as large as the server takes,
+// converted a strip at a time into one small buffer used again (fresh
+// memory is costly: a page fault per 4 KB page); shared memory (MIT-SHM)
+// carries them instead where ORVELA_X11_SHM=1 asks for it and the server can
+// attach a segment of this process.
 class RootWindowWallpaper
 {
   public:

@@ -7,7 +7,8 @@
 // ESETROOT_PMAP_ID. It prints the pixmap's id. With --keep it runs on and
 // draws with the pixmap now and then, as caja does, until its standard input
 // closes; it ends with 3 when the pixmap went away under it. Without --keep
-// it ends at once, as a finished setter.
+// it ends at once, as a finished setter. The pixmap is 16 x 16 pixels of
+// 0x336699, or of the root window's size with --root-size.
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -18,6 +19,8 @@
 #include <X11/Xlib.h>
 
 namespace {
+
+constexpr unsigned long kColour = 0x336699;
 
 bool g_lost = false;
 
@@ -32,17 +35,24 @@ int OnError(Display*, XErrorEvent* error)
 
 int main(int argc, char** argv)
 {
-    const bool keep = argc > 1 && std::strcmp(argv[1], "--keep") == 0;
+    bool keep = false;
+    bool rootSize = false;
+    for (int i = 1; i < argc; ++i) {
+        keep = keep || std::strcmp(argv[i], "--keep") == 0;
+        rootSize = rootSize || std::strcmp(argv[i], "--root-size") == 0;
+    }
     XSetErrorHandler(OnError);
     Display* maker = XOpenDisplay(nullptr);
     if (!maker)
         return 2;
     const Window root = DefaultRootWindow(maker);
     const int screen = DefaultScreen(maker);
-    const Pixmap pixmap = XCreatePixmap(maker, root, 16, 16, static_cast<unsigned>(DefaultDepth(maker, screen)));
+    const unsigned width = rootSize ? static_cast<unsigned>(DisplayWidth(maker, screen)) : 16;
+    const unsigned height = rootSize ? static_cast<unsigned>(DisplayHeight(maker, screen)) : 16;
+    const Pixmap pixmap = XCreatePixmap(maker, root, width, height, static_cast<unsigned>(DefaultDepth(maker, screen)));
     GC gc = XCreateGC(maker, pixmap, 0, nullptr);
-    XSetForeground(maker, gc, 0x336699);
-    XFillRectangle(maker, pixmap, gc, 0, 0, 16, 16);
+    XSetForeground(maker, gc, kColour);
+    XFillRectangle(maker, pixmap, gc, 0, 0, width, height);
     XFreeGC(maker, gc);
     const unsigned long id = pixmap;
     for (const char* name : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})

@@ -27,6 +27,7 @@
 #include "platform/system/X11Connection.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 namespace {
 
@@ -77,6 +78,48 @@ bool PixmapExists(unsigned long id)
     return x.SyncAndTakeError() == 0;
 }
 
+// The pixels of a pixmap of the screen's depth; null when it has gone.
+QImage PixmapPixels(unsigned long id)
+{
+    X11Connection x;
+    Window root = 0;
+    int px = 0;
+    int py = 0;
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(x.GetDisplay(), id, &root, &px, &py, &w, &h, &border, &depth) || x.SyncAndTakeError() != 0)
+        return {};
+    XImage* image = XGetImage(x.GetDisplay(), id, 0, 0, w, h, AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage pixels(int(w), int(h), QImage::Format_RGB32);
+    for (int y = 0; y < int(h); ++y)
+        for (int x1 = 0; x1 < int(w); ++x1)
+            pixels.setPixel(x1, y, QRgb(XGetPixel(image, x1, y) | 0xff000000u));
+    XDestroyImage(image);
+    return pixels;
+}
+
+// The bytes of every pixmap the server holds for its clients.
+long ServerPixmapBytes()
+{
+    X11Connection x;
+    int count = 0;
+    XResClient* clients = nullptr;
+    if (!XResQueryClients(x.GetDisplay(), &count, &clients))
+        return -1;
+    long total = 0;
+    for (int i = 0; i < count; ++i) {
+        unsigned long bytes = 0;
+        if (XResQueryClientPixmapBytes(x.GetDisplay(), clients[i].resource_base, &bytes))
+            total += long(bytes);
+    }
+    XFree(clients);
+    return total;
+}
+
 class X11Wallpaper : public ::testing::Test
 {
   protected:
@@ -108,17 +151,20 @@ TEST_F(X11Wallpaper, ShowsTheBitmapOnTheRootWindowAndKeepsIt)
     EXPECT_TRUE(PixmapExists(id));
 }
 
-TEST_F(X11Wallpaper, ASecondWallpaperFreesTheFirstPixmap)
+TEST_F(X11Wallpaper, ASecondWallpaperIsDrawnIntoThePixmapOfTheFirst)
 {
     ASSERT_TRUE(Show(Pattern(96, 64, 1)).ok);
     const unsigned long first = PixmapProperty("_XROOTPMAP_ID");
+    const long bytes = ServerPixmapBytes();
+    ASSERT_GT(bytes, 0);
     const QImage second = Pattern(96, 64, 99);
     ASSERT_TRUE(Show(second).ok);
-    const unsigned long now = PixmapProperty("_XROOTPMAP_ID");
-    EXPECT_NE(now, first);
-    EXPECT_FALSE(PixmapExists(first));
-    EXPECT_TRUE(PixmapExists(now));
+    EXPECT_EQ(PixmapProperty("_XROOTPMAP_ID"), first);
+    EXPECT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), first);
     EXPECT_TRUE(SamePixels(second, XvfbServer::GrabRootWindow()));
+    EXPECT_TRUE(SamePixels(second, PixmapPixels(first)));
+    // Nothing more is left in the server.
+    EXPECT_EQ(ServerPixmapBytes(), bytes);
 }
 
 TEST_F(X11Wallpaper, ASmallerBitmapIsTiledFromTheTopLeft)
@@ -181,27 +227,53 @@ TEST_F(X11Wallpaper, AnUnknownDesktopWindowOverTheRootIsAFailure)
 // The root pixmap that another program left: a setter that has ended left
 // it for the next one to free, while a program that still runs (caja keeps
 // drawing its desktop with it) would end with BadDrawable if it were freed.
-TEST_F(X11Wallpaper, APixmapIsFreedOnlyWhenItsOwnerHasEnded)
+// The pixmap another program left on the root: freed, or drawn into when it
+// has the root's size, only once that program has ended; a program that
+// still runs keeps it as it is.
+TEST_F(X11Wallpaper, APixmapLeftOnTheRootIsTakenOnlyWhenItsOwnerHasEnded)
 {
-    for (const bool keeps : {true, false}) {
-        SCOPED_TRACE(keeps ? "owner runs" : "owner ended");
+    struct Case
+    {
+        const char* name;
+        bool keeps;
+        bool rootSize;
+    };
+    const Case cases[] = {
+        {"owner runs, small pixmap", true, false},
+        {"owner runs, pixmap of the root's size", true, true},
+        {"owner ended, small pixmap", false, false},
+        {"owner ended, pixmap of the root's size", false, true},
+    };
+    int seed = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList arguments;
+        if (c.keeps)
+            arguments << QStringLiteral("--keep");
+        if (c.rootSize)
+            arguments << QStringLiteral("--root-size");
         QProcess owner;
-        owner.start(QStringLiteral(ORVELA_TEST_ROOT_PIXMAP_KEEPER), keeps ? QStringList{"--keep"} : QStringList{});
+        owner.start(QStringLiteral(ORVELA_TEST_ROOT_PIXMAP_KEEPER), arguments);
         ASSERT_TRUE(owner.waitForReadyRead(10000));
         const unsigned long left = owner.readLine().trimmed().toULong();
         ASSERT_NE(left, 0u);
-        if (!keeps) {
+        if (!c.keeps) {
             ASSERT_TRUE(owner.waitForFinished(10000));
         }
         ASSERT_EQ(PixmapProperty("ESETROOT_PMAP_ID"), left);
 
-        const QImage image = Pattern(96, 64, keeps ? 11 : 12);
+        const QImage image = Pattern(96, 64, ++seed);
         const SystemResult result = Show(image);
         ASSERT_TRUE(result.ok) << result.message.toStdString();
         EXPECT_TRUE(SamePixels(image, XvfbServer::GrabRootWindow()));
-        EXPECT_NE(PixmapProperty("_XROOTPMAP_ID"), left);
-        EXPECT_EQ(PixmapExists(left), keeps);
-        if (keeps) {
+        const bool drawnInto = !c.keeps && c.rootSize;
+        EXPECT_EQ(PixmapProperty("_XROOTPMAP_ID") == left, drawnInto);
+        EXPECT_EQ(PixmapExists(left), c.keeps || drawnInto);
+        if (c.keeps) {
+            // Its pixels are its own still: 0x336699 in the last corner.
+            const QImage kept = PixmapPixels(left);
+            ASSERT_FALSE(kept.isNull());
+            EXPECT_EQ(kept.pixel(kept.width() - 1, kept.height() - 1) & 0xffffffu, 0x336699u);
             // It drew with its pixmap after the update, and still runs.
             EXPECT_EQ(owner.state(), QProcess::Running);
             owner.closeWriteChannel();
