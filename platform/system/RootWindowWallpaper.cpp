@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <signal.h>
@@ -475,15 +476,8 @@ namespace {
 // True when the pixmap exists with this size and depth.
 bool HasSize(X11Connection& x, Pixmap pixmap, int width, int height, int depth)
 {
-    Window root = 0;
-    int px = 0;
-    int py = 0;
-    unsigned w = 0;
-    unsigned h = 0;
-    unsigned border = 0;
-    unsigned d = 0;
-    const Status got = XGetGeometry(x.GetDisplay(), pixmap, &root, &px, &py, &w, &h, &border, &d);
-    return x.SyncAndTakeError() == 0 && got != 0 && int(w) == width && int(h) == height && int(d) == depth;
+    const std::optional<X11Connection::Geometry> geometry = x.DrawableGeometry(pixmap);
+    return geometry && geometry->width == width && geometry->height == height && geometry->depth == depth;
 }
 
 // Draws the picture into a pixmap of the root's size: as it is where it has

@@ -124,3 +124,20 @@ std::optional<QRect> X11Connection::ShownArea(Window window) const
         return std::nullopt;
     return QRect(rootX, rootY, attributes.width, attributes.height);
 }
+
+std::optional<X11Connection::Geometry> X11Connection::DrawableGeometry(Drawable drawable)
+{
+    if (!m_display)
+        return std::nullopt;
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    const Status got = XGetGeometry(m_display, drawable, &root, &x, &y, &width, &height, &border, &depth);
+    if (SyncAndTakeError() != 0 || got == 0)
+        return std::nullopt;
+    return Geometry{int(width), int(height), int(depth)};
+}

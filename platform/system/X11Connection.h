@@ -40,6 +40,16 @@ class X11Connection
     // viewable or has gone.
     std::optional<QRect> ShownArea(Window window) const;
 
+    struct Geometry
+    {
+        int width = 0;
+        int height = 0;
+        int depth = 0;
+    };
+    // A window's or pixmap's size and depth; none when it has gone (the
+    // error is taken: a sync).
+    std::optional<Geometry> DrawableGeometry(Drawable drawable);
+
   private:
     Display* m_display = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <QFile>
@@ -67,36 +68,23 @@ unsigned long PixmapProperty(const char* name)
 bool PixmapExists(unsigned long id)
 {
     X11Connection x;
-    Window root = 0;
-    int px = 0;
-    int py = 0;
-    unsigned w = 0;
-    unsigned h = 0;
-    unsigned border = 0;
-    unsigned depth = 0;
-    XGetGeometry(x.GetDisplay(), id, &root, &px, &py, &w, &h, &border, &depth);
-    return x.SyncAndTakeError() == 0;
+    return x.DrawableGeometry(id).has_value();
 }
 
 // The pixels of a pixmap of the screen's depth; null when it has gone.
 QImage PixmapPixels(unsigned long id)
 {
     X11Connection x;
-    Window root = 0;
-    int px = 0;
-    int py = 0;
-    unsigned w = 0;
-    unsigned h = 0;
-    unsigned border = 0;
-    unsigned depth = 0;
-    if (!XGetGeometry(x.GetDisplay(), id, &root, &px, &py, &w, &h, &border, &depth) || x.SyncAndTakeError() != 0)
+    const std::optional<X11Connection::Geometry> geometry = x.DrawableGeometry(id);
+    if (!geometry)
         return {};
-    XImage* image = XGetImage(x.GetDisplay(), id, 0, 0, w, h, AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(x.GetDisplay(), id, 0, 0, unsigned(geometry->width), unsigned(geometry->height), AllPlanes, ZPixmap);
     if (!image)
         return {};
-    QImage pixels(int(w), int(h), QImage::Format_RGB32);
-    for (int y = 0; y < int(h); ++y)
-        for (int x1 = 0; x1 < int(w); ++x1)
+    QImage pixels(geometry->width, geometry->height, QImage::Format_RGB32);
+    for (int y = 0; y < geometry->height; ++y)
+        for (int x1 = 0; x1 < geometry->width; ++x1)
             pixels.setPixel(x1, y, QRgb(XGetPixel(image, x1, y) | 0xff000000u));
     XDestroyImage(image);
     return pixels;
