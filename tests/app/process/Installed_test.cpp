@@ -684,6 +684,33 @@ TEST_F(InstalledProduct, UninstallLeavesNoRecordOfTheRemovedInstallation)
     }
 }
 
+// A normal user cannot write the machine's hive (in /etc/xdg): the install
+// goes on without its record there, says it is done and ends with 0 (the
+// set-up's run command goes on to start the program), and the uninstall
+// takes everything away again.
+TEST_F(InstalledProduct, AnInstallThatCannotWriteTheMachineHiveSucceeds)
+{
+    TestEnv env;
+    SetUp();
+    // The hive below a file: no one, root included, can make its folder.
+    const QString blocker = env.Root() + "/etc-xdg";
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    env.Set("ORVELA_MACHINE_HIVE", blocker + "/Kestrune/HKEY_LOCAL_MACHINE.reg");
+    const QString prefix = env.Root() + "/local";
+    const QStringList before = EverythingUnder(env.Root());
+
+    QString output;
+    ASSERT_EQ(RunInstallScript({prefix}, &output), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("Orvela is installed in " + prefix + "/lib/Orvela.")) << output.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(prefix + "/lib/Orvela/Orvela"));
+
+    ASSERT_EQ(RunInstallScript({"--uninstall", prefix}, &output), 0) << output.toStdString();
+    EXPECT_EQ(EverythingUnder(env.Root()).join("\n").toStdString(), before.join("\n").toStdString());
+}
+
 // An install followed by its uninstall leaves every folder it touched as it
 // found it: the menu and icon caches it made, the folders it made for its
 // files, the autostart folder and the machine hive it made go; a folder or
