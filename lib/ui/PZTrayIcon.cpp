@@ -257,13 +257,13 @@ void CPZTrayIcon::PlaceBalloon()
         m_balloonPlacer->start();
         return;
     }
-    m_balloonPlacer->stop();
     if (anchor) {
+        // Found: looked at again while the balloon shows.
         m_balloonAnchor = anchor;
         m_balloonFollows = 0;
         m_balloonPlacer->start();
-    }
-    if (!anchor) {
+    } else {
+        m_balloonPlacer->stop();
         // A StatusNotifier tray tells no one where it draws the icon: point at
         // the end of the panel, where trays sit, or else at the bottom-right
         // corner of the screen.
