@@ -19,7 +19,6 @@
 #include "app/frame/MainFrame.h"
 #include "app/newwallpapers/NewWallpapersCheck.h"
 #include "app/pages/OrvelaView.h"
-#include "platform/system/EndSignals.h"
 #include "app/startup/FirstStart.h"
 #include "app/startup/InstanceServer.h"
 #include "app/startup/LogOnStart.h"
@@ -32,6 +31,7 @@
 #include "platform/core/RegistryStore.h"
 #include "platform/resources/Resources.h"
 #include "platform/system/CommandLine.h"
+#include "platform/system/EndSignals.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceDialog.h"
 
